@@ -1,0 +1,240 @@
+#include "files/value_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "files/sample_files.h"
+
+namespace tesmira {
+
+void DecimalDigits18(double value, char digits[18], int& exponent) {
+  char buf[40];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
+  // "d.ddddddddddddddddde[+-]xx[x]"
+  const char* p = buf;
+  digits[0] = *p++;
+  ++p;  // '.'
+  for (int i = 1; i < 18; ++i) digits[i] = *p++;
+  ++p;  // 'e'
+  bool negative = (*p == '-');
+  ++p;
+  int e = 0;
+  std::from_chars(p, res.ptr, e);
+  exponent = negative ? -e : e;
+}
+
+namespace {
+
+// Rounds an 18-digit expansion half up to n digits (n < 18); a carry into a
+// new leading digit raises the exponent.
+void RoundHalfUp(char digits[18], int n, int& exponent) {
+  bool up = digits[n] >= '5';
+  for (int k = n; k < 18; ++k) digits[k] = '0';
+  if (!up) return;
+  int i = n - 1;
+  while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+  if (i >= 0) {
+    ++digits[i];
+  } else {
+    digits[0] = '1';
+    ++exponent;
+  }
+}
+
+char* WriteExponent(char* out, int exponent, int width) {
+  *out++ = exponent < 0 ? '-' : '+';
+  unsigned e = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  char tmp[8];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<char>('0' + e % 10);
+    e /= 10;
+  } while (e != 0);
+  while (n < width) tmp[n++] = '0';
+  while (n > 0) *out++ = tmp[--n];
+  return out;
+}
+
+// Powers of ten as the nearest doubles, 10^-300 .. 10^300.
+constexpr int kPowMin = -300, kPowMax = 300;
+struct PowTable {
+  std::array<double, kPowMax - kPowMin + 1> p;
+  PowTable() {
+    for (int k = kPowMin; k <= kPowMax; ++k) {
+      char text[16];
+      text[0] = '1';
+      text[1] = 'e';
+      auto r = std::to_chars(text + 2, text + sizeof text, k);
+      std::from_chars(text, r.ptr, p[k - kPowMin]);
+    }
+  }
+  double operator[](int k) const { return p[k - kPowMin]; }
+};
+const PowTable& Pow10() {
+  static const PowTable table;
+  return table;
+}
+
+// Five significant digits of |value| (10000..99999) and the decimal exponent,
+// rounded half up from the 18-digit expansion.
+void FiveDigits(double x, unsigned& n, int& e) {
+  const PowTable& pow10 = Pow10();
+  int be;
+  std::frexp(x, &be);
+  // x in [2^(be-1), 2^be): the estimate is the exponent or one below it.
+  e = static_cast<int>(std::floor((be - 1) * 0.30102999566398120));
+  if (e > -280 && e < 280) {
+    double y = x * pow10[4 - e];
+    if (y >= 100000.0) {
+      ++e;
+      y = x * pow10[4 - e];
+    } else if (y < 10000.0) {
+      --e;
+      y = x * pow10[4 - e];
+    }
+    if (y >= 10000.0 && y < 100000.0) {
+      double fl = std::floor(y);
+      double f = y - fl;
+      // The computed y is within a few units of 1e-11 of the true scaled
+      // value; only a fraction near one half needs the exact expansion.
+      if (std::fabs(f - 0.5) > 1e-6) {
+        n = static_cast<unsigned>(fl) + (f > 0.5 ? 1u : 0u);
+        if (n == 100000u) {
+          n = 10000u;
+          ++e;
+        }
+        return;
+      }
+    }
+  }
+  char d[18];
+  DecimalDigits18(x, d, e);
+  RoundHalfUp(d, 5, e);
+  n = 0;
+  for (int i = 0; i < 5; ++i) n = n * 10 + static_cast<unsigned>(d[i] - '0');
+}
+
+char* NonFinite(double value, char* out, std::size_t width) {
+  const char* text = std::isnan(value) ? "Nan" : (value > 0 ? "+Inf" : "-Inf");
+  std::size_t len = std::strlen(text);
+  std::memset(out, ' ', width - len);
+  std::memcpy(out + width - len, text, len);
+  return out + width;
+}
+
+// mode 0: 11 characters (three-digit exponents drop the fifth digit),
+// 1: 13 characters, 2: 11 characters keeping the last two exponent digits.
+char* FormatSample(double value, char* out, int mode) {
+  std::size_t width = mode == 1 ? 13 : 11;
+  if (!std::isfinite(value)) return NonFinite(value, out, width);
+  unsigned n = 0;
+  int e = 0;
+  char sign = ' ';
+  if (value != 0.0) {
+    if (value < 0) sign = '-';
+    FiveDigits(std::fabs(value), n, e);
+  }
+  char d[5];
+  for (int i = 4; i >= 0; --i) {
+    d[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  char* p = out;
+  *p++ = sign;
+  *p++ = d[0];
+  *p++ = '.';
+  unsigned ae = static_cast<unsigned>(e < 0 ? -e : e);
+  if (mode == 1) {
+    std::memcpy(p, d + 1, 4);
+    p += 4;
+    *p++ = 'E';
+    return WriteExponent(p, e, 4);
+  }
+  if (mode == 2 || ae < 100) {
+    std::memcpy(p, d + 1, 4);
+    p += 4;
+    *p++ = 'E';
+    *p++ = e < 0 ? '-' : '+';
+    *p++ = static_cast<char>('0' + (ae / 10) % 10);
+    *p++ = static_cast<char>('0' + ae % 10);
+    return p;
+  }
+  std::memcpy(p, d + 1, 3);
+  p += 3;
+  *p++ = 'E';
+  *p++ = e < 0 ? '-' : '+';
+  *p++ = static_cast<char>('0' + (ae / 100) % 10);
+  *p++ = static_cast<char>('0' + (ae / 10) % 10);
+  *p++ = static_cast<char>('0' + ae % 10);
+  return p;
+}
+
+}  // namespace
+
+char* FormatSampleValue(double value, char* out) { return FormatSample(value, out, 0); }
+char* FormatSampleValue13(double value, char* out) { return FormatSample(value, out, 1); }
+char* FormatSampleValueShort(double value, char* out) { return FormatSample(value, out, 2); }
+
+std::size_t FormatScientific(double value, int significant, int exponentDigits, char* out) {
+  char* p = out;
+  if (!std::isfinite(value)) {
+    const char* text = std::isnan(value) ? "Nan" : (value > 0 ? "+Inf" : "-Inf");
+    std::size_t len = std::strlen(text);
+    std::memcpy(out, text, len);
+    return len;
+  }
+  char d[18];
+  int e = 0;
+  if (value == 0.0) {
+    std::memset(d, '0', sizeof d);
+  } else {
+    DecimalDigits18(value, d, e);
+    if (significant < 18) RoundHalfUp(d, significant, e);
+  }
+  *p++ = value < 0 ? '-' : ' ';
+  *p++ = d[0];
+  *p++ = '.';
+  for (int i = 1; i < significant; ++i) *p++ = d[i];
+  *p++ = 'E';
+  p = WriteExponent(p, e, exponentDigits);
+  return static_cast<std::size_t>(p - out);
+}
+
+std::string FormatFixed(double value, int decimals, int width) {
+  std::string body;
+  bool negative = value < 0;
+  if (!std::isfinite(value)) {
+    body = std::isnan(value) ? "Nan" : (value > 0 ? "+Inf" : "-Inf");
+  } else {
+    // Digits of the integer round(|value| * 10^decimals), half up.
+    std::string digits;
+    if (value != 0.0) {
+      char d[18];
+      int e = 0;
+      DecimalDigits18(value, d, e);
+      int keep = e + 1 + decimals;  // digits before the rounding position
+      if (keep >= 18) {
+        digits.assign(d, 18);
+        digits.append(static_cast<std::size_t>(keep - 18), '0');
+      } else if (keep >= 1) {
+        RoundHalfUp(d, keep, e);
+        keep = e + 1 + decimals;
+        digits.assign(d, static_cast<std::size_t>(std::min(keep, 18)));
+      } else if (keep == 0 && d[0] >= '5') {
+        digits = "1";
+      }
+    }
+    while (digits.size() < static_cast<std::size_t>(decimals) + 1) digits.insert(digits.begin(), '0');
+    if (decimals > 0) digits.insert(digits.end() - decimals, '.');
+    bool allZero = digits.find_first_of("123456789") == std::string::npos;
+    body = (negative && !allZero ? "-" : "") + digits;
+  }
+  if (static_cast<int>(body.size()) < width)
+    body.insert(body.begin(), static_cast<std::size_t>(width) - body.size(), ' ');
+  return body;
+}
+
+}  // namespace tesmira
