@@ -7,16 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "dependence/vine_samplers.h"
+
 namespace tesmira {
 
 struct SampleStep {
   enum Kind : uint8_t {
-    Head,        // a structure head: a fresh uniform
-    Conditional, // a child: conditional inverse of the copula for a fresh uniform
-    MinInfo,     // a child of a minimum-information arc: grid sampler (a uniform is drawn all the same)
-    OldBand,     // a child of a band arc in the old band mode: old band table
-    Copy,        // a vine below a composite node: the composite node's value
-    Normal       // a child of a normal-copula arc, drawn on the normal scale (below)
+    Head,         // a structure head: a fresh uniform
+    Conditional,  // a child: conditional inverse of the copula for a fresh uniform
+    MinInfo,      // a child of a minimum-information arc: grid sampler (a uniform is drawn all the
+                  // same)
+    OldBand,      // a child of a band arc in the old band mode: old band table
+    Copy,         // a vine below a composite node: the composite node's value
+    Normal,       // a child of a normal-copula arc, drawn on the normal scale (below)
+    // A whole structure, after its root's value: node is the root, parent
+    // the index of the sampler in the plan's list of that kind.
+    NormalNet,      // a vine of the normal copula, or a correlation matrix
+    CanonicalVine,  // a canonical vine of another copula
+    DVine           // a D-vine of another copula
   };
   Kind kind;
   // The node's normal score z = NormalQuantile(u) is kept for its own
@@ -33,9 +41,15 @@ struct SampleStep {
   double spread;     // Normal: sqrt(1 - parameter^2)
 };
 
+// The plan owns the structure samplers (nets with their Cholesky factors,
+// memo tables), so they are built at the start of every run from the values
+// the model holds then, and released with the plan on every way out of it.
 struct SamplingPlan {
   std::vector<SampleStep> steps;
   int nodeCount = 0;
+  std::vector<TNormalBBN> nets;
+  std::vector<TCanonicalVineSampler> canonicalVines;
+  std::vector<TDVineSampler> dVines;
 };
 
 // Builds the plan of the global model. alternative selects the routine used
@@ -43,11 +57,18 @@ struct SamplingPlan {
 // and band arcs use the old band table when oldBand (the run's old diagonal
 // band mode) is on. A child of a Constant variable is drawn like any other:
 // leaving the constant's uniform at 0 would condition its whole subtree on
-// the lowest quantile. False with a message when the model holds structures that the run
-// cannot sample (vines and correlation matrices).
+// the lowest quantile. A vine is sampled as a whole: with the normal copula by
+// a normal belief net, otherwise a canonical vine by nested conditional
+// inverses and a D-vine by the D-vine sampler; a correlation matrix (its
+// cells rank correlations) by a normal belief net. In the alternative
+// routine the D-vines are drawn after every other structure. False with a
+// message naming the structure when one cannot be sampled: a user-defined
+// vine, a vine of the minimum-information copula, a D-vine in the old band
+// mode, a matrix with empty cells or one that is not positive definite.
 bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::string& message);
 
-// True when the alternative routine can sample every structure of the model.
+// True when the alternative routine can sample every structure of the model
+// (it has no normal belief nets: no matrices and no normal vines).
 bool AlternativeRoutineCovers();
 
 // Draws one sample of uniforms into u[0 .. nodeCount-1] (every node of a
