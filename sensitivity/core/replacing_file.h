@@ -1,0 +1,33 @@
+// Files that are written beside their target and renamed over it when
+// complete, so that a failure half-way leaves the previous file as it was.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+namespace tesvane {
+
+class TReplacingFile {
+ public:
+  // Opens a temporary file beside target (check IsOpen).
+  explicit TReplacingFile(const std::string& target);
+  TReplacingFile(const TReplacingFile&) = delete;
+  TReplacingFile& operator=(const TReplacingFile&) = delete;
+  // Removes the temporary file unless Commit succeeded.
+  ~TReplacingFile();
+
+  bool IsOpen() const { return out_.is_open(); }
+  std::ofstream& Stream() { return out_; }
+  // Closes the temporary file and renames it over the target. False when a
+  // write or the close failed (error empty) or the rename failed (error holds
+  // the reason); the target is then untouched.
+  bool Commit(std::string& error);
+
+ private:
+  std::string target_;
+  std::string temp_;
+  std::ofstream out_;
+  bool committed_ = false;
+};
+
+}  // namespace tesvane
