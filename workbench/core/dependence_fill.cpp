@@ -1,5 +1,7 @@
 #include "dependence_fill.h"
 
+#include <algorithm>
+
 #include "cp437.h"
 #include "main_view.h"
 #include "model_helpers.h"
@@ -140,6 +142,13 @@ std::vector<void*> MatrixMembers() {
         members.push_back(c);
     } else {
       for (void* c : ChildNodes(root)) members.push_back(c);
+    }
+    // A member that is neither on the chain nor in the star (a structure of
+    // another shape) is listed all the same, so that its cells show.
+    for (int k = 1; k <= n; ++k) {
+      void* q = Get_TSMObject(k, ObjDependenceNode);
+      if (ThisNodeInStructure(q) && std::find(members.begin(), members.end(), q) == members.end())
+        members.push_back(q);
     }
     return members;
   }

@@ -6,6 +6,7 @@
 
 #include "cp437.h"
 #include "model/short_string.h"
+#include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/structures.h"
@@ -323,6 +324,16 @@ std::string CheckStructureRename(const std::string& name) {
   char own[256] = {};
   if (root) Get_TSMObjectName(ObjRootDependenceNode, root, own);
   const std::string lower = LowerCase(Utf8ToCp437(name));
+  // A node answers to its own name: the structure could not be found by it.
+  const int nodes = Get_TSMObjectsNumber(ObjDependenceNode);
+  for (int k = 1; k <= nodes; ++k) {
+    char nodeName[256] = {};
+    Get_TSMObjectName(ObjDependenceNode, Get_TSMObject(k, ObjDependenceNode), nodeName);
+    if (LowerCase(nodeName) != lower) continue;
+    return Variable_exists(nodeName) != 0
+               ? "A structure can not take the name of the variable \"" + name + "\"."
+               : "A structure can not take the name of the node \"" + name + "\".";
+  }
   for (const std::string& other : StructureNames())
     if (LowerCase(Utf8ToCp437(other)) == lower && LowerCase(own) != lower)
       return "A structure named \"" + name + "\" already exists.";

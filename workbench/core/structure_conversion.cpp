@@ -368,9 +368,9 @@ void TStructureConversion::ShowMatrixCheckBoxClick() {
   if (panel_.MatrixViewChecked()) {
     ConvertDependenceStructure(DepCorrelationMatrix);
   } else {
+    // The vine that was swapped out comes back, whatever the combo shows.
     const int saved = wb_.StructureSwapState;
-    ConvertDependenceStructure(
-        saved == DepDVine || saved == DepUserVine ? saved : panel_.VinesTypeIndex() + 1);
+    ConvertDependenceStructure(IsVineType(saved) ? saved : panel_.VinesTypeIndex() + 1);
   }
 }
 

@@ -152,7 +152,9 @@ TEST_F(DepValues, StructureNamesAndRenames) {
   EXPECT_NE(CheckStructureRename("second"), "");  // another structure's name
   EXPECT_NE(CheckStructureRename("Root"), "");
   EXPECT_EQ(CheckStructureRename("first"), "");  // its own name in another case
-  EXPECT_EQ(CheckStructureRename("r"), "");
+  // A node's name would not name the structure: the engine finds the node.
+  EXPECT_EQ(CheckStructureRename("R"), "A structure can not take the name of the variable \"R\".");
+  EXPECT_EQ(CheckStructureRename("Third"), "");
 }
 
 class DepMatrix : public DependenceTest {

@@ -686,8 +686,13 @@ void TDependencePanel::SyncDependenceButtons(bool keepMatrixCheck) {
     chkDepTree->setChecked(true);
   } else if (type >= DepCorrelationMatrix && type <= DepUserVine) {
     chkDepVines->setChecked(true);
+    // A matrix shown in "Matrix view" in place of a vine: the combo keeps
+    // naming the vine that clearing the box brings back.
+    const bool matrixOfVine = keepMatrixCheck && type == DepCorrelationMatrix &&
+                              ShowMatrixCheckBox->isChecked() && wb_.StructureSwapState >= 2 &&
+                              wb_.StructureSwapState <= 4;
     // The combo has no item for a user-defined vine: it shows none.
-    chkVinesType->setCurrentIndex(type == DepUserVine ? -1 : type - 1);
+    if (!matrixOfVine) chkVinesType->setCurrentIndex(type == DepUserVine ? -1 : type - 1);
     ShowMatrixCheckBox->show();
     if (!keepMatrixCheck) ShowMatrixCheckBox->setChecked(type == DepCorrelationMatrix);
   }
@@ -813,9 +818,14 @@ void TDependencePanel::listDependsDblClick() {
   if (MatrixView()) return;
   QTreeWidgetItem* former = treeDepends->currentItem();
   void* formerNode = former ? adapter_->ItemNode(former) : nullptr;
+  const std::vector<void*> picked = adapter_->ListSelection();
   editor_->AddFromList(1, 0);
   AfterTreeChange();
-  if (TTreeItem item = adapter_->FindItem(formerNode)) adapter_->SetCurrent(item);
+  // In the D-vine view the node just added stays selected, so that the next
+  // double-click hangs its node below it: the chain follows the clicks.
+  void* keep = formerNode;
+  if (dynamic_cast<TMorvikVine*>(vineView) != nullptr && picked.size() == 1) keep = picked.front();
+  if (TTreeItem item = adapter_->FindItem(keep)) adapter_->SetCurrent(item);
   treeDependsChange();
 }
 
@@ -895,6 +905,8 @@ void TDependencePanel::DoDrop(const TDropRequest& request) {
 void TDependencePanel::AfterTreeChange() {
   // The D-vine view reads its members from the tree.
   if (vineView) vineView->Reload();
+  // A structure begun by this change has the type the drop gave it.
+  RefreshTypeLabel();
   panDepHelp->setVisible(treeDepends->topLevelItemCount() == 0);
   treeDepends->viewport()->update();
   treeDependsChange();

@@ -131,6 +131,8 @@ void TDependencePanel::chkVinesNameChange(const QString& text) {
     p.setColor(QPalette::Text, QColor(255, 0, 0));
     chkVinesName->lineEdit()->setPalette(p);
     chkVinesName->setToolTip(Q(refusal));
+    // The name stays as it was: the analyst is told why.
+    if (!refusal.empty()) wb_.Prompt().Show(TMessageKind::Warning, refusal);
     return;
   }
   chkVinesName->lineEdit()->setPalette(chkVinesName->style()->standardPalette());

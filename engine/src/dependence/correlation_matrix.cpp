@@ -22,6 +22,53 @@ struct TCanonicalValue {
   double value;
 };
 
+// The structure headed by root holds every linked member at a position of
+// its own (a star or a chain, as the sampler reads it) and at a cell
+// position of its own.
+bool InMatrixForm(int root) {
+  const int n = LinkedNodesInStructure(root);
+  const std::vector<int> nodes = NodesByPosition(root, n);
+  const std::vector<int> pos = MatrixPositions(root);
+  std::vector<bool> seenNode(pos.size(), false), seenPos(pos.size() + 1, false);
+  for (int k = 1; k <= n; ++k) {
+    const int x = nodes[static_cast<std::size_t>(k)];
+    if (x < 1 || x >= static_cast<int>(pos.size()) || !InStructure(x, root)) return false;
+    const int p = pos[static_cast<std::size_t>(x)];
+    if (seenNode[static_cast<std::size_t>(x)] || p < 1 || p > static_cast<int>(pos.size()) ||
+        seenPos[static_cast<std::size_t>(p)])
+      return false;
+    seenNode[static_cast<std::size_t>(x)] = true;
+    seenPos[static_cast<std::size_t>(p)] = true;
+  }
+  return true;
+}
+
+// The members of the structure headed by root, root first, then depth first
+// in child order (bounded against corrupt child lists).
+std::vector<int> DepthFirstMembers(int root) {
+  std::vector<int> order;
+  std::vector<bool> seen(static_cast<std::size_t>(NodeCount()) + 1, false);
+  std::vector<int> stack{root};
+  while (!stack.empty() && order.size() <= static_cast<std::size_t>(NodeCount())) {
+    const int x = stack.back();
+    stack.pop_back();
+    if (!NodeAt(x) || seen[static_cast<std::size_t>(x)]) continue;
+    seen[static_cast<std::size_t>(x)] = true;
+    order.push_back(x);
+    for (int k = ChildCount(x); k >= 1; --k) stack.push_back(ChildAt(x, k));
+  }
+  return order;
+}
+
+// Relinks a structure of another shape (a tree being turned into a matrix)
+// into a chain in depth-first order, the form the sampler reads; the root's
+// link to a node above the structure stays.
+void RelinkAsChain(int root) {
+  const std::vector<int> order = DepthFirstMembers(root);
+  ClearVineNodes(order, true);
+  for (std::size_t k = 1; k < order.size(); ++k) LinkVineChild(order[k - 1], order[k]);
+}
+
 // Reads the upper triangle into M (left-aligned rows); false on an empty,
 // unavailable or out-of-range cell.
 bool ReadMatrix(int root, const std::vector<int>& nodes, int n, TWorkMatrix& m) {
@@ -64,7 +111,12 @@ void RewriteAsCanonicalVine(const std::vector<int>& nodes, int n,
 bool VerifyOneMatrix(int root, bool convert, bool& saved) {
   const int n = LinkedNodesInStructure(root);
   const std::vector<int> nodes = NodesByPosition(root, n);
-  if (n < 2 || nodes[n] == 0) return true;
+  if (n < 2) return true;
+  // A member that no position reaches has no cells to check.
+  if (!InMatrixForm(root)) {
+    SetVineError(MsgEmptyCells);
+    return false;
+  }
   TWorkMatrix& m = ConversionMatrix();
   TWorkMatrix& q = MemoMatrix();
   m.Reset(0.0, n);
@@ -134,6 +186,8 @@ bool CMatrix_Initialize(void) {
   return tesmira::Guarded<bool>(false, [&]() -> bool {
     if (!Model() || CurrentStructureType() != DepCorrelationMatrix) return false;
     Update_dep_structure();
+    const int root = CurrentRootIndex();
+    if (root != 0 && ChildCount(root) > 0 && !InMatrixForm(root)) RelinkAsChain(root);
     MarkMatrixCellsNotSet(CurrentStructureMembers());
     return true;
   });

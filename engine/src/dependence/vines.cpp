@@ -62,11 +62,34 @@ bool VineValidForLevels(int level) {
   return total < TopSlot + 1 || CurrentVineTypeCode() == DepUserVine;
 }
 
+namespace {
+
+// Per node index: the node is one of members and hangs below a node outside
+// them (a vine's root under a tree node or a composite node). That link and
+// its correlation belong to the structure above, not to the vine.
+std::vector<bool> LinkedOutside(const std::vector<int>& members) {
+  const int count = NodeCount();
+  std::vector<bool> member(static_cast<std::size_t>(count) + 1, false);
+  for (int i : members)
+    if (i >= 1 && i <= count) member[static_cast<std::size_t>(i)] = true;
+  std::vector<bool> outside(static_cast<std::size_t>(count) + 1, false);
+  for (int i : members) {
+    if (i < 1 || i > count) continue;
+    const int p = ParentIndex(i);
+    outside[static_cast<std::size_t>(i)] =
+        p >= 1 && p <= count && !member[static_cast<std::size_t>(p)];
+  }
+  return outside;
+}
+
+}  // namespace
+
 void ClearVineNodes(const std::vector<int>& members, bool keepParents) {
   const int count = NodeCount();
   std::vector<bool> member(static_cast<std::size_t>(count) + 1, false);
   for (int i : members)
     if (i >= 1 && i <= count) member[i] = true;
+  const std::vector<bool> linkedOutside = LinkedOutside(members);
   for (int i : members) {
     if (TDepNodeV2* n = NodeV2(i)) {
       n->childCount = 0;
@@ -80,18 +103,19 @@ void ClearVineNodes(const std::vector<int>& members, bool keepParents) {
       const std::string parent = NodeParentName(i);
       if (!keepParents && !StartsWithVineMarker(parent)) SetNodeParentName(i, "");
     }
-    SetNodeCorrelation(i, 0.0);
+    if (!linkedOutside[static_cast<std::size_t>(i)]) SetNodeCorrelation(i, 0.0);
     SetNodeVineLevel(i, 0);
   }
 }
 
 void ResetVineValues(const std::vector<int>& members) {
+  const std::vector<bool> linkedOutside = LinkedOutside(members);
   for (int i : members) {
     for (int s = 2 * ChildCount(i) + 1; s <= TopSlot; ++s) {
       if (float* v = NodeValuesV2(i)) v[s - 1] = 0.0f;
       if (int16_t* v = NodeValuesV1(i)) v[s - 1] = 0;
     }
-    SetNodeCorrelation(i, 0.0);
+    if (!linkedOutside[static_cast<std::size_t>(i)]) SetNodeCorrelation(i, 0.0);
     SetNodeVineLevel(i, 0);
   }
 }

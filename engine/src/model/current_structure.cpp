@@ -76,6 +76,21 @@ struct Composer {
   }
 };
 
+// Whether another node answers to name: any node by its own name, or a
+// structure root other than root (and the composite node above it) by its
+// structure name. A structure may take its own name in another case.
+bool NameTakenElsewhere(std::string_view name, int root) {
+  const int composite =
+      ParentIndex(root) && IsCompositeType(ParentIndex(root)) ? ParentIndex(root) : 0;
+  for (int j = 1; j <= NodeCount(); ++j) {
+    const void* node = NodeAt(j);
+    if (!node) continue;
+    if (SameName(NodeVariableName(node), name)) return true;
+    if (j != root && j != composite && SameName(NodeStructureName(node), name)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ComposeStructureName(const void* root) {
@@ -145,23 +160,73 @@ void StructureScanEnd() {
 
 namespace {
 
-void SwapLinks(TDepNodeV2& node, detail::StoreState::SavedLinks& links) {
-  std::swap(node.parent, links.parent);
-  std::swap(node.childCount, links.childCount);
-  for (int k = 0; k < MaxChildren; ++k) std::swap(node.children[k], links.children[k]);
+using SavedLinks = detail::StoreState::SavedLinks;
+
+// The links of node i as records.
+SavedLinks LinksOf(int i) {
+  SavedLinks links;
+  const TDepNodeV2* node = NodeV2(i);
+  links.node = node;
+  links.name = NodeVariableName(node);
+  links.parent = NodeAt(node->parent);
+  links.childCount = node->childCount;
+  for (int k = 0; k < MaxChildren; ++k)
+    links.children[static_cast<std::size_t>(k)] =
+        k < node->childCount ? NodeAt(node->children[k]) : nullptr;
+  return links;
 }
 
-// The nodes whose saved links go with their saved values: the members of
-// the current structure, when no node was added or deleted since the save
-// (a conversion relinks only the structure it converts).
-std::vector<int> LinkedMembers() {
-  std::vector<int> members;
+// The saved links of node i in today's table positions; false when none
+// were saved for this node or a node they name is gone.
+bool SavedLinksOf(int i, SavedLinks*& entry, int16_t& parent, int16_t& childCount,
+                  std::array<int16_t, MaxChildren>& children) {
+  const void* record = NodeAt(i);
+  entry = nullptr;
+  for (SavedLinks& links : State().savedLinksV2)
+    if (links.node == record && SameName(links.name, NodeVariableName(record))) entry = &links;
+  if (entry == nullptr) return false;
+  const int p = NodeIndexOf(entry->parent);
+  if (entry->parent != nullptr && p == 0) return false;
+  parent = static_cast<int16_t>(p);
+  childCount = entry->childCount;
+  if (childCount < 0 || childCount > MaxChildren) return false;
+  children.fill(0);
+  for (int k = 0; k < childCount; ++k) {
+    const int c = NodeIndexOf(entry->children[static_cast<std::size_t>(k)]);
+    if (c == 0) return false;
+    children[static_cast<std::size_t>(k)] = static_cast<int16_t>(c);
+  }
+  return true;
+}
+
+// Puts the saved links back into the members of the current structure whose
+// links were saved (and whose linked nodes still exist); with swap, the
+// members' present links take their place in the saved table.
+void BringBackSavedLinks(bool swap) {
   const int n = NodeCount();
   const int root = CurrentRootIndex();
-  if (root == 0 || State().savedLinksV2.size() != static_cast<std::size_t>(n) + 1) return members;
+  if (root == 0) return;
+  std::vector<int> members;
   for (int i = 1; i <= n; ++i)
     if (InStructure(i, root)) members.push_back(i);
-  return members;
+  struct TBack {
+    int node;
+    SavedLinks* entry;
+    int16_t parent, childCount;
+    std::array<int16_t, MaxChildren> children;
+  };
+  std::vector<TBack> back;
+  for (int i : members) {
+    TBack b{i, nullptr, 0, 0, {}};
+    if (SavedLinksOf(i, b.entry, b.parent, b.childCount, b.children)) back.push_back(b);
+  }
+  for (const TBack& b : back) {
+    if (swap) *b.entry = LinksOf(b.node);
+    TDepNodeV2* node = NodeV2(b.node);
+    node->parent = b.parent;
+    node->childCount = b.childCount;
+    std::memcpy(node->children, b.children.data(), sizeof node->children);
+  }
 }
 
 }  // namespace
@@ -178,15 +243,13 @@ bool SaveStructure() {
   int n = NodeCount();
   if (!Model()) return false;
   if (st.design2) {
-    st.savedLinksV2.assign(static_cast<std::size_t>(n) + 1, {});
+    st.savedLinksV2.clear();
+    st.savedLinksV2.reserve(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
       TDepNodeV2* node = NodeV2(i);
       std::memcpy(node->savedValues, node->values, sizeof node->values);
       node->savedDepType = node->depType;
-      auto& links = st.savedLinksV2[static_cast<std::size_t>(i)];
-      links.parent = node->parent;
-      links.childCount = node->childCount;
-      std::memcpy(links.children.data(), node->children, sizeof node->children);
+      st.savedLinksV2.push_back(LinksOf(i));
     }
   } else {
     if (st.savedV1.size() < static_cast<std::size_t>(n) + 1)
@@ -207,8 +270,7 @@ bool SwapWithSavedStructure() {
   if (!st.savedExists) return false;
   int n = NodeCount();
   if (st.design2) {
-    for (int i : LinkedMembers())
-      SwapLinks(*NodeV2(i), st.savedLinksV2[static_cast<std::size_t>(i)]);
+    BringBackSavedLinks(true);
     for (int i = 1; i <= n; ++i) {
       TDepNodeV2* node = NodeV2(i);
       for (int k = 0; k < CorrValueSlots; ++k) std::swap(node->values[k], node->savedValues[k]);
@@ -236,13 +298,7 @@ bool RestoreSavedStructure() {
   if (!st.savedExists) return false;
   int n = NodeCount();
   if (st.design2) {
-    for (int i : LinkedMembers()) {
-      TDepNodeV2* node = NodeV2(i);
-      const auto& links = st.savedLinksV2[static_cast<std::size_t>(i)];
-      node->parent = links.parent;
-      node->childCount = links.childCount;
-      std::memcpy(node->children, links.children.data(), sizeof node->children);
-    }
+    BringBackSavedLinks(false);
     for (int i = 1; i <= n; ++i) {
       TDepNodeV2* node = NodeV2(i);
       std::memcpy(node->values, node->savedValues, sizeof node->values);
@@ -305,7 +361,7 @@ void* SetCurrentDependenceStructureRoot(void* node, const char* name) {
     int rootIndex = i;
     if (!n.empty()) {
       if (node && Design2()) {
-        if (NodeIndexByName(n) == 0) {
+        if (!NameTakenElsewhere(n, i)) {
           SetNodeStructureName(node, n);
           int p = ParentIndex(i);
           if (p && IsCompositeType(p)) SetNodeStructureName(NodeAt(p), n);

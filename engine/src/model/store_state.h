@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -29,13 +30,18 @@ struct StoreState {
   // itself; with design 1 a table of copies (1-based).
   bool savedExists = false;
   std::vector<TDepNodeV1*> savedV1;
-  // With design 2 the links of every node at the save (1-based): a slot's
-  // place depends on the node's child count, so the saved values come back
-  // only together with the layout they were stored in.
+  // With design 2 the links of every node at the save: a slot's place
+  // depends on the node's child count, so the saved values come back only
+  // together with the layout they were stored in. Nodes are held as their
+  // records (and the node's name), not as table positions, so that links go
+  // back only to the nodes they were saved for, whatever was added or
+  // deleted since.
   struct SavedLinks {
-    int16_t parent = 0;
+    const void* node = nullptr;
+    std::string name;
+    const void* parent = nullptr;
     int16_t childCount = 0;
-    std::array<int16_t, MaxChildren> children{};
+    std::array<const void*, MaxChildren> children{};
   };
   std::vector<SavedLinks> savedLinksV2;
   // Side table of run-time quantiles.

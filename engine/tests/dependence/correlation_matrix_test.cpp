@@ -50,6 +50,43 @@ TEST_F(MatrixTest, AddAllNodesListsTheChildrenInIndexOrder) {
   EXPECT_TRUE(CMatrix_Verify(false)) << LastError();
 }
 
+TEST_F(MatrixTest, ATreeMadeAMatrixIsChainedDepthFirstAndVerifiedWhole) {
+  // 1 holds 2 and 3, 3 holds 4: positions reach only 1, 2 and 3.
+  AddVariables(5);
+  tesmira::LinkVineChild(1, 2);
+  tesmira::LinkVineChild(1, 3);
+  tesmira::LinkVineChild(3, 4);
+  SetCurrentDependenceStructureRoot(GetNode(1), "");
+  SetDependenceType(nullptr, 1);
+  // Verify does not pass a matrix with a member no position reaches.
+  EXPECT_FALSE(CMatrix_Verify(false));
+  EXPECT_EQ(LastError(), "The input correlation matrix contains empty or invalid data cells. ");
+
+  ASSERT_TRUE(CMatrix_Initialize());
+  const int chain[4] = {1, 2, 3, 4};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(tesmira::ChildCount(chain[k]), k < 3 ? 1 : 0) << chain[k];
+    if (k < 3) {
+      EXPECT_EQ(tesmira::ChildAt(chain[k], 1), chain[k + 1]);
+    }
+  }
+  EXPECT_EQ(tesmira::ChildCount(5), 0);
+  EXPECT_EQ(tesmira::ParentIndex(5), 0);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = i + 1; j <= 4; ++j)
+      EXPECT_NEAR(CMatrix_GetCell(Node(i), Node(j)), CorrNotSet, 1e-9) << i << "," << j;
+  // Every cell counts: three valid cells of 4 do not make it positive definite.
+  FillMatrix({{1, 0.9, 0.9, 0.1}, {0.9, 1, -0.9, 0.1}, {0.9, -0.9, 1, 0.1}, {0.1, 0.1, 0.1, 1}});
+  EXPECT_FALSE(CMatrix_Verify(false));
+  EXPECT_EQ(LastError(), "The correlation matrix is found to be NOT positive definite. ");
+  FillMatrix(kMatrix4);
+  EXPECT_TRUE(CMatrix_Verify(false)) << LastError();
+  // A matrix already in form keeps its layout when initialised again.
+  ASSERT_TRUE(CMatrix_Initialize());
+  EXPECT_EQ(tesmira::ChildAt(1, 1), 2);
+  EXPECT_EQ(tesmira::ChildAt(3, 1), 4);
+}
+
 TEST_F(MatrixTest, SetCellRefusesTheDiagonalBoundsAndStrangers) {
   MakeMatrix(3);
   EXPECT_FALSE(CMatrix_SetCell(Node(2), Node(2), 0.5));

@@ -301,4 +301,49 @@ TEST_F(VineConversions, DVineToCanonicalIsAStarAndSwapsBack) {
   EXPECT_EQ(tesmira::ChildAt(3, 1), 4);
 }
 
+// The links saved with a structure go back to the nodes they were saved for,
+// by record, when nodes were deleted and added since (the node count alone
+// does not tell: a deleted node shifts every position after it).
+TEST_F(VineConversions, SavedLinksReturnToTheirOwnNodes) {
+  AddVariables(5);
+  SetDependenceType(nullptr, DepDVine);
+  SetCurrentDependenceStructureRoot(Node(2), "");
+  for (int k = 2; k < 5; ++k) tesmira::LinkVineChild(k, k + 1);
+  for (int k = 2; k <= 5; ++k) tesmira::SetNodeDepType(k, DepDVine);
+  for (int k = 2; k <= 4; ++k) ASSERT_TRUE(Vine_SetCorrValue(Node(k), 1, 0.1 * k));
+  ASSERT_EQ(Vine_MorvikToCanonical(nullptr, 3), 1) << LastError();
+  ASSERT_EQ(tesmira::ChildCount(2), 3);
+
+  // x1 goes (x2..x5 move up one place), a new node takes the freed count.
+  ASSERT_GT(Delete_dep_node(Fetch_dep_node(0, "x1")), 0);
+  TDepNodeV2* record = NewDepNodeV2();
+  tesmira::SetShortString(record->varName, "extra");
+  void* extra = nullptr;
+  int32_t size = 0;
+  ASSERT_GT(Create_dep_node(record, &extra, &size), 0);
+  Free_record(record);
+  ASSERT_EQ(GetNumberOfDepNodes(true), 5);
+
+  ASSERT_TRUE(MatchAndSwapDepStructures(DepDVine));
+  auto children = [](void* node) {
+    void* none = nullptr;
+    int32_t count = -1;
+    Process_dep_node(node, &none, &count, DepNodeCount);
+    return count;
+  };
+  const char* chain[4] = {"x2", "x3", "x4", "x5"};
+  for (int k = 0; k < 4; ++k) {
+    void* node = Fetch_dep_node(0, chain[k]);
+    EXPECT_EQ(children(node), k < 3 ? 1 : 0) << chain[k];
+    if (k == 3) break;
+    void* child = nullptr;
+    int32_t first = 1;
+    EXPECT_TRUE(Process_dep_node(node, &child, &first, DepNodeChild));
+    EXPECT_EQ(child, Fetch_dep_node(0, chain[k + 1])) << chain[k];
+    EXPECT_NEAR(Vine_GetCorrValue(node, 1), 0.1 * (k + 2), 1e-6) << chain[k];
+  }
+  EXPECT_EQ(children(extra), 0);
+  EXPECT_EQ(tesmira::ParentIndex(tesmira::NodeIndexOf(extra)), 0);
+}
+
 }  // namespace

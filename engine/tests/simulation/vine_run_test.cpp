@@ -62,6 +62,18 @@ class VineRun : public SimulationTest {
     EXPECT_EQ(Run_simul(&r), 1) << Message(r);
     return Samples(n);
   }
+
+  // Sets the cells of the current 4 x 4 matrix over x1..x4, runs, and
+  // checks every pair's rank correlation against its cell.
+  void FillAndReach(const double (&r)[4][4], int seed) {
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i + 1), N(j + 1), r[i][j]));
+    const auto c = Run(4, seed);
+    ASSERT_EQ(c[0].size(), std::size_t(kSamples));
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j)
+        EXPECT_NEAR(Spearman(c[i], c[j]), r[i][j], kTolerance) << i << "," << j;
+  }
 };
 
 TEST_F(VineRun, CorrelationMatrixIsReachedCellByCell) {
@@ -73,13 +85,26 @@ TEST_F(VineRun, CorrelationMatrixIsReachedCellByCell) {
   // clang-format on
   Structure(4, false, DepCorrelationMatrix, CopulaNormal);
   ASSERT_TRUE(CMatrix_Initialize());
-  for (int i = 0; i < 4; ++i)
-    for (int j = i + 1; j < 4; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i + 1), N(j + 1), r[i][j]));
-  const auto c = Run(4, 31);
-  ASSERT_EQ(c[0].size(), std::size_t(kSamples));
-  for (int i = 0; i < 4; ++i)
-    for (int j = i + 1; j < 4; ++j)
-      EXPECT_NEAR(Spearman(c[i], c[j]), r[i][j], kTolerance) << i << "," << j;
+  FillAndReach(r, 31);
+}
+
+TEST_F(VineRun, ATreeMadeAMatrixIsSampledCellByCell) {
+  // A tree x1 -> {x2, x3}, x3 -> x4 typed as a matrix: initialising it
+  // chains the four members, and every cell is reached.
+  // clang-format off
+  const double r[4][4] = {{1, 0.5, 0.3, 0.6},
+                          {0.5, 1, 0.4, 0.2},
+                          {0.3, 0.4, 1, -0.3},
+                          {0.6, 0.2, -0.3, 1}};
+  // clang-format on
+  Variables(4);
+  ASSERT_TRUE(Link(Name(1), Name(2), 0.2, CopulaNormal));
+  ASSERT_TRUE(Link(Name(1), Name(3), 0.2, CopulaNormal));
+  ASSERT_TRUE(Link(Name(3), Name(4), 0.2, CopulaNormal));
+  SetCurrentDependenceStructureRoot(N(1), "");
+  ASSERT_EQ(SetDependenceType(nullptr, DepCorrelationMatrix), 1);
+  ASSERT_TRUE(CMatrix_Initialize());
+  FillAndReach(r, 17);
 }
 
 TEST_F(VineRun, NormalDVineGivesThePeeledRankCorrelation) {
