@@ -11,7 +11,7 @@ namespace common {
 
 class TReplacingFile {
  public:
-  // Opens a temporary file beside target (check IsOpen).
+  // Opens a temporary file of its own beside target (check IsOpen).
   explicit TReplacingFile(const std::string& target);
   TReplacingFile(const TReplacingFile&) = delete;
   TReplacingFile& operator=(const TReplacingFile&) = delete;

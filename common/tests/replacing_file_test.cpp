@@ -52,6 +52,33 @@ TEST(ReplacingFile, TheTargetChangesOnCommitOnly) {
   fs::remove_all(dir);
 }
 
+// Two saves of one file at once each write a temporary of their own, and a
+// symbolic link placed where a fixed temporary name would be is not followed.
+TEST(ReplacingFile, EachSaveHasATemporaryOfItsOwn) {
+  const fs::path dir = fs::temp_directory_path() / ("own_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path target = dir / "tesmira.INI";
+  const fs::path victim = dir / "victim";
+  std::ofstream(victim, std::ios::binary) << "keep";
+  for (const char* fixed : {"tesmira.INI.~tmp", "tesmira.INI.tmp", "tesmira.INI.part"})
+    fs::create_symlink(victim, dir / fixed);
+  {
+    TReplacingFile first(target.string());
+    TReplacingFile second(target.string());
+    ASSERT_TRUE(first.IsOpen() && second.IsOpen());
+    first.Stream() << "first";
+    second.Stream() << "second";
+    std::string error;
+    EXPECT_TRUE(second.Commit(error)) << error;
+    EXPECT_EQ(Read(target), "second");
+    EXPECT_TRUE(first.Commit(error)) << error;
+  }
+  EXPECT_EQ(Read(target), "first");
+  EXPECT_EQ(Read(victim), "keep");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
+  fs::remove_all(dir);
+}
+
 TEST(ReplacingFile, ContentReplacesTheWholeFile) {
   const fs::path dir = fs::temp_directory_path() / ("content_" + std::to_string(::getpid()));
   fs::create_directories(dir);

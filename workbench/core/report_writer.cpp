@@ -674,7 +674,7 @@ void TReporter::Flush() {
 }
 
 std::string TReporter::ModelBaseName() const {
-  const std::string& file = ctx_.modelFileName;
+  const std::string file = Utf8ToCp437(ctx_.modelFileName);  // a line's characters
   const size_t slash = file.find_last_of("/\\");
   std::string base = file.substr(slash == std::string::npos ? 0 : slash + 1);
   if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
@@ -685,7 +685,8 @@ void TReporter::WriteCommonPart() {
   TakeCounts();
   totalLines_ = pageLines_ = page_ = 0;
   firstLine_ = true;
-  const std::string& file = ctx_.modelFileName;
+  // The report's lines are code page 437; the file name is the user's UTF-8.
+  const std::string file = Utf8ToCp437(ctx_.modelFileName);
   char version[16];
   std::snprintf(version, sizeof version, "%3.1f", GetVelnarVersion());
   titleLine_ = std::string("Tesmira v") + version + " Report: " + ModelBaseName();

@@ -1,6 +1,7 @@
 #include "simulation_request.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -22,6 +23,12 @@ const char* const kSection = "Simulation";
 template <std::size_t N>
 void SetText(unsigned char (&s)[N], const std::string& utf8) {
   SetShortString(s, std::string_view(Utf8ToCp437(utf8)).substr(0, N - 1));
+}
+
+// A file name keeps its bytes; RunPathTooLong has refused one that is cut.
+template <std::size_t N>
+void SetPath(unsigned char (&s)[N], const std::string& path) {
+  SetShortString(s, std::string_view(path).substr(0, N - 1));
 }
 
 }  // namespace
@@ -78,13 +85,37 @@ bool RunsTextSetsBandMode(const std::string& runsText) {
 
 // ---- the request ----------------------------------------------------------------
 
+std::string RunPathTooLong(const TSimulationChoices& c) {
+  const std::pair<const char*, std::string> names[] = {
+      {"sample file", c.ProcessSamples ? c.SourceSampleFile : std::string()},
+      {"samples file", c.SamplesFileName},
+      {"output file", c.Tso ? c.OutputFileName : std::string()}};
+  for (const auto& [what, path] : names)
+    if (path.size() > kRunPathLimit)
+      return std::string("The path of the ") + what + " is longer than " +
+             std::to_string(kRunPathLimit) + " characters:\r" + path;
+  return {};
+}
+
+std::vector<std::string> RunSampleFileNames(const TSimulationChoices& c) {
+  // A series with separate files numbers them: the engine's messages name those.
+  if (c.SamplesFileName.empty() || c.Binary || !(c.Input || c.Output) ||
+      (c.Simulations > 1 && c.SeparateSampleFiles))
+    return {};
+  const std::string& name = c.SamplesFileName;
+  std::string ext = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const bool sae = ext == ".sae";
+  return {sae ? ChangeFileExt(name, ".sam") : name, ChangeFileExt(name, ".sae")};
+}
+
 TRunRequest BuildRunRequest(const TSimulationChoices& c, const TRunSelection& selection,
                             TSimProgressCallback progress, TRunObjects& objects,
                             void* sampleHeader) {
   TRunRequest r = DefaultRunRequest;
   auto* header = c.ProcessSamples ? static_cast<TSampleFileHeader*>(sampleHeader) : nullptr;
   r.inputSampleMode = c.ProcessSamples ? 1 : 0;
-  SetText(r.sourceSampleFile, c.ProcessSamples ? c.SourceSampleFile : std::string());
+  SetPath(r.sourceSampleFile, c.ProcessSamples ? c.SourceSampleFile : std::string());
   r.numberOfSimulations = static_cast<int16_t>(std::clamp(c.Simulations, 1, 32767));
   r.simulationIndex = 1;
   r.separateSampleFiles = c.SeparateSampleFiles ? 1 : 0;
@@ -100,8 +131,8 @@ TRunRequest BuildRunRequest(const TSimulationChoices& c, const TRunSelection& se
   SetText(r.distributionFileExt, c.DistributionFileExt);
   r.progress = progress;
   SetText(r.message, "unknown");
-  SetText(r.sampleFile, c.SamplesFileName);
-  SetText(r.outputName, c.Tso ? c.OutputFileName : std::string());
+  SetPath(r.sampleFile, c.SamplesFileName);
+  SetPath(r.outputName, c.Tso ? c.OutputFileName : std::string());
 
   // An item's object: ~i for the i-th input, j for the j-th output.
   auto object = [&](int item) -> void* {
@@ -146,7 +177,7 @@ TRunRequest BuildRunRequest(const TSimulationChoices& c, const TRunSelection& se
 int32_t TEngineSimulation::Run(TRunRequest& request) { return Run_simul(&request); }
 
 int32_t TEngineSimulation::WriteOutput(const std::string& fileName) {
-  return WriteTSOFile(Utf8ToCp437(fileName).c_str());
+  return WriteTSOFile(fileName.c_str());
 }
 
 int32_t RunSeries(ISimulationEngine& engine, TRunRequest& request,
@@ -164,7 +195,7 @@ int32_t RunSeries(ISimulationEngine& engine, TRunRequest& request,
 
 TRunOutcome FinishSeries(ISimulationEngine& engine, int32_t code, const std::string& message,
                          bool stopped, const std::string& outputName, long long elapsedSeconds,
-                         bool beliefNetMode) {
+                         bool beliefNetMode, const std::vector<std::string>& written) {
   TRunOutcome o;
   if (code < 0) {
     o.Status = "Failure in the simulation process: " + message;
@@ -181,7 +212,13 @@ TRunOutcome FinishSeries(ISimulationEngine& engine, int32_t code, const std::str
     // Without its output file the run offers no results: a report or a
     // launcher would show what is not on disk.
     o.Results = false;
+    // Every file is named: those written, and (the run's message) those not.
     o.Status = "Failure when saving the Output file " + outputName;
+    if (!written.empty()) {
+      o.Status += "\nThe run wrote ";
+      for (std::size_t k = 0; k < written.size(); ++k) o.Status += (k ? ", " : "") + written[k];
+    }
+    if (!message.empty()) o.Status += "\n" + message;
     o.Colour = TStatusColour::Red;
     o.ErrorBox = o.Status;
     return o;
@@ -194,6 +231,28 @@ TRunOutcome FinishSeries(ISimulationEngine& engine, int32_t code, const std::str
     o.CloseWhenDone = beliefNetMode;
   }
   return o;
+}
+
+std::string RunMessageText(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  for (std::size_t i = 0; i < message.size();) {
+    const auto c = static_cast<unsigned char>(message[i]);
+    // A well-formed multi-byte UTF-8 character is a file name's; any other
+    // byte above 127 is a code page 437 character.
+    std::size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+    bool utf8 = n > 1 && i + n <= message.size();
+    for (std::size_t k = 1; utf8 && k < n; ++k)
+      utf8 = (static_cast<unsigned char>(message[i + k]) & 0xC0) == 0x80;
+    if (utf8) {
+      out.append(message.substr(i, n));
+      i += n;
+    } else {
+      AppendUtf8(out, kCp437ToUnicode[c]);
+      ++i;
+    }
+  }
+  return out;
 }
 
 // ---- progress and status texts ------------------------------------------------------

@@ -87,7 +87,17 @@ struct TRunSelection {
   std::vector<int> Distributions;
 };
 
-// Fills the request from the engine's default and the choices. In
+// The longest path a request's file-name field holds.
+constexpr std::size_t kRunPathLimit = 255;
+// The message for a sample, output or source file name too long for its
+// field of the request; empty when every name fits.
+std::string RunPathTooLong(const TSimulationChoices& choices);
+// The text sample files a run of these choices writes (".sam" and ".sae"),
+// in a series with separate files those of its first simulation.
+std::vector<std::string> RunSampleFileNames(const TSimulationChoices& choices);
+
+// Fills the request from the engine's default and the choices. File names
+// keep the user's bytes (the engine opens them as they are). In
 // process-samples mode sampleHeader (a TSampleFileHeader) supplies the list
 // entries instead of model objects.
 TRunRequest BuildRunRequest(const TSimulationChoices& choices, const TRunSelection& selection,
@@ -129,9 +139,16 @@ struct TRunOutcome {
 // The outcome of a finished series: the status line, the error box, whether
 // results exist. An output name set and a positive or zero code without a
 // stop writes the output file through the engine first.
+// When the output file cannot be written, the message names the files the
+// run wrote (written) and, through the run's message, those it could not.
 TRunOutcome FinishSeries(ISimulationEngine& engine, int32_t code, const std::string& message,
                          bool stopped, const std::string& outputName, long long elapsedSeconds,
-                         bool beliefNetMode);
+                         bool beliefNetMode, const std::vector<std::string>& written = {});
+
+// The run's message for the windows: engine texts are code page 437, the
+// file names in them the user's own (UTF-8) bytes; each part reads as it was
+// written.
+std::string RunMessageText(std::string_view message);
 
 // The remaining-time label while running, or none when the label keeps its
 // text; "ec:4738" when no finite estimate exists.

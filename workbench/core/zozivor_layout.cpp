@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <stdexcept>
 
 #include "model_helpers.h"
+#include "replacing_file.h"
 #include "utilities.h"
 #include "workbench.h"
 #include "zozivor_graph.h"
@@ -249,27 +249,11 @@ void ReadDnt(TGraph& graph, const std::string& path) {
   }
 }
 
-// Replaces the file only with a whole new one.
+// Replaces the file only with a whole new one, written under a temporary
+// name of its own.
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  namespace fs = std::filesystem;
-  const std::string temporary = path + ".tmp";
-  std::error_code ec;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  std::string error;
+  return common::ReplaceFileContent(path, bytes, error);
 }
 
 }  // namespace

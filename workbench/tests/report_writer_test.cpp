@@ -27,6 +27,18 @@ TEST(ReportDate, OrdinalSuffixesAndTime) {
   EXPECT_EQ(ReportDateTime(Day(2)), "March 02nd, 2024 14:05:09");
 }
 
+// A model in a folder of accented letters keeps its name in the report.
+TEST_F(ReportWriter, AnAccentedModelNameReadsAsTheUserWroteIt) {
+  Simulate();
+  MemoryTarget t;
+  TReportContext c = Context();
+  c.modelFileName = "/d/öl ä/Wärme.tsm";
+  GenerateReport(0, 0, t, c);
+  ASSERT_GT(t.lines.size(), 3u);
+  EXPECT_EQ(t.lines[3], "Model File: /d/öl ä/Wärme.tsm");
+  EXPECT_NE(t.lines[0].find("Report: Wärme"), std::string::npos) << t.lines[0];
+}
+
 TEST_F(ReportWriter, FullPlainTextReport) {
   Simulate();
   MemoryTarget t;

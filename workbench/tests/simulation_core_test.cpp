@@ -163,6 +163,50 @@ TEST(SimulationSeries, OutcomeTexts) {
   }
 }
 
+// An output file that cannot be written: the message names the files the
+// run wrote and, through the run's message, those it did not.
+TEST(SimulationSeries, AFailedOutputFileNamesEveryFile) {
+  RecordingEngine e;
+  e.writeResult = 0;
+  const TRunOutcome o = FinishSeries(e, 1, "Failed to write sample file /x/m.sae", false,
+                                     "/x/m.tso", 1, false, {"/x/m.sam"});
+  EXPECT_EQ(o.Status,
+            "Failure when saving the Output file /x/m.tso\nThe run wrote /x/m.sam\n"
+            "Failed to write sample file /x/m.sae");
+  EXPECT_EQ(o.ErrorBox, o.Status);
+  EXPECT_FALSE(o.Results);
+}
+
+// File names pass to the engine with the user's bytes; the engine's texts
+// around them are code page 437.
+TEST(SimulationRequest, FileNamesKeepTheirBytes) {
+  TSimulationChoices c;
+  c.SamplesFileName = "/d/öl ä/Wärme.sam";
+  c.OutputFileName = "/d/öl ä/Wärme.tso";
+  TRunObjects objects;
+  const TRunRequest r = BuildRunRequest(c, {}, nullptr, objects);
+  EXPECT_EQ(ShortStringView(r.sampleFile), c.SamplesFileName);
+  EXPECT_EQ(ShortStringView(r.outputName), c.OutputFileName);
+  EXPECT_EQ(RunSampleFileNames(c),
+            (std::vector<std::string>{"/d/öl ä/Wärme.sam", "/d/öl ä/Wärme.sae"}));
+  c.SamplesFileName = "/d/x.SAE";
+  EXPECT_EQ(RunSampleFileNames(c), (std::vector<std::string>{"/d/x.sam", "/d/x.sae"}));
+  c.Binary = true;
+  EXPECT_TRUE(RunSampleFileNames(c).empty());
+
+  EXPECT_EQ(RunPathTooLong(c), "");
+  c.OutputFileName = "/" + std::string(255, 'x');
+  EXPECT_EQ(RunPathTooLong(c),
+            "The path of the output file is longer than 255 characters:\r" + c.OutputFileName);
+  c.Tso = false;  // legacy result files take no output name
+  EXPECT_EQ(RunPathTooLong(c), "");
+
+  // "\x84" is the code page 437 a-umlaut of a variable name; the path's
+  // letters are UTF-8.
+  EXPECT_EQ(RunMessageText("Failed to write sample file /d/öl ä/Wärme.sae; check `b\x84r`"),
+            "Failed to write sample file /d/öl ä/Wärme.sae; check `bär`");
+}
+
 TEST(SimulationTexts, ProgressEtaAndVineTexts) {
   EXPECT_EQ(SimulationProgressTexts(250, 1000, 25.0).Eta, "8 runs, 75% left (=~1 m 16 s)");
   EXPECT_EQ(SimulationProgressTexts(950, 1000, 95.0).Eta, "1 run, 5% left (=~6 s)");

@@ -49,6 +49,7 @@
 #include "object_list_model.h"
 #include "office_writer.h"
 #include "options_dialog.h"
+#include "replacing_file.h"
 #include "run_commands.h"
 #include "small_dialogs.h"
 #include "tesmira/model.h"
@@ -1113,12 +1114,15 @@ void TFrmTesmiraMain::SaveReportDocumentAs() {
                                            name + " already exists.\nDo you want to replace it?",
                                            BtnYesNo) != TAnswer::Yes)
     return;
-  // The copy is written beside its target and renamed over it when complete.
-  const QString part = target + ".part";
-  QFile::remove(part);
-  if (!QFile::copy(document.absoluteFilePath(), part) ||
-      (QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(part, target)) {
-    QFile::remove(part);
+  // The copy is written beside its target under a temporary name of its
+  // own and renamed over it when complete.
+  QFile source(document.absoluteFilePath());
+  const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+  std::string error;
+  if (source.error() != QFileDevice::NoError ||
+      !common::ReplaceFileContent(target.toStdString(),
+                                  {bytes.constData(), static_cast<std::size_t>(bytes.size())},
+                                  error)) {
     wb_.Prompt().Show(TMessageKind::Error,
                       "There was a problem writing the file " + ExtractFileName(name));
     return;

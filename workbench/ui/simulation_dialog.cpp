@@ -1116,6 +1116,12 @@ void TFrmSimulation::EnableResultButtons(double startTime) {
 void TFrmSimulation::RunClick() {
   if (running_) return;
   if (!LeaveFieldsForRun()) return;
+  // A file name longer than its field of the request would name another file.
+  ReadChoices(choices_);
+  if (const std::string tooLong = RunPathTooLong(choices_); !tooLong.empty()) {
+    wb_.Prompt().Show(TMessageKind::Error, tooLong);
+    return;
+  }
   void* root = SetCurrentDependenceStructureRoot(nullptr, nullptr);
   const int rootType = root ? GetDependenceType(root) : -1;
   StopRequested = false;
@@ -1138,6 +1144,7 @@ void TFrmSimulation::RunClick() {
   const bool processSamples = wb_.CurrentFileKind == FileKindSampleFile;
   TRunObjects objects;
   TRunRequest request = ReadRunRequest(objects);
+
   if (!processSamples) Update_dep_structure();
 
   ShowRunning(request);
@@ -1242,10 +1249,16 @@ void TFrmSimulation::ReportOutcome(ISimulationEngine& e, int32_t code, const TRu
                                    double started, const QDateTime& wallStart) {
   if (code >= 0 && !StopRequested && request.outputName[0] != 0)
     labETA->setText("Saving output file...");
-  const std::string message = Cp437ToUtf8(ShortStringView(request.message));
-  const TRunOutcome outcome = FinishSeries(e, code, message, StopRequested,
-                                           Cp437ToUtf8(ShortStringView(request.outputName)),
-                                           static_cast<long long>(Now() - started), BeliefNetMode);
+  const std::string message = RunMessageText(ShortStringView(request.message));
+  // The sample files this run wrote (those older than the run are not its).
+  std::vector<std::string> written;
+  for (const std::string& name : RunSampleFileNames(choices_)) {
+    const QFileInfo file(Q(name));
+    if (file.exists() && file.lastModified() >= wallStart.addSecs(-1)) written.push_back(name);
+  }
+  const TRunOutcome outcome = FinishSeries(
+      e, code, message, StopRequested, std::string(ShortStringView(request.outputName)),
+      static_cast<long long>(Now() - started), BeliefNetMode, written);
   if (labETA->text() == "Saving output file...") labETA->clear();  // the save has ended
   labStat->setVisible(true);
   ShowRunStatus(outcome.Status, outcome.Colour);

@@ -12,23 +12,28 @@
 
 namespace tesmira {
 
-// A file being written in place of a target: fd is open on the temporary
-// file temp, which replaces target when complete. temp is empty when the
-// target is written in place (a device or pipe).
+// A file being written in place of a target: fd is open on a temporary
+// file, which replaces target when complete. The temporary is unnamed
+// (folder and file tell where it goes) where the file system allows, so
+// that a killed process leaves none; otherwise it is the file temp, a name
+// of its own. Neither is set when the target is written in place (a device
+// or pipe).
 struct BesideFile {
   int fd = -1;
+  bool unnamed = false;
   std::string temp;
   std::string target;
+  std::string folder, file;  // of the target, for an unnamed temporary
 };
 
 // A new temporary file in the folder of target, with target's permissions
-// (or those of a new file); through a symbolic link, beside the file it
-// names. fd is -1 with errno set on failure, also when target exists but
-// cannot be opened for writing (write-protected or busy).
+// (or those of a new file under the umask); through a symbolic link, beside
+// the file it names. fd is -1 with errno set on failure, also when target
+// exists but cannot be opened for writing (write-protected or busy).
 BesideFile OpenBeside(const std::string& target);
-// Renames the temporary file over its target when ok (its descriptor closed
-// already), removes it otherwise or when the rename fails; true when the
-// target now holds the new file.
+// Closes the temporary file and, when ok, puts it in place of its target;
+// otherwise (or when the close or the rename fails) removes it. True when
+// the target now holds the new file.
 bool FinishBeside(const BesideFile& f, bool ok);
 
 class BufferedFile {
@@ -58,6 +63,11 @@ class BufferedFile {
   // Flushes and closes (and renames after Replace); false when any write, the
   // close or the rename failed.
   bool Close();
+  // Closes without keeping anything: after Replace the target stays as it was.
+  void Discard() {
+    failed_ = true;
+    Close();
+  }
   bool Failed() const { return failed_; }
   // Bytes written so far (buffered ones included).
   int64_t Size() const { return flushed_ + static_cast<int64_t>(used_); }

@@ -337,8 +337,7 @@ bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile) {
 bool ReplaceFile(const std::string& target, std::vector<PlannedEntry>& plan, bool outputFile) {
   const BesideFile beside = OpenBeside(target);
   if (beside.fd < 0) return false;
-  bool ok = WriteContainer(beside.fd, plan, outputFile);
-  if (::close(beside.fd) != 0) ok = false;
+  const bool ok = WriteContainer(beside.fd, plan, outputFile);
   return FinishBeside(beside, ok);
 }
 
@@ -659,6 +658,14 @@ TESMIRA_API int32_t WriteTSMFile(const char* fileName) {
     if (extract) SetShortString(f.header.description, std::string(kExtractMark) + ModelBaseName());
     if (f.outputFd >= 0 && !outputFile) {
       if (f.modelFd == f.outputFd) f.modelFd = -1;
+      CloseFd(f.outputFd);
+      f.outputFd = -1;
+    }
+    // The handle through which a report reads the rows of the last output
+    // file is ours: it must not refuse the next run's output file. It is
+    // opened again when a report next needs it.
+    if (f.outputFd >= 0 && f.outputFd != f.modelFd && !f.outputName.empty() &&
+        SamePath(full, Absolute(f.outputName))) {
       CloseFd(f.outputFd);
       f.outputFd = -1;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -264,7 +266,15 @@ struct SampleFileWriter::Impl {
   std::exception_ptr failure;       // under mutex
 };
 
+namespace {
+std::atomic<int64_t> g_formatFaultBlock{-1};
+}  // namespace
+
+void SetSampleFormatFault(int64_t block) { g_formatFaultBlock = block; }
+
 void SampleFileWriter::Impl::FormatBlock(SampleBlock& block) const {
+  if (g_formatFaultBlock >= 0 && static_cast<int64_t>(block.number) == g_formatFaultBlock)
+    throw std::bad_alloc();
   const std::size_t n = block.samples * width;
   for (std::size_t k = 0; k < n; ++k)
     FormatSampleValue(block.values[k], block.texts.data() + k * kSampleValueWidth);
@@ -390,8 +400,16 @@ void SampleFileWriter::Impl::Work() {
 void SampleFileWriter::Impl::Submit() {
   if (filling == nullptr || filling->samples == 0) return;
   if (formatters.empty()) {
-    FormatBlock(*filling);
-    WriteBlock(*filling);
+    // What is thrown ends the writing as on a formatter thread: Close reports it.
+    filling->number = submitted++;
+    try {
+      if (!failure) {
+        FormatBlock(*filling);
+        WriteBlock(*filling);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
     filling->samples = 0;
     return;
   }
@@ -432,6 +450,8 @@ std::exception_ptr SampleFileWriter::Impl::Finish() {
     for (std::thread& t : formatters) t.join();
     formatters.clear();
   }
+  if (failure && !thrown) thrown = failure;
+  failure = nullptr;
   accepting = false;
   return thrown;
 }
@@ -611,7 +631,18 @@ void SampleFileWriter::Impl::CloseFile(int p, bool correctCount) {
 void SampleFileWriter::Close(bool lastSimulation) {
   Impl& m = *impl_;
   // Every sample taken is written before anything else happens to the files.
-  if (std::exception_ptr thrown = m.Finish()) std::rethrow_exception(thrown);
+  // Samples that could not be formatted or written (a formatter ran out of
+  // memory) leave the files incomplete: they are given up, the previous
+  // files stay, and each is named as not written.
+  if (m.Finish()) {
+    for (PassFile& f : m.pass) {
+      if (!f.open) continue;
+      f.file.Discard();
+      f.open = false;
+      m.messages.push_back("Failed to write sample file " + f.name);
+    }
+    return;
+  }
   PassFile& s = m.pass[0];
   if (s.open && m.requestName.find(".SAP") != std::string::npos && m.uniform && s.announced > 0) {
     double inv = 1.0 / s.announced;

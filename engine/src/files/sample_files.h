@@ -91,6 +91,8 @@ class SampleFileWriter {
   // End of a simulation: writes the samples still pending, appends ".SAP"
   // pairs, closes the files that are complete and corrects the sample count
   // of the ".sam" file.
+  // Samples lost on the way (a formatter failed) give up the files: each is
+  // named in the messages as not written and the previous files stay.
   void Close(bool lastSimulation);
   // Writes the samples still pending and closes everything without further
   // writing (an aborted run).
@@ -150,5 +152,9 @@ class TextLineReader {
 // success the reader stays open after the sample count line.
 int32_t ReadSampleFileHeader(const std::string& fileName, TSampleList* inputs, TSampleList* outputs,
                              TextLineReader& reader);
+
+// Test hook: formatting the block of this number (0 the first) throws
+// std::bad_alloc, as running out of memory would (negative: never).
+void SetSampleFormatFault(int64_t block);
 
 }  // namespace tesmira

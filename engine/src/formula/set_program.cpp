@@ -159,8 +159,9 @@ int FindCondition(const FormulaTexts& t, bool& condition0) {
 
 // Evaluation order: passes in table order; a formula is taken once every
 // formula it refers to (outside prev) has been taken. The first formula is
-// the target and counts as evaluated: it is evaluated last. The formulas the
-// condition needs come first.
+// the target: it is evaluated last unless another formula needs its value of
+// the same sample, and then as soon as it can be. The formulas the condition
+// needs come first.
 struct EvaluationOrder {
   std::vector<int> conditionOrder, order;
   std::vector<char> evaluated, taken;
@@ -173,26 +174,44 @@ EvaluationOrder OrderFormulas(const FormulaTexts& t, const std::vector<char>& ne
   EvaluationOrder o;
   o.evaluated.assign(static_cast<std::size_t>(n), 0);
   o.taken.assign(static_cast<std::size_t>(n), 0);
-  if (n > 0) o.evaluated[0] = 1;
+  auto ready = [&](std::size_t i) {
+    for (const Reference& r : t.refs[i])
+      if (r.ordering && !o.evaluated[static_cast<std::size_t>(r.formula)]) return false;
+    return true;
+  };
+  // The first formula waits until no other is left, unless one that is left
+  // needs its value of this sample.
+  auto firstWaits = [&](const std::vector<char>& subset) {
+    bool othersLeft = false;
+    for (std::size_t i = 1; i < static_cast<std::size_t>(n); ++i) {
+      if (!subset[i] || o.evaluated[i]) continue;
+      othersLeft = true;
+      for (const Reference& r : t.refs[i])
+        if (r.ordering && r.formula == 0) return false;
+    }
+    return othersLeft;
+  };
+  auto take = [&](int f, std::vector<int>& order) {
+    o.evaluated[static_cast<std::size_t>(f)] = o.taken[static_cast<std::size_t>(f)] = 1;
+    order.push_back(f);
+  };
   auto passes = [&](const std::vector<char>& subset, std::vector<int>& order) {
     for (int pass = 0; pass < 3 * n; ++pass) {
       bool waiting = false, progress = false;
       for (int f = 0; f < n; ++f) {
         std::size_t i = static_cast<std::size_t>(f);
         if (!subset[i] || o.evaluated[i]) continue;
-        bool ready = true;
-        for (const Reference& r : t.refs[i])
-          if (r.ordering && !o.evaluated[static_cast<std::size_t>(r.formula)]) ready = false;
-        if (!ready) {
+        if (!ready(i) || (f == 0 && firstWaits(subset))) {
           waiting = true;
           continue;
         }
-        o.evaluated[i] = o.taken[i] = 1;
-        order.push_back(f);
+        take(f, order);
         progress = true;
       }
       if (!waiting || !progress) break;
     }
+    // Others left in a circle of their own: the first formula still comes last.
+    if (n > 0 && subset[0] && !o.evaluated[0] && ready(0)) take(0, order);
   };
   o.all = needed;
   if (condition >= 0) {

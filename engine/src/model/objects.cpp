@@ -306,10 +306,8 @@ TESMIRA_API int32_t Sample_variable_exists(const char* name, const TSampleList* 
 
 TESMIRA_API TSampleList* Fetch_sample_data(int32_t /*unused*/, const char* name) {
   return tesmira::Guarded<TSampleList*>(nullptr, [&]() -> TSampleList* {
-    std::string_view n = NameArg(name);
-    if (TSampleList* in = InputSampleList(); in && SampleListPosition(*in, n) > 0) return in;
-    if (TSampleList* out = OutputSampleList(); out && SampleListPosition(*out, n) > 0) return out;
-    return nullptr;
+    const int p = SampleListsPosition(InputSampleList(), OutputSampleList(), NameArg(name));
+    return p < 0 ? InputSampleList() : p > 0 ? OutputSampleList() : nullptr;
   });
 }
 

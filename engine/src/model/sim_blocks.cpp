@@ -305,14 +305,27 @@ int32_t DistributionBlockSize() { return (Resolution() + 1) * 8; }
 
 // ---- sample lists -----------------------------------------------------------------
 
-int SampleListPosition(const TSampleList& list, std::string_view name) {
+int SampleListPosition(const TSampleList& list, std::string_view name, SampleNameMatch match) {
   name = NameOf(name);
   int count = std::min<int>(std::max<int>(list.count, 0), MaxSampleListEntries);
-  for (int i = 0; i < count; ++i) {
-    std::string_view stored = ShortStringView(list.entries[i].name);
-    if (SameName(stored, name)) return i + 1;
-    if (stored.size() == 10 && name.size() > 10 && SameName(stored, name.substr(0, 10)))
-      return i + 1;
+  // An exact match anywhere wins: "variable_1" must not stand for "variable_10".
+  if (match != SampleNameMatch::TenLetters)
+    for (int i = 0; i < count; ++i)
+      if (SameName(ShortStringView(list.entries[i].name), name)) return i + 1;
+  // Names cut to ten letters (older sample files) match the longer name.
+  if (match != SampleNameMatch::Exact && name.size() > 10)
+    for (int i = 0; i < count; ++i) {
+      std::string_view stored = ShortStringView(list.entries[i].name);
+      if (stored.size() == 10 && SameName(stored, name.substr(0, 10))) return i + 1;
+    }
+  return 0;
+}
+
+int SampleListsPosition(const TSampleList* inputs, const TSampleList* outputs,
+                        std::string_view name) {
+  for (SampleNameMatch match : {SampleNameMatch::Exact, SampleNameMatch::TenLetters}) {
+    if (int p = inputs ? SampleListPosition(*inputs, name, match) : 0; p > 0) return -p;
+    if (int p = outputs ? SampleListPosition(*outputs, name, match) : 0; p > 0) return p;
   }
   return 0;
 }

@@ -82,9 +82,19 @@ int32_t DistributionBlockSize();
 
 // ---- sample lists -----------------------------------------------------------
 
-// 1-based position of a name in a list (without regard to case; a stored name
-// of exactly 10 characters also matches a longer name that begins with it).
-int SampleListPosition(const TSampleList& list, std::string_view name);
+// How a name is looked up in a sample list: exactly (without regard to
+// case), by the first ten letters only (a stored name of exactly 10
+// characters matches a longer name that begins with it), or exactly first
+// and by ten letters where no name matches exactly.
+enum class SampleNameMatch { Exact, TenLetters, Either };
+// 1-based position of a name in a list, 0 when absent.
+int SampleListPosition(const TSampleList& list, std::string_view name,
+                       SampleNameMatch match = SampleNameMatch::Either);
+// A name in the inputs then the outputs: -position of an input, +position of
+// an output, 0 when absent. An exact match in either list comes before the
+// ten-letter rule in either.
+int SampleListsPosition(const TSampleList* inputs, const TSampleList* outputs,
+                        std::string_view name);
 // Builds the input list from the node table: one entry per node in node
 // order, lower-cased variable name, object index = node index.
 void BuildInputSampleList(TSampleList& list);

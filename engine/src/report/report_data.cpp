@@ -468,8 +468,7 @@ static int32_t ObjectData(TRepObjectData* data) {
   const bool known = id == 3 || id == 15 || IsTableSection(id);
   if (d && data->text[0] != 0) {
     const std::string name = GetShort(data->text);
-    int found = -Sample_variable_exists(name.c_str(), &d->inputs);
-    if (found == 0) found = Sample_variable_exists(name.c_str(), &d->outputs);
+    int found = SampleListsPosition(&d->inputs, &d->outputs, name);
     if (id == 22 && data->selectedOutput == 0) {
       data->selectedOutput = found;
     } else if (data->row == 0) {

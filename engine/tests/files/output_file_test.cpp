@@ -19,9 +19,13 @@ class OutputFileTest : public ModelFilesTest {
     AddFormula("p", "a*c");
     model_ = Path(modelName);
     ASSERT_EQ(WriteTSMFile(model_.c_str()), 8);
+    Simulate(7);
+  }
+  // 1000 samples with rank correlations, no sample files.
+  static void Simulate(int seed) {
     TRunRequest r = DefaultRunRequest;
     r.runs = 10;
-    r.seed = 7;
+    r.seed = seed;
     r.correlationKind = 2;
     r.options = 0;
     ASSERT_EQ(Run_simul(&r), RunCompleted);
@@ -75,6 +79,27 @@ TEST_F(OutputFileTest, ResultsFollowTheModelsObjectsInTheirOrder) {
   }
   EXPECT_FALSE(GetCorrData(std::string(8000, '\0').data(), 6));
   EXPECT_NEAR(Get_sample_correlation(1, 2), 0.7, 0.2);
+}
+
+// A report reads correlation rows through its own handle on the output
+// file; the next run still replaces the file, and the rows read after it are
+// the new run's.
+TEST_F(OutputFileTest, ARunAfterAReportReplacesItsOutputFile) {
+  RunModel();
+  const std::string path = Path("model.tso");
+  ASSERT_EQ(WriteTSOFile(path.c_str()), 8 + 12);
+  std::string first(8000, '\0');
+  ASSERT_TRUE(GetCorrData(first.data(), 1));
+  Simulate(8);
+  ASSERT_EQ(WriteTSOFile(path.c_str()), 8 + 12);
+  std::string second(8000, '\0');
+  ASSERT_TRUE(GetCorrData(second.data(), 1));
+  EXPECT_NE(first, second);
+  const std::string b = ReadAll(path);
+  const int32_t directory = At<int32_t>(b, 4 + 166);
+  TTsmObjectEntry e = At<TTsmObjectEntry>(b, static_cast<std::size_t>(directory + 23 * 14));
+  EXPECT_TRUE(second.substr(0, static_cast<std::size_t>(e.size)) ==
+              b.substr(static_cast<std::size_t>(e.offset), static_cast<std::size_t>(e.size)));
 }
 
 TEST_F(OutputFileTest, AnOpenedOutputFileBringsItsModelAndWritesBackTheSameBytes) {

@@ -1,5 +1,10 @@
 // A replaced file changes only when its new content is complete.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <filesystem>
@@ -79,6 +84,43 @@ TEST_F(ReplaceFile, ADeviceIsWrittenInPlace) {
   f.Write("x", 1);
   EXPECT_FALSE(f.Close());  // the device's write failure is seen
   EXPECT_TRUE(fs::is_symlink(Path("full")));
+}
+
+// A writer killed half-way leaves neither a temporary nor a changed target.
+TEST_F(ReplaceFile, AKilledWriterLeavesNothingBehind) {
+  WriteAll(Path("x.sam"), "old");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    BufferedFile f;
+    if (f.Replace(Path("x.sam")) != 0) ::_exit(1);
+    const std::string block(1 << 20, '7');
+    for (int k = 0; k < 4; ++k) f.Write(block.data(), block.size());
+    f.Flush();
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not replace the file";
+  EXPECT_EQ(ReadAll(Path("x.sam")), "old");
+  EXPECT_EQ(Strays(dir_, {"x.sam"}), 0);
+}
+
+// A new file takes its mode from the process's umask, which the writer
+// reads without changing it.
+TEST_F(ReplaceFile, ANewFileFollowsTheUmask) {
+  for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+    const mode_t before = ::umask(mask);
+    BufferedFile f;
+    const std::string name = Path("new" + std::to_string(mask));
+    ASSERT_EQ(f.Replace(name), 0);
+    f.Write("x", 1);
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(::umask(before), mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << mask;
+  }
 }
 
 TEST_F(ReplaceFile, BytesReplacedInTheMiddle) {

@@ -446,3 +446,30 @@ TEST_F(SampleFilesTest, WriteFailureIsReported) {
 
 }  // namespace
 }  // namespace tesmira
+
+namespace tesmira {
+namespace {
+
+// A formatter thread that throws (out of memory) loses samples: Close names
+// both files as not written, and the previous files stay as they were.
+TEST_F(SampleFilesTest, AFormatterFailureIsAWriteFailure) {
+  Name(in_, 1, "x");
+  WriteAll(dir_ / "f.sam", "old sam");
+  WriteAll(dir_ / "f.sae", "old sae");
+  ASSERT_TRUE(SampleOutput().Open(Setup("f.sam", 100000)));
+  SetSampleFormatFault(2);
+  for (int i = 0; i < 100000; ++i) SampleOutput().WriteSample(in_, out_);
+  SampleOutput().Close(true);
+  SetSampleFormatFault(-1);
+  EXPECT_EQ(SampleOutput().TakeMessages(),
+            (std::vector<std::string>{"Failed to write sample file " + (dir_ / "f.sam").string(),
+                                      "Failed to write sample file " + (dir_ / "f.sae").string()}));
+  EXPECT_FALSE(SampleOutput().IsOpen(0));
+  EXPECT_FALSE(SampleOutput().IsOpen(1));
+  EXPECT_EQ(ReadAll(dir_ / "f.sam"), "old sam");
+  EXPECT_EQ(ReadAll(dir_ / "f.sae"), "old sae");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+}  // namespace
+}  // namespace tesmira

@@ -65,6 +65,38 @@ TEST(FormulaSet, CircularAndSelfContainingDefinitions) {
   EXPECT_TRUE(prev.Prepare()) << prev.message;
 }
 
+// The first formula is the target, yet a formula that names it (outside
+// prev) takes its value of the same sample.
+TEST(FormulaSet, FormulasThatUseTheFirstFormula) {
+  SetRun run;
+  run.env.formulas = {{"revenue", "x*2"}, {"net", "revenue - 1"}, {"before", "prev(revenue)"}};
+  run.inputs = {"x"};
+  ASSERT_TRUE(run.Prepare()) << run.message;
+  ASSERT_TRUE(run.Sample({3}));
+  EXPECT_EQ(run.Output(0), 6);
+  EXPECT_EQ(run.Output(1), 5);
+  EXPECT_EQ(run.Output(2), 0);
+  ASSERT_TRUE(run.Sample({4}));
+  EXPECT_EQ(run.Output(0), 8);
+  EXPECT_EQ(run.Output(1), 7);
+  EXPECT_EQ(run.Output(2), 6);
+
+  const struct {
+    std::vector<std::pair<std::string, std::string>> formulas;
+    const char* message;
+  } circles[] = {
+      {{{"revenue", "net+1"}, {"net", "revenue*2"}}, "Circular redirection: revenue -> net"},
+      {{{"t", "c"}, {"a", "t+1"}, {"c", "a"}}, "Circular redirection: t -> a -> c"},
+      {{{"revenue", "revenue+1"}, {"net", "2"}}, " Self-containing definition: revenue"},
+  };
+  for (const auto& c : circles) {
+    SetRun circle;
+    for (const auto& [name, text] : c.formulas) circle.env.formulas.push_back({name, text});
+    EXPECT_FALSE(circle.Prepare());
+    EXPECT_EQ(circle.message, c.message);
+  }
+}
+
 TEST(FormulaSet, ConditionRejectsSamples) {
   SetRun run;
   run.env.formulas = {{"y", "x*2"}, {"Condition", "x-1"}};
@@ -209,7 +241,7 @@ TEST(FormulaSet, NoFormulas) {
 
 TEST(FormulaSet, DefaultNamesAndOutputs) {
   SetRun run;
-  run.env.formulas = {{"", "udf1+udf2"}, {"", "2"}, {"", "Formula*0+3"}, {"Named", ""}};
+  run.env.formulas = {{"", "udf1+udf2"}, {"", "2"}, {"", "prev(Formula)*0+3"}, {"Named", ""}};
   ASSERT_TRUE(run.Prepare()) << run.message;
   ASSERT_EQ(run.program.OutputCount(), 3);
   EXPECT_EQ(run.program.OutputName(0), "formula");

@@ -174,6 +174,23 @@ TEST_F(ReportData, SummaryTableAndNames) {
   EXPECT_NEAR(d.number, 0.5, 0.1);
 }
 
+// "variable_1" is a name of ten letters, the first ten of "variable_10":
+// each name finds its own row, whichever comes first.
+TEST_F(ReportData, NamesSharingTheirFirstTenLetters) {
+  AddVariable("variable_1", DistUniform, 0, 1);
+  AddVariable("variable_10", DistUniform, 100, 101);
+  ASSERT_TRUE(Link("variable_1", "variable_10", 0.0, CopulaNormal));
+  TRunRequest r = DefaultRunRequest;
+  r.runs = 2;
+  ASSERT_EQ(Run_simul(&r), RunCompleted);
+  for (auto [name, row] : {std::pair{"variable_10", 3}, std::pair{"variable_1", 2}}) {
+    TRepObjectData d = Cell(16, 0, 1);
+    SetText(d.text, name);
+    ASSERT_EQ(Rep_get_object_data(&d), 1) << name;
+    EXPECT_EQ(d.row, row) << name;
+  }
+}
+
 TEST_F(ReportData, NameLookups) {
   Simulate(2, true);
   // Section 16: an input k at row k + 1, an output k at n_in + k + 1.

@@ -111,15 +111,15 @@ TEST_F(GoldenFiles, RunsLeaveTheirRecordedFiles) {
       {"single",
        "code 1 []\n"
        "condition.DIS 3232 a4c229a627751f32\n"
-       "model.CMM 16312 fc361f46520e5988\n"
-       "model.QUA 3030 cf5ee8286204737a\n"
-       "model.SAM 434547 78e5e297efad073d\n"
-       "model.SIM 90048 f5fc08dc9f81f5a5\n"
+       "model.CMM 16312 f45b14008831b568\n"
+       "model.QUA 3030 a44377e17290367f\n"
+       "model.SAM 434547 7edfab8f4872a18f\n"
+       "model.SIM 90048 587f5a434b7dd6bb\n"
        "model.USE 68000 4c11190017d573a5\n"
-       "model.sae 434385 f744d00c377b4b1d\n"
+       "model.sae 434385 4336d95a5ff10407\n"
        "p.DIS 3232 860e491392886616\n"
        "q.DIS 3232 f3cfb98e074d5a68\n"
-       "r.DIS 3232 1d91b4920f74103b\n"
+       "r.DIS 3232 e37c50522c9080b4\n"
        "s.DIS 3232 97997b4f6b03c172\n"},
       // A series of three simulations collecting its samples in one file named
       // ".SAP", which appends drawn pairs after each simulation.
@@ -127,48 +127,48 @@ TEST_F(GoldenFiles, RunsLeaveTheirRecordedFiles) {
        "code 1 []\n"
        "code 1 []\n"
        "code 1 []\n"
-       "all.SAP.sae 517533 fe5f146f985b5350\n"
-       "all.SAP.sam 564495 79a22cb4a0fa36cc\n"
-       "model.CMM 16312 fe4311a210627b4f\n"
-       "model.QUA 3030 8c28721f31a64b8e\n"
-       "model.SIM 90048 99c11660ba8bfd40\n"},
+       "all.SAP.sae 517533 2df6bcaf5e350d97\n"
+       "all.SAP.sam 564495 bfe9e9c2ba3d19ab\n"
+       "model.CMM 16312 8eae4190d50ccb58\n"
+       "model.QUA 3030 646681d65d5452e5\n"
+       "model.SIM 90048 a2f9617c137f1f32\n"},
       // Stopped by the progress callback half-way through a run.
       {"stopped",
        "code 1 []\n"
-       "model.CMM 16312 17fb8e07a54f2d38\n"
-       "model.QUA 3030 652f997a57aed337\n"
-       "model.SAM 218227 57f632419e75dc11\n"
-       "model.SIM 90048 6b32789c8885f9a6\n"
-       "model.sae 218065 e0d5482f80ff2609\n"},
+       "model.CMM 16312 e36672b58ad91195\n"
+       "model.QUA 3030 b868ae07c954091f\n"
+       "model.SAM 218227 370b97f40555c891\n"
+       "model.SIM 90048 a0fa0a5bace53ca2\n"
+       "model.sae 218065 05984f593f14d74d\n"},
       // Selected objects only, in the order they were selected.
       {"selected",
        "code 1 []\n"
-       "model.CMM 16312 98d95fbe2a689b40\n"
-       "model.QUA 3030 4089a19feae0dd73\n"
-       "model.SAM 111508 3b59d2e72128ff8c\n"
-       "model.SIM 90048 eefeb1b46ae71d30\n"
-       "model.sae 111346 86bdf7e6e5273773\n"},
+       "model.CMM 16312 50727b3944bccff2\n"
+       "model.QUA 3030 da381757f3aa44dc\n"
+       "model.SAM 111508 6a5afe3edb0c28d8\n"
+       "model.SIM 90048 e9a5d8265cc419e6\n"
+       "model.sae 111346 acee44c20ed5a33f\n"},
       // Three numbered files, a series with separate files.
       {"separate",
        "code 1 []\n"
        "code 1 []\n"
        "code 1 []\n"
-       "model.CMM 16312 b35db21c662e3e71\n"
-       "model.QUA 3030 a34c712522e2db60\n"
-       "model.SIM 90048 d07b9cf3208454fb\n"
-       "model001.SAM 172259 13f8b0b143d2c780\n"
-       "model001.sae 172097 7e3640b14273975e\n"
-       "model002.SAM 173780 695968e82e9e6085\n"
-       "model002.sae 173618 4aae28d7beefd551\n"
-       "model003.SAM 174456 0b100dfe5658065d\n"
-       "model003.sae 174294 b98e7587ebe53ef2\n"},
+       "model.CMM 16312 08fd2fdff7678649\n"
+       "model.QUA 3030 eab080688a303f53\n"
+       "model.SIM 90048 9853e10895db5198\n"
+       "model001.SAM 172259 51e8048456c77b5d\n"
+       "model001.sae 172097 f67efc3dfba31b03\n"
+       "model002.SAM 173780 baed988fdd85b092\n"
+       "model002.sae 173618 3d1f13d6ee77ed2e\n"
+       "model003.SAM 174456 976237a962fac79e\n"
+       "model003.sae 174294 c2c0b3ec6b157fe9\n"},
       // The ".sam" file on a full device: the run goes on without it.
       {"full",
        "code 1 [Failed to write sample file full/model.SAM]\n"
-       "model.CMM 16312 2275c5e4d2689b0e\n"
-       "model.QUA 3030 25b83fb87059fb83\n"
-       "model.SIM 90048 88e47cce011d5dfa\n"
-       "model.sae 1441287 0ce2a87f2a6c0b19\n"},
+       "model.CMM 16312 690879f6c4adef13\n"
+       "model.QUA 3030 227034a52b0d35b1\n"
+       "model.SIM 90048 82a4cb793641eaf6\n"
+       "model.sae 1441287 2c7c313681b2b5d7\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

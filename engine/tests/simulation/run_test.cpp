@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "files/sample_files.h"
 #include "simulation_fixture.h"
 
 using example::AddFormula;
@@ -372,3 +373,103 @@ TEST_F(RunLoop, AlternativeRoutineFollowsTheHeadCopula) {
 }
 
 }  // namespace
+
+// A formula that names the first formula uses its value of the same sample;
+// prev of the first formula is its value of the sample before.
+TEST_F(RunLoop, FormulasUseTheFirstFormulaOfTheSameSample) {
+  for (const char* v : {"flow", "price", "share", "days", "rate"}) {
+    AddVariable(v, DistUniform, 1, 2);
+    Node(v);
+  }
+  AddFormula("revenue", "flow*price*share");
+  AddFormula("net", "revenue - 2*days*rate");
+  AddFormula("before", "prev(revenue)");
+  TRunRequest r = Request(2, 5, RunWriteInputs | RunWriteOutputs);
+  ASSERT_EQ(Run_simul(&r), 1) << Message(r);
+  ReadSae(Path("model.sae"));
+  ASSERT_EQ(rows_.size(), 200u);
+  for (std::size_t k = 0; k < rows_.size(); ++k) {
+    const auto& row = rows_[k];
+    double revenue = Value(row, "flow") * Value(row, "price") * Value(row, "share");
+    // The files hold five significant digits.
+    EXPECT_NEAR(Value(row, "revenue"), revenue, 2e-4 * revenue) << "sample " << k;
+    double cost = 2 * Value(row, "days") * Value(row, "rate");
+    EXPECT_NEAR(Value(row, "net"), Value(row, "revenue") - cost, 2e-4 * (revenue + cost))
+        << "sample " << k;
+    EXPECT_EQ(Value(row, "before"), k == 0 ? 0.0 : Value(rows_[k - 1], "revenue"))
+        << "sample " << k;
+  }
+}
+
+TEST_F(RunCodes, CircleThroughTheFirstFormulaIsNamed) {
+  AddVariable("a", DistUniform, 0, 1);
+  Node("a");
+  AddFormula("revenue", "net + a");
+  AddFormula("net", "revenue - 1");
+  TRunRequest r = Request(1, 1, RunWriteInputs | RunWriteOutputs);
+  EXPECT_EQ(Run_simul(&r), -3);
+  EXPECT_EQ(Message(r), "Model integrity/parsing failure: Circular redirection: revenue -> net");
+}
+
+// A name is found by its exact match wherever it stands in the list; the
+// ten-letter rule only finds names that match nowhere exactly.
+TEST_F(RunLoop, NamesSharingTheirFirstTenLetters) {
+  for (bool shortFirst : {true, false}) {
+    SCOPED_TRACE(shortFirst ? "flowrate_1 first" : "flowrate_12 first");
+    End_model_data();
+    ASSERT_NE(Init_Model_data(), nullptr);
+    SetModelFileName((dir_ / "model.tsm").string().c_str());
+    TExtendedRandomVariable* wanted = nullptr;
+    for (int k = 0; k < 2; ++k) {
+      bool isShort = (k == 0) == shortFirst;
+      TExtendedRandomVariable* v = AddVariable(isShort ? "flowrate_1" : "flowrate_12", DistUniform,
+                                               isShort ? 0 : 100, isShort ? 1 : 101);
+      Node(isShort ? "flowrate_1" : "flowrate_12");
+      if (!isShort) wanted = v;
+    }
+    AddFormula("flowrate_1x", "flowrate_12*2");
+    void* objects[] = {wanted, nullptr};
+    TRunRequest r = Request(1, 3, RunWriteInputs | RunWriteOutputs | RunWriteSelected);
+    r.sampledObjects = objects;
+    ASSERT_EQ(Run_simul(&r), 1) << Message(r);
+    ReadSae(Path("model.sae"));
+    ASSERT_EQ(names_, std::vector<std::string>{"flowrate_12"});
+    for (const auto& row : rows_) EXPECT_GE(row[0], 100.0);
+
+    int32_t size = 0;
+    auto* data = static_cast<TSampleData*>(Fetch_object(ObjSampleData, 0, nullptr, &size));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(Sample_variable_exists("flowrate_12", &data->inputs), shortFirst ? 2 : 1);
+    EXPECT_EQ(Sample_variable_exists("flowrate_1", &data->inputs), shortFirst ? 1 : 2);
+    // Only where no name matches exactly do the first ten letters count.
+    EXPECT_EQ(Sample_variable_exists("flowrate_13", &data->inputs), shortFirst ? 1 : 2);
+    // An exact output comes before an input that matches by ten letters.
+    void* inputs = Fetch_object(ObjInputSample, 0, nullptr, &size);
+    void* outputs = Fetch_object(ObjOutputSample, 0, nullptr, &size);
+    EXPECT_EQ(Fetch_sample_data(0, "flowrate_1x"), outputs);
+    EXPECT_EQ(Fetch_sample_data(0, "flowrate_12"), inputs);
+  }
+}
+
+// Files the run cannot write are named in its message: sample files whose
+// values could not be formatted, a distribution file on a full device.
+TEST_F(RunLoop, EveryFileNotWrittenIsNamed) {
+  AddVariable("a", DistUniform, 0, 1);
+  Node("a");
+  AddFormula("y", "a*2");
+  TRunRequest r = Request(10, 1, RunWriteInputs | RunWriteOutputs);
+  tesmira::SetSampleFormatFault(0);
+  const int32_t code = Run_simul(&r);
+  tesmira::SetSampleFormatFault(-1);
+  EXPECT_EQ(code, RunCompleted);
+  EXPECT_EQ(Message(r), "Failed to write sample file " + Path("model.SAM") +
+                            "; Failed to write sample file " + Path("model.sae"));
+  EXPECT_FALSE(std::filesystem::exists(Path("model.SAM")));
+
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
+  std::filesystem::create_symlink("/dev/full", Path("y.DIS"));
+  r = Request(10, 1, 0);
+  r.distributionFile = 1;
+  EXPECT_EQ(Run_simul(&r), RunCompleted);
+  EXPECT_EQ(Message(r), "Failed to write distribution file " + Path("y.DIS"));
+}

@@ -2,7 +2,6 @@
 // bounds and costs; every sample solved; flows, marginal costs and the
 // optimum written as outputs.
 #include <cmath>
-#include <sstream>
 #include <vector>
 
 #include "simulation_fixture.h"
@@ -37,36 +36,6 @@ class ZoziVorRunTest : public SimulationTest {
     for (const char* arc : {"1u3", "1u4", "2u3", "2u4"}) Var(arc, DistConstant, 100);
     Var("1ux", DistConstant, storeCapacity);
     Var("2ux", DistConstant, storeCapacity);
-  }
-  // The comma-separated sample file: names and rows.
-  std::vector<std::string> names_;
-  std::vector<std::vector<double>> rows_;
-  void ReadSae(const std::string& path) {
-    std::istringstream text(ReadAll(path));
-    std::string line;
-    bool first = true;
-    while (std::getline(text, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      std::istringstream fields(line);
-      std::string field;
-      std::vector<double> row;
-      while (std::getline(fields, field, ',')) {
-        while (!field.empty() && field.front() == ' ') field.erase(0, 1);
-        if (first)
-          names_.push_back(field);
-        else
-          row.push_back(std::stod(field));
-      }
-      if (!first) rows_.push_back(row);
-      first = false;
-    }
-  }
-  double Value(const std::vector<double>& row, const std::string& name) const {
-    for (std::size_t k = 0; k < names_.size(); ++k)
-      if (names_[k] == name) return row[k];
-    ADD_FAILURE() << "no column " << name;
-    return NAN;
   }
 };
 

@@ -43,17 +43,7 @@ class RelativePathsTest : public WindowTest {
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(w.Workbench().CurrentFileName, model);
-    auto* run = w.findChild<TRunCommands*>();
-    TFrmSimulation* shown = nullptr;
-    run->ExecSimulation = [&](TFrmSimulation& d) {
-      shown = &d;
-      d.show();
-      QTest::mouseClick(d.butRun, Qt::LeftButton);
-      d.hide();
-      return 1;
-    };
-    run->mitSimulate->trigger();
-    return shown;
+    return SimulateThroughTheDialog(*w.findChild<TRunCommands*>());
   }
 
   std::string model;
@@ -80,7 +70,9 @@ TEST_F(RelativePathsTest, ARunWithoutItsOutputFileOffersNoResults) {
   TFrmSimulation* d = RunThroughTheDialog();
   ASSERT_NE(d, nullptr);
   const std::string status = d->labStat->toolTip().toStdString();
-  EXPECT_EQ(status, "Failure when saving the Output file " + Path("shell/models/m.tso"));
+  EXPECT_EQ(status, "Failure when saving the Output file " + Path("shell/models/m.tso") +
+                        "\nThe run wrote " + Path("shell/models/m.sam") + ", " +
+                        Path("shell/models/m.sae"));
   EXPECT_FALSE(d->butReport->isEnabled());
   EXPECT_FALSE(d->butGraphics->isEnabled());
   EXPECT_FALSE(d->butSensAnalysis->isEnabled());

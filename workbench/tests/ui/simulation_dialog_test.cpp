@@ -234,7 +234,8 @@ TEST_F(SimulationDialogTest, FailedOutputWriteShowsItsMessage) {
   d.OutputFileName = Path("none/m.tso");
   engine.real = true;
   d.RunClick();
-  const std::string text = "Failure when saving the Output file " + Path("none/m.tso");
+  const std::string text = "Failure when saving the Output file " + Path("none/m.tso") +
+                           "\nThe run wrote " + Path("m.sam") + ", " + Path("m.sae");
   EXPECT_EQ(d.labStat->toolTip().toStdString(), text);
   EXPECT_EQ(f.prompt.Texts().back(), text);
   EXPECT_FALSE(d.CloseWhenDone);

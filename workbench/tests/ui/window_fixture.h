@@ -2,13 +2,17 @@
 // choosers and a settings file in the test's own folder.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest/QTest>
 #include <memory>
 
 #include "main_window.h"
 #include "model_fixture.h"
+#include "run_commands.h"
+#include "simulation_dialog.h"
 
 namespace tesmira::wb::test {
 
@@ -51,6 +55,21 @@ class WindowTest : public ModelTest {
     EXPECT_GT(WriteTSMFile(path.c_str()), 0);
     Init_data();
     return path;
+  }
+  // Run > Simulate with a click on Run in the dialog, which then ends with
+  // result (1 Close, 6 "Display Report"); the dialog, or none when it did
+  // not show.
+  TFrmSimulation* SimulateThroughTheDialog(TRunCommands& run, int result = 1) {
+    TFrmSimulation* shown = nullptr;
+    run.ExecSimulation = [&](TFrmSimulation& d) {
+      shown = &d;
+      d.show();
+      QTest::mouseClick(d.butRun, Qt::LeftButton);
+      d.hide();
+      return result;
+    };
+    run.mitSimulate->trigger();
+    return shown;
   }
   std::vector<std::string> Names(QTableView* list) {
     std::vector<std::string> names;
