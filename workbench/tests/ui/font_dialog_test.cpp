@@ -10,7 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tesmira::wb {
+
+// A font in a failure message: "name, size" and its face.
+void PrintTo(const TRepFont& f, std::ostream* out) {
+  *out << f.name << ", " << f.size << (f.bold ? " bold" : "") << (f.italic ? " italic" : "")
+       << (f.underline ? " underlined" : "") << " (set " << f.charset << ")";
+}
+
 namespace {
 
 void EnsureApplication() {
