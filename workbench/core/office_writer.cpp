@@ -163,10 +163,16 @@ std::string ConvertWithWordProcessor(const std::string& rtfPath, const TConversi
     profile = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/word-processor";
   profile = QFileInfo(profile).absoluteFilePath();
   if (!QDir().mkpath(profile)) return rtfPath;
-  // One conversion at a time uses the settings folder (two programs open).
+  // One conversion at a time uses the settings folder (two programs open);
+  // a lock outlives no conversion, and one left by a program that died is
+  // taken over.
   QLockFile lock(profile + "/tesmira.lock");
-  while (!lock.tryLock(100))
+  lock.setStaleLockTime(std::chrono::minutes(11));
+  const QDeadlineTimer lockDeadline(std::chrono::minutes(10));
+  while (!lock.tryLock(100)) {
     if (run.keepWaiting && !run.keepWaiting()) throw TConversionCancelled();
+    if (lockDeadline.hasExpired()) return rtfPath;
+  }
   const QString profileUrl = QUrl::fromLocalFile(profile).toString();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("TESMIRA_REPORT_RTF", input.absoluteFilePath());

@@ -164,8 +164,13 @@ TEST_F(ReportPictures, RtfPicturesUseAFixedPitchFontAndNonBreakingBlanks) {
     if (b.isTable) continue;
     std::string text = b.paragraph.Text();
     text.erase(text.find_last_not_of(' ') + 1);  // the blank before each "\par"
-    for (size_t at = text.find("\u00a0"); at != std::string::npos; at = text.find("\u00a0"))
-      text.replace(at, 2, " ");
+    std::string blanks;                          // the non-breaking blanks read as blanks
+    for (size_t i = 0; i < text.size(); ++i) {
+      const bool fixed = text.compare(i, 2, "\u00a0") == 0;
+      blanks += fixed ? ' ' : text[i];
+      i += fixed ? 1 : 0;
+    }
+    text = blanks;
     for (const char* line : kTreeLines) {
       if (text != line) continue;
       ++found;
