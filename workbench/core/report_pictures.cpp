@@ -86,13 +86,13 @@ class TPictureWriter {
   void Tree(void* node, const std::string& prefix, TDraw mode, int depth) {
     if (depth > 1000) return;
     if (mode == TDraw::Root) {
-      w_.WriteLine(prefix + NodeName(node), 0);
+      w_.WritePictureLine(prefix + NodeName(node));
     } else {
       const std::string label =
           std::string("(").append(CorrelationText(Get_node_correlation_with_parent(node))) + ") " +
           LabelName(node);
-      if (mode == TDraw::First) w_.WriteLine(prefix + kVertical, 0);
-      w_.WriteLine(prefix + (mode == TDraw::Last ? kCorner : kTee) + kHorizontal + label, 0);
+      if (mode == TDraw::First) w_.WritePictureLine(prefix + kVertical);
+      w_.WritePictureLine(prefix + (mode == TDraw::Last ? kCorner : kTee) + kHorizontal + label);
     }
     // A vine's own nodes are drawn in its picture, not in the tree.
     std::vector<void*> children;
@@ -106,7 +106,7 @@ class TPictureWriter {
                                                : TDraw::Middle;
       Tree(children[i], inner, m, depth + 1);
     }
-    if (!children.empty() && !open) w_.WriteLine(prefix + kVertical, 0);
+    if (!children.empty() && !open) w_.WritePictureLine(prefix + kVertical);
   }
 
   void Matrix(void* root, int variables) {
@@ -120,6 +120,7 @@ class TPictureWriter {
                                      : std::string("O").append(std::to_string(k - variables + 1)));
       legend += std::string(k ? "," : "") + " " + labels.back() + " : " + NodeName(nodes[k]);
     }
+    // The legend is text that may wrap; the grid below keeps its columns.
     w_.WriteLine("Legend: ", 0);
     w_.WriteLine("", 0);
     w_.WriteLine(legend, 0);
@@ -136,19 +137,19 @@ class TPictureWriter {
     auto border = [&](char left, char junction, char right) {
       std::string line(1, left);
       for (int c = 0; c <= n; ++c) line += Repeat(kHorizontal, w) + (c < n ? junction : right);
-      w_.WriteLine(line, 0);
+      w_.WritePictureLine(line);
     };
     auto label = [&](const std::string& s) { return kVertical + PadRight(s, w); };
     border('\xDA', '\xC2', '\xBF');
     std::string header = label("Nr.");
     for (const auto& l : labels) header += label(l);
-    w_.WriteLine(header + kVertical, 0);
+    w_.WritePictureLine(header + kVertical);
     border('\xC3', '\xC5', '\xB4');
     for (int j = 0; j < n; ++j) {
       std::string row = label(labels[j]);
       for (const auto& v : values[j])
         row += kVertical + Repeat(' ', w - static_cast<int>(v.size())) + v;
-      w_.WriteLine(row + kVertical, 0);
+      w_.WritePictureLine(row + kVertical);
     }
     border('\xC0', '\xC1', '\xD9');
     w_.WriteLine("", 0);
@@ -171,13 +172,13 @@ class TPictureWriter {
     const int lines = std::min(t > 1 ? t + 1 : t, n);
     std::string names;
     for (void* node : chain) names += PadRight(NodeName(node), w + 4);
-    w_.WriteLine(names, 0);
+    w_.WritePictureLine(names);
     for (int j = 1; j <= lines; ++j) {
       std::string line = std::string(" ").append(Repeat(' ', (w + 4) * (j - 1) / 2));
       for (int i = 0; i + j <= n; ++i)
         line += std::string(1, kCorner) + kHorizontal +
                 Centre(CorrelationText(Vine_GetCorrValue(chain[i], j)), w) + kHorizontal + '\xD9';
-      w_.WriteLine(line, 0);
+      w_.WritePictureLine(line);
     }
   }
 
@@ -215,7 +216,7 @@ class TPictureWriter {
         for (int e = j - 1; e >= 0; --e) condition += NodeName(nodes[e]) + (e > 0 ? "," : "");
         line += (entries > 0 ? "  " : "") + condition;
       }
-      w_.WriteLine(line, 0);
+      w_.WritePictureLine(line);
     }
   }
 

@@ -78,6 +78,8 @@ class TReporter {
   virtual void WriteLine(const std::string& text, int reserve);
   virtual void WriteRawLine(const std::string& text, int reserve);
   virtual void WriteHeading(const std::string& text, int level);
+  // A line of a structure picture: its blanks keep their columns.
+  virtual void WritePictureLine(const std::string& text) { WriteLine(text, 0); }
   virtual void WriteRule();
   virtual void WritePartHeader();
   virtual void WriteBlank(int flags);

@@ -38,12 +38,14 @@ std::string LowerCase(std::string s) {
 
 }  // namespace
 
-std::string RtfEscape(std::string_view cp437) {
+std::string RtfEscape(std::string_view cp437, bool fixedBlanks) {
   std::string out;
   out.reserve(cp437.size() + 8);
   for (const char ch : cp437) {
     const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '\\' || ch == '{' || ch == '}') {
+    if (ch == ' ' && fixedBlanks) {
+      out += "\\~";
+    } else if (ch == '\\' || ch == '{' || ch == '}') {
       out += '\\';
       out += ch;
     } else if (ch == '\t') {
@@ -71,6 +73,14 @@ std::string RtfEscape(std::string_view cp437) {
 
 std::string TRTFReporter::AlignText(const std::string& text, int, char) { return text; }
 
+bool IsMonospaceFamily(const std::string& family) {
+  const std::string name = LowerCase(family);
+  for (const char* word :
+       {"mono", "courier", "consol", "fixed", "typewriter", "terminal", "linedraw"})
+    if (name.find(word) != std::string::npos) return true;
+  return false;
+}
+
 double EstimatedTextWidth(std::string_view utf8, const TRepFont& font) {
   // Advance widths in thousandths of an em of ASCII 32..126 in a common
   // sans-serif design; serif faces are narrower.
@@ -81,10 +91,7 @@ double EstimatedTextWidth(std::string_view utf8, const TRepFont& font) {
       667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
       333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
       556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
-  const std::string family = LowerCase(font.name);
-  bool mono = false;
-  for (const char* word : {"mono", "courier", "consol", "fixed", "typewriter", "terminal"})
-    mono = mono || family.find(word) != std::string::npos;
+  const bool mono = IsMonospaceFamily(font.name);
   double ems = 0;
   for (size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
@@ -115,6 +122,12 @@ void TRTFReporter::MeasureInTableFont() {
 void TRTFReporter::WriteLine(const std::string& text, int) {
   SelectStyle(0);
   stream_ += RtfEscape(text);
+  WriteParagraphEnd();
+}
+
+void TRTFReporter::WritePictureLine(const std::string& text) {
+  SelectStyle(0);
+  stream_ += RtfEscape(text, true);
   WriteParagraphEnd();
 }
 
@@ -231,7 +244,11 @@ std::string TRTFReporter::FontControlWords(const TRepSectionSetting& entry) cons
 
 std::string TRTFReporter::FontTableEntry(const TRepSectionSetting& entry) const {
   if (!entry.font) return std::string();
-  return "\\fcharset" + std::to_string(entry.font->charset) + "\\fprq0 " +
+  // A fixed-pitch family is declared so, and a reader that lacks it takes
+  // another fixed-pitch font: the pictures keep their columns.
+  const bool fixed = IsMonospaceFamily(entry.font->name);
+  return std::string(fixed ? "\\fmodern" : "") + "\\fcharset" +
+         std::to_string(entry.font->charset) + (fixed ? "\\fprq1 " : "\\fprq0 ") +
          RtfEscape(entry.font->name);
 }
 
@@ -270,8 +287,8 @@ void TRTFReporter::WriteRTFDocument() {
   for (int i = 1; i <= 3; ++i) {
     styles_[i] = "\\s" + std::to_string(i) +
                  "\\ql \\li0\\ri0\\sb240\\sa60\\keepn\\widctlpar\\aspalpha\\aspnum\\faauto"
-                 "\\adjustright\\rin0\\lin0\\itap0 " +
-                 words(StyleNormal + i) +
+                 "\\adjustright\\rin0\\lin0\\itap0\\outlinelevel" +
+                 std::to_string(i - 1) + " " + words(StyleNormal + i) +
                  "\\lang1060\\langfe1033\\kerning32\\cgrid\\langnp1060\\langfenp1033 "
                  "\\sbasedon0 \\snext0";
     stream_ += "{" + styles_[i] + " Heading " + std::to_string(i) + ";}";

@@ -24,7 +24,11 @@ namespace tesmira::wb {
 
 // A code page 437 text as RTF text: "\\", "\{", "\}", a tab as "\tab ",
 // characters of code page 1252 beyond ASCII as "\'xx", all others as "\uN?".
-std::string RtfEscape(std::string_view cp437);
+// With fixedBlanks every blank is a non-breaking one ("\~"), which readers
+// set one character wide and never merge or stretch.
+std::string RtfEscape(std::string_view cp437, bool fixedBlanks = false);
+// Whether a font family sets every character in one width.
+bool IsMonospaceFamily(const std::string& family);
 
 // The width in points of a UTF-8 text set in a font, estimated from standard
 // sans-serif character widths (a monospace family: 0.6 em a character) when no
@@ -44,6 +48,7 @@ class TRTFReporter : public TReporter {
   void WriteLine(const std::string& text, int reserve) override;
   void WriteRawLine(const std::string& text, int reserve) override;
   void WriteHeading(const std::string& text, int level) override;
+  void WritePictureLine(const std::string& text) override;
   void WriteRule() override;
   void WritePartHeader() override;
   void WriteBlank(int flags) override;

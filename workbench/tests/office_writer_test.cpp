@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +72,16 @@ TEST_F(OfficeReport, DocumentWithContentsFieldAndFontsKept) {
   EXPECT_EQ(doc, intermediateBytes_);
   EXPECT_NE(doc.find("TOC \\\\o \"1-2\" \\\\h \\\\z"), std::string::npos);
   EXPECT_EQ(doc.find("R-Click"), std::string::npos);
+  // The headings are outline levels 1 and 2, which a word processor's update
+  // of the field lists again.
+  for (const char* style : {"{\\s1\\ql", "{\\s2\\ql"}) {
+    const size_t at = doc.find(style);
+    ASSERT_NE(at, std::string::npos) << style;
+    EXPECT_NE(doc.substr(at, doc.find('}', at) - at)
+                  .find(style[3] == '1' ? "\\outlinelevel0 " : "\\outlinelevel1 "),
+              std::string::npos)
+        << style;
+  }
   // The field's result lists the headings of levels 1 and 2 in order, each on
   // its own line before the first heading.
   const TRtfDocument read = ReadRtf(doc);
@@ -83,14 +95,14 @@ TEST_F(OfficeReport, DocumentWithContentsFieldAndFontsKept) {
   const auto contents = std::find(paragraphs.begin(), paragraphs.end(), "CONTENTS");
   ASSERT_NE(contents, paragraphs.end());
   std::vector<std::string> listed;
-  for (auto p = contents + 1; p != paragraphs.end() && !p->empty() && *p != "END"; ++p) {
-    if (std::find(listed.begin(), listed.end(), *p) != listed.end()) break;  // the body
+  for (auto p = contents + 1; p != paragraphs.end() && p->rfind("  ", 0) == 0; ++p)
     listed.push_back(*p);
-  }
   ASSERT_GE(listed.size(), 3u);
   EXPECT_EQ(listed[0], "  1. Summary Report");
   auto at = contents + 1 + static_cast<std::ptrdiff_t>(listed.size());
-  for (const std::string& heading : listed) {
+  // The headings follow, without the contents' indentation.
+  for (const std::string& entry : listed) {
+    const std::string heading = entry.substr(entry.find_first_not_of(' '));
     at = std::find(at, paragraphs.end(), heading);
     EXPECT_NE(at, paragraphs.end()) << heading;
   }
@@ -126,11 +138,12 @@ TEST_F(OfficeReport, ConvertedDocumentsAreKeptAndNeverOverwritten) {
   // Nothing of the program removes them: not the writers, not a new model.
   ASSERT_TRUE(Init_data());
   for (const std::string& d : documents) EXPECT_EQ(ReadFile(d), "document") << d;
-  // An opener that finds no application leaves the document named in the panel.
+  // An opener that finds no application: the panel does not send the user to
+  // the word processor, it says so and names the document.
   c.openDocument = [](const std::string&) { return false; };
   MemoryTarget t;
   GenerateReport(2, 0, t, c);
-  EXPECT_EQ(t.lines, (std::vector<std::string>{kOfficeNote, Path("model-report-3.odt")}));
+  EXPECT_EQ(t.lines, (std::vector<std::string>{kOfficeNotOpenedNote, Path("model-report-3.odt")}));
 }
 
 TEST(OfficeDocumentFolder, TheModelsFolderOrTheUsersDocuments) {
@@ -150,25 +163,61 @@ TEST_F(OfficeReport, IntermediateFileIsRemovedWhenConversionFails) {
   EXPECT_TRUE(opened_.empty());
 }
 
-TEST_F(OfficeReport, WordProcessorConvertsToOdt) {
-  const char* path = std::getenv("PATH");
-  bool found = false;
-  for (std::stringstream dirs(path ? path : ""); !found;) {
-    std::string dir;
-    if (!std::getline(dirs, dir, ':')) break;
-    found = fs::exists(fs::path(dir) / "soffice") || fs::exists(fs::path(dir) / "libreoffice");
+// The conversion as it runs the word processor, here a stand-in script on the
+// PATH: it is started with its own settings folder and the files in its
+// environment, its result is taken only when it made the document, and the
+// caller's poll runs while it works and can cancel it.
+TEST(ConvertWithWordProcessor, RunsTheWordProcessorAndCanBeCancelled) {
+  const fs::path dir = fs::temp_directory_path() / ("wp" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  const std::string rtf = (dir / "r.rtf").string(), odt = (dir / "r.odt").string();
+  std::ofstream(rtf) << "{\\rtf1 report}";
+  const std::string profile = (dir / "profile").string();
+  fs::create_directories(fs::path(profile) / "user/extensions");
+  std::ofstream(fs::path(profile) / "user/extensions/buildid") << "made";
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
+  struct TCase {
+    const char* script;
+    bool cancel;
+    std::string result;  // empty: cancelled
+  };
+  const TCase cases[] = {
+      {"printf '%s ' \"$@\" > \"$TESMIRA_REPORT_ODT\"", false, odt},
+      {"exit 0", false, rtf},                                          // made nothing
+      {"echo partial > \"$TESMIRA_REPORT_ODT\"; exit 3", false, rtf},  // failed
+      {"exec sleep 30", true, ""},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.script);
+    const fs::path script = dir / "bin/soffice";
+    std::ofstream(script) << "#!/bin/sh\n" << k.script << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    int polls = 0;
+    TConversionRun run{profile, [&] { return !(k.cancel && ++polls >= 3); }};
+    if (k.result.empty()) {
+      EXPECT_THROW(ConvertWithWordProcessor(rtf, run), TConversionCancelled);
+      EXPECT_EQ(polls, 3);
+      EXPECT_FALSE(fs::exists(odt));
+      continue;
+    }
+    EXPECT_EQ(ConvertWithWordProcessor(rtf, run), k.result);
+    if (k.result == rtf) {
+      EXPECT_FALSE(fs::exists(odt));
+    }
+    if (k.result != odt) continue;
+    const std::string arguments = ReadFile(odt);
+    EXPECT_NE(arguments.find("-env:UserInstallation=file://" + profile + " --headless"),
+              std::string::npos)
+        << arguments;
+    EXPECT_NE(arguments.find("macro:///Standard.Module1.ConvertReport"), std::string::npos);
+    fs::remove(odt);
   }
-  if (!found) GTEST_SKIP() << "no word processor on the PATH";
-  Simulate();
-  TReportContext c = Office();
-  c.convertDocument = nullptr;  // the real conversion
-  MemoryTarget t;
-  GenerateReport(2, 0, t, c);
-  ASSERT_FALSE(opened_.empty());
-  EXPECT_EQ(fs::path(opened_).extension(), ".odt");
-  EXPECT_GT(fs::file_size(opened_), 0u);
-  for (const auto& e : fs::directory_iterator(Path("")))
-    EXPECT_NE(e.path().extension(), ".rtf") << e.path();
+  // The macro that the word processor ran sits in its settings folder.
+  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_TRUE(fs::exists(fs::path(profile) / "user/basic/Standard/Module1.xba"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST_F(RtfReport, DocumentHeaderFontTableAndStyles) {
   for (const auto& e : sections_.Entries)
     if (e.font) numbers.push_back(e.fontNumber);
   EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-  EXPECT_NE(t.rtf.find("{\\f7\\fcharset0\\fprq0 Courier New;}"), std::string::npos);
+  // A fixed-pitch family is declared as one.
+  EXPECT_NE(t.rtf.find("{\\f7\\fmodern\\fcharset0\\fprq1 Courier New;}"), std::string::npos);
   EXPECT_NE(t.rtf.find("{\\f0\\fcharset0\\fprq0 Times New Roman;}"), std::string::npos);
   EXPECT_NE(t.rtf.find(" Heading 2;}"), std::string::npos);
   // The section's rows carry its font; the document reads back with its fonts.

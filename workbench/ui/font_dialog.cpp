@@ -1,8 +1,10 @@
 #include "font_dialog.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -59,7 +61,7 @@ QPushButton* AddPreviewButtons(QDialog* dialog, QBoxLayout* layout, const char* 
 }
 
 TFontTsmDialog::TFontTsmDialog(const TRepFont& font, QWidget* parent)
-    : QDialog(parent), charset_(font.charset) {
+    : QDialog(parent), given_(font) {
   setObjectName("FontTsmDialog");
   setWindowTitle("Font");
   auto* l = new QVBoxLayout(this);
@@ -67,6 +69,16 @@ TFontTsmDialog::TFontTsmDialog(const TRepFont& font, QWidget* parent)
   fontDialog->setWindowFlags(Qt::Widget);
   fontDialog->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
   l->addWidget(fontDialog);
+  shown_ = fontDialog->currentFont();
+  // A family the machine lacks is shown by its stored name, not by the one
+  // the chooser fell back to.
+  const QString family = QString::fromStdString(font.name);
+  if (!family.isEmpty() && !QFontDatabase::families().contains(family, Qt::CaseInsensitive))
+    for (QLineEdit* edit : fontDialog->findChildren<QLineEdit*>())
+      if (edit->text() == shown_.family()) {
+        edit->setText(family);
+        break;
+      }
   TsmPanel = new QWidget(this);
   TsmPanel->setObjectName("TsmPanel");
   TsmPanel->setMinimumHeight(198);
@@ -85,7 +97,15 @@ TFontTsmDialog::TFontTsmDialog(const TRepFont& font, QWidget* parent)
 }
 
 TRepFont TFontTsmDialog::SelectedFont() const {
-  return FromQFont(fontDialog->currentFont(), charset_);
+  const QFont now = fontDialog->currentFont();
+  const TRepFont chosen = FromQFont(now, given_.charset);
+  TRepFont f = given_;
+  if (now.family() != shown_.family()) f.name = chosen.name;
+  if (now.pointSize() != shown_.pointSize()) f.size = chosen.size;
+  if (now.bold() != shown_.bold()) f.bold = chosen.bold;
+  if (now.italic() != shown_.italic()) f.italic = chosen.italic;
+  if (now.underline() != shown_.underline()) f.underline = chosen.underline;
+  return f;
 }
 
 void TFontTsmDialog::PreviewFont() {

@@ -32,6 +32,9 @@ class TFontTsmDialog : public QDialog {
   // Generates the preview with the font chosen so far (the report dialog).
   std::function<void(const TRepFont& font, QTextEdit* pane)> Preview;
   void PreviewFont();
+  // The font the dialog was given, with what the user changed in it: what
+  // the chooser shows but the user did not touch (a family the machine lacks
+  // and the chooser replaced, a style it preselected) stays as it was.
   TRepFont SelectedFont() const;
 
   QFontDialog* fontDialog = nullptr;
@@ -40,7 +43,8 @@ class TFontTsmDialog : public QDialog {
   QTextEdit* TsmRich = nullptr;
 
  private:
-  int32_t charset_;
+  TRepFont given_;
+  QFont shown_;  // the chooser's font before any change
 };
 
 }  // namespace tesmira::wb

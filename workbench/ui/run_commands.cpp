@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextBlock>
@@ -301,11 +302,20 @@ TFrmReport& TRunCommands::ReportDialog() {
       };
       std::string document;
       ctx.officeDocument = &document;
-      ctx.openDocument = [this](const std::string& path) { return Starter->OpenDocument(path); };
+      bool opened = true;
+      ctx.openDocument = [this, &opened](const std::string& path) {
+        opened = Starter->OpenDocument(path);
+        return opened;
+      };
+      ctx.convertDocument = [this](const std::string& rtf) { return ConvertWithProgress(rtf); };
       // Whatever happens the panel shows what there is; only a written
       // report changes its tag.
       try {
         wb::GenerateReport(format, 0, target, ctx);
+      } catch (const TConversionCancelled&) {
+        // The user's own choice: nothing was made, the panel keeps its report.
+        MenuClick();
+        return;
       } catch (...) {
         MenuClick();
         w_.ChangePanel(PanelReport);
@@ -317,6 +327,9 @@ TFrmReport& TRunCommands::ReportDialog() {
       w_.richReport->setReadOnly(format == 1);
       MenuClick();
       w_.ChangePanel(PanelReport);
+      if (format == 2 && !opened)
+        wb_.Prompt().Show(TMessageKind::Warning,
+                          "No application could open the report document " + document + ".");
     };
     report_->Preview = [this](int format, int section, QTextEdit* pane) {
       TTextEditReportTarget target(pane);
@@ -329,6 +342,25 @@ TFrmReport& TRunCommands::ReportDialog() {
     };
   }
   return *report_;
+}
+
+std::string TRunCommands::ConvertWithProgress(const std::string& rtf) {
+  // The window stays responsive while the word processor works; the dialog's
+  // Cancel ends the conversion.
+  QWidget* owner = QApplication::activeModalWidget();
+  QProgressDialog progress("Converting the report with the word processor...", "Cancel", 0, 0,
+                           owner ? owner : &w_);
+  progress.setObjectName("ConversionProgress");
+  progress.setWindowTitle("Report");
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  progress.show();
+  TConversionRun run;
+  run.keepWaiting = [&progress] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !progress.wasCanceled();
+  };
+  return ConvertDocument ? ConvertDocument(rtf, run) : ConvertWithWordProcessor(rtf, run);
 }
 
 void TRunCommands::SimulateClick() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "launchers.h"
+#include "office_writer.h"
 #include "report_sections.h"
 #include "report_writer.h"
 #include "simulate_command.h"
@@ -78,6 +79,9 @@ class TRunCommands : public QObject, public ISimulateHost {
   std::function<int(TFrmReport&)> ExecReport;
   // Replaces the print dialog: fills the printer and answers OK.
   std::function<bool(QPrinter&)> ChoosePrinter;
+  // Replaces the word processor that makes the office document (tests); it
+  // is given the progress dialog's poll.
+  std::function<std::string(const std::string& rtf, const TConversionRun& run)> ConvertDocument;
 
   TFrmSimulation& SimulationDialog();
   TFrmReport& ReportDialog();
@@ -118,6 +122,9 @@ class TRunCommands : public QObject, public ISimulateHost {
  private:
   void Build();
   void BuildReportPopup();
+  // The office document made from the report's RTF file, under a progress
+  // dialog with Cancel.
+  std::string ConvertWithProgress(const std::string& rtf);
 
   TFrmTesmiraMain& w_;
   TWorkbench& wb_;

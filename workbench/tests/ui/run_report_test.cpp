@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -94,6 +95,8 @@ class RunReportTest : public WindowTest {
       ++reports;
       return 0;
     };
+    // No word processor: the RTF file is the office document.
+    run->ConvertDocument = [](const std::string& rtf, const TConversionRun&) { return rtf; };
     run->ChoosePrinter = [this](QPrinter& p) {
       ++printDialogs;
       p.setOutputFormat(QPrinter::PdfFormat);
@@ -112,6 +115,14 @@ class RunReportTest : public WindowTest {
     wb_().ReportAvailable = true;
   }
   TWorkbench& wb_() { return win->Workbench(); }
+  // The report dialog after a plain-text report into the panel.
+  TFrmReport& PlainReport() {
+    TFrmReport& d = run->ReportDialog();
+    d.PrepareReportDialog();
+    d.radPlain->setChecked(true);
+    d.GenerateClick();
+    return d;
+  }
 
   TRunCommands* run = nullptr;
   FakeStarter* starter = nullptr;
@@ -318,10 +329,7 @@ TEST_F(RunReportTest, LinedrawFontPreviewsTheSummaryTable) {
 TEST_F(RunReportTest, GenerateWritesThePlainTextReportIntoThePanel) {
   auto& w = OpenModel();
   RunModel();
-  TFrmReport& d = run->ReportDialog();
-  d.PrepareReportDialog();
-  d.radPlain->setChecked(true);
-  d.GenerateClick();
+  TFrmReport& d = PlainReport();
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
   EXPECT_EQ(w.ReportTag, 1);
   EXPECT_EQ(w.VisiblePanel(), PanelReport);
@@ -393,7 +401,12 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   EXPECT_EQ(document.rfind(Path("m-report."), 0), 0u) << document;
   EXPECT_TRUE(std::filesystem::exists(document));
   EXPECT_EQ(starter->opened, std::vector<std::string>{document});
-  EXPECT_TRUE(w.richReport->toPlainText().contains(QString::fromStdString(document)));
+  // No application opened it: the user is told, and the panel names it.
+  EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{"No application could open the report "
+                                                       "document " +
+                                                       document + "."});
+  EXPECT_EQ(w.richReport->toPlainText().toStdString(),
+            std::string(kOfficeNotOpenedNote) + "\n" + document);
   EXPECT_FALSE(w.richReport->isReadOnly());
   w.mnuReport->aboutToShow();
   EXPECT_TRUE(run->mitReportView->isEnabled());
@@ -418,6 +431,40 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   End_data();
   EXPECT_TRUE(std::filesystem::exists(document));
   EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
+// While the word processor makes the office document a progress dialog is
+// shown, the window's events are handled, and its Cancel ends the report:
+// nothing is kept and the panel keeps the report it had.
+TEST_F(RunReportTest, OfficeConversionShowsProgressAndCancels) {
+  auto& w = OpenModel();
+  RunModel();
+  TFrmReport& d = PlainReport();
+  const QString before = w.richReport->toPlainText();
+  std::string intermediate;
+  bool handled = false, dialogShown = false;
+  run->ConvertDocument = [&](const std::string& rtf, const TConversionRun& conversion) {
+    intermediate = rtf;
+    auto* progress = QApplication::activeModalWidget();
+    dialogShown = progress && progress->objectName() == "ConversionProgress";
+    if (!dialogShown) return rtf;
+    QTimer::singleShot(0, [&] { handled = true; });
+    EXPECT_TRUE(conversion.keepWaiting());  // still working
+    EXPECT_TRUE(handled);
+    auto* cancel = progress->findChild<QPushButton*>();
+    if (cancel) QTest::mouseClick(cancel, Qt::LeftButton);
+    if (!conversion.keepWaiting()) throw TConversionCancelled();
+    return rtf;
+  };
+  d.radWord->setChecked(true);
+  d.GenerateClick();
+  EXPECT_TRUE(dialogShown);
+  ASSERT_FALSE(intermediate.empty());
+  EXPECT_FALSE(std::filesystem::exists(intermediate));
+  EXPECT_TRUE(starter->opened.empty());
+  EXPECT_EQ(w.richReport->toPlainText(), before);
+  EXPECT_EQ(w.ReportTag, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(ReportPrinter, PlainTextPagesAtFormFeeds) {
