@@ -12,6 +12,7 @@
 //     Run's end, and the results kept.
 // Peak memory is the process's VmHWM; the Run's peak is measured from the end
 // of the load (the high-water mark is reset there).
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +184,7 @@ void Measure(const fs::path& path, int64_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);  // as the program does
   const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
   std::vector<int64_t> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atoll(argv[i]));

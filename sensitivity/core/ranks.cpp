@@ -133,10 +133,10 @@ void RadixSortOrder(const double* row, int64_t n, std::vector<int32_t>& order) {
 }
 
 void ReleaseRankScratch() {
-  scratchA = {};
-  scratchB = {};
-  scratchUpper = {};
-  scratchOrder = {};
+  std::vector<uint64_t>().swap(scratchA);
+  std::vector<uint64_t>().swap(scratchB);
+  std::vector<uint32_t>().swap(scratchUpper);
+  std::vector<int32_t>().swap(scratchOrder);
 }
 
 void CalcMidRanksFast(const double* row, int64_t n, TMidRanks& ranks,
