@@ -234,13 +234,15 @@ size_t TBatchEngine::CacheBytes(int32_t slot) const {
   return slotIsBase_[static_cast<size_t>(slot)] ? 16 * n : 4 * n;
 }
 
-size_t TBatchEngine::ScratchBytes() const {
+size_t TBatchEngine::ScratchBytes(int32_t slot) const {
   // A variable being built takes at most 32 bytes a sample with its cache:
-  // the radix sort's records (16), upper halves (4), order (4) and its copy
-  // (4) with the ranks (4); or, for a base variable, its cache (16) with the
-  // two rows of the orthogonal basis's recurrence (16). Beyond the cache
-  // that is at most 28.
-  return 28 * static_cast<size_t>(store_.SampleCount);
+  // the radix sort's records (16), upper halves (4), order (4) and, for a
+  // base variable, the order's copy (4), with the ranks (4); or, for a base
+  // variable, its cache (16) with the two rows of the orthogonal basis's
+  // recurrence (16). Beyond the cache that is 16 for a base variable, 24
+  // for another.
+  return (slotIsBase_[static_cast<size_t>(slot)] ? 16 : 24) *
+         static_cast<size_t>(store_.SampleCount);
 }
 
 int64_t TBatchEngine::BuildUnits(int32_t slot) const {
@@ -249,42 +251,54 @@ int64_t TBatchEngine::BuildUnits(int32_t slot) const {
 
 void TBatchEngine::PlanBlocks(const std::vector<const TCorrRatioInfo*>& jobs) {
   // A block takes the next jobs in order while the caches they need fit the
-  // budget with the scratch memory of one variable being built; a job that
-  // alone does not fit is a block of its own.
+  // budget with the scratch memory of its variables being built at once, as
+  // many as there are threads; a job that alone does not fit is a block of
+  // its own. The caches that the block before holds are not built again.
   blocks_.clear();
   plannedPeak_ = 0;
+  std::vector<int32_t> kept;  // the slots of the block before, sorted
   TBlock block;
-  size_t bytes = 0;
+  size_t bytes = 0, scratch = 0, missing = 0;
+  auto isIn = [](const std::vector<int32_t>& v, int32_t s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
+  auto need = [&](size_t b, size_t sc, size_t m) {
+    return b + std::min<size_t>(threads_, std::max<size_t>(m, 1)) * sc;
+  };
   auto close = [&]() {
     if (block.Jobs.empty()) return;
     std::sort(block.Slots.begin(), block.Slots.end());
     // As many variables built at once as their scratch memory allows.
     const size_t room = budget_ > bytes ? budget_ - bytes : 0;
-    const size_t scratch = std::max<size_t>(1, ScratchBytes());
     block.BuildThreads = static_cast<unsigned>(
-        std::clamp<size_t>(room / scratch, 1, std::min<size_t>(threads_, block.Slots.size())));
-    plannedPeak_ = std::max(plannedPeak_, bytes + block.BuildThreads * ScratchBytes());
+        std::clamp<size_t>(room / std::max<size_t>(1, scratch), 1,
+                           std::max<size_t>(1, std::min<size_t>(threads_, missing))));
+    plannedPeak_ = std::max(plannedPeak_, bytes + block.BuildThreads * scratch);
+    kept = block.Slots;
     blocks_.push_back(std::move(block));
     block = TBlock();
-    bytes = 0;
+    bytes = scratch = missing = 0;
   };
   for (size_t j = 0; j < jobs.size(); ++j) {
     const int32_t y = slotOf_[static_cast<size_t>(jobs[j]->Predicted->Id)];
     const int32_t x = slotOf_[static_cast<size_t>(jobs[j]->Base->Id)];
-    size_t extra = 0;
-    std::vector<int32_t> added;
-    for (int32_t s : {y, x})
-      if (std::find(block.Slots.begin(), block.Slots.end(), s) == block.Slots.end() &&
-          std::find(added.begin(), added.end(), s) == added.end()) {
+    auto add = [&](bool apply, size_t& b, size_t& sc, size_t& m) {
+      std::vector<int32_t> added;
+      for (int32_t s : {y, x}) {
+        if (isIn(block.Slots, s) || isIn(added, s)) continue;
         added.push_back(s);
-        extra += CacheBytes(s);
+        b += CacheBytes(s);
+        if (!isIn(kept, s)) {
+          ++m;
+          sc = std::max(sc, ScratchBytes(s));
+        }
+        if (apply) block.Slots.push_back(s);
       }
-    if (!block.Jobs.empty() && bytes + extra + ScratchBytes() > budget_) close();
-    for (int32_t s : {y, x})
-      if (std::find(block.Slots.begin(), block.Slots.end(), s) == block.Slots.end()) {
-        block.Slots.push_back(s);
-        bytes += CacheBytes(s);
-      }
+    };
+    size_t b = bytes, sc = scratch, m = missing;
+    add(false, b, sc, m);
+    if (!block.Jobs.empty() && need(b, sc, m) > budget_) close();
+    add(true, bytes, scratch, missing);
     block.Jobs.push_back(j);
   }
   close();

@@ -409,7 +409,7 @@ TEST(BatchEngine, CachesComeInBlocksThatFitTheBudget) {
   EXPECT_EQ(all.BlockCount(), 1);
   EXPECT_EQ(all.CachesBuilt(), 8);
   // A base variable's cache takes 16 bytes a sample, a predicted one's 4,
-  // and a variable being built 28 more: 300 KB holds a few of them.
+  // and building one 16 (24) more: 300 KB holds a few of them.
   const size_t budget = 300 * 1024;
   TBatchEngine some(store, p, 3, budget);
   ASSERT_TRUE(some.Prepare(pointers));
@@ -436,7 +436,8 @@ TEST(BatchEngine, ACancelDuringTheBuildingStopsBeforeTheNextVariable) {
   auto jobs = BuildJobs(store, {0, 1}, {2, 3, 4, 5, 6, 7});
   const auto pointers = Pointers(jobs);
   for (unsigned threads : {1u, 4u}) {
-    // A small budget builds one variable at a time.
+    // With one thread the variables are built one at a time; with more, those
+    // under way when the cancel comes are finished or dropped.
     TBatchEngine engine(store, {}, threads, 200 * 1024);
     std::atomic<bool> cancel{false};
     std::vector<int64_t> built;  // caches built at each report
@@ -444,14 +445,17 @@ TEST(BatchEngine, ACancelDuringTheBuildingStopsBeforeTheNextVariable) {
     engine.SetProgress([&](int64_t done, int64_t total) {
       EXPECT_LE(done, total);
       built.push_back(engine.CachesBuilt());
-      if (engine.CachesBuilt() == 3) cancel = true;
+      if (engine.CachesBuilt() >= 3) cancel = true;
     });
     ASSERT_TRUE(engine.Prepare(pointers));
     ASSERT_GT(engine.BlockCount(), 2);
     bool ended = false;
     for (int32_t b = 0; b < engine.BlockCount() && !ended; ++b) ended = !engine.BuildBlock(b);
     EXPECT_TRUE(ended);
-    EXPECT_EQ(engine.CachesBuilt(), 3) << threads;
+    if (threads == 1) {
+      EXPECT_EQ(engine.CachesBuilt(), 3);
+    }
+    EXPECT_LE(engine.CachesBuilt(), 4) << threads;
     EXPECT_TRUE(std::is_sorted(built.begin(), built.end()));
     // A cancel during the moments ends the preparation before any cache.
     TBatchEngine early(store, {}, threads);
