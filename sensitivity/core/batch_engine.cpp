@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "correlation.h"
@@ -13,10 +15,7 @@
 namespace tesvane {
 
 struct TBatchEngine::TVariableCache {
-  int32_t Id = 0;
-  double Mean = 0, Variance = 0;
   TMidRanks Ranks;
-  bool IsBase = false;
   TConditionalPoints Points;
   std::vector<double> Z;   // standardised row (base variables with a variance)
   TOrthogonalBasis Basis;  // orthogonal polynomials of z up to the degree
@@ -33,34 +32,105 @@ struct TBatchEngine::TCofactorSet {
 // determinants of the minors, as the item-by-item computation does.
 static constexpr double InverseDeterminantLimit = 1e-10;
 
+// The budget's fixed part.
+static constexpr size_t FixedCacheBudget = size_t{128} << 20;
+
+// Progress units, roughly passes over a variable's samples.
+static constexpr int64_t MomentUnits = 2, PairUnits = 1, RankUnits = 8, BaseUnits = 24,
+                         JobUnits = 6;
+
+size_t DefaultCacheBudget(const TFileData& store) {
+  const size_t storeBytes = static_cast<size_t>(std::max(0, store.VarCount)) *
+                            static_cast<size_t>(std::max(0, store.SampleCount)) * sizeof(double);
+  return storeBytes / 2 + FixedCacheBudget;
+}
+
 TBatchEngine::TBatchEngine(const TFileData& store, const TRunParameters& parameters,
-                           unsigned threads)
+                           unsigned threads, size_t cacheBudget)
     : store_(store),
       parameters_(parameters),
-      threads_(threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads) {}
+      threads_(threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads),
+      budget_(cacheBudget == 0 ? DefaultCacheBudget(store) : cacheBudget) {}
 
 TBatchEngine::~TBatchEngine() = default;
 
-void TBatchEngine::ParallelFor(size_t count, const std::function<void(size_t)>& body) const {
-  const unsigned t = static_cast<unsigned>(std::min<size_t>(threads_, count));
-  if (t <= 1) {
-    for (size_t i = 0; i < count; ++i) body(i);
-    return;
-  }
-  std::atomic<size_t> next{0};
+void TBatchEngine::AddWork(int64_t units) {
+  workDone_ = std::min(workTotal_, workDone_ + units);
+  if (progress_) progress_(workDone_, workTotal_);
+}
+
+void TBatchEngine::JobDone() { AddWork(JobUnits); }
+
+void TBatchEngine::ParallelFor(size_t count, unsigned threads,
+                               const std::function<void(size_t)>& body,
+                               const std::function<int64_t(size_t)>& units) {
+  const unsigned t =
+      static_cast<unsigned>(std::clamp<size_t>(threads, 1, std::max<size_t>(count, 1)));
   std::exception_ptr error;
-  std::mutex errorLock;
+  std::mutex lock;
+  std::condition_variable changed;
+  size_t next = 0;               // the next item to start
+  std::vector<size_t> finished;  // items done and not yet reported
+  size_t finishedCount = 0, reportedCount = 0;
+  unsigned running = t;
+  bool abandon = false;
   std::vector<std::thread> pool;
+  // A thread starts its next item once its last one is reported, so that a
+  // cancel request made during a report stops every item not yet started.
+  // Items run on threads of their own also when one thread does them all:
+  // the radix sort's scratch memory ends with its thread.
   for (unsigned w = 0; w < t; ++w)
     pool.emplace_back([&]() {
-      try {
-        for (size_t i; (i = next.fetch_add(1)) < count;) body(i);
-      } catch (...) {
-        std::lock_guard<std::mutex> g(errorLock);
-        if (!error) error = std::current_exception();
-        next = count;
+      std::unique_lock<std::mutex> g(lock);
+      while (!abandon && next < count && !Cancelled()) {
+        const size_t i = next++;
+        g.unlock();
+        try {
+          body(i);
+        } catch (...) {
+          g.lock();
+          if (!error) error = std::current_exception();
+          next = count;
+          break;
+        }
+        g.lock();
+        finished.push_back(i);
+        const size_t ticket = ++finishedCount;
+        changed.notify_all();
+        changed.wait(g, [&]() { return abandon || reportedCount >= ticket; });
       }
+      --running;
+      changed.notify_all();
     });
+  // Also when a progress report raises: the threads take no further item.
+  struct TJoin {
+    std::vector<std::thread>& pool;
+    std::mutex& lock;
+    std::condition_variable& changed;
+    bool& abandon;
+    ~TJoin() {
+      {
+        std::lock_guard<std::mutex> g(lock);
+        abandon = true;
+      }
+      changed.notify_all();
+      for (auto& th : pool)
+        if (th.joinable()) th.join();
+    }
+  } join{pool, lock, changed, abandon};
+  std::unique_lock<std::mutex> g(lock);
+  while (true) {
+    changed.wait(g, [&]() { return !finished.empty() || running == 0; });
+    if (finished.empty()) break;
+    std::vector<size_t> done;
+    done.swap(finished);
+    g.unlock();
+    for (size_t i : done) AddWork(units(i));
+    g.lock();
+    reportedCount += done.size();
+    changed.notify_all();
+  }
+  g.unlock();
   for (auto& th : pool) th.join();
   if (error) std::rethrow_exception(error);
 }
@@ -109,93 +179,237 @@ void TBatchEngine::ComputeCofactorSet(TCofactorSet& set, const TSquareMatrix& su
   set.Cofactors = std::move(cof);
 }
 
-void TBatchEngine::Prepare(const std::vector<const TCorrRatioInfo*>& jobs) {
+bool TBatchEngine::Prepare(const std::vector<const TCorrRatioInfo*>& jobs) {
   AssignSlots(jobs);
-  if (cache_.empty()) return;
+  if (slotId_.empty()) return true;
   if (store_.SampleCount < 2)
     throw ESensitivityError("At least two samples are needed to compute a variance");
-  CacheVariables();
-  CorrelateSlots();
+  PlanBlocks(jobs);
+  const int64_t slots = static_cast<int64_t>(slotId_.size());
+  workDone_ = 0;
+  workTotal_ = slots * MomentUnits + slots * (slots - 1) / 2 * PairUnits +
+               static_cast<int64_t>(jobs.size()) * JobUnits;
+  for (const TBlock& block : blocks_)
+    for (int32_t s : block.Slots) workTotal_ += BuildUnits(s);
+  // A slot needed by consecutive blocks is built once.
+  for (size_t b = 1; b < blocks_.size(); ++b)
+    for (int32_t s : blocks_[b].Slots)
+      if (std::binary_search(blocks_[b - 1].Slots.begin(), blocks_[b - 1].Slots.end(), s))
+        workTotal_ -= BuildUnits(s);
+  if (!ComputeMoments() || !CorrelateSlots()) return false;
   PrepareCofactorSets(jobs);
+  if (Cancelled()) return false;
+  return blocks_.size() != 1 || BuildBlock(0);
 }
 
 void TBatchEngine::AssignSlots(const std::vector<const TCorrRatioInfo*>& jobs) {
   const int32_t varCount = store_.VarCount;
   slotOf_.assign(static_cast<size_t>(varCount), -1);
+  slotId_.clear();
+  slotIsBase_.clear();
   cache_.clear();
+  blocks_.clear();
   sets_.clear();
   auto slotFor = [&](int32_t id) {
     if (id < 0 || id >= varCount)
       throw ESensitivityError("A job names a variable that is not loaded");
     int32_t& s = slotOf_[static_cast<size_t>(id)];
     if (s < 0) {
-      s = static_cast<int32_t>(cache_.size());
-      cache_.push_back(std::make_unique<TVariableCache>());
-      cache_.back()->Id = id;
+      s = static_cast<int32_t>(slotId_.size());
+      slotId_.push_back(id);
+      slotIsBase_.push_back(false);
     }
     return s;
   };
   for (const TCorrRatioInfo* job : jobs) {
     for (int32_t id : job->Vector()) slotFor(id);
-    cache_[static_cast<size_t>(slotFor(job->Base->Id))]->IsBase = true;
+    slotIsBase_[static_cast<size_t>(slotFor(job->Base->Id))] = true;
   }
+  cache_.resize(slotId_.size());
 }
 
-void TBatchEngine::CacheVariables() {
-  const int64_t n = store_.SampleCount;
-  const int32_t usable =
-      parameters_.GroupCount > 0
-          ? static_cast<int32_t>(n / parameters_.GroupCount * parameters_.GroupCount)
-          : 0;
-  const int32_t degree = parameters_.Degree;
-  ParallelFor(cache_.size(), [&](size_t s) {
-    TVariableCache& c = *cache_[s];
-    const double* x = store_.Samples[static_cast<size_t>(c.Id)].data();
-    MeanAndVariance(x, n, c.Mean, c.Variance);
-    std::vector<int32_t> order;
-    CalcMidRanksFast(x, n, c.Ranks, c.IsBase ? &order : nullptr);
-    if (!c.IsBase) return;
-    // The grouping of a variable of more than 20 distinct values depends on
-    // the documented sort's order of equal values only where a run of them
-    // crosses a group boundary; then that sort is run.
-    const int32_t distinct = store_.DistinctCounts[static_cast<size_t>(c.Id)];
-    if (distinct > DiscreteThreshold && usable > 0) {
-      const int64_t g = usable / parameters_.GroupCount;
-      bool crossed = false;
-      for (int64_t q = g; q <= usable && q < n && !crossed; q += g)
-        crossed = x[order[static_cast<size_t>(q - 1)]] == x[order[static_cast<size_t>(q)]];
-      if (crossed) IntroSortOrder(x, n, order);
-    }
-    BuildConditionalPoints(x, order, n, usable, parameters_.GroupCount, distinct, c.Points);
-    if (c.Variance > 0.0 && n - 1 >= degree) {
-      const double sd = std::sqrt(c.Variance);
-      c.Z.resize(static_cast<size_t>(n));
-      for (int64_t i = 0; i < n; ++i) c.Z[static_cast<size_t>(i)] = StandardScore(x[i], c.Mean, sd);
-      BuildOrthogonalBasis(c.Z.data(), n, degree, c.Basis);
-      c.Basis.UnscaledSingular = UnscaledFitSingular(x, n, degree);
-    }
-  });
+size_t TBatchEngine::CacheBytes(int32_t slot) const {
+  const size_t n = static_cast<size_t>(store_.SampleCount);
+  // Ranks; for a base variable also the point of each sample and z.
+  return slotIsBase_[static_cast<size_t>(slot)] ? 16 * n : 4 * n;
 }
 
-void TBatchEngine::CorrelateSlots() {
+size_t TBatchEngine::ScratchBytes(int32_t slot) const {
+  // A variable being built takes at most 32 bytes a sample with its cache:
+  // the radix sort's records (16), upper halves (4), order (4) and, for a
+  // base variable, the order's copy (4), with the ranks (4); or, for a base
+  // variable, its cache (16) with the two rows of the orthogonal basis's
+  // recurrence (16). Beyond the cache that is 16 for a base variable, 24
+  // for another.
+  return (slotIsBase_[static_cast<size_t>(slot)] ? 16 : 24) *
+         static_cast<size_t>(store_.SampleCount);
+}
+
+int64_t TBatchEngine::BuildUnits(int32_t slot) const {
+  return slotIsBase_[static_cast<size_t>(slot)] ? BaseUnits : RankUnits;
+}
+
+void TBatchEngine::PlanBlocks(const std::vector<const TCorrRatioInfo*>& jobs) {
+  // A block takes the next jobs in order while the caches they need fit the
+  // budget with the scratch memory of its variables being built at once, as
+  // many as there are threads; a job that alone does not fit is a block of
+  // its own. The caches that the block before holds are not built again.
+  blocks_.clear();
+  plannedPeak_ = 0;
+  std::vector<int32_t> kept;  // the slots of the block before, sorted
+  TBlock block;
+  size_t bytes = 0, scratch = 0, missing = 0;
+  auto isIn = [](const std::vector<int32_t>& v, int32_t s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
+  auto need = [&](size_t b, size_t sc, size_t m) {
+    return b + std::min<size_t>(threads_, std::max<size_t>(m, 1)) * sc;
+  };
+  auto close = [&]() {
+    if (block.Jobs.empty()) return;
+    std::sort(block.Slots.begin(), block.Slots.end());
+    // As many variables built at once as their scratch memory allows.
+    const size_t room = budget_ > bytes ? budget_ - bytes : 0;
+    block.BuildThreads = static_cast<unsigned>(
+        std::clamp<size_t>(room / std::max<size_t>(1, scratch), 1,
+                           std::max<size_t>(1, std::min<size_t>(threads_, missing))));
+    plannedPeak_ = std::max(plannedPeak_, bytes + block.BuildThreads * scratch);
+    kept = block.Slots;
+    blocks_.push_back(std::move(block));
+    block = TBlock();
+    bytes = scratch = missing = 0;
+  };
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    const int32_t y = slotOf_[static_cast<size_t>(jobs[j]->Predicted->Id)];
+    const int32_t x = slotOf_[static_cast<size_t>(jobs[j]->Base->Id)];
+    auto add = [&](bool apply, size_t& b, size_t& sc, size_t& m) {
+      std::vector<int32_t> added;
+      for (int32_t s : {y, x}) {
+        if (isIn(block.Slots, s) || isIn(added, s)) continue;
+        added.push_back(s);
+        b += CacheBytes(s);
+        if (!isIn(kept, s)) {
+          ++m;
+          sc = std::max(sc, ScratchBytes(s));
+        }
+        if (apply) block.Slots.push_back(s);
+      }
+    };
+    size_t b = bytes, sc = scratch, m = missing;
+    add(false, b, sc, m);
+    if (!block.Jobs.empty() && need(b, sc, m) > budget_) close();
+    add(true, bytes, scratch, missing);
+    block.Jobs.push_back(j);
+  }
+  close();
+}
+
+const std::vector<size_t>& TBatchEngine::BlockJobs(int32_t b) const {
+  return blocks_.at(static_cast<size_t>(b)).Jobs;
+}
+
+bool TBatchEngine::ComputeMoments() {
   const int64_t n = store_.SampleCount;
-  const size_t slots = cache_.size();
+  mean_.assign(slotId_.size(), 0.0);
+  variance_.assign(slotId_.size(), 0.0);
+  ParallelFor(
+      slotId_.size(), threads_,
+      [&](size_t s) {
+        MeanAndVariance(store_.Samples[static_cast<size_t>(slotId_[s])].data(), n, mean_[s],
+                        variance_[s]);
+      },
+      [](size_t) { return MomentUnits; });
+  return !Cancelled();
+}
+
+bool TBatchEngine::CorrelateSlots() {
+  const int64_t n = store_.SampleCount;
+  const size_t slots = slotId_.size();
   correlation_ = std::make_shared<TSquareMatrix>(static_cast<int32_t>(slots));
   std::vector<std::pair<size_t, size_t>> pairs;
   for (size_t i = 0; i < slots; ++i) {
     (*correlation_)(static_cast<int32_t>(i), static_cast<int32_t>(i)) = 1.0;
     for (size_t j = i + 1; j < slots; ++j) pairs.emplace_back(i, j);
   }
-  ParallelFor(pairs.size(), [&](size_t p) {
-    const auto [i, j] = pairs[p];
-    const TVariableCache& a = *cache_[i];
-    const TVariableCache& b = *cache_[j];
-    const double r = PearsonCorrelation(store_.Samples[static_cast<size_t>(a.Id)].data(),
-                                        store_.Samples[static_cast<size_t>(b.Id)].data(), n,
-                                        a.Variance, b.Variance, a.Mean, b.Mean);
-    (*correlation_)(static_cast<int32_t>(i), static_cast<int32_t>(j)) = r;
-    (*correlation_)(static_cast<int32_t>(j), static_cast<int32_t>(i)) = r;
-  });
+  ParallelFor(
+      pairs.size(), threads_,
+      [&](size_t p) {
+        const auto [i, j] = pairs[p];
+        const double r = PearsonCorrelation(store_.Samples[static_cast<size_t>(slotId_[i])].data(),
+                                            store_.Samples[static_cast<size_t>(slotId_[j])].data(),
+                                            n, variance_[i], variance_[j], mean_[i], mean_[j]);
+        (*correlation_)(static_cast<int32_t>(i), static_cast<int32_t>(j)) = r;
+        (*correlation_)(static_cast<int32_t>(j), static_cast<int32_t>(i)) = r;
+      },
+      [](size_t) { return PairUnits; });
+  return !Cancelled();
+}
+
+std::unique_ptr<TBatchEngine::TVariableCache> TBatchEngine::BuildCache(int32_t slot) const {
+  const int64_t n = store_.SampleCount;
+  const int32_t usable =
+      parameters_.GroupCount > 0
+          ? static_cast<int32_t>(n / parameters_.GroupCount * parameters_.GroupCount)
+          : 0;
+  const int32_t degree = parameters_.Degree;
+  const size_t s = static_cast<size_t>(slot);
+  const int32_t id = slotId_[s];
+  const bool isBase = slotIsBase_[s];
+  const double mean = mean_[s], variance = variance_[s];
+  auto c = std::make_unique<TVariableCache>();
+  const double* x = store_.Samples[static_cast<size_t>(id)].data();
+  std::vector<int32_t> order;
+  CalcMidRanksFast(x, n, c->Ranks, isBase ? &order : nullptr);
+  ReleaseRankScratch();
+  if (!isBase) return c;
+  if (Cancelled()) return nullptr;
+  // The grouping of a variable of more than 20 distinct values depends on
+  // the documented sort's order of equal values only where a run of them
+  // crosses a group boundary; then that sort is run.
+  const int32_t distinct = store_.DistinctCounts[static_cast<size_t>(id)];
+  if (distinct > DiscreteThreshold && usable > 0) {
+    const int64_t g = usable / parameters_.GroupCount;
+    bool crossed = false;
+    for (int64_t q = g; q <= usable && q < n && !crossed; q += g)
+      crossed = x[order[static_cast<size_t>(q - 1)]] == x[order[static_cast<size_t>(q)]];
+    if (crossed) IntroSortOrder(x, n, order, cancel_);
+    if (Cancelled()) return nullptr;
+  }
+  BuildConditionalPoints(x, order, n, usable, parameters_.GroupCount, distinct, c->Points);
+  order = std::vector<int32_t>();
+  if (Cancelled()) return nullptr;
+  if (variance > 0.0 && n - 1 >= degree) {
+    const double sd = std::sqrt(variance);
+    c->Z.resize(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) c->Z[static_cast<size_t>(i)] = StandardScore(x[i], mean, sd);
+    if (Cancelled()) return nullptr;
+    BuildOrthogonalBasis(c->Z.data(), n, degree, c->Basis);
+    if (Cancelled()) return nullptr;
+    c->Basis.UnscaledSingular = UnscaledFitSingular(x, n, degree);
+  }
+  return c;
+}
+
+bool TBatchEngine::BuildBlock(int32_t b) {
+  const TBlock& block = blocks_.at(static_cast<size_t>(b));
+  for (size_t s = 0; s < cache_.size(); ++s)
+    if (!std::binary_search(block.Slots.begin(), block.Slots.end(), static_cast<int32_t>(s)))
+      cache_[s].reset();
+  std::vector<int32_t> missing;
+  for (int32_t s : block.Slots)
+    if (!cache_[static_cast<size_t>(s)]) missing.push_back(s);
+  std::vector<std::unique_ptr<TVariableCache>> built(missing.size());
+  ParallelFor(
+      missing.size(), block.BuildThreads,
+      [&](size_t k) {
+        built[k] = BuildCache(missing[k]);
+        if (built[k]) ++cachesBuilt_;
+      },
+      [&](size_t k) { return BuildUnits(missing[k]); });
+  if (Cancelled()) return false;
+  for (size_t k = 0; k < missing.size(); ++k)
+    cache_[static_cast<size_t>(missing[k])] = std::move(built[k]);
+  return true;
 }
 
 void TBatchEngine::PrepareCofactorSets(const std::vector<const TCorrRatioInfo*>& jobs) {
@@ -210,16 +424,20 @@ void TBatchEngine::PrepareCofactorSets(const std::vector<const TCorrRatioInfo*>&
   }
   std::vector<TCofactorSet*> pending;
   for (auto& [key, set] : sets_) pending.push_back(set.get());
-  ParallelFor(pending.size(), [&](size_t s) {
-    TCofactorSet& set = *pending[s];
-    const int32_t k = static_cast<int32_t>(set.Ids.size());
-    TSquareMatrix sub(k);
-    for (int32_t i = 0; i < k; ++i)
-      for (int32_t j = 0; j < k; ++j)
-        sub(i, j) = (*correlation_)(slotOf_[static_cast<size_t>(set.Ids[static_cast<size_t>(i)])],
-                                    slotOf_[static_cast<size_t>(set.Ids[static_cast<size_t>(j)])]);
-    ComputeCofactorSet(set, sub);
-  });
+  ParallelFor(
+      pending.size(), threads_,
+      [&](size_t s) {
+        TCofactorSet& set = *pending[s];
+        const int32_t k = static_cast<int32_t>(set.Ids.size());
+        TSquareMatrix sub(k);
+        for (int32_t i = 0; i < k; ++i)
+          for (int32_t j = 0; j < k; ++j)
+            sub(i, j) =
+                (*correlation_)(slotOf_[static_cast<size_t>(set.Ids[static_cast<size_t>(i)])],
+                                slotOf_[static_cast<size_t>(set.Ids[static_cast<size_t>(j)])]);
+        ComputeCofactorSet(set, sub);
+      },
+      [](size_t) { return int64_t{0}; });
 }
 
 TJobResult TBatchEngine::Compute(const TCorrRatioInfo& job) const {
@@ -229,17 +447,21 @@ TJobResult TBatchEngine::Compute(const TCorrRatioInfo& job) const {
   const int32_t b = IndexOfInt(job.Base->Id, vector, k - 1);
   const int32_t yId = vector[0];
   const int32_t xId = vector[static_cast<size_t>(b)];
-  const TVariableCache& cy = *cache_[static_cast<size_t>(slotOf_[static_cast<size_t>(yId)])];
-  const TVariableCache& cx = *cache_[static_cast<size_t>(slotOf_[static_cast<size_t>(xId)])];
+  const size_t sy = static_cast<size_t>(slotOf_[static_cast<size_t>(yId)]);
+  const size_t sx = static_cast<size_t>(slotOf_[static_cast<size_t>(xId)]);
+  if (!cache_[sy] || !cache_[sx])
+    throw std::logic_error("A job is computed before its block is built");
+  const TVariableCache& cy = *cache_[sy];
+  const TVariableCache& cx = *cache_[sx];
   const double* y = store_.Samples[static_cast<size_t>(yId)].data();
   const double* x = store_.Samples[static_cast<size_t>(xId)].data();
 
   auto item = std::make_unique<TSensitivityItem>();
   FillItemInputs(*item, store_, vector, b, parameters_);
-  item->MeanPredicted = static_cast<float>(cy.Mean);
-  item->MeanBase = static_cast<float>(cx.Mean);
-  item->VarPredicted = static_cast<float>(cy.Variance);
-  item->VarBase = static_cast<float>(cx.Variance);
+  item->MeanPredicted = static_cast<float>(mean_[sy]);
+  item->MeanBase = static_cast<float>(mean_[sx]);
+  item->VarPredicted = static_cast<float>(variance_[sy]);
+  item->VarBase = static_cast<float>(variance_[sx]);
   std::vector<int32_t> slots(static_cast<size_t>(k));
   for (int32_t i = 0; i < k; ++i)
     slots[static_cast<size_t>(i)] = slotOf_[static_cast<size_t>(vector[static_cast<size_t>(i)])];
@@ -250,8 +472,9 @@ TJobResult TBatchEngine::Compute(const TCorrRatioInfo& job) const {
       n, cy.Ranks, cx.Ranks,
       SumSquaredRankDifferences4(cy.Ranks.TwiceRanks.data(), cx.Ranks.TwiceRanks.data(), n));
   item->SetRegressionCoef();
-  item->CalcCorrelationRatio(y, x, n, yId == xId, parameters_.Degree, cx.Mean, cx.Variance, cy.Mean,
-                             cy.Variance, cx.Z.empty() ? nullptr : cx.Z.data(), &cx.Basis);
+  item->CalcCorrelationRatio(y, x, n, yId == xId, parameters_.Degree, mean_[sx], variance_[sx],
+                             mean_[sy], variance_[sy], cx.Z.empty() ? nullptr : cx.Z.data(),
+                             &cx.Basis);
 
   std::vector<int32_t> key = vector;
   std::sort(key.begin(), key.end());

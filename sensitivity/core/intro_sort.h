@@ -5,8 +5,10 @@
 // quicksorted with its first key as the pivot. The smaller part of a
 // partition is sorted by recursion and the larger by iteration; the parts are
 // disjoint, so this changes nothing of the result and bounds the depth.
+// A stop flag, when given, abandons the sort (its result is then of no use).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -32,12 +34,20 @@ void SiftDown(double* keys, TCompanion* comp, int64_t lo, int64_t start, int64_t
   }
 }
 
+inline bool Stopped(const std::atomic<bool>* stop, int64_t step) {
+  return stop != nullptr && (step & 0xFFFF) == 0 && stop->load(std::memory_order_relaxed);
+}
+
 template <typename TCompanion>
-void HeapSortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi) {
+void HeapSortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
+                   const std::atomic<bool>* stop) {
   const int64_t count = hi - lo + 1;
-  for (int64_t start = lo + (count - 2) / 2; start >= lo; --start)
+  for (int64_t start = lo + (count - 2) / 2; start >= lo; --start) {
+    if (Stopped(stop, start)) return;
     SiftDown(keys, comp, lo, start, hi);
+  }
   for (int64_t e = hi; e > lo; --e) {
+    if (Stopped(stop, e)) return;
     std::swap(keys[lo], keys[e]);
     std::swap(comp[lo], comp[e]);
     SiftDown(keys, comp, lo, lo, e - 1);
@@ -45,12 +55,14 @@ void HeapSortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi) {
 }
 
 template <typename TCompanion>
-void SortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi) {
+void SortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
+               const std::atomic<bool>* stop) {
   while (lo < hi) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
     const int64_t mid = lo + (hi - lo) / 2;
     const double c = keys[mid];
     if ((keys[lo] < c && c < keys[hi]) || (keys[hi] < c && c < keys[lo])) {
-      HeapSortRange(keys, comp, lo, hi);
+      HeapSortRange(keys, comp, lo, hi, stop);
       return;
     }
     const double pivot = keys[lo];
@@ -67,10 +79,10 @@ void SortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi) {
     } while (i <= j);
     // Both parts are sorted by the range step; the smaller by recursion.
     if (j - lo < hi - i) {
-      if (lo < j) SortRange(keys, comp, lo, j);
+      if (lo < j) SortRange(keys, comp, lo, j, stop);
       lo = i;
     } else {
-      if (i < hi) SortRange(keys, comp, i, hi);
+      if (i < hi) SortRange(keys, comp, i, hi, stop);
       hi = j;
     }
   }
@@ -80,8 +92,9 @@ void SortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi) {
 
 // Sorts keys[0..high] ascending and carries companion[0..high] along.
 template <typename TCompanion>
-void IntroSort(double* keys, TCompanion* companion, int64_t high) {
-  if (high > 0) detail::SortRange(keys, companion, 0, high);
+void IntroSort(double* keys, TCompanion* companion, int64_t high,
+               const std::atomic<bool>* stop = nullptr) {
+  if (high > 0) detail::SortRange(keys, companion, 0, high, stop);
 }
 
 }  // namespace tesvane

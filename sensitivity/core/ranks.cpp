@@ -54,6 +54,11 @@ namespace {
 // halves by the whole key (the lower halves are read only there). `upper`
 // ends with the sorted upper halves; `order` holds the positions in sorted
 // order, ascending among equal keys.
+// Scratch kept per thread: fresh memory costs a page fault per page.
+thread_local std::vector<uint64_t> scratchA, scratchB;
+thread_local std::vector<uint32_t> scratchUpper;
+thread_local std::vector<int32_t> scratchOrder;
+
 void RadixSort(const double* row, int64_t n, std::vector<uint32_t>& upper,
                std::vector<int32_t>& order) {
   const size_t count = static_cast<size_t>(n);
@@ -61,8 +66,8 @@ void RadixSort(const double* row, int64_t n, std::vector<uint32_t>& upper,
   constexpr int kPasses = 3;  // 33 bits >= 32
   constexpr size_t kBuckets = size_t{1} << kBits;
   constexpr size_t kCopies = 4;  // histogram copies, against store-forwarding stalls
-  // Scratch records kept per thread: fresh memory costs a page fault per page.
-  thread_local std::vector<uint64_t> a, b;
+  std::vector<uint64_t>& a = scratchA;
+  std::vector<uint64_t>& b = scratchB;
   if (a.size() < count) {
     a.resize(count);
     b.resize(count);
@@ -127,10 +132,17 @@ void RadixSortOrder(const double* row, int64_t n, std::vector<int32_t>& order) {
   RadixSort(row, n, upper, order);
 }
 
+void ReleaseRankScratch() {
+  std::vector<uint64_t>().swap(scratchA);
+  std::vector<uint64_t>().swap(scratchB);
+  std::vector<uint32_t>().swap(scratchUpper);
+  std::vector<int32_t>().swap(scratchOrder);
+}
+
 void CalcMidRanksFast(const double* row, int64_t n, TMidRanks& ranks,
                       std::vector<int32_t>* sortedOrder) {
-  thread_local std::vector<uint32_t> upper;
-  thread_local std::vector<int32_t> order;
+  std::vector<uint32_t>& upper = scratchUpper;
+  std::vector<int32_t>& order = scratchOrder;
   RadixSort(row, n, upper, order);
   ranks.TwiceRanks.assign(static_cast<size_t>(n), 0);
   ranks.TieSum12 = 0;

@@ -33,6 +33,9 @@ void CalcMidRanks(const double* row, int64_t n, TMidRanks& ranks);
 void CalcMidRanksFast(const double* row, int64_t n, TMidRanks& ranks,
                       std::vector<int32_t>* order = nullptr);
 
+// Frees the scratch memory that CalcMidRanksFast keeps on this thread for
+// its next call (28 bytes a sample).
+void ReleaseRankScratch();
 // Sum of (2 rank_y - 2 rank_x)^2 over the samples.
 TInt128 SumSquaredRankDifferences4(const int32_t* twiceRanksY, const int32_t* twiceRanksX,
                                    int64_t n);

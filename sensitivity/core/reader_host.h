@@ -18,6 +18,8 @@ class TReaderHost {
   // The first panel of the status bar.
   virtual void SetStatus(const std::string& /*text*/) {}
   virtual void SetBusyCursor(bool /*busy*/) {}
+  // Lets the windows repaint during a long read (user input waits).
+  virtual void ProcessMessages() {}
   // A plain message box.
   virtual void ShowMessage(const std::string& /*text*/) {}
   // An error box (error icon, OK button).

@@ -10,11 +10,12 @@
 
 namespace tesvane {
 
-void IntroSortOrder(const double* x, int64_t n, std::vector<int32_t>& order) {
+void IntroSortOrder(const double* x, int64_t n, std::vector<int32_t>& order,
+                    const std::atomic<bool>* stop) {
   std::vector<double> keys(x, x + n);
   order.resize(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = static_cast<int32_t>(i);
-  if (n > 0) IntroSort(keys.data(), order.data(), n - 1);
+  if (n > 0) IntroSort(keys.data(), order.data(), n - 1, stop);
 }
 
 void BuildConditionalPoints(const double* x, const std::vector<int32_t>& order, int64_t n,

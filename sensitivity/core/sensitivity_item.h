@@ -3,6 +3,7 @@
 // results are stored as 32-bit floats and later steps read the stored value.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,8 +29,9 @@ void BuildConditionalPoints(const double* x, const std::vector<int32_t>& order, 
                             TConditionalPoints& points);
 
 // The sorted order of the documented grouping: positions of x sorted by
-// IntroSort with the positions as companion.
-void IntroSortOrder(const double* x, int64_t n, std::vector<int32_t>& order);
+// IntroSort with the positions as companion. A set stop flag abandons it.
+void IntroSortOrder(const double* x, int64_t n, std::vector<int32_t>& order,
+                    const std::atomic<bool>* stop = nullptr);
 
 // The correlation ratio of the least-squares polynomial of degree m that
 // predicts y from the standardised base variable z = (x - mean) / sd. The fit

@@ -18,41 +18,88 @@ namespace {
 
 bool IsBlank(char c) { return c > 0 && c <= ' '; }
 
-// The lines of a text held in memory; a line ends at CR LF, LF or CR.
-class TLineCursor {
+// The lines of a file read a piece at a time; a line ends at CR LF, LF or
+// CR. A UTF-8 byte order mark at the start is skipped. Only the piece being
+// read is held, so that a large file never stands whole in memory.
+class TFileLines {
  public:
-  explicit TLineCursor(std::string_view text) : text_(text) {}
+  explicit TFileLines(const std::string& path) : in_(path, std::ios::binary) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    size_ = ec ? 0 : static_cast<uint64_t>(size);
+  }
+  bool IsOpen() const { return in_.is_open(); }
+  bool Failed() const { return failed_; }
+  uint64_t Size() const { return size_; }
+  // Bytes of the file up to the end of the last line given.
+  uint64_t Consumed() const { return consumed_; }
+  // Whether the last call of Next read a new piece of the file.
+  bool ReadAPiece() const { return readAPiece_; }
+
+  // The next line; false at the end of the file or when it cannot be read.
   bool Next(std::string_view& line) {
-    if (pos_ >= text_.size()) return false;
-    const char* begin = text_.data() + pos_;
-    const char* end = text_.data() + text_.size();
-    const char* p = begin;
-    while (p < end && *p != '\n' && *p != '\r') ++p;
-    line = std::string_view(begin, static_cast<size_t>(p - begin));
-    if (p < end) {
-      if (*p == '\r') {
-        ++p;
-        if (p < end && *p == '\n') ++p;
-      } else {
-        ++p;
+    readAPiece_ = false;
+    size_t scan = pos_;
+    while (true) {
+      const char* begin = buf_.data() + pos_;
+      const char* stop = buf_.data() + end_;
+      const char* p = buf_.data() + scan;
+      while (p < stop && *p != '\n' && *p != '\r') ++p;
+      // A CR at the end of the piece may be the first half of a CR LF.
+      if (p < stop && !(*p == '\r' && p + 1 == stop && !eof_)) {
+        line = std::string_view(begin, static_cast<size_t>(p - begin));
+        size_t next = static_cast<size_t>(p - buf_.data()) + 1;
+        if (*p == '\r' && next < end_ && buf_[next] == '\n') ++next;
+        consumed_ += next - pos_;
+        pos_ = next;
+        return true;
       }
+      if (eof_) {
+        if (pos_ >= end_) return false;
+        line = std::string_view(begin, end_ - pos_);
+        consumed_ += end_ - pos_;
+        pos_ = end_;
+        return true;
+      }
+      scan = static_cast<size_t>(p - buf_.data()) - pos_;
+      if (!Fill()) return false;
+      scan += pos_;
     }
-    pos_ = static_cast<size_t>(p - text_.data());
-    return true;
   }
 
  private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
+  static constexpr size_t PieceBytes = size_t{4} << 20;
+  // Moves what is left of the piece to the front and reads more after it.
+  bool Fill() {
+    buf_.erase(0, pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    if (buf_.size() < end_ + PieceBytes) buf_.resize(std::max(end_ + PieceBytes, 2 * end_));
+    in_.read(buf_.data() + end_, static_cast<std::streamsize>(buf_.size() - end_));
+    const size_t got = static_cast<size_t>(in_.gcount());
+    if (in_.bad()) {
+      failed_ = true;
+      return false;
+    }
+    if (first_) {
+      first_ = false;
+      if (got >= 3 && static_cast<unsigned char>(buf_[0]) == 0xEF &&
+          static_cast<unsigned char>(buf_[1]) == 0xBB &&
+          static_cast<unsigned char>(buf_[2]) == 0xBF)
+        pos_ = 3, consumed_ = 3;
+    }
+    end_ += got;
+    eof_ = in_.eof() || got == 0;
+    readAPiece_ = true;
+    return true;
+  }
 
-size_t CountLines(std::string_view text) {
-  size_t n = 0;
-  TLineCursor c(text);
-  std::string_view l;
-  while (c.Next(l)) ++n;
-  return n;
-}
+  std::ifstream in_;
+  uint64_t size_ = 0, consumed_ = 0;
+  std::string buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false, first_ = true, failed_ = false, readAPiece_ = false;
+};
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -77,18 +124,6 @@ class TDistinctTexts {
 std::string FileNameOnly(const std::string& path) {
   size_t p = path.find_last_of("/\\");
   return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0, std::ios::beg);
-  text.resize(static_cast<size_t>(size));
-  if (size > 0) in.read(text.data(), size);
-  return static_cast<bool>(in) || in.eof();
 }
 
 }  // namespace
@@ -182,30 +217,26 @@ bool ParseSampleValue(std::string_view text, double& value) {
 
 namespace {
 
-// The text of a sample file without a UTF-8 byte order mark; raises when it
-// cannot be read.
-std::string ReadSampleText(const std::string& fileName) {
-  std::string text;
-  if (!ReadWholeFile(fileName, text)) throw ESensitivityError("Cannot read the file " + fileName);
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
-    text.erase(0, 3);
-  return text;
-}
-
 // The chosen columns of a file as its rows are read: samples, bounds and
 // distinct texts.
 class TTextColumns {
  public:
-  TTextColumns(std::vector<int32_t> columns, size_t rows)
+  explicit TTextColumns(std::vector<int32_t> columns)
       : Columns(std::move(columns)),
         Samples(Columns.size()),
         MinValues(Columns.size(), 0.0),
         MaxValues(Columns.size(), 0.0),
         Distinct(Columns.size()),
         values_(Columns.size()),
-        maxColumn_(*std::max_element(Columns.begin(), Columns.end())) {
+        maxColumn_(*std::max_element(Columns.begin(), Columns.end())) {}
+
+  void Reserve(size_t rows) {
     for (auto& row : Samples) row.reserve(rows);
+  }
+  // Gives back the room reserved beyond the samples where it is large.
+  void Trim() {
+    for (auto& row : Samples)
+      if (row.capacity() - row.size() > row.size() / 8) row.shrink_to_fit();
   }
 
   // A row with a value that is not a number is dropped whole: it enters
@@ -244,24 +275,38 @@ class TTextColumns {
 };
 
 // Reads the rows after the names line, reporting the progress through the
-// lineCount lines of the file.
-void ReadSampleRows(TLineCursor& cursor, size_t lineCount, TTextColumns& columns, TReaderHost& host,
+// bytes of the file; the window's messages are processed after each piece
+// read. The sample rows are reserved from the length of the first rows.
+void ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& host,
                     const std::string& fileName) {
   std::string_view line;
   std::vector<std::string_view> fields;
   std::deque<std::string> scratch;
   int32_t lastPercent = 0;
-  for (size_t i = 2; cursor.Next(line); ++i) {
+  const uint64_t size = std::max<uint64_t>(1, lines.Size());
+  const uint64_t start = lines.Consumed();
+  bool reserved = false;
+  for (int64_t row = 0; lines.Next(line); ++row) {
     SplitCommaText(line, fields, scratch);
     columns.Add(fields, fileName);
-    int32_t percent = static_cast<int32_t>((i - 1) * 100 / lineCount);
+    if (!reserved && (row == 1023 || lines.ReadAPiece())) {
+      reserved = true;
+      const uint64_t perRow = std::max<uint64_t>(1, (lines.Consumed() - start) / (row + 1));
+      const uint64_t rows = (size - start) / perRow;
+      columns.Reserve(static_cast<size_t>(std::min<uint64_t>(rows + rows / 64 + 16, INT32_MAX)));
+    }
+    if (lines.ReadAPiece()) host.ProcessMessages();
+    const int32_t percent =
+        static_cast<int32_t>(std::min<uint64_t>(lines.Consumed(), size) * 100 / size);
     if (percent != lastPercent) {
       lastPercent = percent;
       host.SetProgress(percent);
     }
   }
+  if (lines.Failed()) throw ESensitivityError("Cannot read the file " + fileName);
   if (columns.SampleCount == 0)
     throw ESensitivityError("The file " + fileName + " holds no samples");
+  columns.Trim();
 }
 
 }  // namespace
@@ -283,12 +328,21 @@ bool ReadTextSamples(TFileData& store, const TIntList* selection, TReaderHost& h
   } guard{host};
 
   try {
-    const std::string text = ReadSampleText(fileName);
-    const size_t lineCount = CountLines(text);
-    if (lineCount == 0) throw ESensitivityError("The file " + fileName + " is empty");
-    TLineCursor cursor(text);
+    TFileLines lines(fileName);
+    if (!lines.IsOpen()) throw ESensitivityError("Cannot read the file " + fileName);
+    // Shown from the first read: a large file takes a while.
+    host.SetProgress(0);
+    host.ShowProgress(true);
+    host.SetStatus("Loading samples");
+    host.SetBusyCursor(true);
+    guard.active = true;
+    host.ProcessMessages();
     std::string_view line;
-    cursor.Next(line);
+    if (!lines.Next(line)) {
+      if (lines.Failed()) throw ESensitivityError("Cannot read the file " + fileName);
+      throw ESensitivityError("The file " + fileName + " is empty");
+    }
+    // The picker comes after the names line, before any sample is read.
     std::vector<std::string> fileNames = SplitNamesLine(line);
     if (fileNames.empty())
       throw ESensitivityError("The first line of the file " + fileName +
@@ -297,15 +351,9 @@ bool ReadTextSamples(TFileData& store, const TIntList* selection, TReaderHost& h
     for (size_t i = 0; i < fileNames.size(); ++i)
       all.Add(
           std::make_shared<TRandomVariable>(static_cast<int32_t>(i), fileNames[i], "", 2, 2, ""));
-    TTextColumns columns(SelectVariablesOnLoad(all, selection, host, fileName), lineCount - 1);
+    TTextColumns columns(SelectVariablesOnLoad(all, selection, host, fileName));
     const size_t varCount = columns.Columns.size();
-
-    host.SetProgress(0);
-    host.ShowProgress(true);
-    host.SetStatus("Loading samples");
-    host.SetBusyCursor(true);
-    guard.active = true;
-    ReadSampleRows(cursor, lineCount, columns, host, fileName);
+    ReadSampleRows(lines, columns, host, fileName);
 
     TFileData loaded;
     loaded.FileName = fileName;
@@ -314,7 +362,6 @@ bool ReadTextSamples(TFileData& store, const TIntList* selection, TReaderHost& h
       loaded.Names.push_back(fileNames[static_cast<size_t>(columns.Columns[k])]);
     loaded.VarCount = static_cast<int32_t>(varCount);
     loaded.SampleCount = columns.SampleCount;
-    for (auto& row : columns.Samples) row.shrink_to_fit();
     loaded.Samples = std::move(columns.Samples);
     loaded.DistinctCounts.resize(varCount);
     for (size_t k = 0; k < varCount; ++k) loaded.DistinctCounts[k] = columns.Distinct[k].Count();

@@ -33,13 +33,15 @@ TRunParameters ReadRunParameters(int32_t degree) {
 }
 
 TMyThread::TMyThread(const TFileData& store, TRunData& run, TRunListener& listener,
-                     TRunParameters parameters, TComputeMode mode, unsigned threads)
+                     TRunParameters parameters, TComputeMode mode, unsigned threads,
+                     size_t cacheBudget)
     : store_(store),
       run_(run),
       listener_(listener),
       parameters_(parameters),
       mode_(mode),
-      threads_(threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads) {
+      threads_(threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads),
+      cacheBudget_(cacheBudget) {
   if (parameters_.GroupCount < 1 || parameters_.GroupCount > MaxGroupCount)
     parameters_.GroupCount = DefaultGroupCount;
   if (parameters_.Degree < 1 || parameters_.Degree > DegreeLimit)
@@ -76,19 +78,35 @@ void TMyThread::Append(TJobResult result) {
 
 void TMyThread::RunJobs(const std::vector<const TCorrRatioInfo*>& jobs) {
   const size_t count = jobs.size();
-  auto progress = [&](size_t done) {
-    listener_.SetProgress(static_cast<int32_t>(done * 100 / count));
+  int32_t lastPercent = 0;
+  auto progress = [&](int64_t done, int64_t total) {
+    const int32_t percent = total > 0 ? static_cast<int32_t>(done * 100 / total) : 100;
+    if (percent == lastPercent) return;
+    lastPercent = percent;
+    listener_.SetProgress(percent);
   };
   if (mode_ == TComputeMode::ItemByItem) {
     for (size_t i = 0; i < count && !terminated_; ++i) {
       listener_.RepaintStatusBar();
       Append(ComputeJobItemByItem(store_, *jobs[i], parameters_));
-      progress(i + 1);
+      progress(static_cast<int64_t>(i + 1), static_cast<int64_t>(count));
     }
     return;
   }
-  TBatchEngine engine(store_, parameters_, threads_);
-  engine.Prepare(jobs);
+  TBatchEngine engine(store_, parameters_, threads_, cacheBudget_);
+  engine.SetCancelFlag(&terminated_);
+  engine.SetProgress(progress);
+  if (!engine.Prepare(jobs)) return;
+  for (int32_t b = 0; b < engine.BlockCount() && !terminated_; ++b) {
+    if (!engine.BuildBlock(b)) return;
+    std::vector<const TCorrRatioInfo*> block;
+    for (size_t j : engine.BlockJobs(b)) block.push_back(jobs[j]);
+    RunBlock(engine, block);
+  }
+}
+
+void TMyThread::RunBlock(TBatchEngine& engine, const std::vector<const TCorrRatioInfo*>& jobs) {
+  const size_t count = jobs.size();
   // Helpers compute jobs ahead of the worker, at most `window` of them; the
   // worker appends them in order and stops between jobs when cancelled.
   struct TSlot {
@@ -163,7 +181,7 @@ void TMyThread::RunJobs(const std::vector<const TCorrRatioInfo*>& jobs) {
       break;
     }
     Append(std::move(*slot.Result));
-    progress(i + 1);
+    engine.JobDone();
   }
   if (error) std::rethrow_exception(error);
 }

@@ -1,9 +1,11 @@
 // The worker thread of a run. It computes RunData's jobs in
 // order, appends each result (with its matrices) to the run record as soon as
-// it is ready, reports progress, and stops between jobs when cancelled.
+// it is ready, reports progress (of the batch's preparation too), and stops
+// between jobs, and between the variables of the preparation, when cancelled.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +16,8 @@
 #include "sample_store.h"
 
 namespace tesvane {
+
+class TBatchEngine;
 
 // What the worker does to the windows. Every call comes from the worker
 // thread, in the documented order; a window carries each out on the GUI
@@ -52,10 +56,11 @@ class TMyThread {
  public:
   // The jobs are taken from run.Jobs when the thread starts; the store must
   // not change until the run ends (the windows refuse loading, closing,
-  // clearing and a second run while Running()).
+  // clearing and a second run while Running()). `cacheBudget` bounds the
+  // batch engine's caches (0: DefaultCacheBudget).
   TMyThread(const TFileData& store, TRunData& run, TRunListener& listener,
             TRunParameters parameters, TComputeMode mode = TComputeMode::Batch,
-            unsigned threads = 0);
+            unsigned threads = 0, size_t cacheBudget = 0);
   ~TMyThread();  // requests termination and waits
   TMyThread(const TMyThread&) = delete;
   TMyThread& operator=(const TMyThread&) = delete;
@@ -63,7 +68,8 @@ class TMyThread {
   // Starts Execute on a thread of its own.
   void Start();
   // The termination request (Cancel): the job being computed is finished and
-  // no further job is started. Harmless after the end.
+  // no further job is started; during the preparation no further variable is
+  // started. Harmless after the end.
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
   bool Running() const { return running_; }
@@ -74,6 +80,7 @@ class TMyThread {
 
  private:
   void RunJobs(const std::vector<const TCorrRatioInfo*>& jobs);
+  void RunBlock(TBatchEngine& engine, const std::vector<const TCorrRatioInfo*>& jobs);
   void Append(TJobResult result);
 
   const TFileData& store_;
@@ -82,6 +89,7 @@ class TMyThread {
   TRunParameters parameters_;
   TComputeMode mode_;
   unsigned threads_;
+  size_t cacheBudget_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> running_{false};
   std::thread thread_;

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <random>
+#include <sstream>
 
 #include "batch_engine.h"
 #include "jobs.h"
+#include "test_support.h"
+#include "text_samples.h"
 #include "worker.h"
 
 namespace tesvane {
@@ -118,6 +123,43 @@ TEST(BatchEngine, EqualsTheItemByItemComputation) {
   }
 }
 
+// Every number of a run's results and matrices, each to its last digit.
+std::string RunText(const TRunData& run, bool matrices = true) {
+  std::ostringstream out;
+  auto number = [&](double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, " %.17g", v);
+    out << text;
+  };
+  for (size_t i = 0; i < run.Results.size(); ++i) {
+    const TSensitivityItem& x = *run.Results[i];
+    out << "job " << i << " base " << x.BasePos << " runs " << x.RunsPredicted << ' ' << x.RunsBase
+        << " fit " << x.FitStatus << "\nresults";
+    for (double v : x.ResultVector) number(v);
+    out << "\nties";
+    for (double v : {x.TiesPredicted, x.TiesBase, x.CorrDeterminant, x.ScalingFactor}) number(v);
+    out << "\ncondexp";
+    for (size_t k = 0; k < x.CondExpX.size(); ++k) {
+      number(x.CondExpX[k]);
+      number(x.CondExpY[k]);
+    }
+    out << "\npoly";
+    for (double v : x.PolyCoefs) number(v);
+    out << "\n";
+    if (!matrices) continue;
+    const TJobMatrix& c = run.CorrMatrices[static_cast<size_t>(x.MatrixIndex)];
+    const TJobMatrix& f = run.CofactorMatrices[static_cast<size_t>(x.MatrixIndex)];
+    out << "matrices";
+    for (int32_t r = 0; r < c.Size(); ++r)
+      for (int32_t k = 0; k < c.Size(); ++k) {
+        number(c(r, k));
+        number(f(r, k));
+      }
+    out << "\n";
+  }
+  return out.str();
+}
+
 class TRecordingListener : public TRunListener {
  public:
   std::mutex Lock;
@@ -202,8 +244,67 @@ TEST(Worker, CancelDuringTheThirdOfTenJobsKeepsThree) {
     worker.WaitFor();
     EXPECT_EQ(run.Results.size(), 3u);
     EXPECT_EQ(listener.Calls.back(), "finish");
-    EXPECT_EQ(listener.Progress.back(), 30);
+    EXPECT_LT(listener.Progress.back(), 100);
     worker.Terminate();  // harmless after the end
+  }
+}
+
+TEST(Worker, ACancelWhileCachesAreBuiltKeepsTheFinishedJobs) {
+  // Each job is a block of its own: its caches are built after the results
+  // before it are appended.
+  TFileData store = RandomStore(3000, 4);
+  class TCancelInBuild : public TRecordingListener {
+   public:
+    void SetProgress(int32_t p) override {
+      TRecordingListener::SetProgress(p);
+      if (Rows.size() == 2 && Thread != nullptr) Thread->Terminate();
+    }
+  };
+  for (size_t budget : {size_t{1}, size_t{0}}) {
+    TRunData run;
+    FillJobs(run, store, {0, 1}, {2, 3, 4, 5, 6});
+    TCancelInBuild listener;
+    TMyThread worker(store, run, listener, {}, TComputeMode::Batch, 2, budget);
+    listener.Thread = &worker;
+    worker.Start();
+    worker.WaitFor();
+    EXPECT_EQ(run.Results.size(), 2u) << budget;
+    EXPECT_EQ(listener.Rows, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(listener.Calls.back(), "finish");
+    EXPECT_LT(listener.Progress.back(), 100);
+  }
+  // A cancel during the moments: no result, and the run ends as usual.
+  TRunData run;
+  FillJobs(run, store, {0, 1}, {2, 3, 4, 5, 6});
+  class TCancelAtOnce : public TRecordingListener {
+   public:
+    void SetProgress(int32_t p) override {
+      TRecordingListener::SetProgress(p);
+      if (p > 0 && Thread != nullptr) Thread->Terminate();
+    }
+  } listener;
+  TMyThread worker(store, run, listener, {}, TComputeMode::Batch, 2);
+  listener.Thread = &worker;
+  worker.Execute();
+  EXPECT_TRUE(run.Results.empty());
+  EXPECT_EQ(listener.Calls,
+            (std::vector<std::string>{"toggle", "cancel on", "status Calculating correlation ratio",
+                                      "toggle", "cancel off", "finish"}));
+}
+
+TEST(Worker, TheNumbersDoNotDependOnTheBudgetOrTheThreads) {
+  TFileData store = RandomStore(2000, 11);
+  std::string reference;
+  for (auto [threads, budget] : {std::pair<unsigned, size_t>{4, 0}, {1, 1}, {3, 150 * 1024}}) {
+    TRunData run;
+    FillJobs(run, store, {0, 1, 2}, {1, 2, 3, 5, 6, 7});
+    TRunListener quiet;
+    TMyThread worker(store, run, quiet, {}, TComputeMode::Batch, threads, budget);
+    worker.Execute();
+    ASSERT_EQ(run.Results.size(), 18u);
+    const std::string text = RunText(run);
+    if (reference.empty()) reference = text;
+    EXPECT_EQ(text, reference) << threads << " threads, budget " << budget;
   }
 }
 
@@ -288,6 +389,108 @@ TEST(Worker, RunParametersComeFromTheSettingsAndAreClamped) {
   ASSERT_EQ(run.Results.size(), 1u);
   EXPECT_EQ(run.Results[0]->GroupCount, 20);
   EXPECT_EQ(run.Results[0]->PolyCoefs.size(), 4u);
+}
+
+std::vector<const TCorrRatioInfo*> Pointers(
+    const std::vector<std::unique_ptr<TCorrRatioInfo>>& jobs) {
+  std::vector<const TCorrRatioInfo*> pointers;
+  for (const auto& j : jobs) pointers.push_back(j.get());
+  return pointers;
+}
+
+TEST(BatchEngine, CachesComeInBlocksThatFitTheBudget) {
+  TFileData store = RandomStore(3000, 42);
+  auto jobs = BuildJobs(store, {0, 1, 2, 3}, {2, 3, 4, 5, 6, 7});
+  const auto pointers = Pointers(jobs);
+  TRunParameters p;
+  // Everything fits the default budget: one block, each variable built once.
+  TBatchEngine all(store, p, 3);
+  ASSERT_TRUE(all.Prepare(pointers));
+  EXPECT_EQ(all.BlockCount(), 1);
+  EXPECT_EQ(all.CachesBuilt(), 8);
+  // A base variable's cache takes 16 bytes a sample, a predicted one's 4,
+  // and building one 16 (24) more: 300 KB holds a few of them.
+  const size_t budget = 300 * 1024;
+  TBatchEngine some(store, p, 3, budget);
+  ASSERT_TRUE(some.Prepare(pointers));
+  EXPECT_GT(some.BlockCount(), 3);
+  EXPECT_LE(some.PlannedPeakBytes(), budget);
+  size_t next = 0;
+  for (int32_t b = 0; b < some.BlockCount(); ++b) {
+    ASSERT_TRUE(some.BuildBlock(b));
+    for (size_t j : some.BlockJobs(b)) {
+      ASSERT_EQ(j, next++);  // the blocks keep the jobs' order
+      const TJobResult a = all.Compute(*jobs[j]);
+      const TJobResult c = some.Compute(*jobs[j]);
+      EXPECT_EQ(a.Item->ResultVector, c.Item->ResultVector);
+      EXPECT_EQ(a.Item->CondExpY, c.Item->CondExpY);
+      EXPECT_EQ(a.Item->PolyCoefs, c.Item->PolyCoefs);
+    }
+  }
+  EXPECT_EQ(next, jobs.size());
+  EXPECT_GT(some.CachesBuilt(), 8);  // the bases come back for each predicted variable
+}
+
+TEST(BatchEngine, ACancelDuringTheBuildingStopsBeforeTheNextVariable) {
+  TFileData store = RandomStore(3000, 42);
+  auto jobs = BuildJobs(store, {0, 1}, {2, 3, 4, 5, 6, 7});
+  const auto pointers = Pointers(jobs);
+  for (unsigned threads : {1u, 4u}) {
+    // With one thread the variables are built one at a time; with more, those
+    // under way when the cancel comes are finished or dropped.
+    TBatchEngine engine(store, {}, threads, 200 * 1024);
+    std::atomic<bool> cancel{false};
+    std::vector<int64_t> built;  // caches built at each report
+    engine.SetCancelFlag(&cancel);
+    engine.SetProgress([&](int64_t done, int64_t total) {
+      EXPECT_LE(done, total);
+      built.push_back(engine.CachesBuilt());
+      if (engine.CachesBuilt() >= 3) cancel = true;
+    });
+    ASSERT_TRUE(engine.Prepare(pointers));
+    ASSERT_GT(engine.BlockCount(), 2);
+    bool ended = false;
+    for (int32_t b = 0; b < engine.BlockCount() && !ended; ++b) ended = !engine.BuildBlock(b);
+    EXPECT_TRUE(ended);
+    if (threads == 1) {
+      EXPECT_EQ(engine.CachesBuilt(), 3);
+    }
+    EXPECT_LE(engine.CachesBuilt(), 4) << threads;
+    EXPECT_TRUE(std::is_sorted(built.begin(), built.end()));
+    // A cancel during the moments ends the preparation before any cache.
+    TBatchEngine early(store, {}, threads);
+    std::atomic<bool> stop{false};
+    early.SetCancelFlag(&stop);
+    early.SetProgress([&](int64_t, int64_t) { stop = true; });
+    EXPECT_FALSE(early.Prepare(pointers));
+    EXPECT_EQ(early.CachesBuilt(), 0);
+  }
+}
+
+// The numbers of a run of the fixture (every variable predicted and base, at
+// two degrees) are pinned to the digit: the way the batch is scheduled may
+// change, its numbers may not.
+TEST(Worker, AFixtureRunGivesThePinnedNumbers) {
+  const TFileData store = test::LoadFixture();
+  ASSERT_EQ(store.SampleCount, 200);
+  std::string text;
+  for (int32_t degree : {3, 5}) {
+    TRunData run;
+    FillJobs(run, store, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5});
+    TRunListener quiet;
+    TRunParameters p;
+    p.Degree = degree;
+    TMyThread worker(store, run, quiet, p, TComputeMode::Batch, 3);
+    worker.Execute();
+    ASSERT_EQ(run.Results.size(), 36u);
+    // The matrices do not depend on the degree.
+    text += "degree " + std::to_string(degree) + "\n" + RunText(run, degree == 3);
+  }
+  const std::string pinned = test::ReadText(std::string(TESVANE_TEST_DATA) + "/fixture_run.txt");
+  if (text != pinned) {
+    std::ofstream("fixture_run.actual.txt", std::ios::binary) << text;
+    FAIL() << "the run's numbers differ from data/fixture_run.txt (see fixture_run.actual.txt)";
+  }
 }
 
 }  // namespace

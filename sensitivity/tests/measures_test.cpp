@@ -19,15 +19,7 @@ void ExpectClose(double actual, double expected, double relative, const char* wh
       << what << " job " << job;
 }
 
-TFileData LoadFixture() {
-  test::TTestHost host;
-  TFileData store;
-  store.FileName = std::string(TESVANE_TEST_DATA) + "/fixture.sae";
-  TIntList all;
-  for (int i = 0; i < 6; ++i) all.Add(i);
-  EXPECT_TRUE(ReadTextSamples(store, &all, host));
-  return store;
-}
+using test::LoadFixture;
 
 void CheckAgainstExpected(const TSensitivityItem& item, int j) {
   ExpectClose(item.MeanPredicted, expected::mean_y[j], 1e-6, "mean y", j);

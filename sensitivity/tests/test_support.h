@@ -12,6 +12,7 @@
 
 #include "reader_host.h"
 #include "sample_store.h"
+#include "text_samples.h"
 
 namespace tesvane::test {
 
@@ -54,13 +55,17 @@ class TTestHost : public TReaderHost {
   int32_t PickerCount = -1;
   bool ConfirmPicker = false;
   std::vector<int32_t> PickedIds;
+  int Processed = 0;            // ProcessMessages calls
+  size_t ProgressAtPicker = 0;  // progress steps before the picker showed
 
   void SetProgress(int32_t percent) override { Progress.push_back(percent); }
+  void ProcessMessages() override { ++Processed; }
   void SetStatus(const std::string& text) override { Statuses.push_back(text); }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   void ShowError(const std::string& text) override { Errors.push_back(text); }
   bool PickVariables(const TRandVarList& variables, int32_t maximum, TIntList& checked) override {
     ++PickerShown;
+    ProgressAtPicker = Progress.size();
     PickerMaximum = maximum;
     PickerCount = variables.Count();
     if (!ConfirmPicker) return false;
@@ -85,5 +90,18 @@ class TSettingsScope {
   TTempDir dir_;
   std::string saved_;
 };
+
+#ifdef TESVANE_TEST_DATA
+// The six variables of data/fixture.sae.
+inline TFileData LoadFixture() {
+  TTestHost host;
+  TFileData store;
+  store.FileName = std::string(TESVANE_TEST_DATA) + "/fixture.sae";
+  TIntList all;
+  for (int i = 0; i < 6; ++i) all.Add(i);
+  EXPECT_TRUE(ReadTextSamples(store, &all, host));
+  return store;
+}
+#endif
 
 }  // namespace tesvane::test

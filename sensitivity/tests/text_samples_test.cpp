@@ -270,5 +270,65 @@ TEST(CsvText, QuotesSeparatorsQuotesAndLineBreaks) {
   EXPECT_EQ(fields, (std::vector<std::string_view>{"say \"hi\"", "a,b"}));
 }
 
+TEST_F(ReadTextSamplesTest, ReadsAFileOfSeveralPiecesWithProgressFromTheStart) {
+  // Over 4 MB (the reader's piece), every line end, a CR LF split by the
+  // first piece's end, and a byte order mark.
+  constexpr size_t Piece = size_t{4} << 20;
+  std::string text =
+      "\xEF\xBB\xBF"
+      "a, b\r\n";
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  int64_t rows = 0;
+  auto add = [&](const std::string& end) {
+    text += std::to_string(rows) + ", " + std::to_string(rows % 7) + end;
+    ++rows;
+  };
+  while (text.size() < Piece - 40) add(ends[rows % 3]);
+  std::string row = std::to_string(rows) + ", " + std::to_string(rows % 7);
+  text += row + std::string(Piece - 1 - text.size() - row.size(), ' ') + "\r\n";
+  ASSERT_EQ(text[Piece - 1], '\r');
+  ++rows;
+  while (text.size() < Piece + Piece / 8) add(ends[rows % 3]);
+  const std::string path = dir.File("large.sae");
+  WriteText(path, text);
+  TFileData store;
+  store.FileName = path;
+  ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
+  EXPECT_EQ(store.Names, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(store.SampleCount, rows);
+  for (int64_t i = 0; i < rows; ++i) {
+    ASSERT_EQ(store.Samples[0][static_cast<size_t>(i)], static_cast<double>(i));
+    ASSERT_EQ(store.Samples[1][static_cast<size_t>(i)], static_cast<double>(i % 7));
+  }
+  EXPECT_EQ(store.MaxValues[0], static_cast<double>(rows - 1));
+  // Progress from 0 before any row, to 100, and the window kept alive.
+  ASSERT_FALSE(host.Progress.empty());
+  EXPECT_EQ(host.Progress.front(), 0);
+  EXPECT_EQ(host.Progress.back(), 100);
+  EXPECT_TRUE(std::is_sorted(host.Progress.begin(), host.Progress.end()));
+  EXPECT_GT(host.Progress.size(), 50u);
+  EXPECT_GE(host.Processed, 2);  // at the start and after the second piece
+  EXPECT_EQ(host.Statuses.front(), "Loading samples");
+}
+
+TEST_F(ReadTextSamplesTest, ThePickerComesAfterTheNamesLine) {
+  std::string names, row;
+  for (int k = 0; k < MaxImportVariables + 1; ++k) {
+    names += (k ? ", v" : "v") + std::to_string(k);
+    row += (k ? ", " : "") + std::to_string(k);
+  }
+  const std::string path = dir.File("wide.sae");
+  WriteText(path, names + "\r\n" + row + "\r\n" + row + "\r\n");
+  host.ConfirmPicker = true;
+  host.PickedIds = {MaxImportVariables, 0};
+  TFileData store;
+  store.FileName = path;
+  ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
+  EXPECT_EQ(host.PickerShown, 1);
+  EXPECT_EQ(host.ProgressAtPicker, 1u);  // the bar at 0, no row read yet
+  EXPECT_EQ(store.Names, (std::vector<std::string>{"v69", "v0"}));
+  EXPECT_EQ(store.Samples[0], (std::vector<double>{69, 69}));
+}
+
 }  // namespace
 }  // namespace tesvane

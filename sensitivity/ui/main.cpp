@@ -1,10 +1,12 @@
 // tesvane: the sensitivity program. One optional argument, the path of a
 // sample file, opened when the main window is first activated.
+#include <malloc.h>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
+
 #include <exception>
 
 #include "main_window.h"
@@ -47,6 +49,10 @@ std::string SettingsFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Sample rows and run caches (a megabyte and more) are taken from and given
+  // back to the system: otherwise the allocator, once such a block is freed,
+  // keeps the next ones in its heap and the memory of freed caches stays.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   TTesvaneApplication app(argc, argv);
   QApplication::setApplicationName("Tesvane");
   tesvane::ExeFolder = SettingsFolder();

@@ -712,6 +712,12 @@ bool TFormTesvaneMain::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormTesvaneMain::closeEvent(QCloseEvent* e) {
+  if (loading_) {
+    // The window closes when the file has been read.
+    closeWhenDone_ = true;
+    e->ignore();
+    return;
+  }
   if (Running()) {
     // The worker finishes its current job; the window closes at FinishRun.
     closeWhenDone_ = true;
@@ -734,6 +740,12 @@ void TFormTesvaneMain::closeEvent(QCloseEvent* e) {
 void TFormTesvaneMain::ShowProgress(bool visible) { ProgressBar1->setVisible(visible); }
 void TFormTesvaneMain::SetProgress(int32_t percent) { ProgressBar1->setValue(percent); }
 void TFormTesvaneMain::SetStatus(const std::string& text) { statusPanel1->setText(Q(text)); }
+
+void TFormTesvaneMain::ProcessMessages() {
+  // Repaints and the window manager's messages; clicks and keys wait for the
+  // end of the load, which no command may interrupt.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void TFormTesvaneMain::SetBusyCursor(bool busy) {
   if (busy == busy_) return;

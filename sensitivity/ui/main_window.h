@@ -98,6 +98,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   void SetProgress(int32_t percent) override;
   void SetStatus(const std::string& text) override;
   void SetBusyCursor(bool busy) override;
+  void ProcessMessages() override;
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
   bool PickVariables(const TRandVarList& variables, int32_t maximum, TIntList& checkedIds) override;
@@ -185,6 +186,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   QString commandLineFile_;
   bool activated_ = false;
   bool busy_ = false;
+  bool loading_ = false;  // a sample file is being read
   bool closeWhenDone_ = false;
   bool closing_ = false;
   std::vector<std::string> recent_;

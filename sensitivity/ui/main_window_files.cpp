@@ -82,11 +82,13 @@ bool TFormTesvaneMain::LoadSamplesAndRefresh(const QString& path) {
   FileData.FileName = S(path);
   bool ok = false;
   std::string error;
+  loading_ = true;
   try {
     ok = ReadSampleFile(FileData, nullptr, *this);
   } catch (const std::exception& e) {
     error = e.what();
   }
+  loading_ = false;
   ShowProgress(false);
   SetStatus("Ready to perform calculations");
   SetBusyCursor(false);
@@ -96,9 +98,12 @@ bool TFormTesvaneMain::LoadSamplesAndRefresh(const QString& path) {
     if (!error.empty()) text += "\n" + error;
     UnloadSampleFile();
     ShowMessage(text);
+    if (closeWhenDone_) close();
     return false;
   }
   RefreshAfterLoad();
+  // The window was closed while the file was read.
+  if (closeWhenDone_) close();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
 #include <QtGui/QTextCursor>
@@ -535,6 +536,25 @@ TEST_F(WindowTest, CancelStopsBetweenJobsAndClosingDuringARunEnds) {
   EXPECT_TRUE(w.isVisible());
   QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 30000);
   EXPECT_FALSE(w.Running());
+}
+
+TEST_F(WindowTest, ALoadShowsItsProgressAndAClosePutOffUntilItsEnd) {
+  TFormTesvaneMain& w = Start();
+  const QString path = BigFile(Folder(), 60000);  // over 4 MB: read in two pieces
+  bool shown = false;
+  QString status;
+  // Runs while the file is read, when the reader lets the window repaint.
+  QTimer::singleShot(0, &w, [&]() {
+    shown = w.ProgressBar1->isVisible();
+    status = w.statusPanel1->text();
+    w.close();
+  });
+  w.OpenSampleFile(path);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(status, "Loading samples");
+  // The close waited for the end of the load.
+  EXPECT_EQ(FileData.SampleCount, 60000);
+  EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(WindowTest, ScriptsLoadAndComputeThroughTheWindow) {
