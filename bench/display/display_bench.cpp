@@ -165,6 +165,32 @@ void BM_SaeProgramLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SaeProgramLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A ".sae" whose names line holds 100 000 names and one sample line: the
+// header pass splits the names line once.
+void BM_SaeManyNames(benchmark::State& state) {
+  const fs::path path = data_dir / "bench_wide_names.sae";
+  {
+    std::string names, values;
+    for (int k = 0; k < 100000; ++k) {
+      names += std::string(k ? "," : "").append("v").append(std::to_string(k));
+      values += k ? ",1" : "1";
+    }
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) {
+      state.SkipWithError("cannot write the file");
+      return;
+    }
+    std::fputs((names + "\n" + values + "\n").c_str(), f);
+    std::fclose(f);
+  }
+  for (auto _ : state) {
+    fn::SampleData set(new KeepFirst);
+    set.SetFile(path.string(), fn::SampleFileSae);
+    benchmark::DoNotOptimize(set.NumVariablesInFile());
+  }
+}
+BENCHMARK(BM_SaeManyNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <locale>
 #include <random>
 
@@ -11,6 +11,7 @@
 #include "fn/sample_data.h"
 #include "sample_files.h"
 #include "ut/exception.h"
+#include "ut/strings.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST(Readers, SaeCountsAndLimits) {
   EXPECT_EQ(set->GetVariable(1).GetMin(), -15999.0f);
 }
 
-TEST(Readers, SaeWithManyNamesLoadsInLinearTime) {
+TEST(Readers, SaeWithManyNamesIsSplitInOnePass) {
   TempDir dir;
   // 100 000 names and one sample: about 1 MB. Reading each name from the
   // start of the line took minutes.
@@ -278,12 +279,13 @@ TEST(Readers, SaeWithManyNamesLoadsInLinearTime) {
     values += k ? ",1" : "1";
   }
   const std::string path = dir.Write("wide.sae", names + "\n" + values + "\n");
-  const auto t0 = std::chrono::steady_clock::now();
+  const std::uint64_t before = ut::String::FieldWalkCharacters;
   auto set = Load(path);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const std::uint64_t walked = ut::String::FieldWalkCharacters - before;
   EXPECT_EQ(set->NumVariablesInFile(), 100000);
-  EXPECT_LT(seconds, 10.0);  // well under a second when linear, also with sanitizers
+  // One pass over the names line (and the samples line), not one per name.
+  EXPECT_GE(walked, names.size());
+  EXPECT_LE(walked, 2 * (names.size() + values.size()) + 100);
 }
 
 TEST(Readers, SamhdrVariants) {

@@ -29,6 +29,7 @@ bool walk_fields(const std::string& s, const std::string& delimiter, Visit visit
     if (pos >= s.size()) return false;
     std::size_t end = s.find(delimiter, pos);
     if (end == std::string::npos) end = s.size();
+    String::FieldWalkCharacters += end - pos + delimiter.size();
     if (visit(number, pos, end)) return true;
     ++number;
     if (end >= s.size()) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class String : public std::string {
   bool delimited_field(const String& delimiter, int index, String& field) const;
   // Every field in the sense of count_delimited_fields, in one pass.
   std::vector<String> delimited_fields(const String& delimiter) const;
+  // Characters the field walks above have stepped over so far: the work of
+  // splitting lines, counted so that a test can check that a line of n
+  // fields costs a pass over it and not a pass per field.
+  static inline std::uint64_t FieldWalkCharacters = 0;
   // Removes leading and trailing blanks, tabs, line feeds, vertical tabs, form
   // feeds and carriage returns.
   void trim();

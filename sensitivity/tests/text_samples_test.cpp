@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -134,8 +133,9 @@ TEST_F(ReadTextSamplesTest, MissingFileIsFalseAndUnusableFilesRaiseLeavingTheSto
   }
 }
 
-TEST_F(ReadTextSamplesTest, ManyNamesReadInLinearTime) {
-  // 100 000 names on a 200 KB names line and one row of samples.
+TEST_F(ReadTextSamplesTest, ManyNamesAreOfferedAndTheFirstOnesKept) {
+  // 100 000 names on a 200 KB names line and one row of samples (the time
+  // this takes is measured by bench_sensitivity_wide_names).
   std::string names, values;
   for (int k = 0; k < 100000; ++k) {
     names += k ? ",v" : "v";
@@ -145,14 +145,10 @@ TEST_F(ReadTextSamplesTest, ManyNamesReadInLinearTime) {
   WriteText(path, names + "\n" + values + "\n");
   TFileData store;
   store.FileName = path;
-  const auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(host.PickerCount, 100000);
   EXPECT_EQ(store.VarCount, MaxImportVariables);
   EXPECT_EQ(store.SampleCount, 1);
-  EXPECT_LT(seconds, 10.0);  // well under a second when linear, also with sanitizers
 }
 
 TEST(ConvertSamToSae, ConvertsAnEngineSampleFile) {

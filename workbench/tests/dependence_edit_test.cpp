@@ -1,9 +1,12 @@
 #include "dependence_edit.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "dependence_fill.h"
 #include "dependence_fixture.h"
+#include "model/store.h"
 #include "undo_items.h"
 
 namespace tesmira::wb {
@@ -407,63 +410,77 @@ TEST_F(DepVineDrops, CanonicalSeveralItemsFormAStar) {
   EXPECT_EQ(Shape(), "a(b,c)");
 }
 
-TEST_F(DepEdit, LargeFillsAndDropsStayFast) {
-  using Clock = std::chrono::steady_clock;
-  auto seconds = [](Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-  };
-  std::vector<std::string> names;
-  for (int k = 0; k < 1000; ++k) names.push_back(std::string("v").append(std::to_string(k)));
-  for (const std::string& n : names) AddVariable(n);
-  SyncNodes();
-  auto link = [&](std::size_t child, std::size_t parent) {
-    ASSERT_TRUE(Attach(names[child].c_str(), names[parent].c_str()));
-  };
-  auto unlinkAll = [&] {
-    for (std::size_t k = 1; k < names.size(); ++k) {
-      void* none = nullptr;
-      Process_dep_node(Node(names[k].c_str()), &none, nullptr, DepNodeDetach);
+// The engine's table look-ups made by a fill of n nodes (a star and a chain)
+// and by a drop among n siblings, counted rather than timed.
+struct TLargeTreeWork {
+  std::uint64_t drop = 0, star = 0, chain = 0;
+};
+
+TEST_F(DepEdit, LargeFillsAndDropsGrowNoFasterThanTheNodeCountSquared) {
+  auto work = [&](int n) {
+    TLargeTreeWork w;
+    EXPECT_TRUE(Init_data());
+    std::vector<std::string> names;
+    for (int k = 0; k < n; ++k) names.push_back(std::string("v").append(std::to_string(k)));
+    for (const std::string& name : names) AddVariable(name);
+    SyncNodes();
+    auto link = [&](std::size_t child, std::size_t parent) {
+      EXPECT_TRUE(Attach(names[child].c_str(), names[parent].c_str()));
+    };
+    auto unlinkAll = [&] {
+      for (std::size_t k = 1; k < names.size(); ++k) {
+        void* none = nullptr;
+        Process_dep_node(Node(names[k].c_str()), &none, nullptr, DepNodeDetach);
+      }
+    };
+    // n free nodes: the last root moved to the front, the directory follows.
+    EXPECT_EQ(FillDependenceTree(tree, {}), 0);
+    for (const std::string& name : names) {
+      tree.RemoveAvailableNode(Node(name.c_str()));
+      AddRoot(name.c_str());
     }
+    EXPECT_EQ(tree.ChildCount(nullptr), n);
+    const std::string last = names.back();
+    tree.SetCurrent(Item(last.c_str()));
+    TDropRequest r;
+    r.Source = TDropSource::Tree;
+    r.Target = Item("v0");
+    r.Flags = HitOnIndent;
+    r.Ctrl = true;
+    std::uint64_t before = TableScanSteps;
+    EXPECT_TRUE(editor.DropIntoTree(r));
+    w.drop = TableScanSteps - before;
+    EXPECT_EQ(Names(ObjDependenceNode)[0], last);
+    unlinkAll();
+
+    // A star: a quarter of the nodes under the root, three under each of
+    // those (the engine keeps at most 256 children per node).
+    const std::size_t first = static_cast<std::size_t>(n / 4);
+    for (std::size_t k = 1; k < first; ++k) link(k, 0);
+    for (std::size_t k = first; k < names.size(); ++k) link(k, 1 + (k - first) / 3);
+    before = TableScanSteps;
+    EXPECT_EQ(FillDependenceTree(tree, {}), n);
+    w.star = TableScanSteps - before;
+    unlinkAll();
+
+    for (std::size_t k = 1; k < names.size(); ++k) link(k, k - 1);
+    before = TableScanSteps;
+    EXPECT_EQ(FillDependenceTree(tree, {}), n);
+    w.chain = TableScanSteps - before;
+    return w;
   };
-
-  // 1000 free nodes: the last root moved to the front, the directory follows.
-  EXPECT_EQ(FillDependenceTree(tree, {}), 0);
-  for (const std::string& n : names) {
-    tree.RemoveAvailableNode(Node(n.c_str()));
-    AddRoot(n.c_str());
-  }
-  ASSERT_EQ(tree.ChildCount(nullptr), 1000);
-  tree.SetCurrent(Item("v999"));
-  TDropRequest r;
-  r.Source = TDropSource::Tree;
-  r.Target = Item("v0");
-  r.Flags = HitOnIndent;
-  r.Ctrl = true;
-  auto t0 = Clock::now();
-  ASSERT_TRUE(editor.DropIntoTree(r));
-  const double drop = seconds(t0);
-  EXPECT_EQ(Names(ObjDependenceNode)[0], "v999");
-  unlinkAll();
-
-  // A star: the root's children have three children each (the engine keeps
-  // at most 256 children per node).
-  for (std::size_t k = 1; k < 250; ++k) link(k, 0);
-  for (std::size_t k = 250; k < names.size(); ++k) link(k, 1 + (k - 250) / 3);
-  t0 = Clock::now();
-  EXPECT_EQ(FillDependenceTree(tree, {}), 1000);
-  const double star = seconds(t0);
-  unlinkAll();
-
-  for (std::size_t k = 1; k < names.size(); ++k) link(k, k - 1);
-  t0 = Clock::now();
-  EXPECT_EQ(FillDependenceTree(tree, {}), 1000);
-  const double chain = seconds(t0);
-  std::printf("fill star %.1f ms, chain %.1f ms; drop among 1000 siblings %.1f ms\n", star * 1e3,
-              chain * 1e3, drop * 1e3);
-  // Bounds with room for the sanitizers' overhead.
-  EXPECT_LT(star, 1.0);
-  EXPECT_LT(chain, 1.0);
-  EXPECT_LT(drop, 2.5);
+  const TLargeTreeWork small = work(250), large = work(1000);
+  std::printf(
+      "table look-ups, 250 -> 1000 nodes: drop %llu -> %llu, star %llu -> %llu, "
+      "chain %llu -> %llu\n",
+      static_cast<unsigned long long>(small.drop), static_cast<unsigned long long>(large.drop),
+      static_cast<unsigned long long>(small.star), static_cast<unsigned long long>(large.star),
+      static_cast<unsigned long long>(small.chain), static_cast<unsigned long long>(large.chain));
+  // Four times the nodes: at most sixteen times the look-ups (each node
+  // found once by a scan of the table), never a scan per pair of nodes.
+  EXPECT_LE(large.drop, 17 * std::max<std::uint64_t>(small.drop, 1));
+  EXPECT_LE(large.star, 17 * std::max<std::uint64_t>(small.star, 1));
+  EXPECT_LE(large.chain, 17 * std::max<std::uint64_t>(small.chain, 1));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "fake_starter.h"
 #include "launchers.h"
+#include "model/store.h"
 #include "model_fixture.h"
 #include "model_helpers.h"
 #include "tesmira/distributions.h"
@@ -449,46 +451,39 @@ TEST_F(ListCommands, ProbabilisticInversionRunsItsScriptWithThreeArguments) {
   EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{missing, missing}));
 }
 
-TEST_F(ListCommands, ThousandObjectsStayFast) {
-  for (int i = 0; i < 1000; ++i)
-    AddVariable(std::string("v").append(std::to_string((i * 7919) % 1000)));
-  for (int i = 0; i < 500; ++i) AddFormula(std::string("f").append(std::to_string(i)), "1");
-  using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+TEST_F(ListCommands, ThousandObjectsCostNoMoreThanAScanPerObject) {
+  // The engine's table look-ups of sort, restore, a drag of half the list,
+  // delete and undo, copy and paste, for n variables and n/2 formulas.
+  auto work = [&](int n) {
+    wb.Undo.ClearHistory();
+    EXPECT_TRUE(Init_data());
+    for (int i = 0; i < n; ++i)
+      AddVariable(std::string("v").append(std::to_string((i * 7919) % n)));
+    for (int i = 0; i < n / 2; ++i) AddFormula(std::string("f").append(std::to_string(i)), "1");
+    const std::uint64_t before = TableScanSteps;
+    TListSortState state;
+    SortList(ObjRandomVariable, state, 1);
+    SortList(ObjRandomVariable, state, -1);
+    std::vector<char> marks(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; i += 2) marks[static_cast<std::size_t>(i)] = 1;
+    DropOnList(wb, ObjRandomVariable, marks, n / 2, false);
+    std::vector<int> all(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) all[static_cast<std::size_t>(i)] = i;
+    PasteClipboardBlock(wb, ObjFormula,
+                        BuildClipboardBlock(ObjFormula, {all.begin(), all.begin() + n / 2}), -1);
+    DeleteObjects(wb, ObjRandomVariable, all, false, false);
+    wb.Undo.Undo();
+    const std::string block = BuildClipboardBlock(ObjRandomVariable, all);
+    EXPECT_TRUE(Init_data());
+    EXPECT_EQ(PasteClipboardBlock(wb, ObjRandomVariable, block, -1).size(),
+              static_cast<std::size_t>(n));
+    return TableScanSteps - before;
   };
-  TListSortState state;
-  auto t = Clock::now();
-  SortList(ObjRandomVariable, state, 1);
-  const double sort = ms(t);
-  t = Clock::now();
-  SortList(ObjRandomVariable, state, -1);
-  const double restore = ms(t);
-  std::vector<char> marks(1000, 0);
-  for (int i = 0; i < 1000; i += 2) marks[static_cast<std::size_t>(i)] = 1;
-  t = Clock::now();
-  DropOnList(wb, ObjRandomVariable, marks, 500, false);
-  const double drag = ms(t);
-  std::vector<int> all(1000);
-  for (int i = 0; i < 1000; ++i) all[static_cast<std::size_t>(i)] = i;
-  t = Clock::now();
-  PasteClipboardBlock(wb, ObjFormula,
-                      BuildClipboardBlock(ObjFormula, {all.begin(), all.begin() + 500}), -1);
-  const double formulas = ms(t);
-  t = Clock::now();
-  DeleteObjects(wb, ObjRandomVariable, all, false, false);
-  wb.Undo.Undo();
-  const double deleteUndo = ms(t);
-  t = Clock::now();
-  const std::string block = BuildClipboardBlock(ObjRandomVariable, all);
-  ASSERT_TRUE(Init_data());
-  EXPECT_EQ(PasteClipboardBlock(wb, ObjRandomVariable, block, -1).size(), 1000u);
-  const double copyPaste = ms(t);
-  std::printf(
-      "1000 objects (ms): sort %.1f, restore %.1f, drag 500 %.1f, delete+undo %.1f, "
-      "copy+paste 1000 variables %.1f, 500 formulas %.1f\n",
-      sort, restore, drag, deleteUndo, copyPaste, formulas);
-  EXPECT_LT(sort + restore + drag, 3000);  // generous under the sanitizers
+  const std::uint64_t small = work(250), large = work(1000);
+  std::printf("table look-ups of the list commands, 250 -> 1000 objects: %llu -> %llu\n",
+              static_cast<unsigned long long>(small), static_cast<unsigned long long>(large));
+  // Four times the objects: at most sixteen times the look-ups.
+  EXPECT_LE(large, 17 * std::max<std::uint64_t>(small, 1));
 }
 
 }  // namespace

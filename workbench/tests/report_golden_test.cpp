@@ -68,7 +68,16 @@ TEST_F(ReportGolden, PlainTextReportOfTheFixture) {
   std::string text;
   for (const auto& l : t.lines) text += l + "\n";
   const std::string golden = std::string(TESMIRA_WB_TEST_DATA) + "/report_plain.txt";
-  if (std::getenv("TESMIRA_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << text;
+  // TESMIRA_WRITE_GOLDEN=1 records the report anew and checks nothing: the
+  // file written would only be compared with itself.
+  const char* write = std::getenv("TESMIRA_WRITE_GOLDEN");
+  if (write && *write && std::string(write) != "0") {
+    std::ofstream out(golden, std::ios::binary);
+    out << text;
+    out.close();
+    ASSERT_TRUE(out) << golden;
+    GTEST_SKIP() << "report written to " << golden;
+  }
   std::ifstream in(golden, std::ios::binary);
   ASSERT_TRUE(in) << golden;
   std::stringstream expected;

@@ -4,7 +4,6 @@
 // Erase.
 #include "structure_conversion.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -273,32 +272,26 @@ TEST_F(StructureConversion, CancelledMatrixToDVineChangesNothing) {
 
 TEST_F(StructureConversion, CancelStopsTheEngineAtOnce) {
   Matrix(150, 0.05);
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point cancelledAt;
-  struct TimingPanel : ScriptedPanel {
-    Clock::time_point* at = nullptr;
+  // The engine asks for no further step after the refusal and returns.
+  struct CountingPanel : ScriptedPanel {
+    int stepsAfterRefusal = 0;
+    bool refused = false;
     bool ProgressFunc(int p, int t) override {
+      if (refused) ++stepsAfterRefusal;
       const bool go = ScriptedPanel::ProgressFunc(p, t);
-      if (!go) *at = Clock::now();
+      if (!go) refused = true;
       return go;
     }
-  } timing;
-  timing.cancelAtStep = 20;
-  timing.matrixView = true;
-  timing.typeIndex = 0;
-  timing.at = &cancelledAt;
-  TStructureConversion c(dwb, timing);
-  const Clock::time_point start = Clock::now();
+  } counting;
+  counting.cancelAtStep = 20;
+  counting.matrixView = true;
+  counting.typeIndex = 0;
+  TStructureConversion c(dwb, counting);
   EXPECT_FALSE(c.ConvertDependenceStructure(DepDVine));
-  const Clock::time_point end = Clock::now();
-  // The engine asks no more after the refusal and returns.
-  EXPECT_EQ(timing.steps, 20);
+  EXPECT_TRUE(counting.refused);
+  EXPECT_EQ(counting.steps, 20);
+  EXPECT_EQ(counting.stepsAfterRefusal, 0);
   EXPECT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
-  const auto ms = [](Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-  };
-  std::printf("matrix of 150 to D-vine: cancelled at 21 %% after %.1f ms, returned %.2f ms later\n",
-              ms(cancelledAt - start), ms(end - cancelledAt));
 }
 
 TEST_F(StructureConversion, TreeToCanonicalAsksBeforeRemovingIt) {

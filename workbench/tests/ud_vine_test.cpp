@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -165,7 +165,7 @@ TEST_F(UDVine, WideLabelsSwitchToLetters) {
   for (const auto& [i, s] : letters) EXPECT_EQ(UDAbbreviation(i), s) << i;
 }
 
-TEST_F(UDVine, LongPathLabelsAreCutAndLevelsBuildFast) {
+TEST_F(UDVine, LongPathLabelsAreCutAndLevelsBuildInBoundedWork) {
   // Without abbreviation each level doubles the names of its labels.
   const int n = 200;
   for (int i = 0; i < n; ++i) AddVariable(std::string("v").append(std::to_string(i)));
@@ -180,17 +180,29 @@ TEST_F(UDVine, LongPathLabelsAreCutAndLevelsBuildFast) {
   ASSERT_EQ(SetDependenceType(nullptr, DepUserVine), 1);
 
   const TTextWidth pixels = width;
+  const std::uint64_t cells = static_cast<std::uint64_t>(n) * (n - 1) / 2;
   for (bool abbreviate : {false, true}) {
-    width = abbreviate ? pixels : TTextWidth{};
-    const auto start = std::chrono::steady_clock::now();
+    // The characters measured for abbreviation and the characters of every
+    // label: bounded by the label cap per cell, not doubling per level.
+    std::uint64_t measured = 0;
+    width = abbreviate ? TTextWidth([&](const std::string& s) {
+      measured += s.size();
+      return pixels(s);
+    })
+                       : TTextWidth{};
     ASSERT_TRUE(Build());
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("path of %d, %s: %d levels in %.3f s\n", n, abbreviate ? "letters" : "names",
-                levels.LevelCount(), seconds);
     EXPECT_EQ(levels.LevelCount(), n - 1);
     EXPECT_EQ(levels.Top()->Count(), 2);
-    EXPECT_LT(seconds, 1.0);
+    std::uint64_t labels = 0, nodes = 0;
+    for (TUDNodes* level = levels.First(); level; level = level->Next.get())
+      for (int i = 0; i < level->Count(); ++i, ++nodes) labels += level->At(i)->FullLabel().size();
+    std::printf("path of %d, %s: %d levels, %llu label characters, %llu measured\n", n,
+                abbreviate ? "letters" : "names", levels.LevelCount(),
+                static_cast<unsigned long long>(labels), static_cast<unsigned long long>(measured));
+    // A path of n: n nodes in the first tree, one fewer in each level above.
+    EXPECT_EQ(nodes, cells + n - 1);
+    EXPECT_LE(labels, nodes * (UDLabelCap + 3));
+    EXPECT_LE(measured, 4 * nodes * (UDLabelCap + 3));
   }
   // Level 2 fits: "v0|v1|v1|v2". The top does not.
   width = {};

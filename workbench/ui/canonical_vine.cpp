@@ -64,6 +64,7 @@ void TCanonicalVine::Paint(QPainter& painter) {
   const QSize client = viewport()->size();
   const QPalette& pal = palette();
   painter.fillRect(QRect(QPoint(0, 0), client), pal.color(QPalette::Base));
+  PaintedCells = 0;
   const int n = geometry_.N;
   if (n < 2) return;
   const int w = geometry_.W, h = geometry_.H;
@@ -80,6 +81,7 @@ void TCanonicalVine::Paint(QPainter& painter) {
     const int columnLeft = k * w - sx;
     for (int y = std::max(k, firstRow); y <= lastRow; ++y) {
       const TVineCell cell{k, y};
+      ++PaintedCells;
       const int top = y * h - sy, bottom = top + h;
       int left = columnLeft;
       if (y > k) {

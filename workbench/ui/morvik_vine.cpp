@@ -50,6 +50,7 @@ void TMorvikVine::Paint(QPainter& painter) {
   const QSize client = viewport()->size();
   const QPalette& pal = palette();
   painter.fillRect(QRect(QPoint(0, 0), client), pal.color(QPalette::Base));
+  PaintedCells = 0;
   const int n = geometry_.N;
   if (n == 0) return;
   const int w = geometry_.W, h = geometry_.H;
@@ -65,6 +66,7 @@ void TMorvikVine::Paint(QPainter& painter) {
     const int last = std::min(n - 1 - i, (sx + client.width() - offset) / w);
     for (int j = first; j <= last; ++j) {
       const TVineCell cell{j, i};
+      ++PaintedCells;
       const TVineRect r = geometry_.CellRect(cell, sx, sy);
       painter.fillRect(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)),
                        pal.color(QPalette::Base));

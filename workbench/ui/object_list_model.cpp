@@ -25,9 +25,11 @@ int TObjectListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TObjectListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_) return {};
-  if (role == Qt::DisplayRole || (role == Qt::EditRole && index.column() == 1))
+  if (role == Qt::DisplayRole || (role == Qt::EditRole && index.column() == 1)) {
+    ++CellRequests;
     return QString::fromStdString(ObjectListCell(
         kind_, index.row(), index.column(), Workbench ? Workbench->ShownDescriptions : nullptr));
+  }
   if (role == Qt::TextAlignmentRole && index.column() == 0)
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   return {};

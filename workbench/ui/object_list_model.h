@@ -33,6 +33,8 @@ class TObjectListModel : public QAbstractTableModel {
   std::function<bool(int row, const std::string& name)> OnRename;
   // The workbench whose saved descriptions a simulation shows; may be none.
   const TWorkbench* Workbench = nullptr;
+  // Cells asked of the engine so far: the work a repaint or a scroll does.
+  mutable long long CellRequests = 0;
 
  private:
   int kind_;

@@ -98,6 +98,9 @@ class TVineView : public QAbstractScrollArea {
 
   // The rectangle of the current cell as last laid out (viewport pixels).
   QRect CurrentCellRect;
+  // Cells drawn by the last paint: only those inside the client area, so a
+  // large vine repaints in work bounded by the window, not by the vine.
+  int PaintedCells = 0;
   // Where a cell's box lies now (the slider opens below the current one's).
   virtual QRect CellBounds(TVineCell) const { return CurrentCellRect; }
   QPoint PressPoint;

@@ -11,8 +11,10 @@
 #include "distributions/special_functions.h"
 
 // The batches come in a clone for each vector width of x86-64, chosen when
-// the library is loaded; elsewhere in one plain version.
-#if defined(__x86_64__) && defined(__ELF__)
+// the library is loaded; elsewhere in one plain version. ThreadSanitizer's
+// builds take the plain version too: the chooser runs while the program is
+// loaded, before the sanitizer's run-time is ready for instrumented code.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
 #define TESMIRA_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define TESMIRA_VECTOR_CLONES

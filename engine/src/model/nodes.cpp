@@ -68,7 +68,7 @@ TDepNodeV1* NodeV1(int i) { return Design2() ? nullptr : static_cast<TDepNodeV1*
 
 int NodeIndexOf(const void* node) {
   if (!node) return 0;
-  for (int i = 1; i <= NodeCount(); ++i)
+  for (int i = 1; i <= NodeCount(); ++i, ++TableScanSteps)
     if (Model()->nodes[i] == node) return i;
   return 0;
 }
@@ -103,7 +103,7 @@ void SetNodeStructureName(void* node, std::string_view name) {
 int NodeIndexByName(std::string_view name) {
   name = NameOf(name);
   if (name.empty()) return 0;
-  for (int i = 1; i <= NodeCount(); ++i) {
+  for (int i = 1; i <= NodeCount(); ++i, ++TableScanSteps) {
     const void* node = Model()->nodes[i];
     if (!node) continue;
     if (SameName(NodeVariableName(node), name)) return i;
@@ -211,7 +211,7 @@ namespace {
 
 bool ListsChild(int parent, int child) {
   int n = ChildCount(parent);
-  for (int k = 1; k <= n; ++k)
+  for (int k = 1; k <= n; ++k, ++TableScanSteps)
     if (ChildAt(parent, k) == child) return true;
   return false;
 }

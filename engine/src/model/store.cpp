@@ -45,21 +45,21 @@ TUdf* FormulaAt(int k) {
 
 int VariableIndexOf(const TExtendedRandomVariable* rv) {
   if (!rv) return 0;
-  for (int k = 1; k <= VariableCount(); ++k)
+  for (int k = 1; k <= VariableCount(); ++k, ++TableScanSteps)
     if (Model()->vars[k] == rv) return k;
   return 0;
 }
 
 int FormulaIndexOf(const TUdf* udf) {
   if (!udf) return 0;
-  for (int k = 1; k <= FormulaCount(); ++k)
+  for (int k = 1; k <= FormulaCount(); ++k, ++TableScanSteps)
     if (Model()->formulas[k - 1] == udf) return k;
   return 0;
 }
 
 int VariableIndexByName(std::string_view name) {
   name = NameOf(name);
-  for (int k = 1; k <= VariableCount(); ++k) {
+  for (int k = 1; k <= VariableCount(); ++k, ++TableScanSteps) {
     const TExtendedRandomVariable* rv = Model()->vars[k];
     if (rv && SameName(ShortStringView(rv->distribution.name), name)) return k;
   }
@@ -69,7 +69,7 @@ int VariableIndexByName(std::string_view name) {
 int FormulaIndexByName(std::string_view name) {
   name = NameOf(name);
   if (name.empty()) return 0;
-  for (int k = 1; k <= FormulaCount(); ++k) {
+  for (int k = 1; k <= FormulaCount(); ++k, ++TableScanSteps) {
     const TUdf* f = Model()->formulas[k - 1];
     if (!f) continue;
     std::string_view stored = ShortStringView(f->name);

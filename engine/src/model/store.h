@@ -44,6 +44,14 @@ std::string DefaultFormulaName(int k);
 // The name of formula k, or its default name when the stored name is empty.
 std::string FormulaDisplayName(int k);
 
+// ---- work counter ----------------------------------------------------------
+
+// Entries visited by the table look-ups (by address, by name, a node's parent):
+// the work an operation does on the model, counted so that tests and
+// benchmarks can check its growth without timing it. Only the model's own
+// thread looks objects up.
+inline std::uint64_t TableScanSteps = 0;
+
 // ---- variables and formulas -------------------------------------
 
 int VariableCount();

@@ -33,13 +33,19 @@ void MakeLoopingChain(int type) {
 TEST_F(CorruptStructureTest, MatrixOperationsEndOnLoopingLinks) {
   AddVariables(4);
   MakeLoopingChain(1);
-  CMatrix_SetCell(Node(2), Node(3), 0.5);
-  CMatrix_GetCell(Node(4), Node(2));
-  CMatrix_Verify(false);
-  CMatrix_Verify(true);
+  // The members reached along the bounded walk take and give their cells;
+  // a pair never set reads as not set.
+  EXPECT_TRUE(CMatrix_SetCell(Node(2), Node(3), 0.5));
+  EXPECT_NEAR(CMatrix_GetCell(Node(2), Node(3)), 0.5, 1e-6);
+  EXPECT_NEAR(CMatrix_GetCell(Node(4), Node(2)), CorrNotSet, 1e-9);
+  // Every check ends, and a refusal always says why.
+  for (bool convert : {false, true}) {
+    const bool ok = CMatrix_Verify(convert);
+    EXPECT_EQ(ok, LastError().empty()) << convert << ": " << LastError();
+  }
   SetCurrentDependenceStructureRoot(nullptr, "");
-  CMatrix_Verify(false);
-  SUCCEED();
+  const bool ok = CMatrix_Verify(false);
+  EXPECT_EQ(ok, LastError().empty()) << LastError();
 }
 
 TEST_F(CorruptStructureTest, VineOperationsEndOnLoopingLinks) {
@@ -49,8 +55,8 @@ TEST_F(CorruptStructureTest, VineOperationsEndOnLoopingLinks) {
   Vine_GetCorrValue(Node(4), 2);
   EXPECT_GE(Vine_IsTranscended(), 0);
   EXPECT_FALSE(Vine_VerifyVine());  // the root lists 2, whose parent link says 4
-  Vine_InitVineLevels(1);
-  Vine_CheckNotTranscended();
+  EXPECT_TRUE(Vine_InitVineLevels(1));
+  EXPECT_EQ(Vine_CheckNotTranscended(), 1);
   SetCurrentDependenceStructureRoot(GetNode(1), "");
   EXPECT_TRUE(Vine_InitVine());
   tesmira::TAnalyzeDepTree tree(1, 4);
@@ -65,7 +71,7 @@ TEST_F(CorruptStructureTest, OutOfRangeChildIndexesAreIgnored) {
   SetChildren(1, {2, 999, -5});
   EXPECT_NEAR(Vine_GetCorrValue(Node(2), 7), CorrNotSet, 1e-9);
   EXPECT_TRUE(Vine_SetCorrValue(Node(1), 1, 0.5));
-  Vine_VerifyVine();
+  EXPECT_FALSE(Vine_VerifyVine());
   tesmira::TAnalyzeDepTree tree(1, 3);
   tree.Analyze();
   EXPECT_EQ(tree.Order().Count(), 2);
@@ -81,12 +87,13 @@ TEST_F(CorruptStructureTest, MatrixWithOutOfRangeChildIndexesEnds) {
   for (int bad : {999, -5, 0}) {
     SetCurrentDependenceStructureRoot(GetNode(1), "");
     SetChildren(1, {2, bad, 3, 4});
-    CMatrix_SetCell(Node(2), Node(3), 0.5);
-    CMatrix_GetCell(Node(4), Node(2));
+    EXPECT_TRUE(CMatrix_SetCell(Node(2), Node(3), 0.5)) << bad;
+    EXPECT_NEAR(CMatrix_GetCell(Node(4), Node(2)), 0.2, 1e-6) << bad;
     EXPECT_FALSE(CMatrix_Verify(false)) << bad;
     EXPECT_EQ(LastError(), "The input correlation matrix contains empty or invalid data cells. ");
     SetCurrentDependenceStructureRoot(nullptr, "");
-    CMatrix_Verify(false);
+    EXPECT_FALSE(CMatrix_Verify(false)) << bad;
+    EXPECT_EQ(LastError(), "The input correlation matrix contains empty or invalid data cells. ");
   }
 }
 

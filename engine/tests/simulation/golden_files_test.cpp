@@ -1,13 +1,25 @@
-// The files of small fixed-seed runs, byte for byte: every file a run leaves
-// in its folder (sample files, distribution files, result files) is hashed
-// and the listing compared with the one recorded when the run was known
-// good. A change to how the files are written must leave them as they are.
+// The files of small fixed-seed runs: every file a run leaves in its folder
+// (sample files, distribution files, result files) is compared with the one
+// recorded when the run was known good, kept compressed under golden/. A
+// change to how the files are written must leave them as they are.
 //
-// The model avoids the normal distributions and the normal and Gumbel
-// copulas, whose last bits may change with their special functions; what is
-// checked here is how the samples reach the files.
+// Names and sizes must match exactly, and so must every text that is not a
+// number. Numbers are compared with a tolerance, so that the last bits of the
+// C library's exp and log, which differ between libraries and machines, do
+// not fail the test: a number printed in a text file may differ by one unit
+// of its fifth significant digit (the sample files print five), and a binary
+// double or extended real by a relative 1e-12. A failure names the file and
+// shows its first difference.
+//
+// TESMIRA_WRITE_GOLDEN=1 records the files anew (and checks nothing).
+#include <zlib.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,13 +32,132 @@ using example::Link;
 
 namespace {
 
-uint64_t Fnv1a(const std::string& bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
+namespace fs = std::filesystem;
+
+std::string ReadGz(const fs::path& path) {
+  std::string bytes;
+  gzFile f = gzopen(path.string().c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[65536];
+  int n;
+  while ((n = gzread(f, buffer, sizeof buffer)) > 0)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  gzclose(f);
+  return bytes;
+}
+
+bool WriteGz(const fs::path& path, const std::string& bytes) {
+  gzFile f = gzopen(path.string().c_str(), "wb9");
+  if (!f) return false;
+  const bool ok = bytes.empty() || gzwrite(f, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                                       static_cast<int>(bytes.size());
+  return gzclose(f) == Z_OK && ok;
+}
+
+bool IsText(const std::string& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u == '\r' || u == '\n' || u == '\t' || (u >= 32 && u < 127);
+  });
+}
+
+bool Close(double a, double b, double relative) {
+  if (std::memcmp(&a, &b, sizeof a) == 0 || a == b) return true;
+  return std::fabs(a - b) <= relative * std::max(std::fabs(a), std::fabs(b));
+}
+
+// A number as printed: its value and one unit of its last significant digit
+// when it has five or more of them (a sample value), else 0 (a count).
+bool ParseNumber(const std::string& token, double& value, double& unit) {
+  const char* end = token.data() + token.size();
+  const auto r = std::from_chars(token.data(), end, value);
+  if (r.ec != std::errc() || r.ptr != end) return false;
+  int digits = 0;
+  for (char c : token) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '0' && c <= '9') ++digits;
   }
-  return h;
+  unit = digits >= 5 && value != 0
+             ? std::pow(10.0, std::floor(std::log10(std::fabs(value))) - digits + 1)
+             : 0;
+  return true;
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> tokens;
+  std::string token;
+  for (char c : line) {
+    if (c == ' ' || c == ',' || c == '\t' || c == '\r' || c == ';') {
+      if (!token.empty()) tokens.push_back(token);
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  if (!token.empty()) tokens.push_back(token);
+  return tokens;
+}
+
+// The first difference between a recorded file and the file a run left, or
+// "" when they agree within the tolerances above.
+std::string FirstDifference(const std::string& name, const std::string& expected,
+                            const std::string& actual) {
+  if (expected.size() != actual.size())
+    return name + ": " + std::to_string(actual.size()) + " bytes, expected " +
+           std::to_string(expected.size());
+  if (expected == actual) return "";
+  if (IsText(expected) && IsText(actual)) {
+    std::size_t e = 0, a = 0;
+    for (int line = 1; e < expected.size(); ++line) {
+      const std::size_t ee = std::min(expected.find('\n', e), expected.size());
+      const std::size_t ae = std::min(actual.find('\n', a), actual.size());
+      const std::string el = expected.substr(e, ee - e), al = actual.substr(a, ae - a);
+      if (el != al) {
+        const std::vector<std::string> et = Tokens(el), at = Tokens(al);
+        bool same = et.size() == at.size();
+        for (std::size_t k = 0; same && k < et.size(); ++k) {
+          double x, y, ux, uy;
+          if (et[k] == at[k]) continue;
+          same = ParseNumber(et[k], x, ux) && ParseNumber(at[k], y, uy) && ux > 0 &&
+                 std::fabs(x - y) <= ux * 1.0001;
+        }
+        if (!same)
+          return name + " line " + std::to_string(line) + ": \"" + al + "\", expected \"" + el +
+                 "\"";
+      }
+      e = ee + 1;
+      a = ae + 1;
+    }
+    return "";
+  }
+  // Binary: extended reals in the quantile file, doubles elsewhere.
+  const bool extended = name.size() > 4 && name.substr(name.size() - 4) == ".QUA";
+  const std::size_t width = extended ? 10 : 8;
+  if (expected.size() % width != 0) {
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(expected.begin(), expected.end(), actual.begin()).first - expected.begin());
+    return name + ": byte " + std::to_string(at) + " differs";
+  }
+  for (std::size_t at = 0; at < expected.size(); at += width) {
+    double x, y;
+    if (extended) {
+      long double lx = 0, ly = 0;
+      std::memcpy(&lx, expected.data() + at, 10);
+      std::memcpy(&ly, actual.data() + at, 10);
+      x = static_cast<double>(lx);
+      y = static_cast<double>(ly);
+    } else {
+      std::memcpy(&x, expected.data() + at, 8);
+      std::memcpy(&y, actual.data() + at, 8);
+    }
+    if (!Close(x, y, 1e-12)) {
+      char text[160];
+      std::snprintf(text, sizeof text, ": value %zu (byte %zu) %.17g, expected %.17g", at / width,
+                    at, y, x);
+      return name + text;
+    }
+  }
+  return "";
 }
 
 int g_progressCalls = 0;
@@ -61,21 +192,21 @@ class GoldenFiles : public SimulationTest {
     objects_.push_back(nullptr);
   }
 
-  // Every file of the folder: name, size and hash, one line each, in name
-  // order, after the run's code and message.
-  static std::string Listing(const std::filesystem::path& folder, const std::string& runs) {
+  // Every file of the folder in name order.
+  static std::vector<std::string> Files(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
+    for (const auto& e : fs::directory_iterator(folder))
       if (e.is_regular_file()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The run's codes and messages, then each file's name and size, one line
+  // each.
+  static std::string Listing(const fs::path& folder, const std::string& runs) {
     std::string out = runs;
-    char line[160];
-    for (const std::string& name : names) {
-      std::string bytes = ReadAll((folder / name).string());
-      std::snprintf(line, sizeof line, "%s %zu %016llx\n", name.c_str(), bytes.size(),
-                    static_cast<unsigned long long>(Fnv1a(bytes)));
-      out += line;
-    }
+    for (const std::string& name : Files(folder))
+      out += name + " " + std::to_string(fs::file_size(folder / name)) + "\n";
     return out;
   }
 
@@ -101,6 +232,8 @@ class GoldenFiles : public SimulationTest {
 };
 
 TEST_F(GoldenFiles, RunsLeaveTheirRecordedFiles) {
+  const char* write = std::getenv("TESMIRA_WRITE_GOLDEN");
+  const bool writeGolden = write && *write && std::string(write) != "0";
   BuildModel();
   struct Case {
     const char* name;
@@ -110,65 +243,65 @@ TEST_F(GoldenFiles, RunsLeaveTheirRecordedFiles) {
       // Rank correlations, user quantiles and distribution files.
       {"single",
        "code 1 []\n"
-       "condition.DIS 3232 a4c229a627751f32\n"
-       "model.CMM 16312 f45b14008831b568\n"
-       "model.QUA 3030 a44377e17290367f\n"
-       "model.SAM 434547 7edfab8f4872a18f\n"
-       "model.SIM 90048 587f5a434b7dd6bb\n"
-       "model.USE 68000 4c11190017d573a5\n"
-       "model.sae 434385 4336d95a5ff10407\n"
-       "p.DIS 3232 860e491392886616\n"
-       "q.DIS 3232 f3cfb98e074d5a68\n"
-       "r.DIS 3232 e37c50522c9080b4\n"
-       "s.DIS 3232 97997b4f6b03c172\n"},
+       "condition.DIS 3232\n"
+       "model.CMM 16312\n"
+       "model.QUA 3030\n"
+       "model.SAM 434547\n"
+       "model.SIM 90048\n"
+       "model.USE 68000\n"
+       "model.sae 434385\n"
+       "p.DIS 3232\n"
+       "q.DIS 3232\n"
+       "r.DIS 3232\n"
+       "s.DIS 3232\n"},
       // A series of three simulations collecting its samples in one file named
       // ".SAP", which appends drawn pairs after each simulation.
       {"series",
        "code 1 []\n"
        "code 1 []\n"
        "code 1 []\n"
-       "all.SAP.sae 517533 2df6bcaf5e350d97\n"
-       "all.SAP.sam 564495 bfe9e9c2ba3d19ab\n"
-       "model.CMM 16312 8eae4190d50ccb58\n"
-       "model.QUA 3030 646681d65d5452e5\n"
-       "model.SIM 90048 a2f9617c137f1f32\n"},
+       "all.SAP.sae 517533\n"
+       "all.SAP.sam 564495\n"
+       "model.CMM 16312\n"
+       "model.QUA 3030\n"
+       "model.SIM 90048\n"},
       // Stopped by the progress callback half-way through a run.
       {"stopped",
        "code 1 []\n"
-       "model.CMM 16312 e36672b58ad91195\n"
-       "model.QUA 3030 b868ae07c954091f\n"
-       "model.SAM 218227 370b97f40555c891\n"
-       "model.SIM 90048 a0fa0a5bace53ca2\n"
-       "model.sae 218065 05984f593f14d74d\n"},
+       "model.CMM 16312\n"
+       "model.QUA 3030\n"
+       "model.SAM 218227\n"
+       "model.SIM 90048\n"
+       "model.sae 218065\n"},
       // Selected objects only, in the order they were selected.
       {"selected",
        "code 1 []\n"
-       "model.CMM 16312 50727b3944bccff2\n"
-       "model.QUA 3030 da381757f3aa44dc\n"
-       "model.SAM 111508 6a5afe3edb0c28d8\n"
-       "model.SIM 90048 e9a5d8265cc419e6\n"
-       "model.sae 111346 acee44c20ed5a33f\n"},
+       "model.CMM 16312\n"
+       "model.QUA 3030\n"
+       "model.SAM 111508\n"
+       "model.SIM 90048\n"
+       "model.sae 111346\n"},
       // Three numbered files, a series with separate files.
       {"separate",
        "code 1 []\n"
        "code 1 []\n"
        "code 1 []\n"
-       "model.CMM 16312 08fd2fdff7678649\n"
-       "model.QUA 3030 eab080688a303f53\n"
-       "model.SIM 90048 9853e10895db5198\n"
-       "model001.SAM 172259 51e8048456c77b5d\n"
-       "model001.sae 172097 f67efc3dfba31b03\n"
-       "model002.SAM 173780 baed988fdd85b092\n"
-       "model002.sae 173618 3d1f13d6ee77ed2e\n"
-       "model003.SAM 174456 976237a962fac79e\n"
-       "model003.sae 174294 c2c0b3ec6b157fe9\n"},
+       "model.CMM 16312\n"
+       "model.QUA 3030\n"
+       "model.SIM 90048\n"
+       "model001.SAM 172259\n"
+       "model001.sae 172097\n"
+       "model002.SAM 173780\n"
+       "model002.sae 173618\n"
+       "model003.SAM 174456\n"
+       "model003.sae 174294\n"},
       // The ".sam" file on a full device: the run goes on without it.
       {"full",
        "code 1 [Failed to write sample file full/model.SAM]\n"
-       "model.CMM 16312 690879f6c4adef13\n"
-       "model.QUA 3030 227034a52b0d35b1\n"
-       "model.SIM 90048 82a4cb793641eaf6\n"
-       "model.sae 1441287 2c7c313681b2b5d7\n"},
+       "model.CMM 16312\n"
+       "model.QUA 3030\n"
+       "model.SIM 90048\n"
+       "model.sae 1441287\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,9 +340,22 @@ TEST_F(GoldenFiles, RunsLeaveTheirRecordedFiles) {
       TRunRequest r = Request(100, 8, RunWriteInputs | RunWriteOutputs);
       runs += Run(r);
     }
-    std::string listing = Listing(folder, runs);
-    EXPECT_EQ(listing, c.expected);
+    const fs::path golden = fs::path(TESMIRA_GOLDEN_DIR) / name;
+    if (writeGolden) {
+      fs::remove_all(golden);
+      fs::create_directories(golden);
+      for (const std::string& file : Files(folder))
+        ASSERT_TRUE(WriteGz(golden / (file + ".gz"), ReadAll((folder / file).string()))) << file;
+      continue;
+    }
+    EXPECT_EQ(Listing(folder, runs), c.expected);
+    for (const std::string& file : Files(folder)) {
+      const fs::path recorded = golden / (file + ".gz");
+      ASSERT_TRUE(fs::exists(recorded)) << recorded;
+      EXPECT_EQ(FirstDifference(file, ReadGz(recorded), ReadAll((folder / file).string())), "");
+    }
   }
+  if (writeGolden) GTEST_SKIP() << "golden files written to " << TESMIRA_GOLDEN_DIR;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,7 +13,7 @@
 #include <QSlider>
 #include <QTableView>
 #include <QtTest/QTest>
-#include <chrono>
+#include <algorithm>
 
 #include "ini_file.h"
 #include "window_fixture.h"
@@ -427,6 +428,17 @@ TEST_F(DepWindow, TheDependenceMenuReachesThePanel) {
   EXPECT_EQ(panel->listDepends->topLevelItemCount(), 2);
 }
 
+// Counts the cells a view asks its model for.
+class TCountingProxy : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  mutable int Requests = 0;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole) ++Requests;
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
 TEST_F(DepWindow, AThousandMatrixMembersOpenAndScroll) {
   for (int k = 0; k < 1000; ++k) AddVariable(std::string("v").append(std::to_string(k)));
   SyncNodes();
@@ -434,26 +446,34 @@ TEST_F(DepWindow, AThousandMatrixMembersOpenAndScroll) {
   TDependencePanel& p = owner.Panel();
   p.resize(800, 600);
   p.show();
-  using Clock = std::chrono::steady_clock;
   p.NewCorrelationMatrixClick();
   // The engine hangs at most 256 members under a matrix's root; the grid
   // itself is shown over all 1000 nodes.
   EXPECT_EQ(p.gridModel->rowCount(), 257);
   std::vector<void*> all;
   for (int k = 1; k <= 1000; ++k) all.push_back(Get_TSMObject(k, ObjDependenceNode));
-  auto t0 = Clock::now();
+  // The grid asks only for the cells it shows: a window's worth of the
+  // million cells, when opened and after a scroll to the far corner.
+  TCountingProxy proxy;
+  proxy.setSourceModel(p.gridModel);
+  p.gridDepends->setModel(&proxy);
   p.gridModel->SetMembers(all);
   p.gridDepends->grab();
-  const double open = std::chrono::duration<double>(Clock::now() - t0).count();
-  ASSERT_EQ(p.gridModel->rowCount(), 1000);
-  t0 = Clock::now();
-  p.gridDepends->scrollTo(p.gridModel->index(999, 999));
+  const int open = proxy.Requests;
+  ASSERT_EQ(proxy.rowCount(), 1000);
+  proxy.Requests = 0;
+  p.gridDepends->scrollTo(proxy.index(999, 999));
   p.gridDepends->grab();
-  const double scroll = std::chrono::duration<double>(Clock::now() - t0).count();
-  std::printf("matrix of 1000: open %.1f ms, scroll to the end %.1f ms\n", open * 1e3,
-              scroll * 1e3);
-  EXPECT_LT(open, 5.0);
-  EXPECT_LT(scroll, 1.0);
+  const int scroll = proxy.Requests;
+  const QSize viewport = p.gridDepends->viewport()->size();
+  const int rows = viewport.height() / std::max(1, p.gridDepends->rowHeight(0)) + 2;
+  const int columns = viewport.width() / std::max(1, p.gridDepends->columnWidth(0)) + 2;
+  std::printf("matrix of 1000: %d cells asked when opened, %d after a scroll (%d x %d shown)\n",
+              open, scroll, rows, columns);
+  EXPECT_GT(scroll, 0);
+  EXPECT_LE(open, 4 * rows * columns);
+  EXPECT_LE(scroll, 4 * rows * columns);
+  p.gridDepends->setModel(p.gridModel);
 }
 
 TEST_F(DepWindow, TreeSortRoundTripsThroughTheSettingsFile) {

@@ -1,8 +1,8 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -28,6 +28,7 @@
 #include "list_editing.h"
 #include "main_view.h"
 #include "model_helpers.h"
+#include "object_list_model.h"
 #include "options_dialog.h"
 #include "run_commands.h"
 #include "small_dialogs.h"
@@ -499,7 +500,7 @@ TEST_F(WindowTest, F2EditsTheSelectedNameInPlace) {
   EXPECT_FALSE(w.EditSelectedName(TObjectList::Variables));
 }
 
-TEST_F(WindowTest, AThousandObjectsOpenAndScrollQuickly) {
+TEST_F(WindowTest, AThousandObjectsOpenAndScrollAskingOnlyForShownRows) {
   std::vector<std::string> vars;
   std::vector<std::pair<std::string, std::string>> formulas;
   for (int i = 1; i <= 1000; ++i) {
@@ -511,8 +512,10 @@ TEST_F(WindowTest, AThousandObjectsOpenAndScrollQuickly) {
   auto& w = Open();
   w.resize(900, 640);
   w.show();
-  QElapsedTimer timer;
-  timer.start();
+  auto* variables = qobject_cast<TObjectListModel*>(w.listVar->model());
+  auto* formulaList = qobject_cast<TObjectListModel*>(w.listFor->model());
+  ASSERT_TRUE(variables && formulaList);
+  const long long before = variables->CellRequests + formulaList->CellRequests;
   w.OpenGivenFile(m);
   QApplication::processEvents();
   ASSERT_EQ(w.listVar->model()->rowCount(), 1000);
@@ -526,19 +529,22 @@ TEST_F(WindowTest, AThousandObjectsOpenAndScrollQuickly) {
   w.listFor->scrollToBottom();
   w.listFor->selectRow(500);
   QApplication::processEvents();
-  // The lists ask the engine only for the rows they show, so this takes
-  // about a second in a sanitizer build with every selection step filling the
-  // editor frame (milliseconds in an optimised one). The bound leaves room for
-  // a machine running the whole suite in parallel.
-  EXPECT_LT(timer.elapsed(), 10000);
+  // The lists ask the engine only for the rows they show: 23 screens of
+  // about 30 rows and 5 columns, each perhaps painted a few times, never all
+  // 2 x 5 000 cells per step.
+  const long long asked = variables->CellRequests + formulaList->CellRequests - before;
+  std::printf("cells asked of the engine while opening and scrolling 1000 objects: %lld\n", asked);
+  EXPECT_GT(asked, 0);
+  EXPECT_LT(asked, 10000);
   EXPECT_EQ(w.listVar->selectionModel()->selectedRows().front().row(), 999);
   EXPECT_EQ(w.listFor->model()->index(999, 1).data().toString(), "f1000");
 }
 
 TEST_F(WindowTest, ButtonBarKeysOutsideTheLists) {
-  auto& w = Open();
-  w.OpenGivenFile(WriteModel("m.tsm", {"a", "b", "c"}));
-  w.show();
+  const std::string model = WriteModel("m.tsm", {"a", "b", "c"});
+  ASSERT_TRUE(OpenActive());
+  auto& w = *win;
+  w.OpenGivenFile(model);
   auto selected = [&] { return w.listVar->selectionModel()->selectedRows().front().row(); };
   w.listVar->selectRow(0);
   // In the case description Page Down steps, Home stays with the text.
@@ -547,13 +553,22 @@ TEST_F(WindowTest, ButtonBarKeysOutsideTheLists) {
   EXPECT_EQ(selected(), 1);
   QTest::keyClick(w.edModelDescription, Qt::Key_Home);
   EXPECT_EQ(selected(), 1);
-  // Elsewhere End and Home go to the last and the first item.
-  w.edModelDescription->clearFocus();
-  QTest::keyClick(&w, Qt::Key_End);
+  // Elsewhere (on a button of the editor, reached by Tab) End and Home go to
+  // the last and the first item.
+  QAbstractButton* button = nullptr;
+  for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+    if (b->isVisible() && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus)) {
+      button = b;
+      break;
+    }
+  ASSERT_NE(button, nullptr);
+  button->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), button);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   EXPECT_EQ(selected(), 2);
-  QTest::keyClick(&w, Qt::Key_PageUp);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
   EXPECT_EQ(selected(), 1);
-  QTest::keyClick(&w, Qt::Key_Home);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
   EXPECT_EQ(selected(), 0);
   // A list's own Page Down steps once.
   w.listVar->setFocus();

@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest/QTest>
-#include <chrono>
+#include <cstdint>
 
 #include "dependence_panel.h"
 #include "main_window.h"
@@ -183,20 +183,24 @@ TEST_F(UDVineViewTest, RetranscendFromTheCurrentLevel) {
   EXPECT_EQ(UD()->Levels().LevelCount(), 4);
 }
 
-TEST_F(UDVineViewTest, APathOf200BuildsEveryLevelWithinASecond) {
+TEST_F(UDVineViewTest, APathOf200BuildsEveryLevelWithLabelsOfBoundedLength) {
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) names.push_back("member_" + std::to_string(i));
   std::vector<std::pair<const char*, const char*>> links;
   for (int i = 1; i < 200; ++i) links.push_back({names[i - 1].c_str(), names[i].c_str()});
   MakeVine(names[0].c_str(), links);
-  const auto start = std::chrono::steady_clock::now();
   UD()->Rebuild();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("user-defined vine, path of 200: %d levels built and laid out in %.3f s\n",
-              UD()->Levels().LevelCount(), seconds);
   EXPECT_EQ(UD()->Levels().LevelCount(), 199);
-  EXPECT_LT(seconds, 1.0);
+  // Every label is cut, so laying out the levels reads a bounded text per
+  // cell however many names a cell joins.
+  std::uint64_t nodes = 0, characters = 0;
+  for (TUDNodes* level = UD()->Levels().First(); level; level = level->Next.get())
+    for (int i = 0; i < level->Count(); ++i, ++nodes) {
+      characters += level->At(i)->Label().size();
+      EXPECT_LE(level->At(i)->FullLabel().size(), UDLabelCap + 3);
+    }
+  EXPECT_EQ(nodes, 200u * 201u / 2u - 1u);
+  EXPECT_LE(characters, nodes * (UDLabelCap + 3));
   // Wide labels went over to letters: "member_0|member_1" is too long.
   EXPECT_EQ(UD()->Levels().Level(1)->At(0)->Label(), "A|B");
   EXPECT_EQ(UD()->CellLabel({1, 0}), "member_0|member_1");

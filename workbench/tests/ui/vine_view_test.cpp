@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest/QTest>
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 
 #include "canonical_vine.h"
@@ -345,42 +345,41 @@ TEST_F(VineViewTest, CanonicalViewReadsItsColumns) {
 }
 
 TEST_F(VineViewTest, LargeVinesPaintOnlyTheVisibleCells) {
-  using Clock = std::chrono::steady_clock;
-  // A canonical vine's root holds at most 256 members below it.
+  // A canonical vine's root holds at most 256 members below it. Four times
+  // the members (sixteen times the cells) paint the same window's worth.
   for (int type : {DepDVine, DepCanonicalVine}) {
     SCOPED_TRACE(type);
-    const int n = type == DepDVine ? 1000 : 257;
-    std::vector<std::string> names;
-    for (int k = 1; k <= n; ++k) names.push_back(std::string("x").append(std::to_string(k)));
-    if (type == DepCanonicalVine) {
+    int painted[2] = {0, 0};
+    const int sizes[2] = {type == DepDVine ? 250 : 65, type == DepDVine ? 1000 : 257};
+    for (int s = 0; s < 2; ++s) {
+      const int n = sizes[s];
+      std::vector<std::string> names;
+      for (int k = 1; k <= n; ++k) names.push_back(std::string("x").append(std::to_string(k)));
       panel.reset();
       Init_data();
-    }
-    MakeVine(names, type, 0);
-    TVineView* view = panel->vineView;
-    // Shown at every level: about 500 000 cells.
-    view->show();
-    if (auto* dvine = DVine()) dvine->SetTranscended(true);
-    const auto fill = Clock::now();
-    view->Reload();
-    const double reloadMs = std::chrono::duration<double, std::milli>(Clock::now() - fill).count();
-    ASSERT_EQ(view->N(), n);
-    const auto start = Clock::now();
-    const int steps = 20;
-    for (int k = 0; k < steps; ++k) {
-      view->ScrollBy(QAbstractSlider::SliderPageStepAdd, k % 2);
+      MakeVine(names, type, 0);
+      TVineView* view = panel->vineView;
+      // Shown at every level: up to about 500 000 cells.
+      view->show();
+      if (auto* dvine = DVine()) dvine->SetTranscended(true);
+      view->Reload();
+      ASSERT_EQ(view->N(), n);
+      for (int k = 0; k < 20; ++k) {
+        view->ScrollBy(QAbstractSlider::SliderPageStepAdd, k % 2);
+        Render();
+        painted[s] = std::max(painted[s], view->PaintedCells);
+      }
+      view->ScrollBy(QAbstractSlider::SliderToMaximum, 1);
+      EXPECT_EQ(view->ScrollY(), view->verticalScrollBar()->maximum());
+      EXPECT_GT(view->ScrollY(), 100);
       Render();
+      painted[s] = std::max(painted[s], view->PaintedCells);
+      EXPECT_GT(painted[s], 0);
+      EXPECT_LT(painted[s], n * (n - 1) / 2 / 10);
     }
-    view->ScrollBy(QAbstractSlider::SliderToMaximum, 1);
-    EXPECT_EQ(view->ScrollY(), view->verticalScrollBar()->maximum());
-    EXPECT_GT(view->ScrollY(), 100);
-    Render();
-    const double perPaint =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / (steps + 1);
-    std::printf("%d-member vine of type %d: reload %.1f ms, scroll and paint %.1f ms\n", n, type,
-                reloadMs, perPaint);
-    // Bounded by the visible cells, with room for a loaded machine and sanitizers.
-    EXPECT_LT(perPaint, 250.0);
+    std::printf("vine of type %d: at most %d cells painted at %d members, %d at %d\n", type,
+                painted[0], sizes[0], painted[1], sizes[1]);
+    EXPECT_LE(painted[1], painted[0] + painted[0] / 2);
   }
 }
 

@@ -6,11 +6,12 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
-#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 
 #include "list_editing.h"
+#include "model/store.h"
 #include "model_helpers.h"
 #include "undo_items.h"
 #include "utilities.h"
@@ -292,7 +293,7 @@ TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   EXPECT_FALSE(FileExists(Path("formula.dnt")));
 }
 
-TEST_F(ZoziVorPanelTest, LargeNetworkStaysInteractive) {
+TEST_F(ZoziVorPanelTest, LargeNetworkSyncsAndRelaxesInBoundedWork) {
   TZoziVorPanel& p = Start();
   for (int n = 1; n <= 99; ++n)
     AddConstant(std::string(n <= 50 ? "s" : "d").append(std::to_string(n)), 1);
@@ -302,24 +303,23 @@ TEST_F(ZoziVorPanelTest, LargeNetworkStaysInteractive) {
       for (const char* letter : {"c", "l", "u"})
         AddConstant(std::to_string(a) + letter + std::to_string(b), 1);
   ASSERT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 999);
-  using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::duration d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-  };
-  const auto t0 = Clock::now();
+  // The engine's table look-ups of the sync and of 100 relax steps, each
+  // redrawn: each object found by a few scans of the table, no more (the
+  // times are printed by bench_workbench_large_models).
+  const std::uint64_t objects = 999;
+  const std::uint64_t t0 = TableScanSteps;
   Graph().SyncWithModel(false);
-  const auto t1 = Clock::now();
+  const std::uint64_t sync = TableScanSteps - t0;
   Graph().Redraw();
-  const auto t2 = Clock::now();
+  const std::uint64_t t1 = TableScanSteps;
   p.ArrangeItems[4]->trigger();  // 100 relax steps, each redrawn
-  const auto t3 = Clock::now();
+  const std::uint64_t relax = TableScanSteps - t1;
   EXPECT_EQ(Graph().NodeCount(), 99);
   EXPECT_EQ(static_cast<int>(Graph().Elements.size()) - 99, 300);
-  std::cout << "[ timing ] sync of 999 objects " << ms(t1 - t0) << " ms, redraw " << ms(t2 - t1)
-            << " ms, relax 100 steps " << ms(t3 - t2) << " ms\n";
-  // Generous bounds: this build carries the sanitizers.
-  EXPECT_LT(ms(t1 - t0), 5000);
-  EXPECT_LT(ms(t3 - t2), 20000);
+  std::cout << "[ work ] table look-ups: sync of 999 objects " << sync << "\n";
+  EXPECT_LE(sync, 4 * objects * objects);
+  // The relax moves the graph's own nodes and asks the engine nothing.
+  EXPECT_EQ(relax, 0u);
 }
 
 }  // namespace
