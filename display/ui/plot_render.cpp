@@ -83,7 +83,7 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
   auto fits = [&](const QRect& box, int r) {
     if (box.left() < right[static_cast<std::size_t>(r)] + 5) return false;
     return std::none_of(ctx.labels.begin(), ctx.labels.end(),
-                        [&](const QRect& l) { return l.intersects(box); });
+                        [&](const QRect& l) { return l.adjusted(-5, 0, 5, 0).intersects(box); });
   };
   for (std::size_t k = 0; k < xs.size(); ++k) {
     const int x = xs[k];
