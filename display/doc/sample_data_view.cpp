@@ -1,6 +1,7 @@
 #include "doc/sample_data_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -84,6 +85,8 @@ void SampleDataView::DropScaledValues() {
 }
 
 bool SampleDataView::LoadFile(const ut::String& path, fn::SampleFileType type) {
+  m_boxFromBefore = m_scatterBoxFromBefore = true;
+  m_extentsBuilt = false;
   try {
     m_samples.SetFile(path, type);
     DropScaledValues();
@@ -272,6 +275,7 @@ void SampleDataView::UpdateEstimators(std::int32_t size) {
 }
 
 void SampleDataView::UpdateExtents() {
+  m_extentsBuilt = true;
   m_maxDensity = -kFloatMax;
   m_minDensity = kFloatMax;
   m_maxBinHeight = -kFloatMax;
@@ -288,11 +292,47 @@ void SampleDataView::UpdateExtents() {
   }
 }
 
-void SampleDataView::UpdateBoundingBox(bool force) {
-  if (!m_autoBox && !force) return;
+namespace {
+
+// Whether [lo, hi] is an interval (of some width unless point is true) that
+// shares some of [min, max].
+bool Covers(float lo, float hi, float min, float max, bool point = false) {
+  return std::isfinite(lo) && std::isfinite(hi) && (lo < hi || (point && lo == hi)) && lo <= max &&
+         hi >= min;
+}
+
+}  // namespace
+
+bool SampleDataView::ManualBoxFits() const {
+  if (m_boxType != BoxManual || m_numVars == 0) return true;
   if (m_plotType == PlotScatter) {
     const auto n = static_cast<std::int32_t>(m_order.size());
-    if (m_numVars > 0 && (m_boxType == BoxSelectedVariable || m_boxType == BoxVisibleVariables) &&
+    if (m_scatterX < 0 || m_scatterX >= n || m_scatterY < 0 || m_scatterY >= n) return true;
+    const fn::CTesploreVar& x = *m_order[static_cast<std::size_t>(m_scatterX)];
+    const fn::CTesploreVar& y = *m_order[static_cast<std::size_t>(m_scatterY)];
+    const TBox& b = m_scatterBox;
+    return Covers(b.x0, b.x1, x.GetMin(), x.GetMax()) && Covers(b.y0, b.y1, y.GetMin(), y.GetMax());
+  }
+  const TBox& b = m_box;
+  // A box of no width is widened below.
+  return Covers(b.x0, b.x1, m_minValue, m_maxValue, true) && std::isfinite(b.y0) &&
+         std::isfinite(b.y1) && b.y0 < b.y1;
+}
+
+void SampleDataView::UpdateBoundingBox(bool force) {
+  // Manual bounds kept from before the file was opened (or none yet) that
+  // miss its values would show empty plots: those take the fitted bounds.
+  // Bounds set for this file stay, even outside its values.
+  const bool scatter = m_plotType == PlotScatter;
+  bool& before = scatter ? m_scatterBoxFromBefore : m_boxFromBefore;
+  const bool refit = before && !ManualBoxFits();
+  // The value range is known once the statistics were built.
+  if (scatter || m_extentsBuilt) before = false;
+  if (!m_autoBox && !force && !refit) return;
+  const std::int32_t kind = refit ? BoxVisibleVariables : m_boxType;
+  if (m_plotType == PlotScatter) {
+    const auto n = static_cast<std::int32_t>(m_order.size());
+    if (m_numVars > 0 && (kind == BoxSelectedVariable || kind == BoxVisibleVariables) &&
         m_scatterX >= 0 && m_scatterX < n && m_scatterY >= 0 && m_scatterY < n) {
       const fn::CTesploreVar& x = *m_order[static_cast<std::size_t>(m_scatterX)];
       const fn::CTesploreVar& y = *m_order[static_cast<std::size_t>(m_scatterY)];
@@ -302,7 +342,7 @@ void SampleDataView::UpdateBoundingBox(bool force) {
   }
   const bool density = m_plotType == PlotDensity;
   if (m_numVars > 0) {
-    if (m_boxType == BoxSelectedVariable) {
+    if (kind == BoxSelectedVariable) {
       // The first shown position at or after the selected one, cyclically; with
       // none shown the box stays.
       const std::size_t n = m_order.size();
@@ -318,14 +358,14 @@ void SampleDataView::UpdateBoundingBox(bool force) {
         m_box.y1 = density ? v.MaxDensity : v.MaxBinHeight(m_numSamples);
         break;
       }
-    } else if (m_boxType == BoxVisibleVariables) {
+    } else if (kind == BoxVisibleVariables) {
       m_box.x0 = m_minValue;
       m_box.x1 = m_maxValue;
       m_box.y0 = density ? m_minDensity : 0.0f;
       m_box.y1 = density ? m_maxDensity : m_maxBinHeight;
     }
   }
-  if (m_densityMode == DensityCumulative && m_boxType != BoxManual) {
+  if (m_densityMode == DensityCumulative && kind != BoxManual) {
     m_box.y0 = 0.0f;
     m_box.y1 = 1.0f;
   }

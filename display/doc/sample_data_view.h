@@ -68,6 +68,13 @@ class SampleDataView : public CTesploreStaticView {
   void UpdateEstimators(std::int32_t size);
   void ReleaseStatistics();
   void UpdateBoundingBox(bool force);
+  // False when the bounds are manual and miss the shown values (or are empty).
+  bool ManualBoxFits() const;
+  // Whether the bounds (of the scatter plot) were set before the file was
+  // opened and not yet checked against its values.
+  bool m_boxFromBefore = true, m_scatterBoxFromBefore = true;
+  // Whether the value and density ranges were built for the file opened.
+  bool m_extentsBuilt = false;
   TBox ZoomBox(const TBox& b) const;
 
   void PushView(std::uint32_t flags, std::unique_ptr<TColorRecord> colours = nullptr);

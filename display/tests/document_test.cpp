@@ -247,7 +247,8 @@ TEST_F(Document, BoundingBoxWithoutShownVariablesWidthOrOfAScatter) {
   doc->UpdateBoundingBox(true);
   EXPECT_EQ(doc->m_box, (TBox{2, 8, 0, 1}));
   doc->m_box = TBox{5, 5, 0, 1};
-  doc->m_maxValue = 2;
+  doc->m_minValue = 5;
+  doc->m_maxValue = 5;
   doc->UpdateBoundingBox(true);
   EXPECT_EQ(doc->m_box, (TBox{4, 6, 0, 1}));
 
@@ -258,6 +259,54 @@ TEST_F(Document, BoundingBoxWithoutShownVariablesWidthOrOfAScatter) {
   doc->UpdateBoundingBox(false);
   EXPECT_EQ(doc->m_scatterBox,
             (TBox{doc->m_order[2]->GetMin(), doc->m_order[2]->GetMax(), v0.GetMin(), v0.GetMax()}));
+}
+
+// "Manual" is remembered but its bounds are not: on the next start, and for
+// bounds left from another file, the plots take the fitted bounds instead of
+// showing nothing; manual bounds over the file's values stay.
+TEST_F(Document, ManualBoundsThatMissTheFileAreFitted) {
+  {
+    auto first = Load(3, 400);
+    first->m_boxType = BoxManual;
+    first->m_autoBox = false;
+  }
+  auto doc = Load(3, 400);
+  ASSERT_EQ(doc->m_boxType, BoxManual);
+  ASSERT_FALSE(doc->m_autoBox);
+  doc->m_plotType = PlotDensity;
+  doc->UpdateEstimators(256);
+  const TBox fitted{doc->m_minValue, doc->m_maxValue, doc->m_minDensity, doc->m_maxDensity};
+  struct Case {
+    std::int32_t plot;
+    TBox box, expected;
+  };
+  const fn::CTesploreVar &x = *doc->m_order[0], &y = *doc->m_order[1];
+  const TBox pair{x.GetMin(), x.GetMax(), y.GetMin(), y.GetMax()};
+  const Case cases[] = {
+      {PlotDensity, doc->m_box, fitted},  // as the start leaves it
+      {PlotDensity, TBox{100, 200, 0, 1}, fitted},
+      {PlotDensity, TBox{1, 2, 0.5f, 0.5f}, fitted},
+      {PlotDensity, TBox{1, 2, 0, 0.5f}, TBox{1, 2, 0, 0.5f}},
+      {PlotScatter, TBox{0, 0, 0, 0}, pair},
+      {PlotScatter, TBox{0.2f, 0.4f, 30, 40}, pair},
+      {PlotScatter, TBox{0.2f, 0.4f, 10.5f, 12}, TBox{0.2f, 0.4f, 10.5f, 12}},
+  };
+  for (const Case& c : cases) {
+    doc->m_plotType = c.plot;
+    (c.plot == PlotScatter ? doc->m_scatterBox : doc->m_box) = c.box;
+    doc->m_boxFromBefore = doc->m_scatterBoxFromBefore = true;  // as a file just opened
+    doc->UpdateBoundingBox(false);
+    EXPECT_EQ(c.plot == PlotScatter ? doc->m_scatterBox : doc->m_box, c.expected)
+        << c.plot << " " << c.box.x0 << " " << c.box.y1;
+    EXPECT_EQ(doc->m_boxType, BoxManual);
+  }
+  // Bounds set for the file opened, once it was shown, stay even outside its
+  // values.
+  doc->m_plotType = PlotDensity;
+  doc->UpdateBoundingBox(false);
+  doc->m_box = TBox{100, 200, 0, 1};
+  doc->UpdateBoundingBox(false);
+  EXPECT_EQ(doc->m_box, (TBox{100, 200, 0, 1}));
 }
 
 TEST_F(Document, ZoomBoxTakesTheZoomedPartOfTheBox) {

@@ -43,6 +43,14 @@ float Scale(const fn::CTesploreVar& v, std::size_t s, std::int32_t scale) {
                                    : v.LogScale(s);
 }
 
+// The cross-density strip's rectangle in the upper third of the picture.
+TRect StripRect(const TPlotContext& ctx, const TRect& plot) {
+  TRect r = plot;
+  r.bottom = plot.Height() / 3 + plot.bottom - ctx.whole.bottom + ctx.whole.top;
+  r.top = ctx.whole.top + 15;
+  return r;
+}
+
 // One frame of cobwebs: the shown variables' axes and the samples' lines in
 // drawing order with their colours.
 struct TCobwebs {
@@ -65,6 +73,47 @@ TCobwebs CobwebAxes(const SampleDataView& doc, const TRect& P) {
   }
   webs.scale = doc.m_cobwebScale;
   return webs;
+}
+
+QString HighText(const fn::CTesploreVar& v) { return FormatGeneral(v.GetMax(), 2); }
+QString LowText(const fn::CTesploreVar& v) { return FormatGeneral(v.GetMin(), 2); }
+
+// The rows the bounds of the natural scale take above and below the axes:
+// axis k's in row k modulo rows, with as few rows as keep every row's labels
+// apart, and no more than leave two thirds of the height to the lines.
+int BoundRows(const TCobwebs& webs, const QFontMetrics& fm, int height) {
+  const auto n = static_cast<int>(webs.vars.size());
+  const int most = std::max(1, 1 + height / std::max(1, 6 * fm.height()));
+  auto rect = [&](int k, const QString& text) {
+    const int w = fm.horizontalAdvance(text);
+    return QRect(webs.xs[static_cast<std::size_t>(k)] - w / 2, 0, w, fm.height());
+  };
+  for (int rows = 1; rows < most; ++rows) {
+    bool apart = true;
+    for (int k = 0; k + rows < n && apart; ++k) {
+      apart =
+          !LabelsTouch(rect(k, HighText(webs.Var(k))),
+                       rect(k + rows, HighText(webs.Var(k + rows)))) &&
+          !LabelsTouch(rect(k, LowText(webs.Var(k))), rect(k + rows, LowText(webs.Var(k + rows))));
+    }
+    if (apart) return rows;
+  }
+  return most;
+}
+
+// The axes' rectangle: under the cross-density strip, and under the natural
+// scale between the rows of bounds beyond the first.
+TRect AxesRect(const SampleDataView& doc, const TRect& plot, const TCobwebs& webs,
+               const QFontMetrics& fm, int* rows) {
+  TRect P = plot;
+  if (doc.m_crossDensity) P.top += plot.Height() / 3;
+  *rows = 1;
+  if (webs.scale == ScaleNatural && webs.vars.size() > 1) {
+    *rows = BoundRows(webs, fm, P.Height());
+    P.top += (*rows - 1) * fm.height();
+    P.bottom -= (*rows - 1) * fm.height();
+  }
+  return P;
 }
 
 // The lines of each pass in drawing order: outside the filter first while a
@@ -149,45 +198,70 @@ void LinesPainted(TPlotContext& ctx, TCanvas& c, const TCobwebs& webs) {
   }
 }
 
-// The names, the axes and, by the scale, their bounds or fractions.
-void DrawCobwebAxes(TPlotContext& ctx, TCanvas& c, const TCobwebs& webs) {
-  const TRect& P = ctx.plot;
+// The names, the axes and, by the scale, their bounds or fractions. The names
+// stand above the first row of bounds; rows = the rows of bounds.
+void DrawCobwebAxes(TPlotContext& ctx, TCanvas& c, const TCobwebs& webs, int rows, int namesTop) {
+  const TRect P = ctx.plot;
   const int n = static_cast<int>(webs.vars.size());
   c.SetPen(ctx.colors.clr[ClrLines]);
   c.SetTextColour(ctx.colors.clr[ClrText]);
-  DrawNames(ctx, c, webs.xs, webs.scale == ScaleNatural);
   c.SetFont(PlotFonts[0]);
+  const int th = c.TextHeight(QStringLiteral("0"));
   const int w0 = c.TextWidth(QStringLiteral("0.00"));
-  std::vector<TTickLabel> highs, lows;
+  // Each row of bounds on its own: every axis keeps its maximum and minimum.
+  std::vector<std::vector<TTickLabel>> highs(static_cast<std::size_t>(rows)),
+      lows(static_cast<std::size_t>(rows));
   for (int k = 0; k < n; ++k) {
     const int x = webs.xs[static_cast<std::size_t>(k)];
     const fn::CTesploreVar& v = webs.Var(k);
     DrawAxis(ctx, c, x, v);
     if (webs.scale == ScaleNatural) {
-      const QString hi = FormatGeneral(v.GetMax(), 2), lo = FormatGeneral(v.GetMin(), 2);
-      highs.push_back({x - c.TextWidth(hi) / 2, P.top - c.TextHeight(hi) - 2, hi});
-      lows.push_back({x - c.TextWidth(lo) / 2, P.bottom + 5, lo});
+      const QString hi = HighText(v), lo = LowText(v);
+      const int r = k % rows;
+      highs[static_cast<std::size_t>(r)].push_back(
+          {x - c.TextWidth(hi) / 2, P.top - (rows - r) * th - 2, hi});
+      lows[static_cast<std::size_t>(r)].push_back(
+          {x - c.TextWidth(lo) / 2, P.bottom + 5 + r * th, lo});
     } else if (webs.scale == ScalePercentiles && (k == 0 || k == n - 1)) {
       DrawFractions(ctx, c, k == 0 ? x - 5 - w0 : x + 5);
     }
   }
-  DrawTickLabels(c, highs, ctx.labels);
-  DrawTickLabels(c, lows, ctx.labels);
+  for (int r = 0; r < rows; ++r) {
+    DrawTickLabels(c, highs[static_cast<std::size_t>(r)], ctx.labels);
+    DrawTickLabels(c, lows[static_cast<std::size_t>(r)], ctx.labels);
+  }
+  // The names last, clear of the numbers.
+  ctx.plot.top -= (rows - 1) * th;
+  DrawNames(ctx, c, webs.xs, webs.scale == ScaleNatural, namesTop);
+  ctx.plot = P;
 }
 
 }  // namespace
 
+TRect CobwebAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device) {
+  int rows = 1;
+  if (doc.CountVisible() < 2) return plot;
+  return AxesRect(doc, plot, CobwebAxes(doc, plot), QFontMetrics(PlotFont(PlotFonts[0]), device),
+                  &rows);
+}
+
 void DrawCobwebs(TPlotContext& ctx, TCanvas& c) {
   SampleDataView& doc = ctx.doc;
   const TRect saved = ctx.plot;
-  if (doc.m_crossDensity) ctx.plot.top += saved.Height() / 3;
   TCobwebs webs = CobwebAxes(doc, ctx.plot);
+  int rows = 1;
+  ctx.plot = AxesRect(doc, saved, webs, c.Metrics(PlotFonts[0]), &rows);
   OrderLines(ctx, webs);
   if (ctx.image != nullptr)
     LinesIntoImage(ctx, c, webs);
   else
     LinesPainted(ctx, c, webs);
-  DrawCobwebAxes(ctx, c, webs);
+  // With the cross-density strip the names stay below its numbers.
+  int namesTop = ctx.whole.top;
+  const TRect strip = StripRect(ctx, saved);
+  if (doc.m_crossDensity && strip.Height() > 16)
+    namesTop = strip.bottom + 5 + c.TextHeight(QStringLiteral("0")) + 2;
+  DrawCobwebAxes(ctx, c, webs, rows, namesTop);
   ctx.plot = saved;
   if (doc.m_crossDensity) DrawMarginals(ctx, c, true);
 }
@@ -197,9 +271,7 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
   const TColorRecord& colors = ctx.colors;
   const TRect saved = ctx.plot;
   if (strip) {
-    const int fullH = saved.Height();
-    ctx.plot.bottom = fullH / 3 + saved.bottom - ctx.whole.bottom + ctx.whole.top;
-    ctx.plot.top = ctx.whole.top + 15;
+    ctx.plot = StripRect(ctx, saved);
     if (ctx.plot.Height() <= 16) {
       ctx.plot = saved;
       return;
@@ -252,7 +324,6 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
                  : static_cast<float>(points * static_cast<double>(doc.m_numSamples) / (t * 100.0));
   }
   c.SetBrush(colors.clr[ClrBackground]);
-  if (!strip) DrawNames(ctx, c, xs, false);
   c.SetFont(PlotFonts[0]);
   for (int k = 0; k < n; ++k) {
     const int x0 = xs[static_cast<std::size_t>(k)];
@@ -268,10 +339,14 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
     }
     c.Line(x0, P.bottom, x0 + b, P.bottom);
     c.Line(x0 + b, P.bottom - 4, x0 + b, P.bottom + 4);
-    c.TextOut(x0 + b - w0, P.bottom + 5, FormatFactor(factors[static_cast<std::size_t>(k)]));
+    DrawTickLabels(
+        c, {{x0 + b - w0, P.bottom + 5, FormatFactor(factors[static_cast<std::size_t>(k)])}},
+        ctx.labels);
     if (k == 0 || wide) {
       DrawFractions(ctx, c, x0 - w0 - 5);
     }
   }
+  // The names last, clear of the numbers.
+  if (!strip) DrawNames(ctx, c, xs, false);
   ctx.plot = saved;
 }

@@ -32,9 +32,9 @@ std::vector<int> TFrmTesploreView::AxisPositions() const {
   return xs;
 }
 
-int TFrmTesploreView::AxesTop() const {
-  const bool strip = m_document->m_plotType == PlotCobwebs && m_document->m_crossDensity;
-  return m_plot.top + (strip ? m_plot.Height() / 3 : 0);
+TRect TFrmTesploreView::AxesRect() const {
+  if (m_document->m_plotType != PlotCobwebs) return m_plot;
+  return CobwebAxesRect(*m_document, m_plot, &m_image);
 }
 
 void TFrmTesploreView::FrameMouseDown(Qt::MouseButton button, int x, int y) {
@@ -53,7 +53,7 @@ void TFrmTesploreView::FrameMouseDown(Qt::MouseButton button, int x, int y) {
     m_mouseState = MouseZoomBand;
     return;
   }
-  const int top = AxesTop();
+  const int top = AxesRect().top;
   if ((top - m_plot.top) - 5 < y && y < top - 5) {
     const std::vector<int> xs = AxisPositions();
     QFont bold = PlotFonts[1];
@@ -97,8 +97,9 @@ void TFrmTesploreView::FrameMouseMove(int x, int y) {
   const bool realTime = RealTimeUpdates && RealTimeUpdates();
   if (m_mouseState == MouseZoomBand || !realTime) m_surface->DrawBand(m_band);
   if (m_mouseState != MouseRangeSelection) return;
-  const int top = AxesTop();
-  const float span = static_cast<float>(m_plot.bottom - top);
+  const TRect axes = AxesRect();
+  const int top = axes.top;
+  const float span = static_cast<float>(axes.bottom - top);
   float hi = 1.0f - static_cast<float>(m_band.top - top) / span;
   float lo = 1.0f - static_cast<float>(m_band.bottom - top) / span;
   if (hi < 0.0f || lo > 1.0f) return;

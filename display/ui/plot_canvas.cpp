@@ -43,16 +43,35 @@ void TCanvas::SetBrush(TColor colour) {
   p_.setBrush(ToQColor(colour));
 }
 
+QFont TCanvas::Drawn(const QFont& font) const {
+  QFont f = PlotFont(font);
+  if (metrics_ && f.pixelSize() <= 0) {
+    f.setPixelSize(std::max(1, qRound(f.pointSizeF() * metrics_->logicalDpiY() / 72.0)));
+  }
+  return f;
+}
+
+void TCanvas::SetMetricsDevice(const QPaintDevice* device) {
+  metrics_ = device;
+  SetFont(font_);
+}
+
+QFontMetrics TCanvas::Metrics(const QFont& font) const {
+  return QFontMetrics(Drawn(font), metrics_ ? metrics_ : p_.device());
+}
+
 void TCanvas::SetFont(const QFont& font) {
-  font_ = PlotFont(font);
+  font_ = Drawn(font);
   p_.setFont(font_);
 }
 
 int TCanvas::TextWidth(const QString& text) const {
-  return QFontMetrics(font_, p_.device()).horizontalAdvance(text);
+  return QFontMetrics(font_, metrics_ ? metrics_ : p_.device()).horizontalAdvance(text);
 }
 
-int TCanvas::TextHeight(const QString&) const { return QFontMetrics(font_, p_.device()).height(); }
+int TCanvas::TextHeight(const QString&) const {
+  return QFontMetrics(font_, metrics_ ? metrics_ : p_.device()).height();
+}
 
 QRect TCanvas::TextRect(int x, int y, const QString& text) const {
   return QRect(x, y, TextWidth(text), TextHeight(text));
@@ -61,7 +80,7 @@ QRect TCanvas::TextRect(int x, int y, const QString& text) const {
 void TCanvas::TextOut(int x, int y, const QString& text) {
   if (log_) log_->emplace_back(TextRect(x, y, text), text);
   p_.setPen(ToQColor(text_));
-  p_.drawText(x, y + QFontMetrics(font_, p_.device()).ascent(), text);
+  p_.drawText(x, y + QFontMetrics(font_, metrics_ ? metrics_ : p_.device()).ascent(), text);
   ApplyPen();
 }
 
@@ -136,11 +155,11 @@ namespace {
 // Texts this close side by side read as one.
 constexpr int kLabelGap = 3;
 
-bool Touch(const QRect& a, const QRect& b) {
+}  // namespace
+
+bool LabelsTouch(const QRect& a, const QRect& b) {
   return a.adjusted(-kLabelGap, 0, kLabelGap, 0).intersects(b);
 }
-
-}  // namespace
 
 void DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vector<QRect>& placed) {
   const int n = static_cast<int>(labels.size());
@@ -150,7 +169,8 @@ void DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vect
   for (const TTickLabel& l : labels) rects.push_back(c.TextRect(l.x, l.y, l.text));
   auto apart = [&](int step) {
     for (int i = step; i < n; i += step) {
-      if (Touch(rects[static_cast<std::size_t>(i - step)], rects[static_cast<std::size_t>(i)]))
+      if (LabelsTouch(rects[static_cast<std::size_t>(i - step)],
+                      rects[static_cast<std::size_t>(i)]))
         return false;
     }
     return true;
@@ -168,7 +188,7 @@ void DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vect
   for (int i = 0; i < n; i += step) {
     const QRect& r = rects[static_cast<std::size_t>(i)];
     bool free = true;
-    for (const QRect& p : placed) free = free && !Touch(r, p);
+    for (const QRect& p : placed) free = free && !LabelsTouch(r, p);
     if (!free) continue;
     placed.push_back(r);
     c.TextOut(labels[static_cast<std::size_t>(i)].x, labels[static_cast<std::size_t>(i)].y,

@@ -40,6 +40,13 @@ class TCanvas {
   const QFont& Font() const { return font_; }
   void SetTextColour(TColor colour) { text_ = colour; }
 
+  // Lays texts out in the pixels of another device (the screen's picture)
+  // while drawing on this painter, which then maps those pixels onto its own:
+  // fonts take the pixel size they have there.
+  void SetMetricsDevice(const QPaintDevice* device);
+  // The metrics of the font as this canvas draws it.
+  QFontMetrics Metrics(const QFont& font) const;
+
   int TextWidth(const QString& text) const;
   int TextHeight(const QString& text) const;
   // The text with its top-left corner at (x, y).
@@ -70,6 +77,7 @@ class TCanvas {
 
  private:
   void ApplyPen();
+  QFont Drawn(const QFont& font) const;
 
   QPainter& p_;
   TColor pen_ = 0;
@@ -78,6 +86,7 @@ class TCanvas {
   TColor brush_ = 0xFFFFFF;
   TColor text_ = 0;
   QFont font_;
+  const QPaintDevice* metrics_ = nullptr;
   std::vector<std::pair<QRect, QString>>* log_ = nullptr;
 };
 
@@ -85,6 +94,9 @@ class TCanvas {
 // Drawn are every step-th, with the smallest step at which the labels shown
 // keep apart (a step that keeps the last label first), and of those none that
 // would touch a label in placed; the labels drawn are added to placed.
+// Whether two labels are so close side by side that they read as one.
+bool LabelsTouch(const QRect& a, const QRect& b);
+
 struct TTickLabel {
   int x, y;
   QString text;

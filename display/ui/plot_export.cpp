@@ -155,8 +155,13 @@ void TFrmTesploreView::PrintPlot(const QString& caption) {
     const int dx = static_cast<int>(w.Width() * (1 - fx) * 0.5),
               dy = static_cast<int>(w.Height() * (1 - fy) * 0.5);
     w = TRect{w.left + dx, w.top + dy, w.right - dx, w.bottom - dy};
-    m_whole = w;
-    m_plot = PlotLayout(w, PlotFonts, printer.get());
+    // The plot is laid out in the screen's pixels, scaled to the printer's:
+    // its gaps and marks keep their size beside the texts.
+    const double f = printer->logicalDpiY() / static_cast<double>(m_image.logicalDpiY());
+    painter.scale(f, f);
+    m_whole = TRect{static_cast<int>(w.left / f), static_cast<int>(w.top / f),
+                    static_cast<int>(w.right / f), static_cast<int>(w.bottom / f)};
+    m_plot = PlotLayout(m_whole, PlotFonts, &m_image);
     if (OnPrintStatus) OnPrintStatus(QStringLiteral("Printing..."));
     m_grayscale = grayscale;
     Render(false, &painter);

@@ -17,6 +17,7 @@ void RenderPlot(TPlotContext& ctx) {
   SampleDataView& doc = ctx.doc;
   ctx.palette = BuildPalette(ctx.colors);
   TCanvas c(ctx.painter);
+  if (ctx.metrics) c.SetMetricsDevice(ctx.metrics);
   c.SetTextLog(ctx.texts);
   ctx.labels.clear();
   const std::uint32_t n = doc.CountVisible();
@@ -41,8 +42,12 @@ void RenderPlot(TPlotContext& ctx) {
     int y = ctx.plot.top - 3 * c.TextHeight(label) - 8;
     if (type == PlotCobwebs && doc.m_crossDensity) y += ctx.plot.Height() / 3;
     y = std::max(y, ctx.whole.top);  // large label fonts: not above the page
+    const QString count = QString::number(doc.CountSelected());
+    const int x = ctx.whole.left + 7 + c.TextWidth(label) + 2;
     c.TextOut(ctx.whole.left + 7, y, label);
-    c.TextOut(ctx.whole.left + 7 + c.TextWidth(label) + 2, y, QString::number(doc.CountSelected()));
+    c.TextOut(x, y, count);
+    // The names keep clear of it.
+    ctx.labels.push_back(c.TextRect(ctx.whole.left + 7, y, label).united(c.TextRect(x, y, count)));
   }
   switch (type) {
     case PlotCobwebs: DrawCobwebs(ctx, c); break;
@@ -54,32 +59,62 @@ void RenderPlot(TPlotContext& ctx) {
   }
 }
 
-void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool closeFirstRow) {
+void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool closeFirstRow,
+               int top) {
   SampleDataView& doc = ctx.doc;
   const TRect& P = ctx.plot;
   c.SetFont(PlotFonts[1]);
-  const int rows = std::max(1, (P.top - 5) / std::max(1, c.TextHeight(QStringLiteral("AqQ"))));
-  std::vector<int> right(static_cast<std::size_t>(rows), 0);
+  const int h = c.TextHeight(QStringLiteral("AqQ"));
+  if (top < ctx.whole.top) top = ctx.whole.top;
+  const int rows = std::max(1, (P.top - 5 - top) / std::max(1, h));
+  std::vector<int> right(static_cast<std::size_t>(rows), ctx.whole.left);
   if (closeFirstRow) right[0] = P.right;
   QFont bold = PlotFonts[1];
   bold.setBold(true);
+  // The name centred over x in row r, kept on the page.
+  auto place = [&](int x, int r, const QString& name) {
+    const int w = c.TextWidth(name);
+    const int left =
+        std::clamp(x - w / 2, ctx.whole.left, std::max(ctx.whole.left, ctx.whole.right - w));
+    return c.TextRect(left, P.top - (r + 1) * h - 5, name);
+  };
+  // Room in row r: clear of the row's names before it and of the labels
+  // already written.
+  auto fits = [&](const QRect& box, int r) {
+    if (box.left() < right[static_cast<std::size_t>(r)] + 5) return false;
+    return std::none_of(ctx.labels.begin(), ctx.labels.end(),
+                        [&](const QRect& l) { return l.adjusted(-5, 0, 5, 0).intersects(box); });
+  };
   for (std::size_t k = 0; k < xs.size(); ++k) {
     const int x = xs[k];
     const bool selected = doc.VisibleIndex(static_cast<std::uint32_t>(k)) == doc.m_selectedVar;
     c.SetFont(selected ? bold : PlotFonts[1]);
-    QString name =
+    const QString whole =
         QString::fromStdString(doc.VisibleVariable(static_cast<std::uint32_t>(k)).GetName());
-    int w = c.TextWidth(name);
-    int r = 0;
-    while (r < rows - 1 && right[static_cast<std::size_t>(r)] + w / 2 + 5 > x) ++r;
-    if (r == rows - 1) {
-      while (right[static_cast<std::size_t>(r)] + w / 2 + 5 > x && name.size() > 2) {
-        name.chop(1);
-        w = c.TextWidth(name);
-      }
+    // The first row with room takes the name; with none, the row that shows
+    // most of it (the last of equals) takes it shortened, down to two
+    // characters; a name with no room even then is left out.
+    int row = -1;
+    QString name = whole;
+    for (int r = 0; r < rows && row < 0; ++r) {
+      if (fits(place(x, r, whole), r)) row = r;
     }
-    right[static_cast<std::size_t>(r)] = x + w / 2;
-    c.TextOut(x - w / 2, P.top - (r + 1) * c.TextHeight(name) - 5, name);
+    if (row < 0) {
+      QString best;
+      for (int r = rows - 1; r >= 0; --r) {
+        QString cut = whole;
+        while (cut.size() > 2 && !fits(place(x, r, cut), r)) cut.chop(1);
+        if (fits(place(x, r, cut), r) && cut.size() > best.size()) {
+          best = cut;
+          row = r;
+        }
+      }
+      name = best;
+    }
+    if (row < 0) continue;
+    const QRect box = place(x, row, name);
+    right[static_cast<std::size_t>(row)] = box.left() + box.width();
+    c.TextOut(box.left(), box.top(), name);
   }
   c.SetFont(PlotFonts[0]);
 }

@@ -44,6 +44,10 @@ struct TPlotContext {
   std::vector<std::pair<QRect, QString>>* texts = nullptr;
   // The rectangles of the axis labels drawn so far (filled while drawing).
   std::vector<QRect> labels{};
+  // When set, the device whose pixels the page and the plot are given in
+  // (the screen's picture); the painter maps them onto its own device, so a
+  // printer shows the screen's layout at its resolution.
+  const QPaintDevice* metrics = nullptr;
 };
 
 // The plot rectangle within the page for the fonts. The margins beside it
@@ -54,11 +58,17 @@ TRect PlotLayout(const TRect& whole, const QFont fonts[2], QPaintDevice* device)
 void RenderPlot(TPlotContext& ctx);
 
 void DrawCobwebs(TPlotContext& ctx, TCanvas& c);
+// The rectangle of the cobweb axes within the plot rectangle (as drawn on the
+// device): below the cross-density strip, and under the natural scale inside
+// the staggered rows of the bounds.
+TRect CobwebAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device);
 void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip);
 void DrawScatter(TPlotContext& ctx, TCanvas& c);
 void DrawDensity(TPlotContext& ctx, TCanvas& c);
 void DrawHistogram(TPlotContext& ctx, TCanvas& c);
 
 // Variable names above the axes in staggered rows (font 1, the selected one
-// bold); closeFirstRow keeps the first row free (natural cobweb scale).
-void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool closeFirstRow);
+// bold), below top and clear of the labels already written; closeFirstRow
+// keeps the first row free (natural cobweb scale).
+void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool closeFirstRow,
+               int top = 0);

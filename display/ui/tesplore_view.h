@@ -124,7 +124,7 @@ class TFrmTesploreView : public QWidget {
 
  private:
   std::vector<int> AxisPositions() const;
-  int AxesTop() const;
+  TRect AxesRect() const;
   void EndNameDrag(int x, int y);
 
   QImage m_image;

@@ -35,6 +35,22 @@ struct TScriptExecutor::TNode {
 
 namespace {
 
+// A file named in a script: a relative name is taken from the script's
+// folder, whatever the current folder; a backslash separates folders as "/"
+// does.
+std::string FromScriptFolder(const std::string& script, std::string name) {
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  std::filesystem::path path(name);
+  if (path.is_relative()) {
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::absolute(std::filesystem::path(script), ec).parent_path();
+    path = folder / path;
+  }
+  return path.lexically_normal().string();
+}
+
 using TNode = TScriptExecutor::TNode;
 
 std::string Trim(const QString& s) { return s.trimmed().toStdString(); }
@@ -149,7 +165,7 @@ void TScriptExecutor::LoadSamples(const TNode& root) {
   }
   std::vector<std::string> wanted;
   for (const TNode& c : names->Children) wanted.push_back(c.Text);
-  const std::string path = fileNode->Text;
+  const std::string path = FromScriptFolder(FileName, fileNode->Text);
   const std::string ext = LowerExtension(path);
   if (ext != ".samhdr" && ext != ".sae" && ext != ".csv") {
     host_.ShowResult("Wrong file extension", 2);

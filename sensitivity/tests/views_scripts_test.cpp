@@ -270,6 +270,22 @@ TEST_F(ScriptTest, LoadPicksNamedColumnsInScriptOrderAndWarnsOfMissingOnes) {
   EXPECT_EQ(host.Results[0].second, 1);
 }
 
+// A script names its sample file from its own folder, whatever folder the
+// program was started from; the file's name is kept whole.
+TEST_F(ScriptTest, RelativeNamesAreTakenFromTheScriptsFolder) {
+  std::filesystem::create_directories(dir.File("sub"));
+  WriteText(dir.File("sub/d.sae"), "y, x\n1, 2\n4, 5\n");
+  for (const std::string& name :
+       {std::string("sub/d.sae"), std::string("sub\\d.sae"), std::string("./sub/../sub/d.sae")}) {
+    host.Results.clear();
+    store.Names.clear();
+    RunScript(Load(name, "<v>x</v>"));
+    EXPECT_TRUE(host.Results.empty()) << name << ": " << host.Results[0].first;
+    EXPECT_EQ(store.Names, std::vector<std::string>{"x"}) << name;
+    EXPECT_EQ(store.FileName, dir.File("sub/d.sae")) << name;
+  }
+}
+
 TEST_F(ScriptTest, HeaderVariablesArePickedByTheirPlaceAmongVariables) {
   auto single = [&](const std::string& name, float v0, float v1) {
     std::string bytes(8, '\0');

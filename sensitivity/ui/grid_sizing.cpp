@@ -47,6 +47,20 @@ void FitNumberColumns(TNiceGrid& grid, int first, int last, const QString& wides
   }
 }
 
+void FitMatrixColumns(TNiceGrid& grid, const QString& widest, int minimumGutter) {
+  const QFontMetrics header(grid.HeaderFont());
+  int number = 0;
+  for (int c = 0; c < grid.ColCount(); ++c) {
+    TNiceColumn* column = grid.Columns()[c];
+    number = QFontMetrics(column->Font()).horizontalAdvance(widest) + CellPadding;
+    int title = 0;
+    for (const QString& line : TitleLines(column->GetTitle()))
+      title = std::max(title, header.horizontalAdvance(line) + CellPadding);
+    column->SetWidth(std::max(number, std::min(title, 2 * number)));
+  }
+  grid.FitGutter(minimumGutter, std::min(grid.ColCount(), 2) * number);
+}
+
 int GutterWidthFor(const TNiceGrid& grid, const QStringList& captions, int minimum) {
   const QFontMetrics fm(grid.GutterFont());
   int width = 0;

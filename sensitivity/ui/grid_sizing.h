@@ -23,6 +23,10 @@ int NumberColumnWidth(const TNiceGrid& grid, int col, const QString& widest);
 // Gives the number columns from `first` to `last` the width they need;
 // with `keepWider` a wider column keeps its width.
 void FitNumberColumns(TNiceGrid& grid, int first, int last, const QString& widest, bool keepWider);
+// The columns of a matrix whose titles are names: each as wide as the widest
+// number, wider for its title up to twice that (longer titles are elided);
+// the gutter fits the names but leaves room for two columns.
+void FitMatrixColumns(TNiceGrid& grid, const QString& widest, int minimumGutter);
 // The gutter width that shows every caption whole in the gutter font, and
 // at least `minimum`.
 int GutterWidthFor(const TNiceGrid& grid, const QStringList& captions, int minimum);

@@ -13,6 +13,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QVBoxLayout>
 
 #include "file_commands.h"
@@ -386,6 +387,22 @@ QWidget* TFormTesvaneMain::BuildDetailGrids() {
   mh->addWidget(new QLabel("  Output matrix"));
   ComboBox1 = new QComboBox();
   ComboBox1->addItems({"Product moment correlation", "Cofactor"});
+  // Its choices whole, however narrow the matrix: the style's text field is
+  // narrower than the size the box asks for, so the width comes from it.
+  {
+    QStyleOptionComboBox option;
+    option.initFrom(ComboBox1);
+    option.rect = QRect(0, 0, 1000, ComboBox1->sizeHint().height());
+    const int field =
+        ComboBox1->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, ComboBox1)
+            .width();
+    int widest = 0;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+      widest = std::max(widest, ComboBox1->fontMetrics().horizontalAdvance(ComboBox1->itemText(i)));
+    ComboBox1->setMinimumWidth(widest + 1000 - field + 4);
+    ComboBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
   mh->addWidget(ComboBox1);
   mh->addStretch();
   ml->addLayout(mh);
@@ -415,9 +432,14 @@ QWidget* TFormTesvaneMain::BuildChartArea() {
   ps->addWidget(new QLabel("Conditional expectation polynomial approximation"));
   rchedtPolynomial = new QTextEdit();
   rchedtPolynomial->setReadOnly(true);
-  rchedtPolynomial->setFixedHeight(28);
+  // Three lines of the 8-point text; a longer polynomial scrolls.
+  QFont eight = rchedtPolynomial->font();
+  eight.setPointSize(8);
+  rchedtPolynomial->setFixedHeight(
+      3 * QFontMetrics(eight).lineSpacing() +
+      2 * static_cast<int>(rchedtPolynomial->document()->documentMargin()) + 2);
   rchedtPolynomial->setFrameShape(QFrame::NoFrame);
-  rchedtPolynomial->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rchedtPolynomial->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ps->addWidget(rchedtPolynomial);
   ca->addWidget(polyStrip);
   // The two charts half and half: their texts do not widen either.
@@ -599,15 +621,17 @@ void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
   FitNumberColumns(*g, 2, ResultListColumns - 1, widest, keepWider);
   g->SetGutterWidth(GutterWidthFor(*g, rowNumbers_, g->GutterWidth()));
   g->EndUpdate();
+  // The detailed results: the value column keeps the width of the widest
+  // number, the names take what is left (elided), down to a few letters.
   TNiceGrid* d = m_gridDetailResults;
-  d->SetGutterWidth(GutterWidthFor(*d, d->GutterStrings(), DesignedDetailLabelWidth));
+  const int number = NumberColumnWidth(*d, 0, widest);
+  d->FitGutter(DesignedDetailLabelWidth, number);
   const int frame = 2 * d->frameWidth() + d->verticalScrollBar()->sizeHint().width();
-  pnlDetailLeft->setMinimumWidth(std::max(
-      DesignedDetailPanelWidth, d->GutterWidth() + NumberColumnWidth(*d, 0, widest) + frame));
+  const int letters = 8 * QFontMetrics(d->GutterFont()).averageCharWidth();
+  pnlDetailLeft->setMinimumWidth(std::max(DesignedDetailPanelWidth, letters + number + frame));
   TNiceGrid* m = m_gridCorrMatrix;
   m->BeginUpdate();
-  FitNumberColumns(*m, 0, m->ColCount() - 1, widest, false);
-  m->SetGutterWidth(GutterWidthFor(*m, m->GutterStrings(), DesignedMatrixLabelWidth));
+  FitMatrixColumns(*m, widest, DesignedMatrixLabelWidth);
   m->EndUpdate();
 }
 

@@ -275,7 +275,8 @@ void TFormTesvaneMain::FillDetailGrid(const TSensitivityItem& item) {
     d->SetCells(0, r, Q(rows[static_cast<size_t>(r)].Value));
   }
   d->SetGutterStrings(labels);
-  d->SetGutterWidth(GutterWidthFor(*d, labels, DetailLabelWidth));
+  // The values keep their width; long names are elided.
+  d->FitGutter(DetailLabelWidth, NumberColumnWidth(*d, 0, WidestNumberText(ResultFormat)));
   d->EndUpdate();
 }
 
@@ -304,8 +305,7 @@ void TFormTesvaneMain::FillMatrixGrid(const TSensitivityItem& item) {
     col->NumberText = true;
   }
   m->SetGutterStrings(labels);
-  FitNumberColumns(*m, 0, k - 1, WidestNumberText(ResultFormat), false);
-  m->SetGutterWidth(GutterWidthFor(*m, labels, MatrixLabelWidth));
+  FitMatrixColumns(*m, WidestNumberText(ResultFormat), MatrixLabelWidth);
   if (matrix.Size() == k)
     for (int i = 0; i < k; ++i)
       for (int j = i; j < k; ++j) {

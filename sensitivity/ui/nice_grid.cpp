@@ -3,12 +3,26 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace tesvane {
+
+namespace {
+
+// The text cut at the end with "..." to the width.
+QString ElidedText(const QFontMetrics& fm, const QString& text, int width) {
+  const QString dots = QStringLiteral("...");
+  qsizetype keep = text.size();
+  while (keep > 0 && fm.horizontalAdvance(text.left(keep) + dots) > width) --keep;
+  return text.left(keep) + dots;
+}
+
+}  // namespace
 
 namespace {
 
@@ -494,9 +508,13 @@ int TNiceGrid::TextRoom(int col) const {
 QString TNiceGrid::ShownText(int col, int row) const {
   QString text = QString::fromStdString(core_.SafeGetCell(col, row));
   const TNiceColumn* column = Column(col);
-  if (!column->NumberText || text.isEmpty()) return text;
-  if (QFontMetrics(column->Font()).horizontalAdvance(text) <= TextRoom(col)) return text;
-  return QStringLiteral("###");
+  if (text.isEmpty()) return text;
+  const QFontMetrics fm(column->Font());
+  if (fm.horizontalAdvance(text) <= TextRoom(col)) return text;
+  // A number never shows clipped digits; a name ends in "..." (whole in the
+  // tooltip).
+  if (column->NumberText) return QStringLiteral("###");
+  return ElidedText(fm, text, TextRoom(col));
 }
 
 void TNiceGrid::DrawShownText(QPainter& p, int col, int row, const QRect& rc) {
@@ -625,6 +643,9 @@ void TNiceGrid::PaintFixedCell(QPainter& p, const QRect& r, const QString& text,
   p.save();
   p.setClipRect(ir, Qt::IntersectClip);
   for (int i = 0; i < n; ++i) {
+    // A text wider than the cell ends in "...", whole in the tooltip.
+    if (fm.horizontalAdvance(lines[i]) > ir.width())
+      lines[i] = ElidedText(fm, lines[i], ir.width());
     const int w = fm.horizontalAdvance(lines[i]);
     const int x = ir.left() + (ir.width() - w) / 2;
     const int y = ir.top() + (ir.height() - n * lh) / 2 + i * lh;
@@ -733,8 +754,72 @@ void TNiceGrid::paintEvent(QPaintEvent* e) {
 
 // ---------------------------------------------------------------- input
 
+void TNiceGrid::FitGutter(int minimum, int keep) {
+  gutterFit_ = true;
+  gutterMinimum_ = minimum;
+  gutterKeep_ = keep;
+  ApplyGutterFit();
+}
+
+void TNiceGrid::ApplyGutterFit() {
+  if (!gutterFit_) return;
+  const QFontMetrics fm(gutterFont_);
+  int widest = 0;
+  for (const auto& caption : core_.GutterStrings())
+    widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(caption)));
+  // The captions' padding: the cell's frame and a few pixels each side.
+  const int want = std::max(gutterMinimum_, widest + 10);
+  const int room = viewport()->width() - gutterKeep_;
+  const int width = std::max(std::min(want, room), std::min(want, 3 * fm.averageCharWidth()));
+  if (width != core_.GutterWidth()) core_.SetGutterWidth(width);
+}
+
+bool TNiceGrid::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    // A gutter caption or column title shown shortened: the whole text.
+    const QPoint pos = static_cast<QHelpEvent*>(e)->pos();
+    QString text;
+    int room = 0;
+    QFont font;
+    if (core_.GutterKind() == gkString && pos.x() < core_.GutterWidth()) {
+      const int row = core_.RowAtY(pos.y());
+      if (row >= 0) text = QString::fromStdString(core_.GutterCaption(row));
+      room = core_.GutterWidth() - 5;
+      font = gutterFont_;
+    } else if (pos.y() < core_.FixedHeight() && ColCount() > 0) {
+      const int col = core_.ColAtX(pos.x());
+      if (col >= 0) {
+        text = Column(col)->GetTitle();
+        room = Column(col)->Width - 5;
+      }
+      font = headerFont_;
+    } else if (ColCount() > 0 && RowCount() > 0) {
+      int col = -1, row = -1;
+      core_.CellAt(pos.x(), pos.y(), col, row);
+      if (col >= 0 && row >= 0 && ShownText(col, row) != SafeGetCell(col, row)) {
+        text = SafeGetCell(col, row);
+        room = 0;
+      }
+      font = Column(std::max(col, 0))->Font();
+    }
+    const QFontMetrics fm(font);
+    bool cut = false;
+    for (const QString& line : text.split(QLatin1Char(';')))
+      cut = cut || fm.horizontalAdvance(line) > room;
+    if (cut) {
+      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text.replace(';', ' '), this);
+    } else {
+      QToolTip::hideText();
+      e->ignore();
+    }
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(e);
+}
+
 void TNiceGrid::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
+  ApplyGutterFit();
   // Showing or hiding a scroll bar during a relayout resizes the viewport;
   // that relayout reads the new size itself.
   if (core_.InRecalculate()) return;

@@ -188,7 +188,15 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   TGutterKind GutterKind() const { return core_.GutterKind(); }
   void SetGutterKind(TGutterKind v) { core_.SetGutterKind(v); }
   int GutterWidth() const { return core_.GutterWidth(); }
-  void SetGutterWidth(int v) { core_.SetGutterWidth(v); }
+  void SetGutterWidth(int v) {
+    gutterFit_ = false;
+    core_.SetGutterWidth(v);
+  }
+  // The gutter as wide as its widest caption (and at least minimum), but
+  // never so wide that fewer than keep pixels remain for the cells, also
+  // after a resize; a caption that does not fit is elided with "..." and
+  // shown whole as a tooltip.
+  void FitGutter(int minimum, int keep);
   QStringList GutterStrings() const;
   void SetGutterStrings(const QStringList& strings);
   int GutterStringCount() const { return static_cast<int>(core_.GutterStrings().size()); }
@@ -262,6 +270,7 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   void focusOutEvent(QFocusEvent* e) override;
   void changeEvent(QEvent* e) override;
   void scrollContentsBy(int, int) override {}
+  bool viewportEvent(QEvent* e) override;
 
  private:
   friend class TNiceColumn;
@@ -285,6 +294,7 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   bool ClipboardText(std::string& text) override;
 
   void ConnectEvents();
+  void ApplyGutterFit();
   TNiceColumn* Column(int i) const { return static_cast<TNiceColumn*>(&core_.Column(i)); }
   QColor CellColor(int col, int row) const;
   void PaintCells(QPainter& p, const QRect& exposed);
@@ -298,6 +308,8 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
                     TVertAlign v, bool keepRight, int* caretX);
 
   mutable TNiceGridCore core_;
+  bool gutterFit_ = false;
+  int gutterMinimum_ = 0, gutterKeep_ = 0;
   TNiceColumns columns_;
   TNiceInplace* editor_ = nullptr;
   QColor color_, alternateColor_, gridColor_, headerColor_, headerLightColor_, headerDarkColor_;

@@ -91,6 +91,16 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Cp437SymbolsToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    AppendUtf8(out, byte == 0xE1 ? char32_t{0x03B2} : kCp437ToUnicode[byte]);
+  }
+  return out;
+}
+
 std::string Utf8ToCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -100,8 +110,8 @@ std::string Utf8ToCp437(std::string_view text) {
       out += static_cast<char>(c);
       continue;
     }
-    char byte = '?';
-    for (int k = 128; k < 256; ++k)
+    char byte = c == 0x03B2 ? '\xE1' : '?';
+    for (int k = 128; k < 256 && byte == '?'; ++k)
       if (kCp437ToUnicode[k] == c) {
         byte = static_cast<char>(k);
         break;

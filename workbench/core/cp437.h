@@ -13,9 +13,13 @@ namespace tesmira::wb {
 extern const char32_t kCp437ToUnicode[256];
 
 std::string Cp437ToUtf8(std::string_view text);
+// The engine's own texts (parameter labels, formula pictures, their
+// messages), where byte 0xE1 is the Greek beta beside alpha, not a sharp s.
+std::string Cp437SymbolsToUtf8(std::string_view text);
 // Appends a character of the basic multilingual plane as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 // Characters without a code page 437 byte become "?"; malformed UTF-8 bytes too.
+// A Greek beta becomes 0xE1, as a sharp s does.
 std::string Utf8ToCp437(std::string_view text);
 
 }  // namespace tesmira::wb

@@ -30,9 +30,12 @@ TWindowTitles BuildWindowTitles(bool fileOpen, const std::string& fileName, int 
     kind = "Output";
   else if (fileKind == 4)
     kind = "Sample";
-  std::string caption = VersionCaption() + " - " + fileName + " [" + kind + "]" +
+  // A new model has no name yet: no blank where it would stand.
+  const std::string name = fileName.empty() ? std::string() : fileName + " ";
+  std::string caption = VersionCaption() + " - " + name + "[" + kind + "]" +
                         (modelType == 2 ? " Formula Model" : " Zozivor Model");
-  return {caption, ExtractFileName(fileName) + " - Tesmira"};
+  return {caption,
+          fileName.empty() ? std::string("Tesmira") : ExtractFileName(fileName) + " - Tesmira"};
 }
 
 std::vector<TViewStep> DecodeViewMask(unsigned mask) {

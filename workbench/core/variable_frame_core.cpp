@@ -114,7 +114,7 @@ bool Linked(int row) { return IsLinkedTSMObject(row + 1, ObjRandomVariable) > 0;
 
 std::string Text(const TExtendedRandomVariable& rv, int k) {
   if (k < 1 || k > TextLines) return "";
-  return Cp437ToUtf8(ShortStringView(rv.text[k - 1]));
+  return Cp437SymbolsToUtf8(ShortStringView(rv.text[k - 1]));
 }
 
 std::string Trim(std::string s) {

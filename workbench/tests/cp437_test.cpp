@@ -17,5 +17,15 @@ TEST(Cp437, BoxCharactersAndGreekLettersCrossBothWays) {
   EXPECT_EQ(Utf8ToCp437("€\xFFx"), "??x");
 }
 
+// The engine's parameter labels and pictures write beta as 0xE1: in them it
+// shows as a beta, not as the sharp s of a user's text.
+TEST(Cp437, EngineTextsShowBeta) {
+  EXPECT_EQ(Cp437SymbolsToUtf8("  \xE0 , \xE1 > 0, \xE6"), "  α , β > 0, µ");
+  EXPECT_EQ(Cp437ToUtf8("Stra\xE1"
+                        "e"),
+            "Straße");
+  EXPECT_EQ(Utf8ToCp437("β=ß"), "\xE1=\xE1");
+}
+
 }  // namespace
 }  // namespace tesmira::wb

@@ -17,7 +17,7 @@ TEST(MainView, WindowTitles) {
   // clang-format off
   const Case cases[] = {
       {false, "", 0, 2, "Tesmira v2.2 - no file", "Tesmira"},
-      {true, "", 2, 2, "Tesmira v2.2 -  [Input] Formula Model", " - Tesmira"},
+      {true, "", 2, 2, "Tesmira v2.2 - [Input] Formula Model", "Tesmira"},
       {true, "/d/m.tsm", 5, 3, "Tesmira v2.2 - /d/m.tsm [Input] Zozivor Model", "m.tsm - Tesmira"},
       {true, "/d/m.tso", 3, 2, "Tesmira v2.2 - /d/m.tso [Output] Formula Model", "m.tso - Tesmira"},
       {true, "/d/m.sam", 4, 2, "Tesmira v2.2 - /d/m.sam [Sample] Formula Model", "m.sam - Tesmira"},

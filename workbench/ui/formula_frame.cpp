@@ -264,17 +264,20 @@ void TFormula::BuildSymbolArea(QVBoxLayout& box) {
   row->addWidget(edForFilter, 1);
   for (QPushButton* b : {BitBtn3, butAll, butNone}) row->addWidget(b);
   pbox->addLayout(row);
-  auto* types = new QHBoxLayout;
+  // Two rows of three: every caption whole at the panel's default width.
+  auto* types = new QGridLayout;
+  types->setHorizontalSpacing(2);
+  types->setVerticalSpacing(2);
   for (int i = 0; i < 6; ++i) {
     typeButtons[static_cast<std::size_t>(i)] = new QToolButton(panel);
     QToolButton* b = typeButtons[static_cast<std::size_t>(i)];
     b->setObjectName(kTypeNames[i]);
     b->setText(kTypeCaptions[i]);
     b->setCheckable(true);
-    types->addWidget(b);
+    b->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    types->addWidget(b, i / 3, i % 3);
     connect(b, &QToolButton::toggled, this, [this] { FillSymbolList(); });
   }
-  types->addStretch(1);
   pbox->addLayout(types);
   listForHelper = new QTreeWidget(panel);
   listForHelper->setObjectName("listForHelper");

@@ -70,7 +70,15 @@ TFrmLink::TFrmLink(TFrmTesmiraMain& main, const QString& settingsPath, QWidget* 
                            : QRect(0, 0, 1024, 768);
   common::TIniFile ini(settingsPath_.toStdString());
   const TWindowPlace place = ReadLinkWindowPlace(ini, screen.width(), screen.height());
-  if (place.Top != -1) setGeometry(place.Left, place.Top, place.Width, place.Height);
+  if (place.Top != -1) {
+    setGeometry(place.Left, place.Top, place.Width, place.Height);
+  } else {
+    // The first time: over the middle of the main window, not at the
+    // screen's corner over its menu.
+    QRect centred(QPoint(0, 0), size());
+    centred.moveCenter(main_.frameGeometry().center());
+    move(centred.topLeft());
+  }
   FillLinkList();
   main_.SetLinkManager(this);
 }

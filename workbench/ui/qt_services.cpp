@@ -1,5 +1,6 @@
 #include "qt_services.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,9 +60,20 @@ TAnswer TQtPrompt::AskTitled(TMessageKind kind, const std::string& title, const 
   return TAnswer::Cancel;
 }
 
+namespace {
+
+// A file dialog belongs to the window it was asked from (a tool window that
+// stays on top, such as the link manager), so that it opens above it.
+QWidget* Owner(QWidget* fallback) {
+  QWidget* active = QApplication::activeWindow();
+  return active != nullptr && active->isVisible() && !active->isMinimized() ? active : fallback;
+}
+
+}  // namespace
+
 bool TQtFileChooser::ChooseOpen(const TFileDialogOptions& options,
                                 std::vector<std::string>& names) {
-  TOpenTsmDialog dialog(parent_);
+  TOpenTsmDialog dialog(Owner(parent_));
   dialog.setWindowTitle(QString::fromStdString(options.Title.empty() ? "Open" : options.Title));
   dialog.setNameFilter(ConvertFilter(options.Filter));
   dialog.setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -75,7 +87,7 @@ bool TQtFileChooser::ChooseOpen(const TFileDialogOptions& options,
 }
 
 bool TQtFileChooser::ChooseSave(const TFileDialogOptions& options, std::string& name) {
-  QFileDialog dialog(parent_,
+  QFileDialog dialog(Owner(parent_),
                      QString::fromStdString(options.Title.empty() ? "Save As" : options.Title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // The core asks the overwrite question itself.

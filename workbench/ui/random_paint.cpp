@@ -110,6 +110,22 @@ bool PlanNormal(const TColumns& c, const TGeometry& g, TPlan& p) {
   });
 }
 
+bool PlanLogNormal(const TColumns& c, const TGeometry& g, TPlan& p) {
+  // ln X is normal: its mean from the median, its deviation from the 95%
+  // quantile.
+  constexpr double kZ95 = 1.6448536269514722;
+  const double q5 = c.Q5(), q50 = c.Q50(), q95 = c.Q95();
+  if (!(q5 > 0 && q50 > q5 && q95 > q50)) return false;
+  const double mu = std::log(q50), sigma = std::log(q95 / q50) / kZ95;
+  auto f = [&](double x) {
+    const double z = (std::log(x) - mu) / sigma;
+    return std::exp(-z * z / 2) / (x * sigma * std::sqrt(2 * std::numbers::pi));
+  };
+  const double s = 1 / f(std::clamp(std::exp(mu - sigma * sigma), q5, q95));
+  if (!SetAxes(p, (1 / s) / 4, (q50 - q5) / 2, q50, q95, q5)) return false;
+  return g.Curve(p, q5, q95, s, f);
+}
+
 bool PlanExponential(const TColumns& c, const TGeometry& g, TPlan& p) {
   const double tau = c.c1[0], b = c.c1[1];
   if (!SetAxes(p, tau / 4, (c.Q95() - b) / 2, b, c.Q95(), b)) return false;
@@ -172,14 +188,15 @@ bool PlanTriangular(const TColumns& c, const TGeometry& g, TPlan& p) {
 
 bool Plan(const TExtendedRandomVariable& rv, const TGeometry& g, TPlan& p) {
   const int type = rv.distribution.distType;
-  if (type < DistConstant || type > DistTriangular || type == DistLogNormal) return false;
-  const bool needsQuantiles = type == DistNormal || type >= DistExponential;
+  if (type < DistConstant || type > DistTriangular) return false;
+  const bool needsQuantiles = type >= DistNormal;
   const TColumns c{Column(rv, 1), needsQuantiles ? Column(rv, 2) : std::vector<double>(4, 0.0)};
   switch (type) {
     case DistConstant: return PlanConstant(c, g, p);
     case DistUniform: return PlanUniform(c, g, p);
     case DistLogUniform: return PlanLogUniform(c, g, p);
     case DistNormal: return PlanNormal(c, g, p);
+    case DistLogNormal: return PlanLogNormal(c, g, p);
     case DistExponential: return PlanExponential(c, g, p);
     case DistGamma: return PlanGamma(c, g, p);
     case DistWeibull: return PlanWeibull(c, g, p);
@@ -193,8 +210,24 @@ int MapX(const TGeometry& g, const TPlan& p, double v) {
   return Nearest((g.W - 10) * (v - p.xMin) / (p.xMax - p.xMin) + 5);
 }
 
-void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p) {
+// A label: its text and the rectangle it covers.
+struct TLabel {
+  QRect box;
+  QString text;
+};
+
+bool Apart(const QRect& box, const std::vector<TLabel>& placed, int gap) {
+  return std::none_of(placed.begin(), placed.end(), [&](const TLabel& l) {
+    return l.box.adjusted(-gap, -gap, gap, gap).intersects(box);
+  });
+}
+
+// Axes, ticks and the x labels; the y labels are returned, to be written
+// over the curve.
+std::vector<TLabel> DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p,
+                             std::vector<std::pair<QRect, QString>>* labels) {
   const QFontMetrics fm(painter.font());
+  std::vector<TLabel> yLabels;
   painter.setPen(QColor(0xC0, 0xC0, 0xC0));
   const int ay = g.AxisY();
   painter.drawLine(5, ay, g.W - 5, ay);
@@ -214,19 +247,32 @@ void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p) {
     int lx = yx + 4;
     if (lx + lw > g.W) lx = yx - lw - 4;
     lx = std::clamp(lx, 1, std::max(1, g.W - lw - 1));
-    const int ly = Nearest(i * g.H5 / 5.0 - fm.height() / 2.0) + 5;
-    painter.drawText(lx, ly + fm.ascent(), label);
+    // The top label stays whole below the picture's edge.
+    const int ly = std::max(0, Nearest(i * g.H5 / 5.0 - fm.height() / 2.0) + 5);
+    // On a low plot the labels would stand on each other: every other one.
+    const QRect box(lx, ly, lw, fm.height());
+    if (Apart(box, yLabels, 0)) yLabels.push_back({box, label});
   }
-  if (p.xStep <= 0) return;
+  if (p.xStep <= 0) return yLabels;
+  std::vector<TLabel> xLabels;
+  // Half a step's tolerance for the rounding of the steps.
+  const double slack = 1e-9 * std::max({std::fabs(p.xMin), std::fabs(p.xMax), p.xMax - p.xMin});
   auto tick = [&](double v) {
+    // Only values of the plotted range: others would be pushed inside, over
+    // the labels there.
+    if (v < p.xMin - slack || v > p.xMax + slack) return;
     const int x = MapX(g, p, v);
     if (x <= 4) return;
     painter.drawLine(x, ay - 3, x, ay + 3);
     const QString label = QString::fromStdString(FormatNumber(v)).trimmed();
-    // The labels at the edges move inside rather than lose their ends.
+    // The labels at the edges move inside rather than lose their ends; one
+    // that would touch a label already written is left out.
     const int lw = fm.horizontalAdvance(label);
-    painter.drawText(std::clamp(x - lw / 2, 1, std::max(1, g.W - lw - 1)), ay + 4 + fm.ascent(),
-                     label);
+    const QRect box(std::clamp(x - lw / 2, 1, std::max(1, g.W - lw - 1)), ay + 4, lw, fm.height());
+    if (!Apart(box, xLabels, fm.horizontalAdvance(QLatin1Char(' ')))) return;
+    xLabels.push_back({box, label});
+    if (labels) labels->emplace_back(box, label);
+    painter.drawText(box.left(), box.top() + fm.ascent(), label);
   };
   for (int i = 0; i <= 19; ++i) {
     const double lo = p.xCentre - i * p.xStep, hi = p.xCentre + i * p.xStep;
@@ -234,6 +280,7 @@ void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p) {
     if (i > 0) tick(hi);
     if ((lo < p.xMin || lo > p.xMax) && (hi < p.xMin || hi > p.xMax)) break;
   }
+  return yLabels;
 }
 
 }  // namespace
@@ -251,7 +298,8 @@ double PreviewBeta(double a, double b) {
   return PreviewGamma(a) * PreviewGamma(b) / PreviewGamma(a + b);
 }
 
-bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont& font) {
+bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont& font,
+                  std::vector<std::pair<QRect, QString>>* labels) {
   image.fill(Qt::white);
   const QFontMetrics fm(font);
   const TGeometry g(image.width(), image.height(), fm.height());
@@ -259,11 +307,18 @@ bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont&
   if (g.W <= 10 || g.H5 <= 0 || !Plan(rv, g, plan)) return false;
   QPainter painter(&image);
   painter.setFont(font);
-  DrawAxes(painter, g, plan);
+  const std::vector<TLabel> yLabels = DrawAxes(painter, g, plan, labels);
   painter.setPen(Qt::black);
   for (const auto& [a, b] : plan.lines) painter.drawLine(a, b);
   if (plan.curve.size() > 1)
     painter.drawPolyline(plan.curve.data(), static_cast<int>(plan.curve.size()));
+  // The y labels over the curve, each on the background, in the axes' colour.
+  painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+  for (const TLabel& l : yLabels) {
+    if (labels) labels->emplace_back(l.box, l.text);
+    painter.fillRect(l.box, Qt::white);
+    painter.drawText(l.box.left(), l.box.top() + fm.ascent(), l.text);
+  }
   return true;
 }
 

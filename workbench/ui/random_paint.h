@@ -4,17 +4,22 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
+#include <QString>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "tesmira/records.h"
 
 namespace tesmira::wb {
 
 // Paints the density of rv into image (its whole size) with font for the
-// labels. Types without a closed-form curve (LogNormal, file-based,
-// Discrete) and any computation that is not finite leave the image white
-// without axes; false then.
-bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont& font);
+// labels. Types without a closed-form curve (file-based, Discrete) and any
+// computation that is not finite leave the image white without axes; false
+// then. labels, when given, receives every label written with its rectangle.
+bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont& font,
+                  std::vector<std::pair<QRect, QString>>* labels = nullptr);
 
 // Gamma function (Lanczos approximation) and Beta function as the preview uses them.
 double PreviewGamma(double x);

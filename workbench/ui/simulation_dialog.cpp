@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -480,7 +482,14 @@ void TFrmSimulation::ReadChoices(TSimulationChoices& c) const {
 
 // ---- showing -------------------------------------------------------------------------
 
+void TFrmSimulation::hideEvent(QHideEvent* event) {
+  lastFrame_ = frameGeometry().topLeft();
+  placed_ = true;
+  QDialog::hideEvent(event);
+}
+
 void TFrmSimulation::showEvent(QShowEvent* event) {
+  if (placed_ && !event->spontaneous()) move(lastFrame_);
   QDialog::showEvent(event);
   if (!running_ && !isMinimized() && !BeliefNetMode && !prepared_) Prepare();
   prepared_ = false;

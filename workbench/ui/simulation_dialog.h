@@ -93,6 +93,7 @@ class TFrmSimulation : public QDialog {
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -165,6 +166,10 @@ class TFrmSimulation : public QDialog {
   QString savedTitle_;
   std::string lastModelForOutput_;
   std::string statusText_;
+  // Where the frame stood when the dialog was last hidden: it opens there
+  // again (the window system would add its title bar once more).
+  QPoint lastFrame_;
+  bool placed_ = false;
 };
 
 }  // namespace tesmira::wb

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "main_view.h"
 
@@ -122,6 +123,10 @@ TFrmBatch::TFrmBatch(QWidget* parent) : QDialog(parent) {
   form->addRow(buttons);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  // Wide enough for the window system to show the title whole beside its
+  // buttons.
+  setMinimumWidth(std::max(minimumSizeHint().width(),
+                           fontMetrics().horizontalAdvance(windowTitle()) * 5 / 4 + 140));
 }
 
 void TFrmBatch::showEvent(QShowEvent* event) {

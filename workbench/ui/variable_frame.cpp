@@ -17,6 +17,7 @@
 
 #include "buttons_bar.h"
 #include "cp437.h"
+#include "elide.h"
 #include "list_commands.h"
 #include "list_editing.h"
 #include "main_window.h"
@@ -48,7 +49,11 @@ TRandomVariablesForm::TRandomVariablesForm(TFrmTesmiraMain& window, QWidget* par
   auto* box = new QVBoxLayout(this);
   labMessage = new QLabel(this);
   labMessage->setObjectName("labMessage");
-  labMessage->setWordWrap(true);
+  // One line: a long message would push the parameter grid and its
+  // "Update" buttons out of view; it ends in "..." and shows whole as tooltip.
+  labMessage->setWordWrap(false);
+  labMessage->setMinimumWidth(1);
+  labMessage->installEventFilter(this);
   box->addWidget(labMessage);
   auto* head = new QGridLayout;
   Label8 = new QLabel("Random variable", this);
@@ -146,6 +151,7 @@ bool TRandomVariablesForm::eventFilter(QObject* watched, QEvent* event) {
   // The preview keeps its bitmap's size with its own; the frame replots it.
   if (watched == preview && event->type() == QEvent::Resize && preview->isVisible())
     preview->Plot(&Core.EditRecord);
+  if (watched == labMessage && event->type() == QEvent::Resize) ElideMessage();
   return QFrame::eventFilter(watched, event);
 }
 
@@ -162,8 +168,18 @@ int TRandomVariablesForm::Current() const {
 }
 
 void TRandomVariablesForm::ShowMessage(const QString& text, bool red) {
-  labMessage->setText(text);
+  message_ = text;
+  ElideMessage();
   Colour(labMessage, red ? 255 : 0);
+}
+
+void TRandomVariablesForm::ElideMessage() {
+  QString oneLine = message_;
+  oneLine.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  const QString shown =
+      ElideText(labMessage->fontMetrics(), oneLine, labMessage->contentsRect().width());
+  labMessage->setText(shown);
+  labMessage->setToolTip(shown == message_ ? QString() : message_);
 }
 
 void TRandomVariablesForm::ShowSelection() {

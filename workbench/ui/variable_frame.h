@@ -72,6 +72,9 @@ class TRandomVariablesForm : public QFrame {
 
  private:
   void ShowMessage(const QString& text, bool red);
+  // The message in one line, elided to the label's width.
+  void ElideMessage();
+  QString message_;
   // The height the layout leaves for the help area, or for the grid when
   // forGrid, with every other shown control at its preferred height.
   int FreeHeight(bool forGrid) const;

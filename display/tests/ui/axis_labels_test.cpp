@@ -80,4 +80,33 @@ TEST_F(AxisLabelsTest, LabelsKeepApartAndInside) {
   EXPECT_GT(labels, 400);
 }
 
+// Under the natural scale every axis keeps its maximum and minimum, also
+// when the axes are too close for them side by side (staggered rows), at
+// either plot font.
+TEST_F(AxisLabelsTest, EveryAxisKeepsItsBounds) {
+  for (int n : {12, 20}) {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> columns;
+    for (int k = 0; k < n; ++k) {
+      names.push_back("v" + std::to_string(k));
+      columns.push_back(Spread(200, -12345.0 * (k + 1), 98765.0 * (k + 1)));
+    }
+    auto doc = Doc(names, columns);
+    doc->m_cobwebScale = ScaleNatural;
+    for (int points : {8, 14}) {
+      PlotFonts[0].setPointSize(points);
+      std::vector<std::pair<QRect, QString>> texts;
+      Render(*doc, 800, 600, MouseIdle, true, 1, &texts);
+      int bounds = 0;
+      for (const auto& t : texts) {
+        bool ok = false;
+        t.second.toDouble(&ok);
+        bounds += ok && t.second.contains('e');
+      }
+      EXPECT_EQ(bounds, 2 * n) << n << " axes, " << points << " pt";
+    }
+  }
+  PlotFonts[0].setPointSize(8);
+}
+
 }  // namespace

@@ -283,6 +283,7 @@ TEST_F(PlotTest, NamesInStaggeredRows) {
   }
   auto doc = Doc(names, cols);
   doc->m_selectedVar = 3;
+  doc->m_cobwebScale = ScaleLogarithmic;  // no numbers for the names to keep clear of
   const QImage img = Render(*doc, 500, 400);
   const QFontMetrics fm(PlotFont(PlotFonts[1]), &img);
   QFont bold = PlotFonts[1];

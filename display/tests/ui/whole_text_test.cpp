@@ -19,6 +19,7 @@
 #include "ui/interface_dialog.h"
 #include "ui/picker_dialog.h"
 #include "ui/print_dialog.h"
+#include "ui/tesplore_view.h"
 
 namespace {
 
@@ -134,6 +135,103 @@ QStringList CutTextsOfEveryWindow(const QString& samples) {
   TFrmTesploreRandVarPicker picker;
   cut << Shown(picker);
   return cut;
+}
+
+// The texts of the plot the frame shows, drawn over each other or cut at the
+// picture's edges: on the screen (scale 1), or as printed on a device of
+// scale times the screen's resolution.
+QStringList CrowdedTexts(TFrmTesplore& window, int scale, const QString& where) {
+  TFrmTesploreView& view = *window.View();
+  const QImage& screen = view.Image();
+  QImage picture(screen.size() * scale, QImage::Format_RGB32);
+  picture.setDotsPerMeterX(screen.dotsPerMeterX() * scale);
+  picture.setDotsPerMeterY(screen.dotsPerMeterY() * scale);
+  std::vector<std::pair<QRect, QString>> texts;
+  {
+    QPainter painter(&picture);
+    painter.scale(scale, scale);
+    TPlotContext ctx{window.Document(),
+                     window.Document().Colours(),
+                     painter,
+                     TRect{0, 0, screen.width(), screen.height()},
+                     view.PlotRect(),
+                     scale == 1 ? &picture : nullptr,
+                     MouseIdle,
+                     false,
+                     1,
+                     nullptr,
+                     {},
+                     &texts,
+                     {},
+                     scale == 1 ? nullptr : &screen};
+    RenderPlot(ctx);
+  }
+  QStringList crowded;
+  const QRect page(QPoint(0, 0), screen.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const auto& [r, text] = texts[i];
+    if (!page.contains(r)) crowded << QStringLiteral("%1: \"%2\" cut").arg(where, text);
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      if (r.intersects(texts[j].first))
+        crowded << QStringLiteral("%1: \"%2\" over \"%3\"").arg(where, text, texts[j].second);
+    }
+  }
+  return crowded;
+}
+
+// Every plot of long names and values of five significant digits, at the
+// window's default size and at 800 x 650, on the screen and printed: no text
+// over another, none cut.
+TEST_F(MainWindowTest, PlotTextsKeepApart) {
+  const int columns = 12, n = 200;
+  std::vector<std::string> names;
+  testfiles::Table rows(static_cast<std::size_t>(n));
+  for (int c = 0; c < columns; ++c) {
+    names.push_back(std::string(1, static_cast<char>('a' + c)) +
+                    "_long_variable_name_of_forty_characters");
+    names.back().resize(40, 'x');
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < columns; ++c) {
+      const double scale = c % 3 == 0 ? 12345.0 : c % 3 == 1 ? -0.00123456 : 98.765;
+      rows[static_cast<std::size_t>(i)].push_back(scale * (1 + c + (i * 7 % n) / double(n)));
+    }
+  }
+  const QString samples =
+      QString::fromStdString(dir.Write("long.sae", testfiles::SaeText(names, rows)));
+  QStringList crowded;
+  for (const QSize size : {QSize(), QSize(800, 650)}) {
+    TFrmTesplore window;
+    if (size.isValid()) window.resize(size);
+    window.show();
+    window.LoadAndShowSampleFile(samples);
+    QApplication::processEvents();
+    const QString at = size.isValid() ? QStringLiteral("800 x 650") : QStringLiteral("default");
+    for (int type = 0; type < 5; ++type) {
+      for (int scale : {ScalePercentiles, ScaleNatural, ScaleLogarithmic}) {
+        if (type != PlotCobwebs && scale != ScalePercentiles) continue;
+        for (int cross : {0, 1}) {
+          if (cross == 1 && type != PlotCobwebs) continue;
+          SampleDataView& doc = window.Document();
+          doc.m_plotType = type;
+          doc.m_cobwebScale = scale;
+          doc.m_crossDensity = cross;
+          doc.UpdateFilter();
+          doc.UpdateBoundingBox(true);
+          for (int print : {1, 6}) {
+            const QString where = QStringLiteral("%1 plot %2 scale %3 cross %4 x%5")
+                                      .arg(at)
+                                      .arg(type)
+                                      .arg(scale)
+                                      .arg(cross)
+                                      .arg(print);
+            crowded << CrowdedTexts(window, print, where);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(crowded.isEmpty()) << crowded.join('\n').toStdString();
 }
 
 // In the platform's font and in the wider ones of Debian's desktops.

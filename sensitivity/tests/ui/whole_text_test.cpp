@@ -6,12 +6,20 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolTip>
+#include <fstream>
 
 #include "about_box.h"
+#include "nice_grid.h"
 #include "options_dialog.h"
 #include "ui_test_support.h"
 #include "var_picker.h"
@@ -61,6 +69,23 @@ std::vector<std::string> CutTexts(QWidget& window) {
                 style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
       if (!button->icon().isNull()) extra += button->iconSize().width() + 4;
       report(w, text, button->width() - extra, TextWidth(button->fontMetrics(), text));
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      // The drop-down's field shows the longest choice whole.
+      QStyleOptionComboBox option;
+      option.initFrom(combo);
+      option.editable = combo->isEditable();
+      const int room =
+          style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+              .width();
+      for (int i = 0; i < combo->count(); ++i)
+        report(w, combo->itemText(i), room,
+               combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    } else if (auto* grid = dynamic_cast<TNiceGrid*>(w)) {
+      // A number cell at the default size shows its number, not "###".
+      for (int r = 0; r < grid->RowCount(); ++r)
+        for (int c = 0; c < grid->ColCount(); ++c)
+          if (grid->ShownText(c, r) == "###")
+            report(w, grid->SafeGetCell(c, r), grid->Columns()[c]->Width, 1 << 20);
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
       const QString title = Shown(group->title());
       if (title.isEmpty()) continue;
@@ -135,6 +160,90 @@ TEST_F(WholeTextTest, MainWindowAndDialogsShowTheirTextsWhole) {
   picker.InitPicker(vars, 3);
   picker.show();
   ExpectWhole(picker, "variable picker");
+}
+
+// The text of the tooltip over a point of a grid.
+QString TipAt(TNiceGrid& grid, const QPoint& at) {
+  QToolTip::hideText();
+  QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(grid.viewport(), &help);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// Names of 40 characters at 800 x 650 and maximised: the detailed values
+// and the matrix keep their numbers, names end in "..." with the whole
+// name as tooltip, the matrix lies beside the detailed results, and the
+// whole polynomial can be read.
+TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
+  const std::string file = Folder() + "/long.sae";
+  std::vector<std::string> names;
+  for (char c : {'y', 'a', 'b', 'c'}) {
+    names.push_back(std::string(1, c) + "_leadtime_of_the_supplier_in_working_days");
+    names.back().resize(40, 'x');
+  }
+  {
+    std::ofstream out(file);
+    out << names[0] << ", " << names[1] << ", " << names[2] << ", " << names[3] << "\n";
+    for (int i = 0; i < 60; ++i) {
+      const double a = (i * 37 % 60) / 6.0, b = (i * 11 % 60) / 7.0, c = (i * 23 % 60) / 5.0;
+      out << 1234.5678 + 60 * a * a + 3 * b + c << ", " << a << ", " << b << ", " << c << "\n";
+    }
+  }
+  TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(QString::fromStdString(file));
+  Check(w.cklstConditioned, 0);
+  for (int b : {1, 2, 3}) Check(w.cklstConditioning, b);
+  w.edtDegree->setText("3");
+  RunAndWait();
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "800 x 650");
+    if (maximised) w.showMaximized();
+    w.PageControl1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    // Maximised, the window is as large as the screen.
+    EXPECT_EQ(CutTexts(w), std::vector<std::string>{});
+    // The result list: the names shortened with "...", whole as tooltip.
+    TNiceGrid& list = *w.m_gridMainList;
+    const QString listed = list.SafeGetCell(0, 0);
+    EXPECT_EQ(listed.toStdString(), names[0]);
+    EXPECT_TRUE(list.ShownText(0, 0).endsWith("...")) << list.ShownText(0, 0).toStdString();
+
+    w.PageControl1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CutTexts(w), std::vector<std::string>{});
+    TNiceGrid& detail = *w.m_gridDetailResults;
+    int values = 0;
+    for (int r = 0; r < detail.RowCount(); ++r) {
+      const QString value = detail.SafeGetCell(0, r);
+      if (value.isEmpty()) continue;
+      ++values;
+      EXPECT_EQ(detail.ShownText(0, r), value) << r;
+    }
+    EXPECT_GT(values, 3);
+    // A name cut in the gutter shows whole as tooltip.
+    const QStringList labels = detail.GutterStrings();
+    int row = -1;
+    for (int r = 0; r < labels.size() && row < 0; ++r)
+      if (labels[r].contains(QString::fromStdString(names[0]))) row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_GT(QFontMetrics(detail.GutterFont()).horizontalAdvance(labels[row]),
+              detail.GutterWidth());
+    // The detailed results have no header: row r from r times the row height.
+    const int y = row * detail.DefRowHeight() + detail.DefRowHeight() / 2;
+    EXPECT_EQ(TipAt(detail, QPoint(detail.GutterWidth() / 2, y)), labels[row]);
+    // The matrix beside the detailed results, with its labels and numbers.
+    TNiceGrid& matrix = *w.m_gridCorrMatrix;
+    const QRect left = w.pnlDetailLeft->geometry();
+    const QRect right = matrix.parentWidget()->geometry();
+    EXPECT_LE(left.right(), right.left());
+    EXPECT_GE(matrix.viewport()->width(), matrix.GutterWidth() + matrix.Columns()[0]->Width);
+    EXPECT_EQ(matrix.ShownText(0, 1), matrix.SafeGetCell(0, 1));
+    // The polynomial: its lines or a scroll bar to reach them.
+    QTextEdit& poly = *w.rchedtPolynomial;
+    EXPECT_TRUE(poly.document()->size().height() <= poly.viewport()->height() ||
+                poly.verticalScrollBar()->isVisible())
+        << poly.toPlainText().toStdString();
+  }
 }
 
 }  // namespace

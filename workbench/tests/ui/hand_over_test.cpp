@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "launchers.h"
 #include "list_editing.h"
 #include "run_commands.h"
 #include "window_fixture.h"
@@ -36,6 +37,42 @@ class HandOverTest : public WindowTest {
     return lines;
   }
 };
+
+// The desktop's opener tells of a missing viewer by its exit code only: a
+// help document it cannot show brings the "file was not found" message.
+TEST_F(HandOverTest, HelpWithoutAViewerSaysSo) {
+  std::filesystem::create_directories(dir_ / "bin");
+  const std::string opener = Path("bin/xdg-open");
+  const std::string help = Path("prog/TesmiraHelp.html");
+  std::ofstream(help) << "<html></html>";
+  const char* saved = std::getenv("PATH");
+  const std::string path = saved ? saved : "";
+  ::setenv("PATH", (Path("bin") + ":" + path).c_str(), 1);
+  struct Case {
+    int exitCode;
+    bool opened;
+  };
+  for (const Case c : {Case{3, false}, Case{0, true}}) {
+    {
+      std::ofstream script(opener);
+      script << "#!/bin/sh\nexit " << c.exitCode << "\n";
+    }
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    TQtProgramStarter starter;
+    FakePrompt prompt;
+    EXPECT_EQ(LoadHelpDocument(prompt, starter, Path("prog") + "/", "TesmiraHelp.html#context10"),
+              c.opened)
+        << c.exitCode;
+    if (c.opened) {
+      EXPECT_TRUE(prompt.shown.empty());
+    } else {
+      ASSERT_EQ(prompt.shown.size(), 1u);
+      EXPECT_EQ(prompt.shown[0].text,
+                "TesmiraHelp.html file was not found or no application is installed to open it");
+    }
+  }
+  ::setenv("PATH", path.c_str(), 1);
+}
 
 TEST_F(HandOverTest, TheProgramGetsTheRectangleWhileTheWorkbenchHidesAndStaysAlive) {
   WriteModel("models/m.tsm", {"a", "b"});

@@ -61,7 +61,7 @@ TEST_F(WindowTest, StartsWithoutFileAndNewMakesAnEmptyFormulaModel) {
   w.show();
   EXPECT_EQ(w.mitNewFormula->shortcut(), QKeySequence("Ctrl+N"));
   w.mitNewFormula->trigger();
-  EXPECT_EQ(w.windowTitle(), "Tesmira v2.2 -  [Input] Formula Model");
+  EXPECT_EQ(w.windowTitle(), "Tesmira v2.2 - [Input] Formula Model");
   EXPECT_TRUE(w.listVar->isVisibleTo(&w));
   EXPECT_EQ(w.VisiblePanel(), PanelVariables);
 }

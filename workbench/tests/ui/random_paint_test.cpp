@@ -104,6 +104,55 @@ TEST_F(PreviewTest, EdgeLabelsStayWholeInside) {
   }
 }
 
+// Every type's labels keep apart, stay inside and name values of the plotted
+// range, on a roomy and on a low preview; a LogNormal has its curve.
+TEST_F(PreviewTest, LabelsKeepApartInsideTheRange) {
+  struct Case {
+    int type;
+    std::initializer_list<double> params;
+    double lo, hi;  // the plotted range
+  };
+  const Case cases[] = {
+      {DistNormal, {12.345, 2.1}, 12.345 - 1.6449 * 2.1, 12.345 + 1.6449 * 2.1},
+      {DistUniform, {0, 1}, -0.125, 1.125},
+      {DistLogNormal, {123.45, 3}, 123.45 / 3, 123.45 * 3},
+      {DistGamma, {2, 0.5, 1}, 1, 1e9},
+      {DistExponential, {0.001, 10}, 10, 1e9},
+  };
+  for (const QSize size : {QSize(200, 150), QSize(260, 60)}) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (const Case& c : cases) {
+      std::vector<std::pair<QRect, QString>> labels;
+      ASSERT_TRUE(PaintDensity(picture, Var(c.type, c.params), font, &labels))
+          << c.type << " " << size.height();
+      EXPECT_GT(labels.size(), 3u) << c.type;
+      const int axis = size.height() - 2 * QFontMetrics(font).height();
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto& [box, text] = labels[i];
+        const std::string where = std::to_string(c.type) + " " + std::to_string(size.height()) +
+                                  " \"" + text.toStdString() + "\"";
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(box)) << where;
+        if (box.top() > axis) {  // an x label
+          // The labels are rounded.
+          const double v = text.toDouble(), slack = 1e-3 * (c.hi - c.lo);
+          EXPECT_GE(v, c.lo - slack) << where;
+          EXPECT_LE(v, c.hi + slack) << where;
+        }
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+          EXPECT_FALSE(box.intersects(labels[j].first))
+              << where << " over \"" << labels[j].second.toStdString() << "\"";
+      }
+    }
+  }
+  // The LogNormal's curve: black pixels from its left to its right end.
+  ASSERT_TRUE(PaintDensity(image, Var(DistLogNormal, {100, 2}), font));
+  for (int x : {6, W / 2, W - 6}) {
+    bool any = false;
+    for (int y = 0; y < Axis(); ++y) any = any || Black(image, x, y);
+    EXPECT_TRUE(any) << x;
+  }
+}
+
 TEST(PreviewFunctions, GammaAndBeta) {
   EXPECT_NEAR(PreviewGamma(5), 24, 24 * 1e-9);
   EXPECT_NEAR(PreviewGamma(0.5), std::sqrt(std::numbers::pi), 1e-9);

@@ -93,6 +93,8 @@ class WholeText : public WindowTest {
 TEST_F(WholeText, SmallDialogs) {
   TFrmBatch batch;
   EXPECT_EQ(Shown(batch), "");
+  // Room for the title beside the window system's buttons.
+  EXPECT_GT(batch.width(), batch.fontMetrics().horizontalAdvance(batch.windowTitle()) + 100);
   TVineToMatrixModal transform;
   EXPECT_EQ(Shown(transform), "");
   transform.ProgressFunc(1, 100000);
@@ -192,6 +194,9 @@ TEST_F(WholeText, LinkManagerFormatFontAndReportDialogs) {
   link.FillLinkList();
   ASSERT_EQ(link.listLink->topLevelItemCount(), 1);
   EXPECT_EQ(Shown(link), "");
+  // Opened the first time: over the middle of the main window, not at the
+  // screen's corner over the menu.
+  EXPECT_LE((link.frameGeometry().center() - w.frameGeometry().center()).manhattanLength(), 4);
 
   auto* run = w.findChild<TRunCommands*>();
   SyncNodes();
