@@ -305,6 +305,7 @@ TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {
 
   f.prompt.answers = {TAnswer::No};
   QTest::mouseClick(edit, Qt::LeftButton);
+  ASSERT_FALSE(f.prompt.shown.empty());
   EXPECT_EQ(f.prompt.shown.back().text,
             "The model must be saved before the linked file lib.tsm is opened. Save it now?");
   EXPECT_TRUE(editing.NavStack.empty());
