@@ -27,17 +27,6 @@ void* FirstChild(void* node) {
   return child;
 }
 
-std::vector<void*> ChildNodes(void* node) {
-  std::vector<void*> v;
-  const int n = NodeChildCount(node);
-  for (int32_t k = 1; k <= n; ++k) {
-    void* child = nullptr;
-    int32_t index = k;
-    if (Process_dep_node(node, &child, &index, DepNodeChild) && child) v.push_back(child);
-  }
-  return v;
-}
-
 struct TStructureAdder {
   TDepTreeAdapter& tree;
   bool vineMode;

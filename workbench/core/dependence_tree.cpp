@@ -46,6 +46,17 @@ int NodeChildCount(void* node) {
   return count;
 }
 
+std::vector<void*> ChildNodes(void* node) {
+  std::vector<void*> v;
+  const int n = NodeChildCount(node);
+  for (int32_t k = 1; k <= n; ++k) {
+    void* child = nullptr;
+    int32_t index = k;
+    if (Process_dep_node(node, &child, &index, DepNodeChild) && child) v.push_back(child);
+  }
+  return v;
+}
+
 std::string NodeDisplayName(void* node, bool vineMode) {
   if (!vineMode && (ShowsStructureName(node) || IsCompositeNode(node)))
     return StructureNodeCaption(node);

@@ -96,6 +96,8 @@ std::string NodeDisplayName(void* node, bool vineMode);
 std::string DepItemText(void* node, bool vineMode);
 void* NodeParent(void* node);
 int NodeChildCount(void* node);
+// The node's children in their order.
+std::vector<void*> ChildNodes(void* node);
 
 // A tree kept in memory: the headless counterpart of the window's tree view.
 class TMemoryDepTree : public TDepTreeAdapter {

@@ -28,9 +28,15 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
   return LowerCase(text).find(LowerCase(part)) != std::string::npos;
 }
 
+// Whether the model was written to the file; a model that only links other
+// files, or holds nothing yet, writes no entries and is written all the same.
+bool WriteModel(const std::string& fileName) {
+  return WriteTSMFile(fileName.c_str()) != TsmWriteFailed;
+}
+
 // Writes the model to the file and runs the after-save hook.
 bool WriteAndHook(TWorkbench& wb, const std::string& fileName) {
-  bool written = WriteTSMFile(fileName.c_str()) > 0;
+  bool written = WriteModel(fileName);
   bool hooked = written && (!wb.AfterSaveHook || wb.AfterSaveHook(fileName));
   return written && hooked;
 }
@@ -118,7 +124,11 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
       default: break;
     }
     bool legacy = kind == TsmKindLegacyUnreadable || kind == TsmKindLegacyModel;
-    if (result > 0 && (mode == LoadOpen || mode == LoadListed)) {
+    // A model file without objects of its own (only links, or nothing yet)
+    // opens as that model.
+    const bool opening = mode == LoadOpen || mode == LoadListed;
+    if (result == 0 && kind == TsmKindModel && opening) result = 1;
+    if (result > 0 && opening) {
       // An imported legacy model keeps the ".tsm" name the import gave it, so
       // that saving never writes over the legacy file.
       if (!legacy) wb.CurrentFileName = name;
@@ -130,7 +140,8 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
       Error(wb, "There was a problem reading the file. The file " + shortName +
                     " is locked, corrupt or has an unexpected format");
     } else if (result > 0) {
-      resultText = wb.CurrentFileName;
+      // A linked file is one the user opened: it goes to the recent files.
+      resultText = mode == LoadLink ? name : wb.CurrentFileName;
       if (mode == LoadMerge || mode == LoadLink) wb.Modified = true;
       if ((kind == TsmKindModel || kind == TsmKindOutput) && !UnreadObjects().empty()) {
         // Saving the model would lose the objects for good: it is not a copy of the file.
@@ -154,7 +165,7 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
 }
 
 bool WriteModelFile(TWorkbench& wb, const std::string& fileName) {
-  bool written = WriteTSMFile(fileName.c_str()) > 0;
+  bool written = WriteModel(fileName);
   if (written) wb.CurrentFileName = fileName;
   bool ok = written && (!wb.AfterSaveHook || wb.AfterSaveHook(fileName));
   if (ok) {

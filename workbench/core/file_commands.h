@@ -29,7 +29,8 @@ struct TOpenDialog {
 };
 
 // Loads the dialog's files by mode. resultText: the current model file after
-// a successful load, for mode 4 the count + " DOS files converted", or empty.
+// a successful load (the linked file for a link), for mode 4 the count +
+// " DOS files converted", or empty.
 // replaced tells whether the model was replaced by a new one. Returns the
 // number of files loaded. The dialog's file list is cleared at the end.
 int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& resultText,

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "cp437.h"
+#include "dependence_tree.h"
 #include "formula_frame_core.h"
 #include "model/record_checks.h"
 #include "model/short_string.h"
@@ -17,6 +18,7 @@
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/structures.h"
 #include "undo_items.h"
 #include "utilities.h"
 #include "workbench.h"
@@ -437,6 +439,29 @@ int AddObject(TWorkbench& wb, int kind, int distType) {
   return last;
 }
 
+namespace {
+
+// Deleting a variable deletes its dependence node: the node's children move
+// up to its parent and the node's own place and correlation are gone. The
+// items added here (before the variable's own) give them back on undo and
+// take them again on redo.
+void RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
+  void* node = Fetch_dep_node(0, name.c_str());
+  if (node == nullptr) return;
+  void* parent = NodeParent(node);
+  const std::string parentName = parent ? NodeObjectName(parent) : std::string();
+  for (void* child : ChildNodes(node))
+    group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeMoved, child, false, parentName, name,
+                                                 NodeObjectName(child)));
+  if (parent == nullptr && NodeChildCount(node) == 0) return;  // an available node
+  if (parent != nullptr)
+    group.AddItem(
+        std::make_unique<TUndoDepNodeValue>(name, Get_node_correlation_with_parent(node), false));
+  group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, false, "", parentName, name));
+}
+
+}  // namespace
+
 bool DeleteObjects(TWorkbench& wb, int kind, std::vector<int> rows, bool withSender, bool cut) {
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -465,11 +490,13 @@ bool DeleteObjects(TWorkbench& wb, int kind, std::vector<int> rows, bool withSen
     if (IsLinkedTSMObject(n, kind) > 0) continue;
     void* object = Get_TSMObject(n, kind);
     if (object == nullptr) continue;
-    if (formulas)
+    if (formulas) {
       group.AddItem(std::make_unique<TUndoUDF>(code, n, *static_cast<TUdf*>(object)));
-    else
+    } else {
+      RecordDeletedNode(group, ObjectName(kind, object));
       group.AddItem(
           std::make_unique<TUndoRanVar>(code, n, *static_cast<TExtendedRandomVariable*>(object)));
+    }
     deleted = Delete_TSMObject(object) || deleted;
   }
   group.Push();

@@ -134,6 +134,8 @@ bool SwapListKind(TWorkbench& wb, int kind, std::vector<int> rows);
 // exists!"; a formula "Function with name ... already exists". True when
 // renamed.
 bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newName);
+// What the editor frames say when a name edit is left empty.
+inline constexpr char kEmptyNameMessage[] = "(Name not changed!): A name cannot be empty";
 
 // ---- batch creation ---------------------------------------------------------------------
 

@@ -92,6 +92,8 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
   } else if (code_ & UndoAbsent) {
     if (Create_TSMObject(ObjRandomVariable, &record_) > 0) {
       MoveToPosition(Fetch_extended_random_variable(0, name.c_str()), ObjRandomVariable, position_);
+      // Its dependence node, for the node items of the same step.
+      Update_TSMObjects(ObjDependenceNode);
     } else {
       RanvarOverflowMessage(false);
     }
@@ -114,7 +116,8 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
     position_ = ObjectPosition(out ? out : rv, ObjRandomVariable);
     return true;
   }
-  wb.Ui().UpdateView(ViewVariables);
+  // The tree shows the variable's node again, or no longer.
+  wb.Ui().UpdateView(ViewVariables | ViewDependence);
   return true;
 }
 
@@ -200,6 +203,9 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       TExtendedRandomVariable* out = nullptr;
       if (Update_extended_random_variable(rv, &out, to.c_str(), true) <= 0) return false;
       ui.ReloadVariableFrame(1);
+      // The renamed object stays selected in its list.
+      SelectAt(ui, TObjectList::Variables, ObjectPosition(out ? out : rv, ObjRandomVariable),
+               false);
       ui.ShowPanel(TPanel::Variables);
       return true;
     }
@@ -214,6 +220,8 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
         RenameReferences(result, from, to);
       }
       ui.UpdateView(ViewFormulas);
+      SelectAt(ui, TObjectList::Formulas,
+               ObjectPosition(Fetch_UDF(0, (result > 0 ? to : from).c_str()), ObjFormula), false);
       ui.ShowPanel(TPanel::Formulas);
       // A name taken in the meantime leaves the formula as it was.
       return result > 0;

@@ -111,7 +111,10 @@ class TUndoDepNodeSwap : public TUndoItem {
 
 class TUndoDepNodeValue : public TUndoItem {
  public:
-  TUndoDepNodeValue(std::string name, double value) : name_(std::move(name)), value_(value) {}
+  // showPanel: applying shows the dependence panel (not when the value goes
+  // with a change made elsewhere, such as deleting a variable).
+  TUndoDepNodeValue(std::string name, double value, bool showPanel = true)
+      : name_(std::move(name)), value_(value), showPanel_(showPanel) {}
   std::string Caption(bool) const override { return "Correlation With Parent"; }
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
   const std::string& Name() const { return name_; }
@@ -119,6 +122,7 @@ class TUndoDepNodeValue : public TUndoItem {
  private:
   std::string name_;
   double value_;
+  bool showPanel_;
 };
 
 class TUndoCMxValue : public TUndoItem {

@@ -14,7 +14,7 @@ bool TUndoDepNodeValue::Apply(TWorkbench& wb, bool, bool) {
   double current = Get_node_correlation_with_parent(node);
   Set_node_correlation_with_parent(node, static_cast<float>(value_));
   value_ = current;
-  wb.Ui().ShowPanel(TPanel::Dependence);
+  if (showPanel_) wb.Ui().ShowPanel(TPanel::Dependence);
   return true;
 }
 

@@ -400,7 +400,9 @@ bool TVariableFrameCore::UpdateColumn(TWorkbench& wb, const std::vector<int>& ro
     std::memcpy(&work.values[r], &value, sizeof value);
   }
   CurrentUndoGroup group(wb.Undo);
-  group.AddItem(std::make_unique<TUndoRanVar>(UndoDistParams, RowOfName(EditRecord), EditRecord));
+  // Recorded as a distribution change, so that its undo step is named.
+  group.AddItem(std::make_unique<TUndoRanVar>(UndoDistType | UndoDistParams, RowOfName(EditRecord),
+                                              EditRecord));
   work.representation = fromEdit ? -column : column;
   const int result = Process_extended_random_variable(&work, EnterDistributionValuesOp);
   SetModified(wb, true);

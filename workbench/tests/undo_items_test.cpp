@@ -33,7 +33,7 @@ TEST_F(UndoItems, DeletedVariableReturnsToItsPlaceAndIsSelected) {
   EXPECT_EQ(Names(1), (Strings{"a", "b", "c"}));
   EXPECT_EQ(f.ui.selections.back(), std::make_pair(TObjectList::Variables, 1));
   EXPECT_EQ(f.ui.panels.back(), TPanel::Variables);
-  EXPECT_EQ(f.ui.views.back(), ViewVariables);
+  EXPECT_EQ(f.ui.views.back(), ViewVariables | ViewDependence);  // its tree node is back
   EXPECT_EQ(wb.Undo.ActionCaption(false), "Delete Random Variable");
 
   // Redo selects the variable that took its place...

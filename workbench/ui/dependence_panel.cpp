@@ -788,6 +788,7 @@ void TDependencePanel::butMxInitClick() {
 }
 
 void TDependencePanel::mitDepRenameClick(int mode) {
+  if (!isVisible()) return;  // a hidden field would take the typing
   DepEditMode = mode;
   if (mode == 1) {
     chkVinesName->setEditable(true);

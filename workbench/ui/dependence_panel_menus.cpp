@@ -223,7 +223,9 @@ void TDependencePanel::UpdateMenuItems() {
   mitAddLatentChild->setEnabled(treeMode);
   UpdateRenameItem();
   mitDepSetCorrelation->setVisible(!matrix);
-  mitDepSetCorrelation->setEnabled(!m_edtDepRank->isReadOnly() && m_edtDepRank->isEnabled());
+  // Both take the typing into the panel's fields: only while it is shown.
+  mitDepSetCorrelation->setEnabled(isVisible() && !m_edtDepRank->isReadOnly() &&
+                                   m_edtDepRank->isEnabled());
   mitChangeCopulaType->setVisible(!matrix);
   mitInitMatrix->setVisible(matrix);
   mitVerifyMatrix->setVisible(matrix);
@@ -254,7 +256,7 @@ void TDependencePanel::UpdateMenuItems() {
 
 void TDependencePanel::UpdateRenameItem() {
   // Renaming names the current structure in the name box.
-  mitDepRename->setEnabled(edDepName->isEnabled() &&
+  mitDepRename->setEnabled(isVisible() && edDepName->isEnabled() &&
                            GetCurrentDependenceStructureRoot() != nullptr &&
                            chkVinesName->count() > 0);
 }

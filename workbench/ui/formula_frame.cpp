@@ -436,6 +436,12 @@ void TFormula::FillSymbolList() {
   listForHelper->setColumnHidden(1, !ReportStyle);
 }
 
+void TFormula::Reload() {
+  if (busy_) return;
+  SyncWithSelection();
+  FillSymbolList();
+}
+
 void TFormula::ShowStatus(const QString& message, bool error, int target) {
   labMessage->setText(message.isEmpty() ? labMessage->toolTip() : message);
   SetRed(labMessage, error);
@@ -537,7 +543,19 @@ bool TFormula::CommitText(bool verify) {
   richFormula->setCursorPosition(cursor);
   richFormula->setModified(false);
   busy_ = false;
+  if (!stored && !verify) WarnInvalidFormula();
   return stored;
+}
+
+void TFormula::WarnInvalidFormula() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || focus == richFormula || isAncestorOf(focus) ||
+      focus->objectName() == "butDel")
+    return;
+  // The press that took the focus selects in the list rather than dragging.
+  if (focus == w_.listFor || focus == w_.listForNames) w_.Workbench().PendingListClick = true;
+  w_.Workbench().Prompt().Show(
+      TMessageKind::Warning, "The formula \"" + edForName->text().toStdString() + "\" is invalid!");
 }
 
 void TFormula::VerifyClick() {
@@ -559,6 +577,13 @@ void TFormula::RenameClick() {
   if (busy_ || !edForName->isModified() || current_ < 0) return;
   edForName->setModified(false);
   std::string message;
+  if (edForName->text().trimmed().isEmpty()) {
+    // The formula keeps its name; the edit shows it again.
+    ShowStatus(kEmptyNameMessage, true, 0);
+    edForName->setText(QString::fromStdString(FormulaSelectionView(SelectedRows()).Names));
+    edForName->setModified(false);
+    return;
+  }
   const int result =
       RenameFormula(w_.Workbench(), current_, edForName->text().toStdString(), message);
   if (result < 0) {

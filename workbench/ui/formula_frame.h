@@ -71,6 +71,9 @@ class TFormula : public QFrame {
 
   // Loads the selected formulas (flag 1).
   void SyncWithSelection();
+  // Shows the model as it is now: the selection and the symbol list (a
+  // variable renamed or a model opened since the frame was last filled).
+  void Reload();
   void ShowStatus(const QString& message, bool error, int target);
   // Stores the edited text; false when it was refused.
   bool CommitText(bool verify);
@@ -129,6 +132,8 @@ class TFormula : public QFrame {
   void ConnectSymbolArea();
   void BuildSymbolMenu();
   void ConnectEditorArea();
+  // Says that a refused text is dropped when the focus left the frame.
+  void WarnInvalidFormula();
 
   TFrmTesmiraMain& w_;
   bool settingsApplied_ = false;

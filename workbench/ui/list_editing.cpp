@@ -689,10 +689,31 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
   const int kind = targetKind == 0 ? originKind : targetKind;
   const int number = targetKind == 0 ? originNumber : targetNumber;
   const std::string linked = LinkedFileOf(kind, number);
-  NavStack.push_back(MakeNavEntry(w_.Workbench().CurrentFileName, originKind, originNumber,
-                                  targetKind, targetNumber));
+  TWorkbench& wb = w_.Workbench();
+  // The way back reopens the model's file: a model never saved is saved
+  // first, or the linked file is not opened.
+  if (!linked.empty() && wb.CurrentFileName.empty()) {
+    if (wb.Prompt().Ask(TMessageKind::Confirmation,
+                        "The model must be saved before the linked file " +
+                            ExtractFileName(linked) + " is opened. Save it now?",
+                        BtnYesNo) != TAnswer::Yes)
+      return;
+    w_.SaveAsClick(true);
+    if (wb.CurrentFileName.empty()) return;
+  }
+  NavStack.push_back(
+      MakeNavEntry(wb.CurrentFileName, originKind, originNumber, targetKind, targetNumber));
   const TNavEntry entry = NavStack.back();
-  if (!entry.ReturnFile.empty()) w_.OpenGivenFile(AbsoluteFromModel(linked, "", entry.ReturnFile));
+  if (!entry.ReturnFile.empty()) {
+    const std::string target = AbsoluteFromModel(linked, "", entry.ReturnFile);
+    w_.OpenGivenFile(target);
+    // Nothing opened: no way back to remember.
+    if (!SameFile(wb.CurrentFileName, target)) {
+      NavStack.pop_back();
+      w_.UpdateView(ViewCaption);
+      return;
+    }
+  }
   w_.UpdateView(ViewCaption | ViewModelObjects | ViewKeepSelection);
   if (originKind != kind)
     w_.ChangePanel(target == TObjectList::Variables ? PanelVariables : PanelFormulas);

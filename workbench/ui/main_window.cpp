@@ -40,6 +40,7 @@
 #include "cursors.h"
 #include "dependence_menu.h"
 #include "file_commands.h"
+#include "formula_frame.h"
 #include "inplace_name_editor.h"
 #include "link_manager.h"
 #include "list_commands.h"
@@ -594,7 +595,9 @@ void TFrmTesmiraMain::UpdateCaption() {
   edModelDescription->setEnabled(input);
   labModelDescriptionLabel->setEnabled(input);
   const bool lists = wb_.FileOpen && wb_.CurrentFileKind != FileKindSampleFile;
+  // Without a model neither list nor its editor takes input.
   listVar->parentWidget()->setVisible(lists);
+  listFor->parentWidget()->setVisible(lists);
   m_formButtonsBar->setVisible(lists);
   ShowCaseDescription();
   ViewMenuClick();
@@ -647,15 +650,18 @@ void TFrmTesmiraMain::ChangePanel(int index) {
   if (index < PanelZoziVor || index > PanelReport) return;
   if (panel_ == PanelDependence) LeaveDependencePanel();
   if (index == PanelZoziVor) EnterZoziVorPanel(panel_ != PanelZoziVor);
-  if (index == PanelFormulas && Get_TSMObjectsNumber(ObjFormula) == 0) {
-    // The formula panel always shows at least one (empty) formula; the
-    // addition is not recorded for undo.
+  if (index == PanelFormulas && wb_.FileOpen && Get_TSMObjectsNumber(ObjFormula) == 0) {
+    // The formula panel of a model always shows at least one (empty)
+    // formula, selected as Add selects it; the addition is not recorded
+    // for undo.
     TUdf udf;
     std::memset(&udf, 0, sizeof udf);
     SetShortString(udf.name, UniqueObjectName("F", 6));
     if (Create_TSMObject(ObjFormula, &udf) > 0) {
       SetModified(wb_, true);
       forModel_->Rebuild();
+      listFor->selectRow(0);
+      UpdateSaveButton();
     }
   }
   panel_ = index;
@@ -737,8 +743,11 @@ void TFrmTesmiraMain::SelectListItem(TObjectList list, int index) {
   view->scrollTo(view->model()->index(index, 0));
 }
 
-void TFrmTesmiraMain::ListClick(TObjectList) {
-  // The editor frames show the selection when they exist.
+void TFrmTesmiraMain::ListClick(TObjectList list) {
+  // The formula frame shows the model as it is now: a variable renamed since
+  // it was filled reaches its texts and symbols.
+  if (list == TObjectList::Formulas)
+    if (auto* frame = findChild<TFormula*>("FormulaFrame")) frame->Reload();
   EditMenuClick();
 }
 
@@ -988,6 +997,7 @@ void TFrmTesmiraMain::LinkOrMergeClick(bool link) {
   std::string loaded;
   LoadModelFiles(wb_, dialog, link ? LoadLink : LoadMerge, loaded);
   AddToMRU(loaded);
+  UpdateSaveButton();
   ClearUserDefinedQuantiles();
   ResolveLinkedDistributionFiles(wb_);
   wb_.ReportAvailable = false;

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -109,10 +110,11 @@ TRandomVariablesForm::TRandomVariablesForm(TFrmTesmiraMain& window, QWidget* par
       connect(cells[c][r], &QLineEdit::editingFinished, this, [this, c, r] {
         if (busy_ || !cells[c][r]->isModified()) return;
         cells[c][r]->setModified(false);
-        if (updates[c]->isEnabled() && updates[c]->isVisible())
-          UpdateColumnClick(c + 1, true);
-        else
+        if (!updates[c]->isEnabled() || !updates[c]->isVisible()) {
           ShowSelection();  // the typed text is discarded
+          return;
+        }
+        if (!UpdateColumnClick(c + 1, true)) WarnInvalidColumn(c);
       });
     }
     updates[c] = new QPushButton("Update", gridHost);
@@ -353,7 +355,18 @@ void TRandomVariablesForm::ResetClick() {
   ShowSelection();
 }
 
-void TRandomVariablesForm::UpdateColumnClick(int column, bool fromEdit) {
+void TRandomVariablesForm::WarnInvalidColumn(int c) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || isAncestorOf(focus) || focus->objectName() == "butDel") return;
+  // The press that took the focus shows the pressed variable, not a drag.
+  if (focus == w_.listVar || focus == w_.listVarNames) w_.Workbench().PendingListClick = true;
+  w_.Workbench().Prompt().Show(TMessageKind::Warning,
+                               "The data for the variable \"" + edVarName->text().toStdString() +
+                                   "\" in the " + titles[c]->text().trimmed().toStdString() +
+                                   " column is invalid and will be ignored!");
+}
+
+bool TRandomVariablesForm::UpdateColumnClick(int column, bool fromEdit) {
   std::vector<std::string> texts;
   for (int r = 0; r < 20 && cells[column - 1][r]->isVisible(); ++r)
     texts.push_back(cells[column - 1][r]->text().toStdString());
@@ -361,23 +374,33 @@ void TRandomVariablesForm::UpdateColumnClick(int column, bool fromEdit) {
   if (Core.UpdateColumn(w_.Workbench(), SelectedRows(), column, texts, fromEdit, message)) {
     w_.listVar->viewport()->update();
     ShowSelection();
-    return;
+    return true;
   }
   ShowMessage(QString::fromStdString(message), true);
   for (QLabel* l : labels[column - 1]) Colour(l, 255);
   QApplication::beep();
+  return false;
 }
 
 void TRandomVariablesForm::NameExit() {
   if (busy_ || !edVarName->isModified()) return;
   edVarName->setModified(false);
   std::string message;
+  if (edVarName->text().trimmed().isEmpty()) {
+    // The variable keeps its name; the edit shows it again.
+    ShowMessage(kEmptyNameMessage, true);
+    edVarName->setText(
+        QString::fromStdString(Cp437ToUtf8(ShortStringView(Core.EditRecord.distribution.name))));
+    edVarName->setModified(false);
+    return;
+  }
   const int result = Core.Rename(w_.Workbench(), edVarName->text().toStdString(), message);
   if (result < 0) {
     ShowMessage(QString::fromStdString(message), true);
     Colour(edVarName, 255);
     return;
   }
+  Colour(edVarName, 0);  // a name refused before is taken now
   w_.listVar->viewport()->update();
   if (result > 0) {
     edVarName->setText(

@@ -33,7 +33,8 @@ class TRandomVariablesForm : public QFrame {
   void ShowSelection();
   void DistributionChanged(int index);
   void ResetClick();
-  void UpdateColumnClick(int column, bool fromEdit);
+  // False when the column's values were refused.
+  bool UpdateColumnClick(int column, bool fromEdit);
   void NameExit();
   void DescriptionExit();
   void BrowseClick();
@@ -75,6 +76,9 @@ class TRandomVariablesForm : public QFrame {
   // The message in one line, elided to the label's width.
   void ElideMessage();
   QString message_;
+  // Says that the refused values of column c (0-based) are dropped when the
+  // focus left the frame.
+  void WarnInvalidColumn(int c);
   // The height the layout leaves for the help area, or for the grid when
   // forGrid, with every other shown control at its preferred height.
   int FreeHeight(bool forGrid) const;

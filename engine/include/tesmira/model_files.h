@@ -40,6 +40,10 @@ enum {
   TsmReadNoMemory = -5
 };
 
+// Result of WriteTSMFile when nothing was written (a failed or refused write);
+// a model without objects is written with the result 0.
+enum { TsmWriteFailed = -1 };
+
 // File kinds reported by GetFileHeader.
 enum {
   TsmKindUnknown = 0,
@@ -107,12 +111,13 @@ typedef struct TSampleFileHeader {
 // Sets a header to its defaults (reserved bytes and first data offset kept).
 TESMIRA_API void InitFileHeader(TTsmFileHeader* header);
 // Writes the model (or in extract mode its selected part); the number of
-// directory entries written, 0 on failure or refusal.
+// directory entries written (0 for a model that holds only links, or
+// nothing), TsmWriteFailed on failure or refusal.
 TESMIRA_API int32_t WriteTSMFile(const char* fileName);
 // Writes the output file of the last run; 0 when there are no run results.
 TESMIRA_API int32_t WriteTSOFile(const char* fileName);
-// Appends the objects of a file to the directory; the file's entry count, 0
-// or a TsmRead* code.
+// Appends the objects of a file to the directory; the file's entry count (0
+// for a file without objects of its own, or an empty name) or a TsmRead* code.
 TESMIRA_API int32_t ReadTSMFile(const char* fileName, int32_t level, int32_t linkIndex);
 // Probes a file: a TsmKind* value; *header designates a TTsmFileHeader
 // (kinds 2, 3, 5), a TSampleFileHeader (kind 4) or nothing.
@@ -149,6 +154,8 @@ TESMIRA_API const TTsmObjectEntry* Get_TSMObjectEntry(int32_t slot);
 
 // ---- files and links -------------------------------------------------------------
 
+// Loads a file in a mode (TsmOpen, TsmMerge, TsmLink...): what ReadTSMFile
+// gave for it, so an opened model that holds only links (or nothing) gives 0.
 TESMIRA_API int32_t LoadTSMFile(const char* fileName, int32_t mode);
 TESMIRA_API int32_t UnlinkTSMFile(int32_t linkIndex);
 TESMIRA_API int32_t ChangeLinkFile(int32_t linkIndex, const char* fileName);

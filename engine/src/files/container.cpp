@@ -642,19 +642,20 @@ TESMIRA_API void SetFileHeader(const TTsmFileHeader* header) {
 }
 
 TESMIRA_API int32_t WriteTSMFile(const char* fileName) {
-  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
+  // A model without objects writes 0 entries: failure is told apart from it.
+  return tesmira::Guarded<int32_t>(TsmWriteFailed, [&]() -> int32_t {
     ContainerState& f = Files();
     EnsureDirectory();
     const bool extract = f.extract;
     f.extract = false;
     std::string target = fileName ? fileName : "";
-    if (target.empty() || !Model()) return 0;
+    if (target.empty() || !Model()) return TsmWriteFailed;
     const bool outputFile = IsOutputHeader(f.header);
     TShortString100 savedDescription;
     std::memcpy(savedDescription, f.header.description, sizeof savedDescription);
     const std::string full = Absolute(target);
     const std::string own = CurrentModelPath();
-    if (extract && !own.empty() && SamePath(full, Absolute(own))) return 0;
+    if (extract && !own.empty() && SamePath(full, Absolute(own))) return TsmWriteFailed;
     if (extract) SetShortString(f.header.description, std::string(kExtractMark) + ModelBaseName());
     if (f.outputFd >= 0 && !outputFile) {
       if (f.modelFd == f.outputFd) f.modelFd = -1;
@@ -681,7 +682,7 @@ TESMIRA_API int32_t WriteTSMFile(const char* fileName) {
       }
       if (refused) {
         std::memcpy(f.header.description, savedDescription, sizeof savedDescription);
-        return 0;
+        return TsmWriteFailed;
       }
     }
 
@@ -696,7 +697,7 @@ TESMIRA_API int32_t WriteTSMFile(const char* fileName) {
 
     std::vector<PlannedEntry> plan = PlanEntries();
     const bool ok = ReplaceFile(full, plan, outputFile);
-    int32_t result = ok ? static_cast<int32_t>(plan.size()) : 0;
+    int32_t result = ok ? static_cast<int32_t>(plan.size()) : TsmWriteFailed;
     if (ok && !outputFile && !extract) {
       CloseFd(f.modelFd);
       f.modelFd = OpenLocked(full, true);
@@ -758,7 +759,8 @@ TESMIRA_API int32_t WriteTSOFile(const char* fileName) {
       f.objects[k] = nullptr;
     }
     RecountKinds();
-    return result;
+    // An output file always holds entries: 0 stays the one failure code.
+    return std::max(result, 0);
   });
 }
 

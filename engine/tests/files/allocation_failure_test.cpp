@@ -77,7 +77,7 @@ TEST_F(AllocationFailure, ASaveThatRunsOutOfMemoryFailsAndKeepsTheFile) {
       break;
     }
     // A failure after the file was complete may leave the save done.
-    if (written == 0)
+    if (written == TsmWriteFailed)
       ++failures;
     else
       EXPECT_EQ(written, entries) << "allocation " << k;

@@ -175,7 +175,7 @@ TEST_F(ContainerTest, AFailedSaveLeavesThePreviousFileAsItWas) {
   AddVariable("more");
   for (int64_t fault : {int64_t{0}, int64_t{100}, int64_t{5000}, int64_t{1} << 20}) {
     tesmira::SetWriteFaultAfter(fault);
-    EXPECT_EQ(WriteTSMFile(path.c_str()), 0) << fault;
+    EXPECT_EQ(WriteTSMFile(path.c_str()), TsmWriteFailed) << fault;
     tesmira::SetWriteFaultAfter(-1);
     EXPECT_TRUE(ReadAll(path) == before) << fault;
   }
@@ -185,7 +185,7 @@ TEST_F(ContainerTest, AFailedSaveLeavesThePreviousFileAsItWas) {
     int other = ::open(path.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     AddVariable("x");
-    EXPECT_EQ(WriteTSMFile(path.c_str()), 0);
+    EXPECT_EQ(WriteTSMFile(path.c_str()), TsmWriteFailed);
     EXPECT_TRUE(ReadAll(path) == before);
     ::close(other);
     ASSERT_TRUE(Init_data());
@@ -216,7 +216,7 @@ TEST_F(ContainerTest, DeletedLinkedAndUnselectedEntriesAreNotWritten) {
   int sum = 0;
   for (int k = 0; k < 16; ++k) sum += At<int16_t>(bytes, 4 + 170 + 2 * k);
   EXPECT_EQ(sum, At<int32_t>(bytes, 4 + 158));
-  // An empty model writes its header but reports nothing written.
+  // An empty model writes its header and reports no entries written.
   ASSERT_TRUE(Init_data());
   const std::string empty = Path("empty.tsm");
   EXPECT_EQ(WriteTSMFile(empty.c_str()), 0);
@@ -231,7 +231,7 @@ TEST_F(ContainerTest, ExtractsHoldTheSelectionAndLeaveTheModelAsItWas) {
   Mark_AllTSMObjectsSelected(false);
   Mark_TSMObjectSelected(2, ObjRandomVariable, true);
   SetExtractState(1);
-  EXPECT_EQ(WriteTSMFile(model.c_str()), 0);  // never into the model's own file
+  EXPECT_EQ(WriteTSMFile(model.c_str()), TsmWriteFailed);  // never into the model's own file
   SetExtractState(1);
   const std::string extract = Path("part.tsm");
   ASSERT_EQ(WriteTSMFile(extract.c_str()), 1);

@@ -100,6 +100,37 @@ TEST_F(LinkTest, LinkedObjectsAreNotWrittenAndComeBackThroughTheLink) {
   EXPECT_EQ(ScanDuplicateNames(), 1);
 }
 
+// A model that only links another file, or holds nothing yet, is written
+// (0 entries, not a failure) and opens again with its links.
+TEST_F(LinkTest, AModelWithOnlyLinksOrNothingIsWrittenAndOpensAgain) {
+  const std::string linked = MakeFile("lib.tsm", "shared");
+  ASSERT_EQ(LoadTSMFile(linked.c_str(), TsmLink), 1);
+  const std::string model = Path("links.tsm");
+  ASSERT_EQ(WriteTSMFile(model.c_str()), 0);
+  ASSERT_TRUE(Init_data());
+  EXPECT_EQ(LoadTSMFile(model.c_str(), TsmOpen), 0);
+  EXPECT_EQ(GetLinkedFilesNumber(), 1);
+  EXPECT_EQ(LinkedName(1), linked);
+  EXPECT_EQ(Variable_exists("shared"), 1);
+  EXPECT_EQ(IsLinkedTSMObject(1, ObjRandomVariable), 1);
+  // Saved again as it was opened, the links stay.
+  ASSERT_EQ(WriteTSMFile(model.c_str()), 0);
+  ASSERT_TRUE(Init_data());
+  ASSERT_EQ(LoadTSMFile(model.c_str(), TsmOpen), 0);
+  EXPECT_EQ(GetLinkedFilesNumber(), 1);
+
+  ASSERT_TRUE(Init_data());
+  const std::string empty = Path("empty.tsm");
+  ASSERT_EQ(WriteTSMFile(empty.c_str()), 0);
+  ASSERT_TRUE(Init_data());
+  EXPECT_EQ(LoadTSMFile(empty.c_str(), TsmOpen), 0);
+  EXPECT_EQ(GetLinkedFilesNumber(), 0);
+  EXPECT_EQ(Get_TSMObjectsNumber(0), 0);
+  // A write that cannot happen is a failure, not an empty model.
+  EXPECT_EQ(WriteTSMFile(Path("no/such/folder/x.tsm").c_str()), TsmWriteFailed);
+  EXPECT_EQ(WriteTSMFile(""), TsmWriteFailed);
+}
+
 TEST_F(LinkTest, MergingALinkedFileMakesItsObjectsTheModelsOwn) {
   std::string linked = MakeFile("lib.tsm", "shared");
   AddVariable("own");

@@ -30,15 +30,6 @@ class ButtonsBarTest : public WindowTest {
     bar = qobject_cast<TButtonsBar*>(w.m_formButtonsBar);
     return w;
   }
-  void Select(QTableView* list, const QString& name) {
-    for (int r = 0; r < list->model()->rowCount(); ++r)
-      if (list->model()->index(r, 1).data().toString() == name) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(r, 1)).center());
-        return;
-      }
-    ADD_FAILURE() << name.toStdString();
-  }
   // The visible buttons of the shared places and of the commands.
   QStringList Shown() const {
     QStringList shown;
@@ -67,13 +58,13 @@ TEST_F(ButtonsBarTest, SharedPlacesFollowTheShownObject) {
   };
   for (const auto& c : cases) {
     w.ChangePanel(c.panel);
-    Select(c.panel == PanelVariables ? w.listVar : w.listFor, c.name);
+    ClickRow(c.panel == PanelVariables ? w.listVar : w.listFor, c.name);
     EXPECT_EQ(Shown(), c.shown) << c.name;
   }
 
   // Edit opens the linked file that holds the object; Back returns.
   w.ChangePanel(PanelVariables);
-  Select(w.listVar, "ext_a");
+  ClickRow(w.listVar, "ext_a");
   QTest::mouseClick(bar->butEdit, Qt::LeftButton);
   EXPECT_EQ(w.Workbench().CurrentFileName, Path("ext.tsm"));
   EXPECT_EQ(Shown(), QStringList({"&Back", "&Reset", "&Add", "&Delete"}));
@@ -95,14 +86,14 @@ TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), variables);
 
   // Reset: the type's default parameters and no description.
-  Select(w.listVar, "a");
+  ClickRow(w.listVar, "a");
   frame->memVarDescription->setText("kept?");
   emit frame->memVarDescription->editingFinished();
   QTest::mouseClick(bar->butDefault, Qt::LeftButton);
   EXPECT_EQ(frame->memVarDescription->text(), "");
 
   // Merge: the linked variable becomes the model's own.
-  Select(w.listVar, "ext_a");
+  ClickRow(w.listVar, "ext_a");
   const int row = w.listVar->selectionModel()->selectedRows().front().row();
   ASSERT_GT(IsLinkedTSMObject(row + 1, ObjRandomVariable), 0);
   QTest::mouseClick(bar->butMerge, Qt::LeftButton);

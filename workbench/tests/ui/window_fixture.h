@@ -71,6 +71,16 @@ class WindowTest : public ModelTest {
     run.mitSimulate->trigger();
     return shown;
   }
+  // Clicks the row of the list that shows that name.
+  static void ClickRow(QTableView* list, const QString& name) {
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+      if (list->model()->index(r, 1).data().toString() == name) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(r, 1)).center());
+        return;
+      }
+    ADD_FAILURE() << "no row " << name.toStdString();
+  }
   std::vector<std::string> Names(QTableView* list) {
     std::vector<std::string> names;
     for (int r = 0; r < list->model()->rowCount(); ++r)

@@ -1,0 +1,359 @@
+// What the user does in the lists and editors is kept in the model, or
+// refused with a reason: renames reach the formula editor, undo gives back
+// deleted tree nodes, invalid values are warned about, every saved model
+// opens again, nothing is edited without a model.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include "dependence_panel.h"
+#include "formula_frame.h"
+#include "list_commands.h"
+#include "list_editing.h"
+#include "variable_frame.h"
+#include "window_fixture.h"
+
+namespace tesmira::wb {
+namespace {
+
+class EditsKept : public test::WindowTest {
+ protected:
+  // The production part of the demo's model: unit_cost heads yield (-0.5)
+  // and energy (0.3), energy heads failures (0.5); two formulas use price.
+  std::string WriteSupplyModel() {
+    Init_data();
+    for (const char* n : {"demand", "price", "unit_cost", "yield", "energy", "failures"})
+      AddVariable(n, 1);
+    SyncNodes();
+    const struct {
+      const char *child, *parent;
+      float rho;
+    } links[] = {
+        {"yield", "unit_cost", -0.5f}, {"energy", "unit_cost", 0.3f}, {"failures", "energy", 0.5f}};
+    for (const auto& l : links) {
+      EXPECT_TRUE(Attach(l.child, l.parent));
+      Set_node_correlation_with_parent(Node(l.child), l.rho);
+    }
+    AddFormula("profit", "demand*(price-unit_cost/yield-energy)-100*failures");
+    AddFormula("margin", "1-(unit_cost/yield+energy)/price");
+    Mark_AllTSMObjectsSelected(true);
+    const std::string path = Path("supply.tsm");
+    EXPECT_GT(WriteTSMFile(path.c_str()), 0);
+    Init_data();
+    return path;
+  }
+  TFrmTesmiraMain& OpenSupply() {
+    EXPECT_TRUE(OpenActive());
+    win->OpenGivenFile(WriteSupplyModel());
+    return *win;
+  }
+  TFormula& Formulas() { return *win->findChild<TFormula*>("FormulaFrame"); }
+  TRandomVariablesForm& Variables() {
+    return *win->findChild<TRandomVariablesForm*>("RandomVariablesForm");
+  }
+  void ClickTool(QAction* action) {
+    QTest::mouseClick(win->tbMain->widgetForAction(action), Qt::LeftButton);
+  }
+  // Clicks into the edit and types over its text; Enter when asked.
+  static void TypeOver(QLineEdit* edit, const QString& text, bool enter) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+      QTest::keyClick(edit, Qt::Key_Delete);
+    else
+      QTest::keyClicks(edit, text);
+    if (enter) QTest::keyClick(edit, Qt::Key_Return);
+  }
+  QStringList Symbols() {
+    QStringList names;
+    for (int i = 0; i < Formulas().listForHelper->topLevelItemCount(); ++i)
+      names << Formulas().listForHelper->topLevelItem(i)->text(0);
+    return names;
+  }
+  static double Param(const char* variable, int k) {
+    double v = 0;
+    std::memcpy(&v, &Fetch_extended_random_variable(0, variable)->distribution.u.params[k],
+                sizeof v);
+    return v;
+  }
+  static double Rho(const char* node) { return Get_node_correlation_with_parent(Node(node)); }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  }
+};
+
+TEST_F(EditsKept, ARenameReachesTheFormulaEditorAndItsSymbols) {
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.toolFun);
+  ClickRow(w.listFor, "profit");
+  TFormula& fr = Formulas();
+  EXPECT_EQ(fr.richFormula->text(), "demand*(price-unit_cost/yield-energy)-100*failures");
+  EXPECT_TRUE(Symbols().contains("price"));
+
+  ClickTool(w.toolVar);
+  ClickRow(w.listVar, "price");
+  TypeOver(Variables().edVarName, "sale price", true);
+  EXPECT_EQ(Variables().labMessage->text(),
+            "Name reference was updated in UDF(s) named: \"profit\", \"margin\".");
+
+  ClickTool(w.toolFun);
+  EXPECT_EQ(fr.richFormula->text(), "demand*(sale_price-unit_cost/yield-energy)-100*failures");
+  EXPECT_TRUE(Symbols().contains("sale_price"));
+  EXPECT_FALSE(Symbols().contains("price"));
+  QTest::mouseClick(fr.richFormula, Qt::LeftButton);
+  QTest::keyClick(fr.richFormula, Qt::Key_End);
+  QTest::keyClicks(fr.richFormula, "+1");
+  QTest::keyClick(fr.richFormula, Qt::Key_Return);
+  EXPECT_EQ(FormulaText("profit"), "demand*(sale_price-unit_cost/yield-energy)-100*failures+1");
+
+  // A new model: the symbols are the new model's (none), not the old ones.
+  f.prompt.answers = {TAnswer::No};
+  w.mitNew->trigger();
+  ClickTool(w.toolFun);
+  EXPECT_TRUE(Symbols().isEmpty());
+}
+
+TEST_F(EditsKept, UndoOfADeleteGivesTheTreeBackAndRedoTakesItAgain) {
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.toolVar);
+  ClickRow(w.listVar, "energy");
+  f.prompt.answers = {TAnswer::Yes};
+  Key(Qt::Key_Delete);
+  ASSERT_EQ(Variable_exists("energy"), 0);
+  EXPECT_EQ(ParentOf("failures"), "unit_cost");
+  auto tree = [&] {
+    return std::vector<std::string>{ParentOf("energy"), ParentOf("failures"), ParentOf("yield")};
+  };
+  const std::vector<std::string> whole{"unit_cost", "energy", "unit_cost"};
+  for (int round = 0; round < 2; ++round) {
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_GT(Variable_exists("energy"), 0) << round;
+    EXPECT_EQ(tree(), whole) << round;
+    EXPECT_FLOAT_EQ(Rho("energy"), 0.3f);
+    EXPECT_FLOAT_EQ(Rho("failures"), 0.5f);
+    EXPECT_FLOAT_EQ(Rho("yield"), -0.5f);
+    EXPECT_EQ(w.VisiblePanel(), PanelVariables);
+    if (round == 1) break;
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Variable_exists("energy"), 0);
+    EXPECT_EQ(ParentOf("failures"), "unit_cost");
+    EXPECT_FLOAT_EQ(Rho("failures"), 0.5f);
+  }
+  // The window's tree shows energy under unit_cost again.
+  ClickTool(w.toolDep);
+  QTreeWidget* treeView = w.DependencePanel()->treeDepends;
+  const QList<QTreeWidgetItem*> energy =
+      treeView->findItems("energy", Qt::MatchContains | Qt::MatchRecursive);
+  ASSERT_EQ(energy.size(), 1);
+  ASSERT_NE(energy.front()->parent(), nullptr);
+  EXPECT_TRUE(energy.front()->parent()->text(0).contains("unit_cost"));
+
+  // Two selected, a parent and its child: both come back in their places.
+  ClickTool(w.toolVar);
+  ClickRow(w.listVar, "energy");
+  QTest::mouseClick(w.listVar->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    w.listVar->visualRect(w.listVar->model()->index(5, 1)).center());
+  ASSERT_EQ(w.listVar->selectionModel()->selectedRows().size(), 2);
+  f.prompt.answers = {TAnswer::Yes};
+  Key(Qt::Key_Delete);
+  ASSERT_EQ(Variable_exists("failures"), 0);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(tree(), whole);
+  EXPECT_FLOAT_EQ(Rho("energy"), 0.3f);
+  EXPECT_FLOAT_EQ(Rho("failures"), 0.5f);
+}
+
+TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.toolVar);
+  ClickRow(w.listVar, "price");
+  TRandomVariablesForm& vf = Variables();
+  TypeOver(vf.cells[0][1], "-1", false);  // sigma, left by clicking another variable
+  f.prompt.shown.clear();
+  ClickRow(w.listVar, "demand");
+  EXPECT_EQ(f.prompt.Texts(),
+            (std::vector<std::string>{"The data for the variable \"price\" in the Parameters "
+                                      "column is invalid and will be ignored!"}));
+  EXPECT_EQ(Param("price", 1), 1);
+  EXPECT_EQ(vf.edVarName->text(), "demand");  // the click still shows the pressed variable
+
+  // An empty name is refused with a reason; a name refused before and taken
+  // afterwards is no longer red.
+  TypeOver(vf.edVarName, "", true);
+  EXPECT_EQ(vf.labMessage->text(), kEmptyNameMessage);
+  EXPECT_EQ(vf.edVarName->text(), "demand");
+  EXPECT_GT(Variable_exists("demand"), 0);
+  TypeOver(vf.edVarName, "price", true);
+  EXPECT_EQ(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
+  TypeOver(vf.edVarName, "orders", true);
+  EXPECT_GT(Variable_exists("orders"), 0);
+  EXPECT_NE(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
+
+  // A formula text over the maximum length, left by clicking another formula.
+  ClickTool(w.toolFun);
+  ClickRow(w.listFor, "margin");
+  TFormula& ff = Formulas();
+  const std::string before = FormulaText("margin");
+  TypeOver(ff.richFormula, QString(300, '1'), false);
+  f.prompt.shown.clear();
+  ClickRow(w.listFor, "profit");
+  EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The formula \"margin\" is invalid!"}));
+  EXPECT_EQ(FormulaText("margin"), before);
+  EXPECT_EQ(ff.edForName->text(), "profit");
+  TypeOver(ff.edForName, " ", true);
+  EXPECT_EQ(ff.labMessage->text(), kEmptyNameMessage);
+  EXPECT_EQ(ff.edForName->text(), "profit");
+}
+
+TEST_F(EditsKept, EmptyAndLinkOnlyModelsAreSavedAndOpenAgain) {
+  ASSERT_TRUE(OpenActive());
+  TFrmTesmiraMain& w = *win;
+  const std::string library = WriteModel("lib.tsm", {"shared"});
+  w.mitNew->trigger();
+  const std::string empty = Path("emptymodel.tsm");
+  f.chooser.saveAnswers = {empty};
+  w.mitSaveAs->trigger();
+  EXPECT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
+  EXPECT_EQ(w.Workbench().CurrentFileName, empty);
+  EXPECT_FALSE(w.Workbench().Modified);
+
+  // Linking marks the model changed: Save is offered and the linked file is
+  // a recent file.
+  f.chooser.openAnswers = {{library}};
+  w.mitLink->trigger();
+  EXPECT_TRUE(w.Workbench().Modified);
+  EXPECT_TRUE(w.toolSave->isEnabled());
+  EXPECT_EQ(w.Settings().Mru[0], library);
+  QTest::mouseClick(w.tbMain->widgetForAction(w.toolSave), Qt::LeftButton);
+  EXPECT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
+  EXPECT_FALSE(w.Workbench().Modified);
+
+  w.OpenGivenFile(library);
+  f.chooser.openAnswers = {{empty}};
+  w.mitOpen->trigger();
+  EXPECT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
+  EXPECT_EQ(w.Workbench().CurrentFileName, empty);
+  EXPECT_TRUE(w.Workbench().FileOpen);
+  EXPECT_EQ(GetLinkedFilesNumber(), 1);
+  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"shared"}));
+
+  // A model with nothing at all opens again too.
+  w.mitNew->trigger();
+  const std::string nothing = Path("nothing.tsm");
+  f.chooser.saveAnswers = {nothing};
+  w.mitSaveAs->trigger();
+  f.chooser.openAnswers = {{nothing}};
+  w.mitOpen->trigger();
+  EXPECT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
+  EXPECT_EQ(w.Workbench().CurrentFileName, nothing);
+  EXPECT_TRUE(w.Workbench().FileOpen);
+}
+
+TEST_F(EditsKept, AfterAFailedOpenNothingTakesInput) {
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.toolFun);
+  const std::string bad = Path("bad.tsm");
+  WriteText(bad, "not a model");
+  f.chooser.openAnswers = {{bad}};
+  w.mitOpen->trigger();
+  ASSERT_FALSE(w.Workbench().FileOpen);
+  EXPECT_TRUE(w.windowTitle().endsWith(" - no file"));
+  EXPECT_FALSE(w.listFor->isVisible());
+  EXPECT_FALSE(Formulas().isEnabled());
+  w.ChangePanel(PanelFormulas);
+  EXPECT_EQ(Get_TSMObjectsNumber(ObjFormula), 0);
+  EXPECT_FALSE(w.Workbench().Modified);
+}
+
+TEST_F(EditsKept, RenameAndCorrelationKeysActOnlyOnTheShownDependencePanel) {
+  TFrmTesmiraMain& w = OpenSupply();
+  TDependencePanel* panel = w.DependencePanel();
+  ClickTool(w.toolDep);
+  QTreeWidget* tree = panel->treeDepends;
+  const QList<QTreeWidgetItem*> energy =
+      tree->findItems("energy", Qt::MatchContains | Qt::MatchRecursive);
+  ASSERT_EQ(energy.size(), 1);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(energy[0]).center());
+  panel->UpdateMenuItems();
+  EXPECT_TRUE(panel->mitDepSetCorrelation->isEnabled());
+
+  ClickTool(w.toolVar);
+  EXPECT_FALSE(panel->mitDepRename->isEnabled());
+  EXPECT_FALSE(panel->mitDepSetCorrelation->isEnabled());
+  ClickRow(w.listVar, "demand");
+  Key(Qt::Key_F3);
+  EXPECT_EQ(QApplication::focusWidget(), w.listVar);
+  EXPECT_EQ(w.VisiblePanel(), PanelVariables);
+}
+
+TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {
+  ASSERT_TRUE(OpenActive());
+  TFrmTesmiraMain& w = *win;
+  const std::string library = WriteModel("lib.tsm", {"shared"});
+  w.mitNew->trigger();
+  f.chooser.openAnswers = {{library}};
+  w.mitLink->trigger();
+  ClickTool(w.toolVar);
+  ClickRow(w.listVar, "shared");
+  auto* edit = w.m_formButtonsBar->findChild<QPushButton*>("butEdit");
+  ASSERT_TRUE(edit && edit->isVisible());
+  TListEditing& editing = *w.findChild<TListEditing*>("ListEditing");
+
+  f.prompt.answers = {TAnswer::No};
+  QTest::mouseClick(edit, Qt::LeftButton);
+  ASSERT_FALSE(f.prompt.shown.empty());
+  EXPECT_EQ(f.prompt.shown.back().text,
+            "The model must be saved before the linked file lib.tsm is opened. Save it now?");
+  EXPECT_TRUE(editing.NavStack.empty());
+  EXPECT_TRUE(w.Workbench().CurrentFileName.empty());
+
+  const std::string own = Path("own.tsm");
+  f.prompt.answers = {TAnswer::Yes};
+  f.chooser.saveAnswers = {own};
+  QTest::mouseClick(edit, Qt::LeftButton);
+  EXPECT_EQ(w.Workbench().CurrentFileName, library);
+  ASSERT_EQ(editing.NavStack.size(), 1u);
+  EXPECT_EQ(editing.NavStack.back().ReturnFile, own);
+  editing.NavigateBack();
+  EXPECT_EQ(w.Workbench().CurrentFileName, own);
+  EXPECT_EQ(GetLinkedFilesNumber(), 1);
+}
+
+TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.toolVar);
+  ClickRow(w.listVar, "price");
+  TypeOver(Variables().cells[0][1], "2", true);
+  EXPECT_EQ(Param("price", 1), 2);
+  EXPECT_EQ(w.Workbench().Undo.ActionCaption(true), "Distribution Type");
+
+  ClickTool(w.toolFun);
+  ClickRow(w.listFor, "margin");
+  TFormula& fr = Formulas();
+  TypeOver(fr.edForName, "gain", true);
+  ASSERT_GT(UDF_exists("gain"), 0);
+  ClickRow(w.listFor, "gain");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_GT(UDF_exists("margin"), 0);
+  const QModelIndexList selected = w.listFor->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected.front().siblingAtColumn(1).data().toString(), "margin");
+  EXPECT_TRUE(fr.isEnabled());
+  EXPECT_EQ(fr.edForName->text(), "margin");
+
+  // The empty formula of a new model is selected, as Add selects it.
+  f.prompt.answers = {TAnswer::No};
+  w.mitNew->trigger();
+  ClickTool(w.toolFun);
+  ASSERT_EQ(Get_TSMObjectsNumber(ObjFormula), 1);
+  EXPECT_EQ(w.listFor->selectionModel()->selectedRows().size(), 1);
+  EXPECT_TRUE(fr.isEnabled());
+  EXPECT_FALSE(fr.edForName->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace tesmira::wb
