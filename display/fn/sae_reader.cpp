@@ -279,10 +279,22 @@ void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
     names.assign(p, static_cast<std::size_t>(eol - p));
     DataOffset = offset + static_cast<std::uint64_t>(eol - begin);
     found = true;
+    // A text holds no NUL byte and no control character in its names: a
+    // binary file (a model, an output file) is no sample file whatever its
+    // extension.
+    bool binary = std::any_of(p, eol, [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return (u < 0x20 && !is_blank(c)) || u == 0x7F;
+    });
     // The samples in the rest of this region are counted below with the others.
+    binary = binary || std::memchr(eol, 0, static_cast<std::size_t>(end - eol)) != nullptr;
     std::uint64_t lines = CountNonBlankLines(eol, end);
     std::uint64_t more = 0;
-    while (chunks.Next(begin, end, offset)) more += CountNonBlankLines(begin, end);
+    while (!binary && chunks.Next(begin, end, offset)) {
+      binary = std::memchr(begin, 0, static_cast<std::size_t>(end - begin)) != nullptr;
+      more += CountNonBlankLines(begin, end);
+    }
+    if (binary) throw ut::Exception("The file is not a sample file", kReadHeader);
     lines += more;
     const ut::String comma(",");
     // Split once: asking for field i walks the line from its start each time.

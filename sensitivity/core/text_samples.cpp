@@ -457,13 +457,28 @@ class TSamInput {
   const std::string& Line() const { return line_; }
   const std::string& ShortName() const { return shortName_; }
 
-  // The next line (empty past the end).
+  // The next line (empty past the end). A line with a control character
+  // other than a tab is no text: the file is not a sample file.
   bool Next() {
     in_.ReadLine(line_);
-    if (in_.Failed()) {
-      host_.ShowError("File " + shortName_ + " is corrupt or has wrong format");
-      return false;
-    }
+    const bool text = std::none_of(line_.begin(), line_.end(), [](char c) {
+      return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+    });
+    return (text && !in_.Failed()) || Corrupt();
+  }
+
+  // Shows that the file is not a sample file; false.
+  bool Corrupt() {
+    host_.ShowError("File " + shortName_ + " is corrupt or has wrong format");
+    return false;
+  }
+
+  // The count at the start of text, which must begin with a digit after
+  // its blanks.
+  bool Count(std::string_view text, int64_t& count) {
+    const size_t digit = text.find_first_not_of(" \t");
+    if (digit == std::string_view::npos || text[digit] < '0' || text[digit] > '9') return Corrupt();
+    count = LeadingCount(text);
     return true;
   }
 
@@ -488,31 +503,51 @@ class TSamInput {
 
 // The names line of the ".sae": the input names, ", ", the output names.
 // Sets perSample to the count of values of one sample.
-bool ConvertNames(TSamInput& in, std::string& text, int64_t& perSample) {
-  const int64_t inputs = LeadingCount(BeforeFirstBlank(in.Line()));
+// A file without names or without a sample count is not a sample file.
+bool ConvertNames(TSamInput& in, std::string& text, int64_t& perSample, int64_t& samples) {
+  int64_t inputs = 0, outputs = 0;
+  if (!in.Count(BeforeFirstBlank(in.Line()), inputs)) return false;
   // Missing lines read as empty; a count that runs past the end of the file
   // stops there instead of writing empty names or samples without end.
   if (!in.Join(inputs, text, false)) return false;
   text += ", ";
-  if (!in.Next()) return false;
-  const int64_t outputs = LeadingCount(in.Line());
+  if (!in.Next() || !in.Count(in.Line(), outputs)) return false;
   if (!in.Join(outputs, text, false)) return false;
   text += "\r\n";
   perSample = inputs + outputs;
-  return true;
+  if (perSample == 0) return in.Corrupt();
+  return in.Next() && in.Count(BeforeFirstBlank(in.Line()), samples);
+}
+
+// A value line of the ".sam": one number, blanks around it.
+bool IsSampleValue(std::string_view line) {
+  const size_t b = line.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return false;
+  const size_t e = line.find_last_not_of(" \t");
+  double value = 0;
+  return ParseSampleValue(line.substr(b, e - b + 1), value);
 }
 
 // One line of the ".sae" per sample, written to out a megabyte at a time;
-// what is left stays in text.
-bool ConvertSamples(TSamInput& in, int64_t perSample, std::string& text, std::ofstream& out,
-                    TReaderHost& host, const std::string& saeName) {
-  if (!in.Next()) return false;
-  const int64_t samples = LeadingCount(BeforeFirstBlank(in.Line()));
-  // Without names no line belongs to a sample: nothing is written for them
-  // (the documented empty line per sample could be made endless by a count).
-  for (int64_t s = 0; s < samples && perSample > 0 && !in.AtEnd(); ++s) {
+// what is left stays in text. A file none of whose samples holds numbers
+// only is not a sample file.
+bool ConvertSamples(TSamInput& in, int64_t perSample, int64_t samples, std::string& text,
+                    std::ofstream& out, TReaderHost& host, const std::string& saeName) {
+  bool anyNumbers = false;
+  for (int64_t s = 0; s < samples && !in.AtEnd(); ++s) {
     // A sample cut short by the end of the file ends there.
+    const size_t start = text.size();
     if (!in.Join(perSample, text, true)) return false;
+    if (!anyNumbers) {
+      std::string_view sample = std::string_view(text).substr(start);
+      int64_t numbers = 0;
+      for (size_t at = 0; numbers < perSample; ++numbers) {
+        const size_t comma = numbers + 1 < perSample ? sample.find(", ", at) : sample.size();
+        if (comma == std::string_view::npos || !IsSampleValue(sample.substr(at, comma - at))) break;
+        at = comma + 2;
+      }
+      anyNumbers = numbers == perSample;
+    }
     text += "\r\n";
     if (text.size() >= (1u << 20)) {
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -523,7 +558,7 @@ bool ConvertSamples(TSamInput& in, int64_t perSample, std::string& text, std::of
       }
     }
   }
-  return true;
+  return anyNumbers || in.Corrupt();
 }
 
 // Moves an existing ".sae" aside to "<base>_bak.sae" (replacing an older
@@ -561,6 +596,11 @@ bool ConvertSamToSae(const std::string& path, TReaderHost& host) {
   do {
     if (!in.Next()) return false;
   } while (!in.Line().empty() && in.Line()[0] == ';');
+  // The counts and names are checked before anything is written: a file that
+  // is not a sample file leaves the ".sae" and its backup as they are.
+  std::string text;
+  int64_t perSample = 0, samples = 0;
+  if (!ConvertNames(in, text, perSample, samples)) return false;
 
   // Written beside the ".sae" and renamed over it when complete.
   common::TReplacingFile file(saePath.string());
@@ -570,10 +610,7 @@ bool ConvertSamToSae(const std::string& path, TReaderHost& host) {
     host.ShowError("Error writing output file " + saeName);
     return false;
   }
-  std::string text;
-  int64_t perSample = 0;
-  if (!ConvertNames(in, text, perSample)) return false;
-  if (!ConvertSamples(in, perSample, text, out, host, saeName)) return false;
+  if (!ConvertSamples(in, perSample, samples, text, out, host, saeName)) return false;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
   if (!out) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "cp437.h"
-#include "files/model_container.h"
 #include "model/short_string.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -58,20 +57,21 @@ std::string AlreadyOpen(const TWorkbench& wb, const std::string& name, int mode)
 // Says how many objects of the file just loaded could not be read, with the
 // names of the first ones that still show one.
 std::string UnreadMessage(const std::string& shortName) {
-  const std::vector<UnreadObject>& unread = UnreadObjects();
-  const std::size_t n = unread.size();
+  const int n = GetUnreadObjectsNumber();
   std::string text = "The file " + shortName + " is damaged: " + std::to_string(n) +
                      (n == 1 ? " object" : " objects") + " could not be read";
   constexpr int kNamesShown = 10;
   int shown = 0;
   bool more = false;
-  for (const UnreadObject& object : unread) {
-    if (object.name.empty()) continue;
+  for (int k = 1; k <= n; ++k) {
+    char name[256] = {};
+    GetUnreadObject(k, name);
+    if (name[0] == 0) continue;
     if (shown == kNamesShown) {
       more = true;
       break;
     }
-    text += (shown++ == 0 ? ": " : ", ") + Cp437ToUtf8(object.name);
+    text += (shown++ == 0 ? ": " : ", ") + Cp437ToUtf8(name);
   }
   if (more) text += ", ...";
   return text;
@@ -143,7 +143,7 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
       // A linked file is one the user opened: it goes to the recent files.
       resultText = mode == LoadLink ? name : wb.CurrentFileName;
       if (mode == LoadMerge || mode == LoadLink) wb.Modified = true;
-      if ((kind == TsmKindModel || kind == TsmKindOutput) && !UnreadObjects().empty()) {
+      if ((kind == TsmKindModel || kind == TsmKindOutput) && GetUnreadObjectsNumber() > 0) {
         // Saving the model would lose the objects for good: it is not a copy of the file.
         Warn(wb, UnreadMessage(shortName));
         wb.Modified = true;
@@ -179,6 +179,19 @@ bool WriteModelFile(TWorkbench& wb, const std::string& fileName) {
 
 namespace {
 
+TAnswer AskOverwrite(TWorkbench& wb, const std::string& name) {
+  return wb.Prompt().Ask(TMessageKind::Warning,
+                         "The file " + ExtractFileName(name) + " already exists. Overwrite?",
+                         BtnYesNoCancel);
+}
+
+// Yes when the model may be written to its own file: the damaged file it came
+// from is replaced only when the user agrees.
+TAnswer AgreeToReplaceOwnFile(TWorkbench& wb, const std::string& name) {
+  if (!wb.CurrentFileDamaged || !FileExists(name)) return TAnswer::Yes;
+  return AskOverwrite(wb, name);
+}
+
 // Runs the save dialog: the chosen name completed with ".tsm" when it has no
 // "."; an existing file only when the user agrees to overwrite it. False
 // when the user cancels.
@@ -188,10 +201,7 @@ bool ChooseSaveName(TWorkbench& wb, const TFileDialogOptions& options, std::stri
   if (!wb.Chooser().ChooseSave(o, name) || name.empty()) return false;
   name = AbsolutePath(name);
   if (ExtractFileName(name).find('.') == std::string::npos) name += ".tsm";
-  return !FileExists(name) ||
-         wb.Prompt().Ask(TMessageKind::Warning,
-                         "The file " + ExtractFileName(name) + " already exists. Overwrite?",
-                         BtnYesNoCancel) == TAnswer::Yes;
+  return !FileExists(name) || AskOverwrite(wb, name) == TAnswer::Yes;
 }
 
 }  // namespace
@@ -199,17 +209,16 @@ bool ChooseSaveName(TWorkbench& wb, const TFileDialogOptions& options, std::stri
 std::string SaveModelAs(TWorkbench& wb, bool useDialog, const TFileDialogOptions& options) {
   std::string name = useDialog ? std::string() : wb.CurrentFileName;
   if (name.empty() && !ChooseSaveName(wb, options, name)) return "";
-  // The damaged file the model came from is replaced only when the user agrees.
-  if (!useDialog && wb.CurrentFileDamaged && FileExists(name) &&
-      wb.Prompt().Ask(TMessageKind::Warning,
-                      "The file " + ExtractFileName(name) + " already exists. Overwrite?",
-                      BtnYesNoCancel) != TAnswer::Yes)
-    return "";
+  if (!useDialog && AgreeToReplaceOwnFile(wb, name) != TAnswer::Yes) return "";
   return WriteModelFile(wb, name) ? name : std::string();
 }
 
 TAnswer ConfirmSaveModel(TWorkbench& wb) {
-  if (!wb.Modified) return TAnswer::Yes;
+  // An output or sample file holds nothing the user changed and is never
+  // saved by the workbench: its model is not written back over it.
+  if (!wb.Modified || wb.CurrentFileKind == FileKindOutputFile ||
+      wb.CurrentFileKind == FileKindSampleFile)
+    return TAnswer::Yes;
   TAnswer answer =
       wb.Prompt().Ask(TMessageKind::Warning,
                       "The contents of the model file " + ExtractFileName(wb.CurrentFileName) +
@@ -225,6 +234,10 @@ TAnswer ConfirmSaveModel(TWorkbench& wb) {
     std::string name;
     if (!ChooseSaveName(wb, options, name)) return TAnswer::Cancel;
     if (WriteModelFile(wb, name)) return TAnswer::Yes;
+  } else if (TAnswer replace = AgreeToReplaceOwnFile(wb, wb.CurrentFileName);
+             replace != TAnswer::Yes) {
+    // No leaves the file as it is and goes on without saving.
+    return replace;
   } else if (WriteAndHook(wb, wb.CurrentFileName)) {
     wb.Modified = false;
     wb.CurrentFileDamaged = false;

@@ -157,6 +157,14 @@ TESMIRA_API const TTsmObjectEntry* Get_TSMObjectEntry(int32_t slot);
 // Loads a file in a mode (TsmOpen, TsmMerge, TsmLink...): what ReadTSMFile
 // gave for it, so an opened model that holds only links (or nothing) gives 0.
 TESMIRA_API int32_t LoadTSMFile(const char* fileName, int32_t mode);
+// The objects that the last load (LoadTSMFile, or ReadTSMFile at level 0)
+// could not read, its linked files' included, in directory order: a load
+// that returns success may still have left some out. GetUnreadObject gives
+// the kind of object n (1-based; 0 outside the count) and copies into name
+// (>= 256 bytes, may be none) the name its block still shows, code page 437,
+// empty when it shows none.
+TESMIRA_API int32_t GetUnreadObjectsNumber(void);
+TESMIRA_API int32_t GetUnreadObject(int32_t n, char* name);
 TESMIRA_API int32_t UnlinkTSMFile(int32_t linkIndex);
 TESMIRA_API int32_t ChangeLinkFile(int32_t linkIndex, const char* fileName);
 TESMIRA_API int32_t ScanDeadLinks(void);

@@ -23,12 +23,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/block_checks.h"
 #include "files/model_container.h"
 #include "files/result_files.h"
 #include "files/sample_files.h"
 #include "model/export_guard.h"
 #include "model/file_names.h"
-#include "model/record_checks.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
 #include "model/store.h"
@@ -423,21 +423,6 @@ void MarkUnread(TTsmObjectEntry& e, int fd, const std::vector<char>& whole, int6
   Files().unread.push_back({e.kind, std::move(name)});
 }
 
-// A variable or formula whose fields are outside their ranges is not loaded.
-bool ValidBlock(int kind, const char* block) {
-  if (kind == ObjRandomVariable) {
-    TExtendedRandomVariable rv;
-    std::memcpy(&rv, block, sizeof rv);
-    return ValidVariableRecord(rv, true);
-  }
-  if (kind == ObjFormula) {
-    TUdf u;
-    std::memcpy(&u, block, sizeof u);
-    return ValidFormulaRecord(u);
-  }
-  return true;
-}
-
 // Reads the data blocks of slots first..last into the store: a file of
 // moderate size in one read, a larger one block by block. Blocks that cannot
 // be loaded are noted among the unread objects (a refused duplicate and the
@@ -460,23 +445,35 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
       largest = std::max(largest, int32_t{f.entries[k].size});
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(largest) + 1]);
   if (!buffer) return TsmReadNoMemory;
+  std::vector<int> reserved;  // distribution slots held for blocks that could not be read
   for (int k = first; k <= last; ++k) {
     TTsmObjectEntry& e = f.entries[k];
-    if (!PlausibleBlock(e, fileLength)) {
+    const char* block = nullptr;
+    if (PlausibleBlock(e, fileLength)) {
+      if (!whole.empty() && int64_t{e.offset} + e.size <= static_cast<int64_t>(whole.size())) {
+        block = whole.data() + e.offset;
+      } else if (whole.empty() && ReadAt(fd, buffer.get(), e.size, e.offset)) {
+        block = buffer.get();
+      }
+    }
+    if (!block || !ValidBlock(e.kind, block, e.size)) {
+      if (e.kind == ObjCorrelationData) {
+        // Rows are found by their position among the rows: this one stays
+        // in its place, as a row that has no values.
+        f.unread.push_back({e.kind, {}});
+        e.size = -1;
+        continue;
+      }
+      if (e.kind == ObjDistribution) {
+        // The outputs after it keep their own tables.
+        std::vector<double> none(static_cast<std::size_t>(DistributionBlockSize() / 8));
+        if (int slot = Create_object(ObjDistribution, none.data(), nullptr, nullptr); slot > 0)
+          reserved.push_back(slot);
+      }
       MarkUnread(e, fd, whole, fileLength);
       continue;
     }
     if (e.kind == ObjCorrelationData) continue;  // read when a report asks for it
-    const char* block = nullptr;
-    if (!whole.empty() && int64_t{e.offset} + e.size <= static_cast<int64_t>(whole.size())) {
-      block = whole.data() + e.offset;
-    } else if (whole.empty() && ReadAt(fd, buffer.get(), e.size, e.offset)) {
-      block = buffer.get();
-    }
-    if (!block || !ValidBlock(e.kind, block)) {
-      MarkUnread(e, fd, whole, fileLength);
-      continue;
-    }
     if (e.kind == ObjDistribution) SetResolution(e.size / 8 - 1);
     void* object = nullptr;
     int32_t size = 0;
@@ -496,7 +493,23 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
     if (e.kind != ObjRandomVariable && result == 0)
       f.unread.push_back({e.kind, NameInBlock(e.kind, block, e.size)});
   }
+  if (DistributionSlots* outputs = DistributionSlotArray(true))
+    for (int slot : reserved) outputs->tables[slot - 1].clear();
   return 0;
+}
+
+// The result blocks that a load could not read are not kept as blank ones:
+// a report shows no value where the file holds none.
+void ForgetUnreadResults(std::size_t unreadBefore) {
+  const std::vector<UnreadObject>& unread = Files().unread;
+  for (std::size_t i = unreadBefore; i < unread.size(); ++i) switch (unread[i].kind) {
+      case ObjSampleData:
+      case ObjUserDistribution:
+      case ObjInputSample:
+      case ObjOutputSample:
+      case ObjSampleResults: ForgetSimulationBlock(unread[i].kind); break;
+      default: break;
+    }
 }
 
 }  // namespace
@@ -811,6 +824,7 @@ TESMIRA_API int32_t ReadTSMFile(const char* fileName, int32_t level, int32_t lin
         // A file none of whose objects could be read is not opened.
         const auto appended = static_cast<std::size_t>(f.length - firstSlot + 1);
         if (result == 1 && f.unread.size() - unreadBefore == appended) result = TsmReadImplausible;
+        if (result == 1) ForgetUnreadResults(unreadBefore);
       }
       if (result < 0) {
         for (int k = firstSlot; k <= f.length; ++k) {
@@ -852,6 +866,22 @@ TESMIRA_API int32_t ReadTSMFile(const char* fileName, int32_t level, int32_t lin
     if (result != 1) return result;
     f.header.entryCount = f.length;
     return fileEntries;
+  });
+}
+
+TESMIRA_API int32_t GetUnreadObjectsNumber(void) {
+  return tesmira::Guarded<int32_t>(
+      0, [&]() -> int32_t { return static_cast<int32_t>(Files().unread.size()); });
+}
+
+TESMIRA_API int32_t GetUnreadObject(int32_t n, char* name) {
+  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
+    const std::vector<UnreadObject>& unread = Files().unread;
+    if (name) name[0] = 0;
+    if (n < 1 || static_cast<std::size_t>(n) > unread.size()) return 0;
+    const UnreadObject& object = unread[static_cast<std::size_t>(n - 1)];
+    if (name) CopyOut(name, object.name);
+    return object.kind;
   });
 }
 

@@ -329,6 +329,12 @@ bool WriteDistributionFile(const std::string& folder, const std::string& name,
   if (name.empty() || table.size() < 2) return true;
   std::string ext = extension.empty() ? ".DIS" : extension;
   std::string path = folder + name + ext;
+  // The file is named after an object: a name that holds a path separator
+  // would put it outside the folder.
+  if (name.find_first_of("/\\") != std::string::npos) {
+    messages.push_back("Failed to create distribution file " + path);
+    return false;
+  }
   BufferedFile f;
   int err = f.Replace(path);
   if (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY || err == EBUSY) {

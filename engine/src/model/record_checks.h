@@ -1,18 +1,32 @@
-// The ranges that the fields of a variable or formula record must keep. A
-// record that arrives from outside (a model file, the clipboard) and fails
-// them is not taken as an object: its short strings or its type would lead
-// the code that uses it astray.
+// The ranges that the fields of the records must keep. A record that arrives
+// from outside (a model file, the clipboard) and fails them is not taken as
+// an object: its short strings, its type or its indexes would lead the code
+// that uses it astray.
 #pragma once
+
+#include <cmath>
 
 #include "tesmira/records.h"
 
 namespace tesmira {
 
+// A name as records store it: at most 32 characters, none of them a control
+// character or a path separator. Files are named after objects (folder +
+// name + extension), so a name must never lead out of the folder.
+inline bool ValidStoredName(const unsigned char* s) {
+  if (s[0] > MaxNameLength) return false;
+  for (int i = 1; i <= s[0]; ++i) {
+    const unsigned char c = s[i];
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+  }
+  return true;
+}
+
 // A record of type 0, a variable never given a distribution, passes only when
 // untypedAllowed: the engine's own blank variable has it.
 inline bool ValidVariableRecord(const TExtendedRandomVariable& rv, bool untypedAllowed = false) {
   const TDistribution& d = rv.distribution;
-  if (d.name[0] > MaxNameLength || rv.description[0] > 100) return false;
+  if (!ValidStoredName(d.name) || rv.description[0] > 100) return false;
   if (d.distType == 0) return untypedAllowed;
   if (d.distType > 15) return false;
   switch (d.distType) {
@@ -27,7 +41,42 @@ inline bool ValidVariableRecord(const TExtendedRandomVariable& rv, bool untypedA
 }
 
 inline bool ValidFormulaRecord(const TUdf& u) {
-  return u.name[0] <= MaxNameLength && u.description[0] <= 100;  // text: 255 by its byte
+  return ValidStoredName(u.name) && u.description[0] <= 100;  // text: 255 by its byte
+}
+
+// A correlation with a parent, a matrix cell or a vine's value: a number in
+// [-1, 1] (the markers lie inside).
+inline bool ValidCorrelation(double r) { return r >= -1.0 && r <= 1.0; }
+
+// A node of the first design. The structure type is 0..4, or a composite or
+// latent node's code as the type bits keep it; a tree node's children are
+// node indexes (the other structures share those bytes with their values).
+inline bool ValidNodeRecord(const TDepNodeV1& n) {
+  if (!ValidStoredName(n.varName) || n.parentName[0] > MaxNameLength) return false;
+  if (!ValidCorrelation(n.rankCorr)) return false;
+  const int type = n.typeBits >> 3;
+  if (!(type <= DepUserVine || type == (DepCompositeNode & 31) || type == (DepLatentNode & 31)))
+    return false;
+  if (type == DepTree)
+    for (int k = 0; k < n.childCount; ++k)
+      if (n.u.children[k] < 1 || n.u.children[k] > MaxNodes) return false;
+  return true;
+}
+
+// A node of the second design: names, correlation, parent and child indexes,
+// copula and structure type in their ranges, and its values correlations.
+inline bool ValidNodeRecord(const TDepNodeV2& n) {
+  if (!ValidStoredName(n.structName) || !ValidStoredName(n.varName)) return false;
+  if (!ValidCorrelation(n.rankCorr)) return false;
+  if (n.parent < 0 || n.parent > MaxNodes) return false;
+  if (n.childCount < 0 || n.childCount > MaxChildren) return false;
+  for (int k = 0; k < n.childCount; ++k)
+    if (n.children[k] < 1 || n.children[k] > MaxNodes) return false;
+  if (n.copula < CopulaFrank || n.copula > CopulaGumbel + 3) return false;
+  if (n.depType < DepCompositeNode || n.depType > DepUserVine || n.depType == -1) return false;
+  for (float v : n.values)
+    if (!ValidCorrelation(v)) return false;
+  return true;
 }
 
 }  // namespace tesmira

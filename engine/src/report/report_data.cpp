@@ -121,23 +121,27 @@ std::optional<double> QuantileOf(const TSampleData& d, int k, double p) {
   return table[static_cast<size_t>(entry)];
 }
 
-double TableEntry(const TSampleData& d, int output, long entry) {
-  (void)d;
+// Entry of an output's table; none without a table (one that an output file
+// could not give).
+std::optional<double> TableEntry(int output, long entry) {
   const DistributionSlots* slots = DistributionSlotArray(true);
-  if (!slots || output < 0 || output >= MaxSampleListEntries) return 0.0;
+  if (!slots || output < 0 || output >= MaxSampleListEntries) return std::nullopt;
   const auto& table = slots->tables[output];
-  if (entry < 0 || static_cast<size_t>(entry) >= table.size()) return 0.0;
+  if (entry < 0 || static_cast<size_t>(entry) >= table.size()) return std::nullopt;
   return table[static_cast<size_t>(entry)];
 }
 
-double MeanOf(int k) {
+// Mean and variance of column k; none without the sample results.
+std::optional<double> MeanOf(int k) {
   const TSampleResults* r = SampleResultsBlock();
-  return r && k >= 0 && k < MaxSampleColumns ? r->means[k] : 0.0;
+  if (!r || k < 0 || k >= MaxSampleColumns) return std::nullopt;
+  return r->means[k];
 }
 
-double VarianceOf(int k) {
+std::optional<double> VarianceOf(int k) {
   const TSampleResults* r = SampleResultsBlock();
-  return r && k >= 0 && k < MaxSampleColumns ? r->variances[k] : 0.0;
+  if (!r || k < 0 || k >= MaxSampleColumns) return std::nullopt;
+  return r->variances[k];
 }
 
 // Header of the percentile columns: the percentage in two characters.
@@ -233,13 +237,13 @@ int NumberCell(TRepObjectData& o, uint8_t kind, double v) {
 }
 
 // A statistic that may be unknown: an unknown one leaves the cell empty.
-int StatisticCell(TRepObjectData& o, std::optional<double> v) {
+int StatisticCell(TRepObjectData& o, std::optional<double> v, uint8_t kind = RepCellStatistic) {
   if (!v) {
     o.cellKind = RepCellNone;
     o.number = 0.0;
     return 1;
   }
-  return NumberCell(o, RepCellStatistic, *v);
+  return NumberCell(o, kind, *v);
 }
 
 // The summary statistics of the outputs: three quantiles, mean, median,
@@ -259,9 +263,9 @@ int SummaryCell(const TSampleData& d, TRepObjectData& o) {
     case 2:
     case 3:
     case 4: return StatisticCell(o, QuantileOf(d, k, 0.05 + 0.45 * (col - 2)));
-    case 5: return NumberCell(o, RepCellStatistic, MeanOf(k));
+    case 5: return StatisticCell(o, MeanOf(k));
     case 6: return StatisticCell(o, QuantileOf(d, k, 0.5));
-    case 7: return NumberCell(o, RepCellStatistic, VarianceOf(k));
+    case 7: return StatisticCell(o, VarianceOf(k));
     default: {
       const std::optional<double> median = QuantileOf(d, k, 0.5), upper = QuantileOf(d, k, 0.95);
       if (!median || !upper) return StatisticCell(o, std::nullopt);
@@ -297,8 +301,8 @@ int SampleStatisticsCell(const TSampleData& d, TRepObjectData& o) {
   const int k = row - 2;
   switch (col) {
     case 1: return TextCell(o, NameCell(VariableName(d, k)));
-    case 2: return NumberCell(o, RepCellStatistic, MeanOf(k));
-    case 3: return NumberCell(o, RepCellStatistic, VarianceOf(k));
+    case 2: return StatisticCell(o, MeanOf(k));
+    case 3: return StatisticCell(o, VarianceOf(k));
     default: return StatisticCell(o, QuantileOf(d, k, 0.05 + 0.45 * (col - 4)));
   }
 }
@@ -314,7 +318,10 @@ int CorrelationCell(const TSampleData& d, TRepObjectData& o) {
         o, row == 1 ? std::string(" Nr.") : PadLeft(std::to_string(ownNumber(row - 2)), 4));
   if (col == 2) return TextCell(o, NameCell(row == 1 ? "Variable" : VariableName(d, row - 2)));
   if (row == 1) return TextCell(o, PadLeft(std::to_string(ownNumber(col - 3)), 5));
-  return NumberCell(o, RepCellCorrelation, Get_sample_correlation(row - 1, col - 2));
+  // A row that the output file could not give leaves its cells empty.
+  const double r = Get_sample_correlation(row - 1, col - 2);
+  if (r == CorrUnavailable) return StatisticCell(o, std::nullopt);
+  return NumberCell(o, RepCellCorrelation, r);
 }
 
 // Minimum, maximum and the percentiles 0.01 to 0.99 of the outputs' tables.
@@ -332,7 +339,7 @@ int PercentilesCell(const TSampleData& d, TRepObjectData& o) {
   const long entry = col == 2   ? 0
                      : col == 3 ? d.resolution
                                 : static_cast<long>(col - 3) * d.resolution / 100;
-  return NumberCell(o, RepCellPercentile, TableEntry(d, row - 2, entry));
+  return StatisticCell(o, TableEntry(row - 2, entry), RepCellPercentile);
 }
 
 // The user-defined quantiles of the selected output; -1 when it has none.

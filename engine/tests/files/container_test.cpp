@@ -4,9 +4,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "files/model_container.h"
+#include "files/sample_store.h"
 #include "model_files_fixture.h"
 #include "tesmira/files.h"
 
@@ -331,6 +334,108 @@ TEST_F(ContainerTest, RecordsOutsideTheirRangesAreNotLoaded) {
       EXPECT_TRUE(tesmira::UnreadObjects().empty());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind of block is checked before the store takes it: a node, a
+// variable or a formula whose values are outside their ranges, or whose name
+// holds a path separator or a control character, is one of the objects the
+// load could not read, and the rest of the file loads.
+TEST_F(ContainerTest, EveryKindOfModelBlockIsChecked) {
+  BuildTreeModel();
+  const std::string path = Path("tree.tsm");
+  const int entries = WriteTSMFile(path.c_str());
+  ASSERT_EQ(entries, 10);
+  const std::string base = ReadAll(path);
+  // The data of the n-th entry (1-based) of a kind.
+  auto block = [&](int kind, int n) -> std::size_t {
+    for (int i = 0; i < entries; ++i)
+      if (base[466 + 23 * i] == kind && --n == 0) return At<int32_t>(base, 466 + 23 * i + 10);
+    ADD_FAILURE() << "no block " << n << " of kind " << kind;
+    return 0;
+  };
+  const std::size_t nodeB = block(ObjDependenceNode2, 2), nodeA = block(ObjDependenceNode2, 1);
+  const std::size_t nodeC = block(ObjDependenceNode2, 3);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    int kind;
+    const char* name;  // the name the damaged block still shows
+  };
+  auto name = [](std::size_t at, const std::string& text) {
+    return [at, text](std::string& b) {
+      b[at] = static_cast<char>(text.size());
+      b.replace(at + 1, text.size(), text);
+    };
+  };
+  const Case cases[] = {
+      {"a node of 0xFF bytes",
+       [&](std::string& b) { std::memset(b.data() + nodeB, 0xFF, sizeof(TDepNodeV2)); },
+       ObjDependenceNode2, ""},
+      {"a correlation above 1", [&](std::string& b) { Put<double>(b, nodeC + 70, 1.5); },
+       ObjDependenceNode2, "c"},
+      {"a correlation that is no number",
+       [&](std::string& b) { Put<double>(b, nodeC + 70, std::nan("")); }, ObjDependenceNode2, "c"},
+      {"a child index past the node table",
+       [&](std::string& b) { Put<int16_t>(b, nodeA + 112, 1001); }, ObjDependenceNode2, "a"},
+      {"a parent index below 0", [&](std::string& b) { Put<int16_t>(b, nodeB + 86, -1); },
+       ObjDependenceNode2, "b"},
+      {"the unused structure type -1", [&](std::string& b) { Put<int16_t>(b, nodeA + 94, -1); },
+       ObjDependenceNode2, "a"},
+      {"a copula type above 12", [&](std::string& b) { Put<int16_t>(b, nodeA + 92, 13); },
+       ObjDependenceNode2, "a"},
+      {"a matrix value that is no number",
+       [&](std::string& b) { Put<float>(b, nodeA + 2624 + 4 * 7, std::nanf("")); },
+       ObjDependenceNode2, "a"},
+      {"a formula named ../x", name(block(ObjFormula, 1), "../x"), ObjFormula, "../x"},
+      {"a variable named with a backslash", name(block(ObjRandomVariable, 4), "d\\e"),
+       ObjRandomVariable, "d\\e"},
+      {"a node named with a control character", name(nodeC + 37, "c\x01"), ObjDependenceNode2,
+       "c\x01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string b = base;
+    c.damage(b);
+    WriteAll(path, b);
+    ASSERT_TRUE(Init_data());
+    EXPECT_EQ(LoadTSMFile(path.c_str(), TsmOpen), entries);
+    ASSERT_EQ(GetUnreadObjectsNumber(), 1);
+    char shown[256];
+    EXPECT_EQ(GetUnreadObject(1, shown), c.kind);
+    EXPECT_EQ(std::string(shown), c.name);
+    EXPECT_EQ(Get_TSMObjectsNumber(0), entries - 1);
+    // What was read holds no value out of its range.
+    for (int k = 1; k <= GetNumberOfDepNodes(true); ++k) {
+      EXPECT_GE(GetDependenceType(GetNode(k)), DepCompositeNode);
+      EXPECT_NE(GetDependenceType(GetNode(k)), -1);
+    }
+  }
+  // The file as written reads whole.
+  WriteAll(path, base);
+  ASSERT_TRUE(Init_data());
+  EXPECT_EQ(LoadTSMFile(path.c_str(), TsmOpen), entries);
+  EXPECT_EQ(GetUnreadObjectsNumber(), 0);
+  EXPECT_EQ(GetUnreadObject(1, nullptr), 0);
+  EXPECT_EQ(Get_TSMObjectsNumber(0), entries);
+}
+
+// A distribution file is named after its object: a name that leads out of
+// the folder writes nothing there.
+TEST_F(ContainerTest, ADistributionFileNeverLeavesItsFolder) {
+  const std::string folder = Path("inner") + "/";
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> messages;
+  const std::vector<double> table = {1.0, 2.0, 3.0};
+  EXPECT_FALSE(tesmira::WriteDistributionFile(folder, "../x", ".DIS", table, messages));
+  EXPECT_FALSE(std::filesystem::exists(Path("x.DIS")));
+  EXPECT_EQ(messages,
+            std::vector<std::string>{"Failed to create distribution file " + folder + "../x.DIS"});
+  EXPECT_TRUE(tesmira::WriteDistributionFile(folder, "x", ".DIS", table, messages));
+  EXPECT_TRUE(std::filesystem::exists(folder + "x.DIS"));
 }
 
 }  // namespace

@@ -3,7 +3,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "tesmira/records.h"
 
@@ -76,4 +82,61 @@ TEST(SharedLibrary, ReportDataIsCalledByName) {
   auto next = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(lib.handle, "Rep_get_next_section"));
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next(2), 5);
+}
+
+// A caller of the library learns which objects a load that returned success
+// could not read.
+TEST(SharedLibrary, ALoadTellsWhatItCouldNotRead) {
+  Library lib;
+  ASSERT_NE(lib.handle, nullptr) << dlerror();
+  auto symbol = [&](const char* name) {
+    void* p = dlsym(lib.handle, name);
+    EXPECT_NE(p, nullptr) << name;
+    return p;
+  };
+  auto initData = reinterpret_cast<bool (*)()>(symbol("Init_data"));
+  auto endData = reinterpret_cast<void (*)()>(symbol("End_data"));
+  auto create = reinterpret_cast<int32_t (*)(int32_t, const void*)>(symbol("Create_TSMObject"));
+  auto write = reinterpret_cast<int32_t (*)(const char*)>(symbol("WriteTSMFile"));
+  auto load = reinterpret_cast<int32_t (*)(const char*, int32_t)>(symbol("LoadTSMFile"));
+  auto unreadCount = reinterpret_cast<int32_t (*)()>(symbol("GetUnreadObjectsNumber"));
+  auto unread = reinterpret_cast<int32_t (*)(int32_t, char*)>(symbol("GetUnreadObject"));
+  ASSERT_TRUE(initData && endData && create && write && load && unreadCount && unread);
+
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("shared_library_unread_" + std::to_string(getpid()) + ".tsm"))
+                               .string();
+  ASSERT_TRUE(initData());
+  for (const char* name : {"a", "b"}) {
+    TExtendedRandomVariable rv;
+    std::memset(&rv, 0, sizeof rv);
+    rv.distribution.name[0] = 1;
+    rv.distribution.name[1] = static_cast<unsigned char>(name[0]);
+    rv.distribution.distType = DistNormal;
+    rv.distribution.u.params[1] = 1.0;
+    ASSERT_GT(create(1, &rv), 0);
+  }
+  ASSERT_EQ(write(path.c_str()), 2);
+  endData();
+  // The second variable's distribution type out of its range.
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  int32_t second = 0;
+  std::memcpy(&second, bytes.data() + 466 + 23 + 10, 4);
+  bytes[static_cast<std::size_t>(second) + 33] = 99;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+  ASSERT_TRUE(initData());
+  EXPECT_EQ(load(path.c_str(), 0), 2);
+  EXPECT_EQ(unreadCount(), 1);
+  char name[256];
+  EXPECT_EQ(unread(1, name), 1);
+  EXPECT_STREQ(name, "b");
+  EXPECT_EQ(unread(2, name), 0);
+  EXPECT_STREQ(name, "");
+  endData();
+  std::filesystem::remove(path);
 }

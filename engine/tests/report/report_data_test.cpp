@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "../simulation/simulation_fixture.h"
@@ -279,6 +280,92 @@ TEST_F(ReportData, AnOpenedOutputFileLeavesTheInputsPercentilesEmpty) {
   TRepObjectData d = Cell(4, 2, 6);
   ASSERT_EQ(Rep_get_object_data(&d), 1);
   EXPECT_EQ(d.cellKind, RepCellStatistic);
+}
+
+// A result block of an output file that cannot be read is reported, and its
+// cells are empty; the other blocks keep their places.
+TEST_F(ReportData, DamagedResultBlocksLeaveTheirCellsEmpty) {
+  Simulate(2, false);
+  const std::string output = Path("model.tso");
+  ASSERT_GT(WriteTSOFile(output.c_str()), 0);
+  const std::string base = ReadAll(output);
+  auto int32At = [&](std::size_t at) {
+    int32_t v = 0;
+    std::memcpy(&v, base.data() + at, 4);
+    return v;
+  };
+  const int entries = int32At(4 + 158);
+  const std::size_t directory = static_cast<std::size_t>(int32At(4 + 166));
+  // Offset and size of the n-th block (1-based) of a kind.
+  auto block = [&](int kind, int n) -> std::pair<std::size_t, std::size_t> {
+    for (int i = 0; i < entries; ++i) {
+      const std::size_t e = directory + 23 * static_cast<std::size_t>(i);
+      if (base[e] == kind && --n == 0)
+        return {static_cast<std::size_t>(int32At(e + 10)),
+                static_cast<std::size_t>(int32At(e + 6))};
+    }
+    ADD_FAILURE() << "no block of kind " << kind;
+    return {0, 0};
+  };
+  auto cell = [](int id, int row, int column) {
+    TRepObjectData d = Cell(id, row, column);
+    EXPECT_EQ(Rep_get_object_data(&d), 1) << id << " " << row << " " << column;
+    return d;
+  };
+  const double secondOutputMedian = cell(20, 3, 53).number;
+  const double secondCorrelation = cell(18, 3, 5).number;
+  auto filled = [&](int kind) {
+    std::string b = base;
+    auto [at, size] = block(kind, 1);
+    std::memset(b.data() + at, 0xFF, size);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int kind;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"the sample data", filled(ObjSampleData), ObjSampleData,
+       [&] {
+         TRepSectionInfo info{};
+         info.sectionId = 15;
+         EXPECT_EQ(Rep_get_section_info(&info), 0);
+       }},
+      {"the first output's distribution", filled(ObjDistribution), ObjDistribution,
+       [&] {
+         for (int column = 2; column <= 102; column += 50)
+           EXPECT_EQ(cell(20, 2, column).cellKind, RepCellNone) << column;
+         EXPECT_EQ(cell(4, 2, 6).cellKind, RepCellNone);
+         EXPECT_EQ(cell(20, 3, 53).cellKind, RepCellPercentile);
+         EXPECT_EQ(cell(20, 3, 53).number, secondOutputMedian);
+       }},
+      {"the first correlation row", filled(ObjCorrelationData), ObjCorrelationData,
+       [&] {
+         EXPECT_EQ(cell(18, 2, 4).cellKind, RepCellNone);
+         EXPECT_EQ(cell(18, 2, 7).cellKind, RepCellNone);
+         EXPECT_EQ(cell(18, 3, 5).cellKind, RepCellCorrelation);
+         EXPECT_EQ(cell(18, 3, 5).number, secondCorrelation);
+       }},
+      {"a file cut short in the sample results",
+       base.substr(0, block(ObjSampleResults, 1).first + 100), ObjSampleResults,
+       [&] {
+         EXPECT_EQ(cell(16, 2, 2).cellKind, RepCellNone);
+         EXPECT_EQ(cell(16, 2, 3).cellKind, RepCellNone);
+         EXPECT_EQ(cell(4, 2, 5).cellKind, RepCellNone);
+         EXPECT_EQ(cell(4, 2, 6).cellKind, RepCellStatistic);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(output, c.bytes);
+    ASSERT_TRUE(Init_data());
+    ASSERT_GT(LoadTSMFile(output.c_str(), TsmOpen), 0);
+    ASSERT_EQ(GetUnreadObjectsNumber(), 1);
+    EXPECT_EQ(GetUnreadObject(1, nullptr), c.kind);
+    c.check();
+  }
 }
 
 }  // namespace
