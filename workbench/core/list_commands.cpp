@@ -445,19 +445,22 @@ namespace {
 // up to its parent and the node's own place and correlation are gone. The
 // items added here (before the variable's own) give them back on undo and
 // take them again on redo.
-void RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
+// True when it recorded such items.
+bool RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
   void* node = Fetch_dep_node(0, name.c_str());
-  if (node == nullptr) return;
+  if (node == nullptr) return false;
   void* parent = NodeParent(node);
   const std::string parentName = parent ? NodeObjectName(parent) : std::string();
-  for (void* child : ChildNodes(node))
+  const std::vector<void*> children = ChildNodes(node);
+  for (void* child : children)
     group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeMoved, child, false, parentName, name,
                                                  NodeObjectName(child)));
-  if (parent == nullptr && NodeChildCount(node) == 0) return;  // an available node
+  if (parent == nullptr && children.empty()) return false;  // an available node
   if (parent != nullptr)
     group.AddItem(
         std::make_unique<TUndoDepNodeValue>(name, Get_node_correlation_with_parent(node), false));
   group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, false, "", parentName, name));
+  return true;
 }
 
 }  // namespace
@@ -493,9 +496,11 @@ bool DeleteObjects(TWorkbench& wb, int kind, std::vector<int> rows, bool withSen
     if (formulas) {
       group.AddItem(std::make_unique<TUndoUDF>(code, n, *static_cast<TUdf*>(object)));
     } else {
-      RecordDeletedNode(group, ObjectName(kind, object));
-      group.AddItem(
-          std::make_unique<TUndoRanVar>(code, n, *static_cast<TExtendedRandomVariable*>(object)));
+      const bool inStructure = RecordDeletedNode(group, ObjectName(kind, object));
+      auto item =
+          std::make_unique<TUndoRanVar>(code, n, *static_cast<TExtendedRandomVariable*>(object));
+      item->NodeInStructure = inStructure;
+      group.AddItem(std::move(item));
     }
     deleted = Delete_TSMObject(object) || deleted;
   }

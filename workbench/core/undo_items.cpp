@@ -92,8 +92,10 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
   } else if (code_ & UndoAbsent) {
     if (Create_TSMObject(ObjRandomVariable, &record_) > 0) {
       MoveToPosition(Fetch_extended_random_variable(0, name.c_str()), ObjRandomVariable, position_);
-      // Its dependence node, for the node items of the same step.
-      Update_TSMObjects(ObjDependenceNode);
+      // Its dependence node, for the node items of the same step. A sync
+      // looks up every variable's node, so it is made only where such items
+      // follow: a delete of many free variables undone stays quadratic.
+      if (NodeInStructure) Update_TSMObjects(ObjDependenceNode);
     } else {
       RanvarOverflowMessage(false);
     }

@@ -42,6 +42,9 @@ class TUndoRanVar : public TUndoItem {
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
   bool Reselect(TWorkbench& wb, bool undo, bool isLast) override;
   uint8_t Code() const { return code_; }
+  // The variable's dependence node had a place in a structure, which node
+  // items of the same step give back: its node must exist again at once.
+  bool NodeInStructure = false;
 
  private:
   uint8_t code_;
