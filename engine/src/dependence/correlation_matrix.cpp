@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "dependence/partial_correlation.h"
+#include "dependence/rank_correlation.h"
 #include "dependence/vine_slots.h"
 #include "dependence/vines.h"
 #include "model/export_guard.h"
 #include "model/store.h"
+#include "tesmira/records.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 
@@ -69,9 +71,9 @@ void RelinkAsChain(int root) {
   for (std::size_t k = 1; k < order.size(); ++k) LinkVineChild(order[k - 1], order[k]);
 }
 
-// Reads the upper triangle into M (left-aligned rows); false on an empty,
-// unavailable or out-of-range cell.
-bool ReadMatrix(int root, const std::vector<int>& nodes, int n, TWorkMatrix& m) {
+// Reads the upper triangle into M (left-aligned rows) as correlations of the
+// sampled normals when normal; false on an empty, unavailable or out-of-range cell.
+bool ReadMatrix(int root, const std::vector<int>& nodes, int n, bool normal, TWorkMatrix& m) {
   const std::vector<int> pos = MatrixPositions(root);
   for (int i = 1; i <= n - 1; ++i) {
     for (int j = i + 1; j <= n; ++j) {
@@ -81,7 +83,7 @@ bool ReadMatrix(int root, const std::vector<int>& nodes, int n, TWorkMatrix& m) 
       if (!MatrixCellAt(a, pos[a], b, pos[b], holder, slot)) return false;
       const double x = ReadSlot(holder, slot);
       if (IsCorrNotSet(x) || IsCorrUnavailable(x) || !(x > -1.0 && x < 1.0)) return false;
-      m.At(i, j - i) = x;
+      m.At(i, j - i) = WorkingCorrelation(normal, x);
     }
   }
   return true;
@@ -91,7 +93,7 @@ bool ReadMatrix(int root, const std::vector<int>& nodes, int n, TWorkMatrix& m) 
 // layout (a star stays a star, a chain a chain), so that positions are kept
 // and the saved matrix swaps back with every cell where it was: the first
 // level from the matrix's first row, the higher levels from the sweep.
-void RewriteAsCanonicalVine(const std::vector<int>& nodes, int n,
+void RewriteAsCanonicalVine(const std::vector<int>& nodes, int n, bool normal,
                             const std::vector<double>& firstRow,
                             const std::vector<TCanonicalValue>& higher) {
   SetDependenceType(nullptr, DepCanonicalVine);
@@ -100,9 +102,10 @@ void RewriteAsCanonicalVine(const std::vector<int>& nodes, int n,
   ResetVineValues(members);
   const bool mode = V1MatrixMode();
   SetV1MatrixMode(true);
-  for (int k = 1; k <= n - 1; ++k) Vine_SetCorrValue(NodeAt(nodes[k + 1]), 1, firstRow[k]);
+  for (int k = 1; k <= n - 1; ++k)
+    Vine_SetCorrValue(NodeAt(nodes[k + 1]), 1, StoredCorrelation(normal, firstRow[k]));
   for (const TCanonicalValue& c : higher)
-    Vine_SetCorrValue(NodeAt(nodes[c.position]), c.level, c.value);
+    Vine_SetCorrValue(NodeAt(nodes[c.position]), c.level, StoredCorrelation(normal, c.value));
   SetV1MatrixMode(mode);
 }
 
@@ -121,7 +124,10 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved) {
   TWorkMatrix& q = MemoMatrix();
   m.Reset(0.0, n);
   q.Reset(MissingValue, n);
-  if (!ReadMatrix(root, nodes, n, m)) {
+  // A matrix of the normal copula is tested (and converted) as the matrix of
+  // the normals the run samples.
+  const bool normal = NodeCopula(root) == CopulaNormal;
+  if (!ReadMatrix(root, nodes, n, normal, m)) {
     SetVineError(MsgEmptyCells);
     return false;
   }
@@ -144,7 +150,7 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved) {
       SaveStructure();
       saved = true;
     }
-    RewriteAsCanonicalVine(nodes, n, firstRow, higher);
+    RewriteAsCanonicalVine(nodes, n, normal, firstRow, higher);
   }
   return true;
 }

@@ -47,6 +47,16 @@ double RankToProduct(bool rankToProduct, double x) {
 
 double NormalProductFromRank(double r) { return 2.0 * std::sin(std::numbers::pi * r / 6.0); }
 
+double NormalRankFromProduct(double rho) { return 6.0 / std::numbers::pi * std::asin(rho / 2.0); }
+
+double WorkingCorrelation(bool normal, double stored) {
+  return normal ? NormalProductFromRank(stored) : stored;
+}
+
+double StoredCorrelation(bool normal, double working) {
+  return normal ? NormalRankFromProduct(working) : working;
+}
+
 }  // namespace tesmira
 
 double Vine_Rank2prod_corr(bool rankToProduct, double x) {

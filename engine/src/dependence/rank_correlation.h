@@ -19,5 +19,15 @@ double RankToProduct(bool rankToProduct, double x);
 
 // Pearson's relation for the normal copula: rho = 2 sin(pi r / 6).
 double NormalProductFromRank(double r);
+// Its inverse: r = (6 / pi) asin(rho / 2).
+double NormalRankFromProduct(double rho);
+
+// The conversions between vines and matrices compute with product-moment
+// (partial) correlations. Under the normal copula a stored (conditional) rank
+// correlation becomes one by Pearson's relation and back, so that what the
+// sampler makes of a stored value is exactly the partial correlation found;
+// under the other copulas the stored value is used as it is.
+double WorkingCorrelation(bool normal, double stored);
+double StoredCorrelation(bool normal, double working);
 
 }  // namespace tesmira

@@ -13,6 +13,7 @@
 #include "dependence/vines.h"
 #include "model/export_guard.h"
 #include "model/store.h"
+#include "tesmira/records.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 
@@ -64,10 +65,12 @@ struct TStructure {
   int n = 0;
   std::vector<int> nodes;  // 1..n
   std::vector<int> members;
+  bool normal = false;  // the normal copula: stored values are rank correlations
 };
 
 bool ReadStructure(int root, TStructure& s) {
   s.root = root;
+  s.normal = NodeCopula(root) == CopulaNormal;
   s.n = LinkedNodesInStructure(root);
   s.nodes = NodesByPosition(root, s.n);
   s.members.clear();
@@ -109,23 +112,25 @@ void SetMembersType(const TStructure& s, int type) {
   for (int i : s.members) SetNodeDepType(i, type);
 }
 
-// Writes the matrix held in m (1-based, full) into the structure.
+// Writes the matrix of correlations held in m (1-based, full) into the structure.
 void RewriteAsMatrix(const TStructure& s, const TWorkMatrix& m) {
   SetMembersType(s, DepCorrelationMatrix);
   MarkMatrixCellsNotSet(s.members);
   for (int k = 1; k < s.n; ++k)
     for (int l = k + 1; l <= s.n; ++l)
-      CMatrix_SetCell(NodeAt(s.nodes[k]), NodeAt(s.nodes[l]), m.At(k, l));
+      CMatrix_SetCell(NodeAt(s.nodes[k]), NodeAt(s.nodes[l]),
+                      StoredCorrelation(s.normal, m.At(k, l)));
 }
 
-// Turns the structure into a chain of D-vine values dvine[j][i] (positions
-// j, j + i, 1-based j).
+// Turns the structure into a chain of D-vine values dvine[j][i] (the partial
+// correlations of positions j, j + i, 1-based j).
 void RewriteAsDVine(const TStructure& s, const TCorrRows& dvine) {
   SetMembersType(s, DepDVine);
   ClearVineNodes(s.members, true);
   for (int k = 1; k < s.n; ++k) LinkVineChild(s.nodes[k], s.nodes[k + 1]);
   for (int j = 1; j < s.n; ++j)
-    for (int i = 1; j + i <= s.n; ++i) Vine_SetCorrValue(NodeAt(s.nodes[j]), i, dvine[j][i]);
+    for (int i = 1; j + i <= s.n; ++i)
+      Vine_SetCorrValue(NodeAt(s.nodes[j]), i, StoredCorrelation(s.normal, dvine[j][i]));
 }
 
 // The D-vine of the full matrix in m (1..n): every value into dvine first;
@@ -279,8 +284,10 @@ bool WriteCanonicalOfMatrix(TConversion& frame, const TStructure& s) {
   } else {
     ResetVineValues(s.members);
   }
-  for (int k = 1; k <= s.n - 1; ++k) Vine_SetCorrValue(NodeAt(s.nodes[k + 1]), 1, firstRow[k]);
-  for (const TValue& v : higher) Vine_SetCorrValue(NodeAt(s.nodes[v.position]), v.level, v.value);
+  for (int k = 1; k <= s.n - 1; ++k)
+    Vine_SetCorrValue(NodeAt(s.nodes[k + 1]), 1, StoredCorrelation(s.normal, firstRow[k]));
+  for (const TValue& v : higher)
+    Vine_SetCorrValue(NodeAt(s.nodes[v.position]), v.level, StoredCorrelation(s.normal, v.value));
   SetV1MatrixMode(mode);
   return true;
 }
@@ -297,7 +304,12 @@ bool PeelDVine(TConversion& frame, const TStructure& s, bool withMemo) {
       if (method > PartialMethodPlain) pc.ResetMemo();
       double x = StoredValue(Vine_GetCorrValue(NodeAt(s.nodes[j]), i));
       if (!(x >= -1.0 && x <= 1.0)) x = 0.0;  // an unavailable level counts as independent
-      if (i > 1) x = RankToProduct(true, x);
+      // The normal copula's levels all by Pearson's relation; the other
+      // copulas' conditional levels through the table.
+      if (s.normal)
+        x = NormalProductFromRank(x);
+      else if (i > 1)
+        x = RankToProduct(true, x);
       pc.PeelToMatrix(j, j + i, i - 1, x);
     }
   }
@@ -379,7 +391,7 @@ int32_t CMatrix_toMorvik(TVineProgressCallback callback, int16_t method) {
               SetVineError(MsgEmptyCells);
               return 0;
             }
-            m.At(i, j) = x;
+            m.At(i, j) = i == j ? x : WorkingCorrelation(s.normal, x);
           }
         if (!frame.WriteDVineOfMatrix(s)) return 0;
       }
@@ -423,7 +435,7 @@ bool CanVine_toCMatrix(bool toMorvik, TVineProgressCallback callback, int16_t me
           canonical[p - 1].assign(static_cast<std::size_t>(p), 0.0);
           for (int l = 1; l <= p - 1; ++l) {
             const double x = StoredValue(Vine_GetCorrValue(NodeAt(s.nodes[p]), l));
-            canonical[p - 1][l] = x >= -1.0 && x <= 1.0 ? x : 0.0;
+            canonical[p - 1][l] = x >= -1.0 && x <= 1.0 ? WorkingCorrelation(s.normal, x) : 0.0;
           }
         }
         TCorrRows r;

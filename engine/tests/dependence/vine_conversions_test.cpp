@@ -2,6 +2,7 @@
 // partial-correlation arithmetic against closed forms and independently
 // computed partial correlations, and the exported conversions on the store.
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -344,6 +345,103 @@ TEST_F(VineConversions, SavedLinksReturnToTheirOwnNodes) {
   }
   EXPECT_EQ(children(extra), 0);
   EXPECT_EQ(tesmira::ParentIndex(tesmira::NodeIndexOf(extra)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Under the normal copula a matrix of rank correlations r is the matrix of
+// normals rho = 2 sin(pi r / 6); its vines hold the partial correlations of
+// rho, each stored as the conditional rank correlation (6 / pi) asin(p / 2)
+// that the sampler turns back into p. The partial correlations here come from
+// the textbook recursion over the conditioning set.
+double Rho(double r) { return 2.0 * std::sin(std::numbers::pi * r / 6.0); }
+double Rank(double rho) { return 6.0 / std::numbers::pi * std::asin(rho / 2.0); }
+
+double Partial(const TCorrRows& rho, int i, int j, std::vector<int> given) {
+  if (given.empty()) return rho[i][j];
+  const int m = given.back();
+  given.pop_back();
+  const double a = Partial(rho, i, j, given), b = Partial(rho, i, m, given),
+               c = Partial(rho, j, m, given);
+  return (a - b * c) / std::sqrt((1 - b * b) * (1 - c * c));
+}
+
+// The repair costs of the vines example.
+const TCorrRows kRepair = {{1, .5, .3, .6}, {.5, 1, .4, .2}, {.3, .4, 1, -.3}, {.6, .2, -.3, 1}};
+
+class NormalVineConversions : public VineConversions {
+ protected:
+  void SetUp() override {
+    VineConversions::SetUp();
+    MakeMatrix(4);
+    for (int k = 1; k <= 4; ++k) ASSERT_EQ(SetBivariateType(Node(k), CopulaNormal), 1);
+    FillMatrix(kRepair);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) rho_[i][j] = i == j ? 1.0 : Rho(kRepair[i][j]);
+  }
+
+  // Canonical vine over positions 1..4 (0-based 0..3 here): level l of
+  // position p is rho(l-1, p | 0..l-2).
+  void ExpectCanonical() {
+    EXPECT_EQ(GetDependenceType(Node(1)), DepCanonicalVine);
+    for (int p = 1; p < 4; ++p)
+      for (int l = 1; l <= p; ++l) {
+        std::vector<int> given;
+        for (int g = 0; g < l - 1; ++g) given.push_back(g);
+        EXPECT_NEAR(Vine_GetCorrValue(Node(p + 1), l), Rank(Partial(rho_, l - 1, p, given)), 1e-6)
+            << p << "," << l;
+      }
+  }
+  // D-vine chain: level i of position j is rho(j, j + i | j+1 .. j+i-1).
+  void ExpectDVine() {
+    EXPECT_EQ(GetDependenceType(Node(1)), DepDVine);
+    for (int j = 0; j < 3; ++j)
+      for (int i = 1; j + i < 4; ++i) {
+        std::vector<int> given;
+        for (int g = j + 1; g < j + i; ++g) given.push_back(g);
+        EXPECT_NEAR(Vine_GetCorrValue(Node(j + 1), i), Rank(Partial(rho_, j, j + i, given)), 1e-6)
+            << j << "," << i;
+      }
+  }
+  void ExpectMatrix() {
+    EXPECT_EQ(GetDependenceType(Node(1)), DepCorrelationMatrix);
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j)
+        EXPECT_NEAR(CMatrix_GetCell(Node(i + 1), Node(j + 1)), kRepair[i][j], 1e-6) << i << j;
+  }
+
+  TCorrRows rho_ = TCorrRows(4, std::vector<double>(4));
+};
+
+// Every conversion, each computed afresh (no saved copy to swap back in).
+TEST_F(NormalVineConversions, EveryConversionKeepsTheNormalsPartialCorrelations) {
+  // A known value first: rho(2, 3 | 1) of the repair matrix.
+  EXPECT_NEAR(Rank(Partial(rho_, 1, 2, {0})), 0.2995467241, 1e-9);
+
+  ASSERT_TRUE(CMatrix_Verify(true)) << LastError();  // what a run does with a matrix
+  ExpectCanonical();
+  ReleaseSavedStructure();
+  ASSERT_TRUE(CanVine_toCMatrix(false, nullptr, 0)) << LastError();
+  ExpectMatrix();
+  ReleaseSavedStructure();
+  ASSERT_EQ(CMatrix_toMorvik(nullptr, 0), 1) << LastError();
+  ExpectDVine();
+  ReleaseSavedStructure();
+  for (int16_t method : {1, 3}) {
+    ASSERT_EQ(Vine_MorvikToCMatrix(nullptr, method, false), 1) << LastError();
+    ExpectMatrix();
+    ReleaseSavedStructure();
+    ASSERT_EQ(CMatrix_toMorvik(nullptr, method), 1) << LastError();
+    ExpectDVine();
+    ReleaseSavedStructure();
+  }
+  ASSERT_EQ(Vine_MorvikToCanonical(nullptr, 0), 1) << LastError();
+  ExpectCanonical();
+  ReleaseSavedStructure();
+  ASSERT_TRUE(CanVine_toCMatrix(true, nullptr, 2)) << LastError();
+  ExpectDVine();
 }
 
 }  // namespace

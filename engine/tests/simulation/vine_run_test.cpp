@@ -107,6 +107,41 @@ TEST_F(VineRun, ATreeMadeAMatrixIsSampledCellByCell) {
   FillAndReach(r, 17);
 }
 
+TEST_F(VineRun, MatrixConvertedToAVineIsReachedCellByCell) {
+  // The matrix turned into a canonical vine (as a run from the workbench
+  // does) and into a D-vine samples the same matrix. The conditional levels
+  // were once off by up to 0.023 here (transport-downtime of the vines
+  // example), so the sample is 10 times larger: tolerance 4 / sqrt(200000).
+  constexpr int runs = 2000;
+  const double tolerance = 4.0 / std::sqrt(runs * 100.0);
+  // clang-format off
+  const double r[4][4] = {{1, 0.5, 0.3, 0.6},
+                          {0.5, 1, 0.4, 0.2},
+                          {0.3, 0.4, 1, -0.3},
+                          {0.6, 0.2, -0.3, 1}};
+  // clang-format on
+  Structure(4, false, DepCorrelationMatrix, CopulaNormal);
+  ASSERT_TRUE(CMatrix_Initialize());
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i + 1), N(j + 1), r[i][j]));
+  for (int type : {DepCanonicalVine, DepDVine}) {
+    if (type == DepCanonicalVine)
+      ASSERT_TRUE(CMatrix_Verify(true));
+    else
+      ASSERT_EQ(CMatrix_toMorvik(nullptr, 0), 1);
+    ASSERT_EQ(GetDependenceType(N(1)), type);
+    TRunRequest request = Request(runs, 23, RunWriteBinary);
+    request.resolution = 10000;
+    ASSERT_EQ(Run_simul(&request), 1) << Message(request);
+    const auto c = Samples(4);
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j)
+        EXPECT_NEAR(Spearman(c[i], c[j]), r[i][j], tolerance) << type << ": " << i << "," << j;
+    ASSERT_TRUE(MatchAndSwapDepStructures(DepCorrelationMatrix));
+    ReleaseSavedStructure();
+  }
+}
+
 TEST_F(VineRun, NormalDVineGivesThePeeledRankCorrelation) {
   // rho13 = rho12 rho23 with rho = 2 sin(pi 0.5 / 6); its rank correlation
   // is (6 / pi) asin(rho13 / 2) = 0.2563.
