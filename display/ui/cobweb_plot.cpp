@@ -78,27 +78,39 @@ TCobwebs CobwebAxes(const SampleDataView& doc, const TRect& P) {
 QString HighText(const fn::CTesploreVar& v) { return FormatGeneral(v.GetMax(), 2); }
 QString LowText(const fn::CTesploreVar& v) { return FormatGeneral(v.GetMin(), 2); }
 
-// The rows the bounds of the natural scale take above and below the axes:
-// axis k's in row k modulo rows, with as few rows as keep every row's labels
-// apart, and no more than leave two thirds of the height to the lines.
-int BoundRows(const TCobwebs& webs, const QFontMetrics& fm, int height) {
-  const auto n = static_cast<int>(webs.vars.size());
-  const int most = std::max(1, 1 + height / std::max(1, 6 * fm.height()));
-  auto rect = [&](int k, const QString& text) {
-    const int w = fm.horizontalAdvance(text);
-    return QRect(webs.xs[static_cast<std::size_t>(k)] - w / 2, 0, w, fm.height());
-  };
+// The fewest rows, under most, that keep apart the labels of each series when
+// label k of a series (left to right, boxes at one height) stands in row k
+// modulo rows; most when none does.
+int StaggerRows(const std::vector<std::vector<QRect>>& series, int most) {
   for (int rows = 1; rows < most; ++rows) {
     bool apart = true;
-    for (int k = 0; k + rows < n && apart; ++k) {
-      apart =
-          !LabelsTouch(rect(k, HighText(webs.Var(k))),
-                       rect(k + rows, HighText(webs.Var(k + rows)))) &&
-          !LabelsTouch(rect(k, LowText(webs.Var(k))), rect(k + rows, LowText(webs.Var(k + rows))));
+    for (const std::vector<QRect>& boxes : series) {
+      for (std::size_t k = 0; k + static_cast<std::size_t>(rows) < boxes.size() && apart; ++k)
+        apart = !LabelsTouch(boxes[k], boxes[k + static_cast<std::size_t>(rows)]);
     }
     if (apart) return rows;
   }
   return most;
+}
+
+// As many rows as leave two thirds of the height to the plot.
+int MostRows(const QFontMetrics& fm, int height) {
+  return std::max(1, 1 + height / std::max(1, 6 * fm.height()));
+}
+
+// The rows the bounds of the natural scale take above and below the axes:
+// axis k's in row k modulo rows.
+int BoundRows(const TCobwebs& webs, const QFontMetrics& fm, int height) {
+  std::vector<QRect> highs, lows;
+  auto box = [&](std::size_t k, const QString& text) {
+    const int w = fm.horizontalAdvance(text);
+    return QRect(webs.xs[k] - w / 2, 0, w, fm.height());
+  };
+  for (std::size_t k = 0; k < webs.vars.size(); ++k) {
+    highs.push_back(box(k, HighText(*webs.vars[k])));
+    lows.push_back(box(k, LowText(*webs.vars[k])));
+  }
+  return StaggerRows({highs, lows}, MostRows(fm, height));
 }
 
 // The axes' rectangle: under the cross-density strip, and under the natural
@@ -236,7 +248,68 @@ void DrawCobwebAxes(TPlotContext& ctx, TCanvas& c, const TCobwebs& webs, int row
   ctx.plot = P;
 }
 
+// Calls point(p, rel) for each grid point of v's density within 0 ... 100
+// percent, rel its density relative to the plots' span; returns the grid's
+// size.
+template <class F>
+std::int32_t EachDensityPoint(const fn::CTesploreVar& v, F&& point) {
+  if (!v.DensityEstimate) return 0;
+  const std::int32_t points = v.DensityEstimate->noPoints();
+  for (std::int32_t g = 0; g < points; ++g) {
+    double p, density;
+    v.DensityEstimate->GridPoint(g, p, density);
+    if (p < 0.0 || p > 100.0) continue;
+    point(p, (density * v.DensityScale - v.MinDensity) * v.InvDensitySpan);
+  }
+  return points;
+}
+
+// The factor under a marginal, from its density as last estimated.
+QString MarginalFactor(const SampleDataView& doc, const fn::CTesploreVar& v) {
+  double t = 0.0;
+  const std::int32_t points = EachDensityPoint(v, [&](double, double rel) { t += rel; });
+  return FormatFactor(
+      t == 0.0 ? 0.0f
+               : static_cast<float>(points * static_cast<double>(doc.m_numSamples) / (t * 100.0)));
+}
+
+// The marginals' room across: whether each has room for its own fractions,
+// and the width of its bars.
+struct TMarginalWidths {
+  bool wide;
+  int bars;
+};
+
+TMarginalWidths MarginalWidths(int W, int n, int w0, bool strip) {
+  const bool wide = 4 * w0 < (W + w0) / n;
+  const int pad = wide ? w0 + 10 : 10;
+  return {wide, (strip ? W / (n + 1) : W / n) - pad};
+}
+
+// The rows the factors under the marginals of the plot (not the strip) take:
+// marginal k's in row k modulo rows.
+int FactorRows(const SampleDataView& doc, const TRect& P, const QFontMetrics& fm) {
+  const auto n = static_cast<int>(doc.CountVisible());
+  const int w0 = fm.horizontalAdvance(QStringLiteral("0.00"));
+  const int b = MarginalWidths(P.Width(), n, w0, false).bars;
+  std::vector<QRect> boxes;
+  for (int k = 0; k < n; ++k) {
+    const QString text = MarginalFactor(doc, doc.VisibleVariable(static_cast<std::uint32_t>(k)));
+    boxes.emplace_back((P.Width() + w0) * k / n + P.left + b - w0, 0, fm.horizontalAdvance(text),
+                       fm.height());
+  }
+  return StaggerRows({boxes}, MostRows(fm, P.Height()));
+}
+
 }  // namespace
+
+TRect MarginalAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device) {
+  if (doc.CountVisible() < 1) return plot;
+  const QFontMetrics fm(PlotFont(PlotFonts[0]), device);
+  TRect P = plot;
+  P.bottom -= (FactorRows(doc, plot, fm) - 1) * fm.height();
+  return P;
+}
 
 TRect CobwebAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device) {
   int rows = 1;
@@ -277,8 +350,6 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
       return;
     }
   }
-  const TRect P = ctx.plot;
-  const int W = P.Width(), H = P.Height();
   int n = static_cast<int>(doc.CountVisible());
   if (strip) --n;
   if (n < 1) {
@@ -287,13 +358,17 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
   }
   c.SetFont(PlotFonts[0]);
   const int w0 = c.TextWidth(QStringLiteral("0.00"));
-  doc.UpdateEstimators(H);
-  const bool wide = 4 * w0 < (W + w0) / n;
-  const int pad = wide ? w0 + 10 : 10;
-  const int b = (strip ? W / (n + 1) : W / n) - pad;
+  const int th = c.TextHeight(QStringLiteral("0"));
+  doc.UpdateEstimators(ctx.plot.Height());
+  // The factors in staggered rows where they would touch; the marginals
+  // above them.
+  const int rows = strip ? 1 : FactorRows(doc, ctx.plot, c.Metrics(PlotFonts[0]));
+  ctx.plot.bottom -= (rows - 1) * th;
+  const TRect P = ctx.plot;
+  const int W = P.Width(), H = P.Height();
+  const auto [wide, b] = MarginalWidths(W, n, w0, strip);
 
   std::vector<int> xs(static_cast<std::size_t>(n));
-  std::vector<float> factors(static_cast<std::size_t>(n));
   c.SetBrush(colors.clr[ClrFill]);
   c.SetPen(colors.clr[ClrLines]);
   for (int k = 0; k < n; ++k) {
@@ -302,26 +377,12 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
     xs[static_cast<std::size_t>(k)] = x0;
     QPolygon poly;
     poly << QPoint(x0, P.bottom);
-    double t = 0.0;
-    std::int32_t points = 0;
-    if (v.DensityEstimate) {
-      points = v.DensityEstimate->noPoints();
-      for (std::int32_t g = 0; g < points; ++g) {
-        double p, density;
-        v.DensityEstimate->GridPoint(g, p, density);
-        if (p < 0.0 || p > 100.0) continue;
-        const double d = density * v.DensityScale;
-        const double rel = (d - v.MinDensity) * v.InvDensitySpan;
-        t += rel;
-        const int dx = std::max(0, static_cast<int>(std::floor(rel * b)));
-        poly << QPoint(x0 + dx, P.bottom - static_cast<int>(H * p * 0.01));
-      }
-    }
+    EachDensityPoint(v, [&](double p, double rel) {
+      const int dx = std::max(0, static_cast<int>(std::floor(rel * b)));
+      poly << QPoint(x0 + dx, P.bottom - static_cast<int>(H * p * 0.01));
+    });
     poly << QPoint(x0, P.top);
     c.Polygon(poly);
-    factors[static_cast<std::size_t>(k)] =
-        t == 0.0 ? 0.0f
-                 : static_cast<float>(points * static_cast<double>(doc.m_numSamples) / (t * 100.0));
   }
   c.SetBrush(colors.clr[ClrBackground]);
   c.SetFont(PlotFonts[0]);
@@ -339,9 +400,8 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
     }
     c.Line(x0, P.bottom, x0 + b, P.bottom);
     c.Line(x0 + b, P.bottom - 4, x0 + b, P.bottom + 4);
-    DrawTickLabels(
-        c, {{x0 + b - w0, P.bottom + 5, FormatFactor(factors[static_cast<std::size_t>(k)])}},
-        ctx.labels);
+    const QString factor = MarginalFactor(doc, doc.VisibleVariable(static_cast<std::uint32_t>(k)));
+    DrawTickLabels(c, {{x0 + b - w0, P.bottom + 5 + (k % rows) * th, factor}}, ctx.labels);
     if (k == 0 || wide) {
       DrawFractions(ctx, c, x0 - w0 - 5);
     }

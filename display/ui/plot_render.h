@@ -63,6 +63,9 @@ void DrawCobwebs(TPlotContext& ctx, TCanvas& c);
 // the staggered rows of the bounds.
 TRect CobwebAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device);
 void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip);
+// The rectangle of the marginals' axes within the plot rectangle: above the
+// staggered rows of their factors.
+TRect MarginalAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device);
 void DrawScatter(TPlotContext& ctx, TCanvas& c);
 void DrawDensity(TPlotContext& ctx, TCanvas& c);
 void DrawHistogram(TPlotContext& ctx, TCanvas& c);

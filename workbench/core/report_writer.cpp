@@ -594,7 +594,7 @@ std::vector<TReporter::TParameterColumn> TReporter::ParameterTable(
     std::memcpy(&copy.representation, &i, sizeof i);
     const int labels = Process_extended_random_variable(&copy, ValueLabelsOp);
     for (int r = 1; r <= labels && r <= TextLines; ++r)
-      col.labels.push_back(Short(copy.text[r - 1]));
+      col.labels.push_back(MarkReportSymbols(Short(copy.text[r - 1])));
     const int values = Process_extended_random_variable(&copy, DistributionValueTextsOp);
     for (int r = 1; r <= static_cast<int>(col.labels.size()); ++r) {
       std::optional<std::string> v;
@@ -665,10 +665,26 @@ void TReporter::WriteObjectDescription(int n) {
   }
 }
 
+std::string MarkReportSymbols(std::string text) {
+  std::replace(text.begin(), text.end(), '\xE1', kReportBeta);
+  return text;
+}
+
+std::string ReportLineToUtf8(std::string_view line) {
+  std::string out;
+  for (std::size_t from = 0; from <= line.size();) {
+    const std::size_t mark = std::min(line.find(kReportBeta, from), line.size());
+    out += Cp437ToUtf8(line.substr(from, mark - from));
+    if (mark < line.size()) out += "\xCE\xB2";  // UTF-8 beta
+    from = mark + 1;
+  }
+  return out;
+}
+
 void TReporter::Flush() {
   std::vector<std::string> utf8;
   utf8.reserve(lines_.size());
-  for (const std::string& line : lines_) utf8.push_back(Cp437ToUtf8(line));
+  for (const std::string& line : lines_) utf8.push_back(ReportLineToUtf8(line));
   target_.AppendLines(utf8);
   lines_.clear();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report_sections.h"
@@ -60,6 +61,14 @@ struct TReportContext {
   // (OfficeDocumentFolder).
   std::string documentFolder;
 };
+
+// In a report's code page 437 lines, the Greek beta of the engine's parameter
+// labels: their byte 0xE1 serves for the sharp s of the user's texts too.
+inline constexpr char kReportBeta = '\x02';
+// The engine's symbol text with its beta marked as the report's.
+std::string MarkReportSymbols(std::string text);
+// A report line as UTF-8.
+std::string ReportLineToUtf8(std::string_view line);
 
 // "MMMM dd" + ordinal suffix + ", yyyy" and the time "hh:mm:ss", in English.
 std::string ReportDateTime(const std::tm& t);

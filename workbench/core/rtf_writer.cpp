@@ -50,6 +50,8 @@ std::string RtfEscape(std::string_view cp437, bool fixedBlanks) {
       out += ch;
     } else if (ch == '\t') {
       out += "\\tab ";
+    } else if (ch == kReportBeta) {
+      out += "\\u946?";
     } else if (ch == '\r' || ch == '\n') {
       if (ch == '\n') out += "\\line ";
     } else if (byte >= 0x20 && byte < 0x80) {
@@ -107,7 +109,7 @@ double EstimatedTextWidth(std::string_view utf8, const TRepFont& font) {
 }
 
 int TRTFReporter::MeasureText(const std::string& text) {
-  const std::string shown = Cp437ToUtf8(Trim(text)) + "0";
+  const std::string shown = ReportLineToUtf8(Trim(text)) + "0";
   const double points = ctx_.measureText ? ctx_.measureText(shown, measureFont_)
                                          : EstimatedTextWidth(shown, measureFont_);
   return static_cast<int>(std::ceil(points * 20));

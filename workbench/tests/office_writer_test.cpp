@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 
 #include "report_fixture.h"
 #include "rtf_reader.h"
+#include "tesmira/model_files.h"
 
 namespace tesmira::wb {
 namespace {
@@ -54,6 +56,46 @@ class OfficeReport : public ReportWriter {
   std::string intermediate_, intermediateBytes_, opened_;
   bool failConversion_ = false;
 };
+
+// The engine's parameter labels write beta as byte 0xE1, which the user's
+// texts use for a sharp s: every format shows the label's beta and the
+// name's sharp s.
+TEST_F(OfficeReport, ParameterBetaAndTheUsersSharpS) {
+  Simulate();
+  // A Gamma variable described with a sharp s (set after the run, keeping
+  // its results).
+  auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(1, ObjRandomVariable));
+  ASSERT_NE(rv, nullptr);
+  example::SetName(rv->description, sizeof rv->description - 1,
+                   "stra\xE1"
+                   "e");
+  rv->distribution.distType = DistGamma;
+  const double params[4] = {2, 3, 0, 0};
+  std::memcpy(rv->distribution.u.params, params, sizeof params);
+  for (int section : {7, 8}) sections_.SetSectionVisible(section, true);
+  auto shows = [](const std::string& text, const std::string& where) {
+    EXPECT_NE(text.find("straße"), std::string::npos) << where;
+    EXPECT_NE(text.find("β"), std::string::npos) << where;
+    // ß only in the name.
+    std::size_t sharp = 0, names = 0;
+    for (std::size_t i = text.find("ß"); i != std::string::npos; i = text.find("ß", i + 1)) ++sharp;
+    for (std::size_t i = text.find("straße"); i != std::string::npos;
+         i = text.find("straße", i + 1))
+      ++names;
+    EXPECT_EQ(sharp, names) << where;
+  };
+  MemoryTarget plain;
+  GenerateReport(0, 0, plain, Context());
+  std::string lines;
+  for (const std::string& l : plain.lines) lines += l + "\n";
+  shows(lines, "plain text");
+  MemoryTarget rtf;
+  GenerateReport(1, 0, rtf, Context());
+  shows(ReadRtf(rtf.rtf).PlainText(), "RTF");
+  MemoryTarget office;
+  GenerateReport(2, 0, office, Office());
+  shows(ReadRtf(ReadFile(opened_)).PlainText(), "office document");
+}
 
 TEST_F(OfficeReport, DocumentWithContentsFieldAndFontsKept) {
   Simulate();

@@ -140,7 +140,8 @@ QStringList CutTextsOfEveryWindow(const QString& samples) {
 // The texts of the plot the frame shows, drawn over each other or cut at the
 // picture's edges: on the screen (scale 1), or as printed on a device of
 // scale times the screen's resolution.
-QStringList CrowdedTexts(TFrmTesplore& window, int scale, const QString& where) {
+QStringList CrowdedTexts(TFrmTesplore& window, int scale, const QString& where,
+                         std::vector<std::pair<QRect, QString>>* drawn = nullptr) {
   TFrmTesploreView& view = *window.View();
   const QImage& screen = view.Image();
   QImage picture(screen.size() * scale, QImage::Format_RGB32);
@@ -176,6 +177,7 @@ QStringList CrowdedTexts(TFrmTesplore& window, int scale, const QString& where) 
         crowded << QStringLiteral("%1: \"%2\" over \"%3\"").arg(where, text, texts[j].second);
     }
   }
+  if (drawn) *drawn = texts;
   return crowded;
 }
 
@@ -232,6 +234,54 @@ TEST_F(MainWindowTest, PlotTextsKeepApart) {
     }
   }
   EXPECT_TRUE(crowded.isEmpty()) << crowded.join('\n').toStdString();
+}
+
+// Every marginal keeps its factor under it, in staggered rows where the
+// factors would run together, for many marginals and a large plot font.
+TEST_F(MainWindowTest, EveryMarginalShowsItsFactor) {
+  const int n = 1000;
+  const QFont font = PlotFonts[0];
+  for (int columns : {12, 20}) {
+    std::vector<std::string> names;
+    testfiles::Table rows(static_cast<std::size_t>(n));
+    for (int c = 0; c < columns; ++c) {
+      names.push_back(std::string(1, static_cast<char>('a' + c)) + "_long_name");
+      names.back().resize(40, 'x');
+      for (int i = 0; i < n; ++i)
+        rows[static_cast<std::size_t>(i)].push_back(12345.0 * (1 + c) + (i * 7 % n) * (c + 1));
+    }
+    const QString samples = QString::fromStdString(
+        dir.Write("m" + std::to_string(columns) + ".sae", testfiles::SaeText(names, rows)));
+    for (const QSize size : {QSize(), QSize(800, 650)}) {
+      TFrmTesplore window;
+      if (size.isValid()) window.resize(size);
+      window.show();
+      window.LoadAndShowSampleFile(samples);
+      window.Document().m_plotType = PlotMarginals;
+      QApplication::processEvents();
+      TFrmTesploreView& view = *window.View();
+      for (int points : {8, 14}) {
+        PlotFonts[0].setPointSize(points);
+        view.SetImageSize(view.Image().width(), view.Image().height());
+        const QString where = QStringLiteral("%1 marginals, %2 x %3, %4 pt")
+                                  .arg(columns)
+                                  .arg(view.Image().width())
+                                  .arg(view.Image().height())
+                                  .arg(points);
+        std::vector<std::pair<QRect, QString>> texts;
+        const QStringList crowded = CrowdedTexts(window, 1, where, &texts);
+        EXPECT_TRUE(crowded.isEmpty()) << crowded.join('\n').toStdString();
+        // The factors: the numbers with decimals above the fractions' 1.00.
+        int factors = 0;
+        for (const auto& t : texts) {
+          bool ok = false;
+          factors += t.second.contains('.') && t.second.toDouble(&ok) > 1.0 && ok;
+        }
+        EXPECT_EQ(factors, columns) << where.toStdString();
+      }
+      PlotFonts[0] = font;
+    }
+  }
 }
 
 // In the platform's font and in the wider ones of Debian's desktops.

@@ -378,6 +378,24 @@ TEST_F(SimulationDialogTest, MinimizeHidesTheMainWindowUntilTheDialogIsRestored)
   EXPECT_FALSE(d.butMinimize->isVisibleTo(&d));
 }
 
+// Each opening stands where the last one was closed, also when the window
+// system moves the hidden window by its title bar's height.
+TEST_F(SimulationDialogTest, ReopensWhereItWasClosed) {
+  Model({"a"}, {"f"});
+  TFrmSimulation& d = Dialog();
+  d.show();
+  d.move(120, 90);
+  QApplication::processEvents();
+  const QPoint placed = d.frameGeometry().topLeft();
+  for (int opening = 0; opening < 3; ++opening) {
+    d.hide();
+    d.move(d.pos() + QPoint(0, 20));
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(d.frameGeometry().topLeft(), placed) << opening;
+  }
+}
+
 TEST_F(SimulationDialogTest, BeliefNetRunReportsInItsLaunchingWindow) {
   Model({"a", "b"}, {"f"});
   TFrmSimulation& d = Dialog();

@@ -89,6 +89,24 @@ int ShownRows(const TRandomVariablesForm& fr) {
   return n;
 }
 
+// A long red message takes one line, ends in "..." and shows whole as the
+// tooltip: the parameter grid and its "Update" buttons stay in view.
+TEST_F(VariableFrameTest, LongMessageTakesOneLine) {
+  TRandomVariablesForm& fr = ShowFirst({"x"}, 600);
+  const int before = fr.updates[0]->mapTo(fr.window(), QPoint(0, 0)).y();
+  fr.cells[0][0]->setText(QString(300, QLatin1Char('z')));
+  fr.updates[0]->click();
+  QApplication::processEvents();
+  const QString whole = fr.labMessage->toolTip();
+  EXPECT_TRUE(whole.startsWith("Error in the Parameters column: \"zzz")) << whole.toStdString();
+  EXPECT_TRUE(whole.endsWith("(data not updated!)"));
+  EXPECT_LT(fr.labMessage->text().size(), whole.size());
+  EXPECT_LE(fr.labMessage->height(), 2 * fr.labMessage->fontMetrics().height());
+  EXPECT_TRUE(fr.updates[0]->isVisible());
+  EXPECT_EQ(fr.updates[0]->mapTo(fr.window(), QPoint(0, 0)).y(), before);
+  EXPECT_FALSE(fr.updates[0]->visibleRegion().isEmpty());
+}
+
 TEST_F(VariableFrameTest, HelpTabsWhenSpaceIsShortAndVarWindowSettings) {
   WriteText(Path("tesmira.INI"), "[VarWindow]\r\nSplit=470\r\nShowPlot=1\r\n");
   TRandomVariablesForm& fr = ShowFirst({"x"}, 1000);

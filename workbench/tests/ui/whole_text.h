@@ -111,7 +111,11 @@ inline void CheckButton(const QAbstractButton* b, QStringList& cuts) {
       opt.features |= QStyleOptionButton::AutoDefaultButton;
     if (push->isFlat()) opt.features |= QStyleOptionButton::Flat;
   } else {
-    return;  // tool buttons show icons
+    // A tool button of text alone shows it whole at the width it asks for.
+    if (b->icon().isNull() && b->width() < b->sizeHint().width())
+      cuts << Describe(b, b->text()) +
+                  QString(" needs %1 of %2").arg(b->sizeHint().width()).arg(b->width());
+    return;  // tool buttons with icons show the icon
   }
   QRect cr = b->style()->subElementRect(element, &opt, b);
   if (!b->icon().isNull()) cr.setLeft(cr.left() + b->iconSize().width() + 4);
