@@ -97,7 +97,9 @@ TEST_F(EditsKept, ARenameReachesTheFormulaEditorAndItsSymbols) {
   ClickTool(w.toolVar);
   ClickRow(w.listVar, "price");
   TypeOver(Variables().edVarName, "sale price", true);
-  EXPECT_EQ(Variables().labMessage->text(),
+  // A message too long for its line is elided, whole in its tooltip.
+  QLabel* message = Variables().labMessage;
+  EXPECT_EQ(message->toolTip().isEmpty() ? message->text() : message->toolTip(),
             "Name reference was updated in UDF(s) named: \"profit\", \"margin\".");
 
   ClickTool(w.toolFun);
