@@ -85,6 +85,7 @@ TEST_F(HandOverTest, HelpWithoutAViewerSaysSo) {
 }
 
 TEST_F(HandOverTest, TheProgramGetsTheRectangleWhileTheWorkbenchHidesAndStaysAlive) {
+  ::setenv("TESMIRA_STUB_WINDOW", "100,100,700,420", 1);  // found where windows can be
   WriteModel("models/m.tsm", {"a", "b"});
   // Started from the test's folder on a relative name, as from a shell.
   const QString shell = QDir::currentPath();
