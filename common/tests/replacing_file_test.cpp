@@ -2,11 +2,14 @@
 #include "replacing_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace common {
 namespace {
@@ -94,6 +97,41 @@ TEST(ReplacingFile, ContentReplacesTheWholeFile) {
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(fs::is_directory(dir / "sub" / "x"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  fs::remove_all(dir);
+}
+
+// Two saves of one file at once (two programs exiting together) each write
+// a temporary of their own in the target's folder; a replaced file keeps its
+// permissions.
+TEST(ReplacingFile, EverySaveHasItsOwnTemporary) {
+  const fs::path dir = fs::temp_directory_path() / ("own_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path target = dir / "t.ini";
+  std::ofstream(target, std::ios::binary) << "old";
+  ::chmod(target.c_str(), 0640);
+  {
+    TReplacingFile first(target.string());
+    TReplacingFile second(target.string());
+    ASSERT_TRUE(first.IsOpen());
+    ASSERT_TRUE(second.IsOpen());
+    std::vector<std::string> temporaries;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path() != target) temporaries.push_back(e.path().filename().string());
+    ASSERT_EQ(temporaries.size(), 2u);
+    EXPECT_NE(temporaries[0], temporaries[1]);
+    for (const std::string& t : temporaries) EXPECT_EQ(t.rfind(".t.ini.", 0), 0u) << t;
+    first.Stream() << std::string(100000, 'a');
+    second.Stream() << "second";
+    std::string error;
+    EXPECT_TRUE(first.Commit(error)) << error;
+    EXPECT_EQ(Read(target), std::string(100000, 'a'));
+    EXPECT_TRUE(second.Commit(error)) << error;
+  }
+  EXPECT_EQ(Read(target), "second");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
 }
 

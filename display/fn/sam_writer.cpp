@@ -77,7 +77,7 @@ bool SampleData::SaveSelSamples(const ut::String& path, std::uint32_t n, std::in
 
   // Written beside the target and renamed over it when complete.
   common::TReplacingFile file(path);
-  std::ofstream& out = file.Stream();
+  std::ostream& out = file.Stream();
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   for (std::size_t s = 0; s < shown && out; ++s) {
     if (!mask[s]) continue;

@@ -199,9 +199,13 @@ void TFrmTesplore::BuildFileMenu() {
                                  [this] { SaveSelection(); });
   file->addSeparator();
   m_actExport = file->addAction(QStringLiteral("Export to &Bitmap..."), this, [this] {
-    const QString path = Services().SaveFile(QStringLiteral("Choose Export File Name"),
-                                             QStringLiteral("Bitmap file (*.bmp)"), QString(),
-                                             QStringLiteral("bmp"));
+    // The dialog starts in the sample file's folder, not wherever the
+    // program happens to run.
+    const QString folder =
+        m_currentFile.isEmpty() ? QString() : QFileInfo(m_currentFile).absolutePath() + '/';
+    const QString path =
+        Services().SaveFile(QStringLiteral("Choose Export File Name"),
+                            QStringLiteral("Bitmap file (*.bmp)"), folder, QStringLiteral("bmp"));
     if (!path.isEmpty()) m_tesploreView->ExportImage(AbsoluteFilePath(path));
   });
   file->addSeparator();

@@ -1,5 +1,6 @@
 #include "ui/start_up.h"
 
+#include <cstdlib>
 #include <exception>
 
 #include "ui/main_window.h"
@@ -31,14 +32,12 @@ bool TTesploreApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-int RunTesplore(int argc, char** argv) {
-  TTesploreApplication app(argc, argv);
+int RunTesploreSession(const QStringList& arguments, const std::function<int()>& loop) {
   try {
     TFrmTesplore window;
-    const bool go = ProcessCommandLine(window, QCoreApplication::arguments());
-    if (!go) return 0;
+    if (!ProcessCommandLine(window, arguments)) return EXIT_FAILURE;
     window.show();
-    app.exec();
+    return loop();
   } catch (const ut::Exception& e) {
     ShowErrorBox(QString::fromStdString(e.message()));
   } catch (const std::exception& e) {
@@ -47,5 +46,11 @@ int RunTesplore(int argc, char** argv) {
     ShowErrorBox(QStringLiteral("An unexpected error has occurred.\nTesplore must close down."),
                  QStringLiteral("Fatal Error"));
   }
-  return 0;
+  // The program ended on an error: a caller (a script, the shell) sees it.
+  return EXIT_FAILURE;
+}
+
+int RunTesplore(int argc, char** argv) {
+  TTesploreApplication app(argc, argv);
+  return RunTesploreSession(QCoreApplication::arguments(), [&app] { return app.exec(); });
 }

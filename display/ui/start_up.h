@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <functional>
 
 #include "doc/command_line_args.h"
 
@@ -20,5 +21,11 @@ class TTesploreApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The whole program: window, command line, event loop; returns 0.
+// The program with its application in place: the window, the command line
+// (arguments, the program's name first), then loop (the event loop). Returns
+// loop's status, or a failure status after an invalid command line or an
+// error that ended the program (which was shown).
+int RunTesploreSession(const QStringList& arguments, const std::function<int()>& loop);
+
+// The whole program: the application and RunTesploreSession.
 int RunTesplore(int argc, char** argv);

@@ -532,7 +532,7 @@ bool IsSampleValue(std::string_view line) {
 // what is left stays in text. A file none of whose samples holds numbers
 // only is not a sample file.
 bool ConvertSamples(TSamInput& in, int64_t perSample, int64_t samples, std::string& text,
-                    std::ofstream& out, TReaderHost& host, const std::string& saeName) {
+                    std::ostream& out, TReaderHost& host, const std::string& saeName) {
   bool anyNumbers = false;
   for (int64_t s = 0; s < samples && !in.AtEnd(); ++s) {
     // A sample cut short by the end of the file ends there.
@@ -604,7 +604,7 @@ bool ConvertSamToSae(const std::string& path, TReaderHost& host) {
 
   // Written beside the ".sae" and renamed over it when complete.
   common::TReplacingFile file(saePath.string());
-  std::ofstream& out = file.Stream();
+  std::ostream& out = file.Stream();
   const std::string saeName = saePath.string();
   if (!file.IsOpen() || !out) {
     host.ShowError("Error writing output file " + saeName);

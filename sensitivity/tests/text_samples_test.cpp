@@ -212,7 +212,8 @@ TEST(ConvertSamToSae, AFailedWriteLeavesThePreviousFile) {
   EXPECT_EQ(host.Errors[0], "Error writing output file " + dir.File("big.sae"));
   EXPECT_EQ(ReadText(dir.File("big.sae")), "previous");
   EXPECT_FALSE(std::filesystem::exists(dir.File("big_bak.sae")));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("big.sae.~tmp")));
+  for (const auto& e : std::filesystem::directory_iterator(dir.File("")))
+    EXPECT_NE(e.path().filename().string().rfind(".big.sae.", 0), 0u) << "temporary left";
 }
 
 TEST(ConvertSamToSae, MissingFileShowsTheMessage) {

@@ -80,6 +80,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
 
   // --- charts and exports
   void ExportChart(TSensChart* chart);
+  QString SampleFolder() const;
   void CopyChart(TSensChart* chart);
   void ExportResults();
   void SetDotSize(TSensChart* chart, int pixels);

@@ -380,12 +380,18 @@ void TFormTesvaneMain::CopyChart(TSensChart* chart) {
   QApplication::clipboard()->setImage(chart->RenderImage());
 }
 
+// Exports start in the open sample file's folder, not wherever the program
+// happens to run.
+QString TFormTesvaneMain::SampleFolder() const {
+  return FileData.FileName.empty() ? QString() : QFileInfo(Q(FileData.FileName)).absolutePath();
+}
+
 void TFormTesvaneMain::ExportChart(TSensChart* chart) {
   const QStringList filters = {"Portable Network Graphics (*.png)",
                                "Scalable Vector Graphics (*.svg)", "Bitmaps (*.bmp)"};
   int filter = lastPictureFilter_;
-  QString path =
-      AbsolutePath(Services().SaveFile(this, "Save picture", filters, filter, lastPictureName_));
+  const QString start = lastPictureName_.isEmpty() ? SampleFolder() : lastPictureName_;
+  QString path = AbsolutePath(Services().SaveFile(this, "Save picture", filters, filter, start));
   if (path.isEmpty()) return;
   lastPictureName_ = path;
   lastPictureFilter_ = filter;
@@ -421,8 +427,8 @@ void TFormTesvaneMain::ExportResults() {
   QString path;
   while (true) {
     int filter = 0;
-    path = AbsolutePath(
-        Services().SaveFile(this, "Export results", {"Comma separated (*.csv)"}, filter, {}));
+    path = AbsolutePath(Services().SaveFile(this, "Export results", {"Comma separated (*.csv)"},
+                                            filter, SampleFolder()));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty() && filter == 0) path += ".csv";
     if (QFileInfo::exists(path) && IsFileLocked(S(path))) {

@@ -48,8 +48,9 @@ bool LaunchProbabilisticInversion(IPrompt& prompt, IProgramStarter& starter,
   if (FileExists(script)) {
     std::string host = starter.FindExecutable("wscript");
     if (host.empty() && FileExists(programFolder + "wscript")) host = programFolder + "wscript";
+    // Without a script host the script is not handed to the desktop: its
+    // default application for the file would be an editor, not a program.
     if (!host.empty() && starter.StartProgram(host, {script, saeFile, programFolder})) return true;
-    if (starter.OpenDocument(script)) return true;
   }
   prompt.Show(TMessageKind::Error,
               "Probabilistic Inversion program was not found. Please move probinv_transient.vbs "

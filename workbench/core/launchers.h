@@ -39,7 +39,7 @@ bool LaunchSensitivityProgram(IPrompt& prompt, IProgramStarter& starter,
 // Runs the script "probinv_transient.vbs" of programFolder with the script
 // host "wscript" (looked for on the PATH and in programFolder) and three
 // arguments: the script, the ".sae" file and the program folder. Without a
-// script host the script itself is opened; the message names what is missing.
+// script host or the script nothing is started, and the message says so.
 bool LaunchProbabilisticInversion(IPrompt& prompt, IProgramStarter& starter,
                                   const std::string& programFolder, const std::string& saeFile);
 inline constexpr const char* kProbInversionScript = "probinv_transient.vbs";

@@ -15,6 +15,7 @@ struct TDisplaySettings {
   int fpwidth = 0;          // minimum field width, 0..20
   int fpprecision = 5;      // 0..18
   int fpprecisionCMX = 2;   // decimals of correlations, 0..4
+  bool operator==(const TDisplaySettings&) const = default;
 };
 
 // letter 0 "e": precision significant digits (0 counts as 1), "E", the

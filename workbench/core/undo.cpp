@@ -1,5 +1,6 @@
 #include "undo.h"
 
+#include "model_helpers.h"
 #include "workbench.h"
 
 namespace tesmira::wb {
@@ -37,6 +38,7 @@ void TUndo::Push(std::unique_ptr<TUndoItems> group) {
   slots_[position_] = std::move(group);
   position_ = RingStep(position_, 1);
   slots_[position_].reset();
+  NotifyChanged();
 }
 
 bool TUndo::CanUndo() const {
@@ -61,7 +63,9 @@ bool TUndo::Undo() {
   // The group stays in its slot while it applies: an item may push onto the
   // history only through the pairing choices' own groups, which it never does.
   TUndoItems* group = slots_[position_].get();
-  return owner_ ? group->ApplyGroup(*owner_, true) : false;
+  const bool ok = owner_ ? group->ApplyGroup(*owner_, true) : false;
+  Applied();
+  return ok;
 }
 
 bool TUndo::Redo() {
@@ -70,12 +74,21 @@ bool TUndo::Redo() {
   TUndoItems* group = slots_[position_].get();
   bool ok = owner_ ? group->ApplyGroup(*owner_, false) : false;
   position_ = RingStep(position_, 1);
+  Applied();
   return ok;
+}
+
+// An undone or redone change is a change of the model like any other: it
+// differs from the file until saved, even when the file was saved before.
+void TUndo::Applied() {
+  if (owner_ && owner_->FileOpen) SetModified(*owner_, true);
+  NotifyChanged();
 }
 
 void TUndo::ClearHistory() {
   for (auto& slot : slots_) slot.reset();
   position_ = 0;
+  NotifyChanged();
 }
 
 void TUndo::SetDepth(int depth) {

@@ -2,6 +2,7 @@
 // user action and one item per object the action touched.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,16 @@ class TUndo {
   void DisableRecording() { recording_ = false; }
   bool Recording() const { return recording_; }
 
+  // Called whenever what Undo and Redo would do may have changed (a push, an
+  // undo, a redo, a cleared history), so that the commands follow at once.
+  std::function<void()> Changed;
+
  private:
   int RingStep(int position, int step) const;
+  void Applied();
+  void NotifyChanged() const {
+    if (Changed) Changed();
+  }
 
   TWorkbench* owner_;
   std::vector<std::unique_ptr<TUndoItems>> slots_;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "dialog_folders.h"
 #include "pairing_choices.h"
 #include "services.h"
 #include "undo.h"
@@ -26,12 +27,14 @@ class TSavedDescriptions;
 class TWorkbench {
  public:
   TWorkbench(IPrompt& prompt, IFileChooser& chooser, IWorkbenchUi& ui)
-      : prompt_(prompt), chooser_(chooser), ui_(ui) {}
+      : prompt_(prompt), chooser_(chooser, [this] { return CurrentFileName; }), ui_(ui) {}
   TWorkbench(const TWorkbench&) = delete;
   TWorkbench& operator=(const TWorkbench&) = delete;
 
   IPrompt& Prompt() { return prompt_; }
+  // The windows' chooser, starting where the user works (TDialogFolders).
   IFileChooser& Chooser() { return chooser_; }
+  const std::string& LastDialogFolder() const { return chooser_.LastFolder(); }
   IWorkbenchUi& Ui() { return ui_; }
 
   std::string CurrentFileName;  // full path of the model file; empty for a new model
@@ -58,7 +61,7 @@ class TWorkbench {
 
  private:
   IPrompt& prompt_;
-  IFileChooser& chooser_;
+  TDialogFolders chooser_;
   IWorkbenchUi& ui_;
 };
 

@@ -442,12 +442,12 @@ TEST_F(ListCommands, ProbabilisticInversionRunsItsScriptWithThreeArguments) {
   EXPECT_EQ(starter.started,
             (std::vector<std::pair<std::string, std::vector<std::string>>>{
                 {"/usr/bin/wscript", {Path("probinv_transient.vbs"), sae, folder}}}));
-  // Without a script host the script itself is opened; then the message.
+  // Without a script host the script is not handed to the desktop (whose
+  // default application for it is an editor): the program was not found.
   starter.executable.clear();
-  EXPECT_TRUE(LaunchProbabilisticInversion(prompt, starter, folder, sae));
-  EXPECT_EQ(starter.opened, std::vector<std::string>{Path("probinv_transient.vbs")});
-  starter.openWorks = false;
   EXPECT_FALSE(LaunchProbabilisticInversion(prompt, starter, folder, sae));
+  EXPECT_TRUE(starter.opened.empty());
+  EXPECT_EQ(starter.started.size(), 1u);
   EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{missing, missing}));
 }
 

@@ -141,7 +141,8 @@ TEST_F(LayoutWithNodes, SideFileBytesAndRoundTrip) {
   EXPECT_EQ(bytes.substr(0, 12), std::string("\x2E\x44\x4E\x54\x01\0\0\0\0\0\0\0", 12));
   EXPECT_EQ(bytes.size(), 12u + 4 * 24);
   EXPECT_EQ(bytes, expected);
-  EXPECT_FALSE(FileExists(Path("net.dnt.tmp")));
+  for (const auto& e : std::filesystem::directory_iterator(Path("")))
+    EXPECT_NE(e.path().filename().string().rfind(".net.dnt", 0), 0u) << "left behind";
 
   const auto saved = Positions();
   graph.Clear();

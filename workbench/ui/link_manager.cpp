@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "cp437.h"
 #include "ini_file.h"
@@ -86,12 +87,17 @@ TFrmLink::TFrmLink(TFrmTesmiraMain& main, const QString& settingsPath, QWidget* 
 TFrmLink::~TFrmLink() {
   main_.SetLinkManager(nullptr);
   if (!shown_) return;
-  common::TIniFile ini(settingsPath_.toStdString());
-  ini.WriteInteger("LinkWindow", "Top", geometry().top());
-  ini.WriteInteger("LinkWindow", "Left", geometry().left());
-  ini.WriteInteger("LinkWindow", "Width", geometry().width());
-  ini.WriteInteger("LinkWindow", "Height", geometry().height());
-  ini.UpdateFile();
+  // Nothing may leave a destructor: a settings file that cannot be written
+  // keeps its old place, and the main window's own write at exit says so.
+  try {
+    common::TIniFile ini(settingsPath_.toStdString());
+    ini.WriteInteger("LinkWindow", "Top", geometry().top());
+    ini.WriteInteger("LinkWindow", "Left", geometry().left());
+    ini.WriteInteger("LinkWindow", "Width", geometry().width());
+    ini.WriteInteger("LinkWindow", "Height", geometry().height());
+    ini.UpdateFile();
+  } catch (const std::exception&) {
+  }
 }
 
 void TFrmLink::showEvent(QShowEvent* event) {

@@ -157,6 +157,7 @@ TFrmTesmiraMain::TFrmTesmiraMain(IPrompt& prompt, IFileChooser& chooser,
 }
 
 TFrmTesmiraMain::~TFrmTesmiraMain() {
+  wb_.Undo.Changed = nullptr;
   WriteSettings();
   RemoveOverflowWarning();
   // The run commands and their dialogs use the workbench: they go while it
@@ -396,6 +397,8 @@ void TFrmTesmiraMain::BuildEditMenu() {
         EditMenuClick();
       },
       QKeySequence("Ctrl+Shift+Z"));
+  // The shortcuts work after every edit, not only once the menu was opened.
+  wb_.Undo.Changed = [this] { EditMenuClick(); };
 }
 
 void TFrmTesmiraMain::BuildModelMenu() {
@@ -496,7 +499,12 @@ void TFrmTesmiraMain::ReadSettings() {
 }
 
 void TFrmTesmiraMain::WriteSettings() {
-  settings_.WorkDir = QDir::currentPath().toStdString();
+  // The folder the user last chose a file in is where the next session's
+  // dialogs start.
+  settings_.WorkDir =
+      wb_.LastDialogFolder().empty()
+          ? QDir::currentPath().toStdString()
+          : QDir::cleanPath(QString::fromStdString(wb_.LastDialogFolder())).toStdString();
   const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
   if (normal) {
     settings_.Top = geometry().top();
@@ -1142,6 +1150,16 @@ void TFrmTesmiraMain::SaveReportDocumentAs() {
   richReport->document()->setModified(false);
 }
 
+// Saves a report file whole (beside its target, renamed over it when
+// complete); false, after saying so, when it could not be written.
+bool TFrmTesmiraMain::WriteReportFile(const std::string& name, std::string_view bytes) {
+  std::string error;
+  if (common::ReplaceFileContent(name, bytes, error)) return true;
+  wb_.Prompt().Show(TMessageKind::Error,
+                    "There was a problem writing the file " + ExtractFileName(name));
+  return false;
+}
+
 void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
   if (panel_ == PanelReport && !fromSimulate && ReportTag == 3 && !ReportDocument.empty()) {
     SaveReportDocumentAs();
@@ -1162,20 +1180,17 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
                                              name + " already exists.\nDo you want to replace it?",
                                              BtnYesNo) != TAnswer::Yes)
       return;
-    QFile file(QString::fromStdString(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      wb_.Prompt().Show(TMessageKind::Error,
-                        "There was a problem writing the file " + ExtractFileName(name));
-      return;
+    std::string_view bytes = LastReportStream;
+    QByteArray text;
+    if (plain || LastReportStream.empty()) {
+      QString lines = richReport->toPlainText();
+      lines.replace("\n", "\r\n");
+      text = lines.toUtf8();
+      bytes = {text.constData(), std::size_t(text.size())};
     }
-    if (!plain && !LastReportStream.empty()) {
-      file.write(LastReportStream.data(), static_cast<qint64>(LastReportStream.size()));
-    } else {
-      QString text = richReport->toPlainText();
-      text.replace("\n", "\r\n");
-      file.write(text.toUtf8());
-    }
-    richReport->document()->setModified(false);
+    // A report that was not written stays modified, so that discarding it
+    // still asks.
+    if (WriteReportFile(name, bytes)) richReport->document()->setModified(false);
     return;
   }
   if (RemoveEmptyFormulas() > 0) UpdateView(ViewFormulas | ViewKeepSelection);
@@ -1259,10 +1274,9 @@ void TFrmTesmiraMain::FileMenuClick() {
   const bool open = wb_.FileOpen;
   const bool input = InputKind(wb_.CurrentFileKind);
   const bool report = panel_ == PanelReport;
-  const bool hasName = !wb_.CurrentFileName.empty();
   const bool links = GetLinkedFilesNumber() > 0;
   mitModelType->setEnabled(open);
-  mitSave->setEnabled(open && wb_.Modified && hasName && input);
+  mitSave->setEnabled(SaveCommandEnabled());
   mitSaveAs->setEnabled(open && (input || (wb_.CurrentFileKind == FileKindOutputFile &&
                                            ReportTag >= 1 && ReportTag <= 3)));
   const bool anySelection = HasSelection(listVar) || HasSelection(listFor);
@@ -1284,13 +1298,24 @@ void TFrmTesmiraMain::FileMenuClick() {
 void TFrmTesmiraMain::UpdateSaveButton() {
   toolSave->setEnabled(SaveButtonEnabled(wb_.FileOpen, wb_.CurrentFileKind, wb_.Modified,
                                          !wb_.CurrentFileName.empty(), ReportTag));
+  // Ctrl+S works after every change, not only once the File menu was opened.
+  if (mitSave) mitSave->setEnabled(SaveCommandEnabled());
+}
+
+bool TFrmTesmiraMain::SaveCommandEnabled() const {
+  return wb_.FileOpen && wb_.Modified && !wb_.CurrentFileName.empty() &&
+         InputKind(wb_.CurrentFileKind);
 }
 
 void TFrmTesmiraMain::OptionsClick() {
   TFrmOptions options(this);
   options.Load(CurrentDisplaySettings(), wb_.Undo.GetDepth(), settings_.ShowObjIdx);
   if (options.exec() != QDialog::Accepted) return;
+  const TDisplaySettings before = CurrentDisplaySettings();
   SetCurrentDisplaySettings(options.Display());
+  // The display settings are part of the model file: a changed value is a
+  // change of the model, which Save then keeps.
+  if (wb_.FileOpen && CurrentDisplaySettings() != before) SetModified(wb_, true);
   wb_.Undo.SetDepth(options.UndoDepth());
   ShowIndexColumn(options.ShowIndexes());
   listVar->viewport()->update();

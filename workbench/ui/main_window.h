@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "services.h"
 #include "settings.h"
@@ -85,6 +87,8 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   void SaveClick();
   void SaveAsClick(bool fromSimulate = false);
   void SaveReportDocumentAs();
+  bool WriteReportFile(const std::string& name, std::string_view bytes);
+  bool SaveCommandEnabled() const;
   void ToolSaveClick();
   void MergeSelectedClick();
   void MergeAllClick();

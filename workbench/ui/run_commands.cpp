@@ -136,7 +136,7 @@ TRunCommands::TRunCommands(TFrmTesmiraMain& window, TWorkbench& wb, QString sett
       w_(window),
       wb_(wb),
       settingsPath_(std::move(settingsPath)),
-      handOver_(new TPellianWindows(window, [this]() -> QWidget* { return simulation_; })) {
+      handOver_(new TPellianWindows(window)) {
   setObjectName("RunCommands");
   if (!settingsPath_.isEmpty()) {
     common::TIniFile ini(settingsPath_.toStdString());

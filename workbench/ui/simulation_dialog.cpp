@@ -595,6 +595,8 @@ bool TFrmSimulation::PrepareSource() {
 void TFrmSimulation::ApplyBeliefNetMode() {
   const bool belief = BeliefNetMode;
   if (belief) {
+    if (!beliefNetChoices_) ReadChoices(beforeBeliefNet_);
+    beliefNetChoices_ = true;
     edRuns->setText("100");
     runs_.Leave("100");
     chkInput->setChecked(true);
@@ -1288,9 +1290,18 @@ bool TFrmSimulation::RunForBeliefNet() {
       main_, "Launching Pellian", "Preparing variables for the Bayesian Belief Net..."));
   QProgressBar* own = m_progressBar;
   m_progressBar = progress->m_progressBar;
+  // The fixed choices of the hand-over are not the user's: the next run
+  // starts from the user's own, prepared afresh when the dialog shows, and
+  // they are what the settings keep.
   TScopeExit off{[this, own] {
     m_progressBar = own;
     BeliefNetMode = false;
+    if (beliefNetChoices_) {
+      beliefNetChoices_ = false;
+      ApplyChoices(beforeBeliefNet_);
+      ApplyBeliefNetMode();
+    }
+    prepared_ = false;
   }};
   if (!Prepare()) return false;
   RunClick();

@@ -158,6 +158,9 @@ class TFrmSimulation : public QDialog {
   std::unique_ptr<TSampleFileHeader> header_;  // process-samples mode
   bool firstShow_ = true;
   bool prepared_ = false;  // Prepare ran before the dialog showed
+  // The user's choices while a belief-net run holds the dialog's fields.
+  TSimulationChoices beforeBeliefNet_;
+  bool beliefNetChoices_ = false;
   bool running_ = false;
   bool gridFilling_ = false;
   double startTime_ = 0;

@@ -96,6 +96,11 @@ TEST_F(MainWindowTest, RelativeNamesBecomeAbsolute) {
   EXPECT_EQ(services.proposals[0], saved);
   EXPECT_TRUE(services.boxes.isEmpty()) << services.boxes.join('\n').toStdString();
   EXPECT_TRUE(QFileInfo::exists(saved));
+  // The export starts in the sample file's folder too (cancelled here).
+  services.saveProposed = false;
+  window.m_actExport->trigger();
+  ASSERT_EQ(services.proposals.size(), 2);
+  EXPECT_EQ(services.proposals[1], QFileInfo(expected).absolutePath() + "/");
 
   // The recent entry opens from any folder.
   window.LoadAndShowSampleFile(QString::fromStdString(dir.File("gone.sae")));

@@ -1,7 +1,10 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 
 #include "main_window_fixture.h"
 #include "ui/color_dialog.h"
@@ -52,6 +55,37 @@ TEST_F(MainWindowTest, StartUpAndInvalidCommandLine) {
   EXPECT_TRUE(services.boxes[0].contains("\n\nFunction: 'File::File"))
       << services.boxes[0].toStdString();
   EXPECT_FALSE(services.boxes[0].endsWith("'"));
+}
+
+// The exit status tells a caller whether the program ended well: a failed
+// start and an error that closed it down are failures.
+TEST_F(MainWindowTest, ExitStatusOfEveryEnd) {
+  struct Case {
+    QStringList args;
+    std::function<int()> loop;
+    int status;
+    QString box;
+  };
+  const Case cases[] = {
+      {{"prog"}, [] { return 0; }, EXIT_SUCCESS, ""},
+      {{"prog", "a", "b"},
+       [] { return 0; },
+       EXIT_FAILURE,
+       "Tesplore Startup Error|Invalid command line arguments"},
+      {{"prog"},
+       []() -> int { throw std::runtime_error("disk gone"); },
+       EXIT_FAILURE,
+       "Tesplore Error|disk gone"},
+      {{"prog"},
+       []() -> int { throw 7; },
+       EXIT_FAILURE,
+       "Fatal Error|An unexpected error has occurred.\nTesplore must close down."},
+  };
+  for (const Case& c : cases) {
+    services.boxes.clear();
+    EXPECT_EQ(RunTesploreSession(c.args, c.loop), c.status) << c.box.toStdString();
+    EXPECT_EQ(services.boxes, c.box.isEmpty() ? QStringList() : QStringList{c.box});
+  }
 }
 
 TEST_F(MainWindowTest, LoadCaptionPlotTypesAndRecentFiles) {

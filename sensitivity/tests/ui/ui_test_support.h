@@ -61,6 +61,7 @@ class TTestServices : public TUiServices {
   // Each save answer: the path and the filter entry chosen.
   std::deque<std::pair<QString, int>> SaveAnswers;
   std::vector<QStringList> SaveFilters;
+  std::vector<QString> SaveStarts;  // the folder or name each save dialog started at
   std::vector<QString> OpenTitles;
   // Answers a modal dialog; without one a dialog is cancelled.
   std::function<int(QDialog&)> DialogAnswer;
@@ -80,8 +81,9 @@ class TTestServices : public TUiServices {
     return p;
   }
   QString SaveFile(QWidget*, const QString&, const QStringList& filters, int& selected,
-                   const QString&) override {
+                   const QString& start) override {
     SaveFilters.push_back(filters);
+    SaveStarts.push_back(start);
     if (SaveAnswers.empty()) return {};
     auto a = SaveAnswers.front();
     SaveAnswers.pop_front();

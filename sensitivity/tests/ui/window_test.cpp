@@ -412,6 +412,11 @@ TEST_F(WindowTest, ChartAndResultExports) {
                           {QString::fromStdString(dir + "/s.bmp"), 2},
                           {QString::fromStdString(dir + "/s.gif"), 0}};
   for (int i = 0; i < 4; ++i) w.ExportChart(w.MainChart);
+  // The first export starts in the sample file's folder, later ones at the
+  // last picture.
+  ASSERT_EQ(services.SaveStarts.size(), 4u);
+  EXPECT_EQ(services.SaveStarts[0], QFileInfo(QString::fromStdString(dir)).absoluteFilePath());
+  EXPECT_EQ(services.SaveStarts[1], QString::fromStdString(dir + "/s.png"));
   const QImage shown = w.MainChart->RenderImage().convertToFormat(QImage::Format_RGB888);
   QImage png(QString::fromStdString(dir + "/s.png"));
   ASSERT_FALSE(png.isNull());
@@ -428,6 +433,7 @@ TEST_F(WindowTest, ChartAndResultExports) {
   services.SaveAnswers = {{QString::fromStdString(dir + "/held.csv"), 0},
                           {QString::fromStdString(dir + "/r"), 0}};
   w.ExportResults();
+  EXPECT_EQ(services.SaveStarts[5], QFileInfo(QString::fromStdString(dir)).absoluteFilePath());
   EXPECT_EQ(services.Texts().last(),
             QString::fromStdString("File " + dir +
                                    "/held.csv is open in another application. Close it or choose "

@@ -2,16 +2,25 @@
 // window's rectangle and the two files, the workbench hides its windows and
 // keeps handling events while the program is up, and shows them again after.
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "fake_starter.h"
+#include "ini_file.h"
 #include "launchers.h"
+#include "link_manager.h"
 #include "list_editing.h"
 #include "run_commands.h"
+#include "simulation_dialog.h"
 #include "window_fixture.h"
 
 namespace tesmira::wb::test {
@@ -28,6 +37,7 @@ class HandOverTest : public WindowTest {
   }
   void TearDown() override {
     ::unsetenv("TESMIRA_STUB_MS");
+    ::unsetenv("TESMIRA_STUB_WINDOW");
     WindowTest::TearDown();
   }
   std::vector<std::string> StubArguments() {
@@ -75,6 +85,7 @@ TEST_F(HandOverTest, HelpWithoutAViewerSaysSo) {
 }
 
 TEST_F(HandOverTest, TheProgramGetsTheRectangleWhileTheWorkbenchHidesAndStaysAlive) {
+  ::setenv("TESMIRA_STUB_WINDOW", "100,100,700,420", 1);  // found where windows can be
   WriteModel("models/m.tsm", {"a", "b"});
   // Started from the test's folder on a relative name, as from a shell.
   const QString shell = QDir::currentPath();
@@ -125,6 +136,130 @@ TEST_F(HandOverTest, AMissingProgramIsReportedAndTheWindowStays) {
   EXPECT_EQ(f.prompt.Texts(),
             std::vector<std::string>({"Unable to initialise Bayesian Belief Net module."}));
   EXPECT_TRUE(w.isVisible());
+}
+
+// After a hand-over the dialog is the user's again: its fields are free,
+// the next run writes the sample files the user chose, and the settings keep
+// the user's choices, not the hand-over's. The link manager goes with the
+// workbench while the other program has the model.
+TEST_F(HandOverTest, ARunAfterAHandOverIsAnOrdinaryRun) {
+  ::setenv("TESMIRA_STUB_MS", "600", 1);
+  ::setenv("TESMIRA_STUB_WINDOW", "100,100,700,420", 1);  // found where windows can be
+  const std::string model = WriteModel("models/m.tsm", {"a", "b"}, {{"f", "a+b"}});
+  auto& w = Open({QString::fromStdString(model)});
+  w.show();
+  QApplication::processEvents();
+  auto* run = w.findChild<TRunCommands*>();
+  run->ProgramFolder = Path("prog/");
+  auto owned = std::make_unique<TFrmLink>(w, settings);
+  TFrmLink& link = *owned;
+  w.ManageLinksClick();
+  ASSERT_TRUE(link.isVisible());
+
+  int linkShownTicks = 0, hiddenTicks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (w.isVisible()) return;
+    ++hiddenTicks;
+    if (link.isVisible()) ++linkShownTicks;
+  });
+  timer.start(50);
+  run->mitNewBbn->trigger();
+  timer.stop();
+  ASSERT_TRUE(f.prompt.Texts().empty()) << f.prompt.Texts().front();
+  EXPECT_GE(hiddenTicks, 3);
+  EXPECT_EQ(linkShownTicks, 0);
+  EXPECT_TRUE(link.isVisible());
+  EXPECT_TRUE(w.isVisible());
+
+  for (const char* name : {"models/m.sam", "models/m.sae"}) std::filesystem::remove(Path(name));
+  bool free = false, userChoices = false;
+  run->ExecSimulation = [&](TFrmSimulation& d) {
+    d.show();
+    free = !d.edRuns->isReadOnly() && d.edRuns->isEnabled() && d.chkInput->isEnabled() &&
+           d.chkOutput->isEnabled();
+    userChoices =
+        d.chkOutput->isChecked() && !d.chkBinary->isChecked() && d.edRuns->text() != "100";
+    QTest::mouseClick(d.butRun, Qt::LeftButton);
+    d.hide();
+    return 1;
+  };
+  run->mitSimulate->trigger();
+  EXPECT_TRUE(free);
+  EXPECT_TRUE(userChoices);
+  EXPECT_TRUE(std::filesystem::exists(Path("models/m.sam")));
+  EXPECT_TRUE(std::filesystem::exists(Path("models/m.sae")));
+
+  owned.reset();
+  win.reset();
+  common::TIniFile ini(settings.toStdString());
+  EXPECT_TRUE(ini.ReadBool("Simulation", "output", false));
+  EXPECT_FALSE(ini.ReadBool("Simulation", "binary", true));
+}
+
+// Where the program's window can be found (an X11 display; the tests run
+// offscreen unless QT_QPA_PLATFORM=xcb): the workbench waits for the window,
+// takes over its last place when it closes, and a program that ends at once
+// is reported, not counted as started.
+TEST_F(HandOverTest, UnderX11TheMainWindowTakesOverTheProgramsPlace) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X11 display";
+  const std::string model = WriteModel("models/m.tsm", {"a", "b"});
+  auto& w = Open({QString::fromStdString(model)});
+  w.setGeometry(40, 60, 640, 480);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* run = w.findChild<TRunCommands*>();
+  run->ProgramFolder = Path("prog/");
+
+  ::setenv("TESMIRA_STUB_MS", "0", 1);
+  run->mitNewBbn->trigger();
+  EXPECT_EQ(f.prompt.Texts(),
+            std::vector<std::string>({"Unable to initialise Bayesian Belief Net module."}));
+  EXPECT_TRUE(w.isVisible());
+
+  f.prompt.shown.clear();
+  ::setenv("TESMIRA_STUB_MS", "2500", 1);
+  ::setenv("TESMIRA_STUB_WINDOW", "300,200,700,420", 1);
+  run->mitNewBbn->trigger();
+  ::unsetenv("TESMIRA_STUB_WINDOW");
+  EXPECT_TRUE(f.prompt.Texts().empty()) << f.prompt.Texts().front();
+  QTest::qWait(300);  // the window manager places the shown window
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.geometry().size(), QSize(700, 420));
+  EXPECT_LE((w.geometry().topLeft() - QPoint(300, 200)).manhattanLength(), 4)
+      << w.geometry().x() << "," << w.geometry().y();
+}
+
+// The simulation dialog's Prob. Inversion without a script host: the script
+// is not handed to the desktop (an editor would open it), and the user is
+// told the program was not found.
+TEST_F(HandOverTest, ProbInversionWithoutAScriptHostSaysSo) {
+  const std::string model = WriteModel("models/m.tsm", {"a", "b"}, {{"f", "a+b"}});
+  WriteText(Path("prog/probinv_transient.vbs"), "x");
+  auto& w = Open({QString::fromStdString(model)});
+  w.show();
+  auto* run = w.findChild<TRunCommands*>();
+  run->ProgramFolder = Path("prog/");
+  auto* starter = new FakeStarter;  // no "wscript" anywhere
+  run->Starter.reset(starter);
+  bool offered = false;
+  run->ExecSimulation = [&](TFrmSimulation& d) {
+    d.show();
+    QTest::mouseClick(d.butRun, Qt::LeftButton);
+    offered = d.butProbInversion->isEnabled();
+    QTest::mouseClick(d.butProbInversion, Qt::LeftButton);
+    d.hide();
+    return 1;
+  };
+  run->mitSimulate->trigger();
+  ASSERT_TRUE(offered);
+  EXPECT_TRUE(starter->opened.empty());
+  EXPECT_TRUE(starter->started.empty());
+  ASSERT_FALSE(f.prompt.Texts().empty());
+  EXPECT_EQ(f.prompt.Texts().back(),
+            "Probabilistic Inversion program was not found. Please move probinv_transient.vbs "
+            "and ProbabilisticInversion.xls to\r\n" +
+                Path("prog/") + " folder\r\n");
 }
 
 // Run > Tesplore and Run > Tesvane start the real programs of the program

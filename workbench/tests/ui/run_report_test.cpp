@@ -105,15 +105,7 @@ class RunReportTest : public WindowTest {
     };
     return w;
   }
-  // A run of the open model, so that the report has data.
-  void RunModel() {
-    SyncNodes();
-    TRunRequest r = DefaultRunRequest;
-    r.runs = 1;
-    r.options = 0;
-    ASSERT_EQ(Run_simul(&r), RunCompleted);
-    wb_().ReportAvailable = true;
-  }
+  void RunModel() { RunModelOnce(); }
   TWorkbench& wb_() { return win->Workbench(); }
   // The report dialog after a plain-text report into the panel.
   TFrmReport& PlainReport() {

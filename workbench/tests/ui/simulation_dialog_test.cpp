@@ -401,8 +401,10 @@ TEST_F(SimulationDialogTest, BeliefNetRunReportsInItsLaunchingWindow) {
   TFrmSimulation& d = Dialog();
   QProgressBar* own = d.m_progressBar;
   QString caption, message;
-  int value = -1;
+  int value = -1, runs = 0, options = 0;
   engine.during = [&](TRunRequest& r) {
+    runs = r.runs;
+    options = r.options;
     auto* form = qobject_cast<TProgressForm*>(d.m_progressBar->window());
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
@@ -419,9 +421,13 @@ TEST_F(SimulationDialogTest, BeliefNetRunReportsInItsLaunchingWindow) {
   EXPECT_EQ(d.m_progressBar, own);
   EXPECT_FALSE(d.BeliefNetMode);
   EXPECT_TRUE(main->findChildren<TProgressForm*>().isEmpty());
-  // The silent run samples the inputs only, in binary, 100 runs.
-  EXPECT_EQ(d.edRuns->text().toStdString(), "100");
-  EXPECT_TRUE(d.chkBinary->isChecked());
+  // The silent run samples the inputs only, in binary, 100 runs; the
+  // dialog then holds the user's own choices again.
+  EXPECT_EQ(runs, 100);
+  EXPECT_EQ(options & (RunWriteInputs | RunWriteOutputs | RunWriteBinary),
+            RunWriteInputs | RunWriteBinary);
+  EXPECT_EQ(d.edRuns->text().toStdString(), "10");
+  EXPECT_FALSE(d.chkBinary->isChecked());
 }
 
 // Run steps 3 to 6 on real structures: vines are checked and converted for

@@ -13,6 +13,7 @@
 #include "model_fixture.h"
 #include "run_commands.h"
 #include "simulation_dialog.h"
+#include "tesmira/simulation.h"
 
 namespace tesmira::wb::test {
 
@@ -80,6 +81,15 @@ class WindowTest : public ModelTest {
         return;
       }
     ADD_FAILURE() << "no row " << name.toStdString();
+  }
+  // One run of the open model, so that a report has data.
+  void RunModelOnce() {
+    SyncNodes();
+    TRunRequest r = DefaultRunRequest;
+    r.runs = 1;
+    r.options = 0;
+    ASSERT_EQ(Run_simul(&r), RunCompleted);
+    win->Workbench().ReportAvailable = true;
   }
   std::vector<std::string> Names(QTableView* list) {
     std::vector<std::string> names;

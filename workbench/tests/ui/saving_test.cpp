@@ -1,0 +1,140 @@
+// Saving as a user meets it: where the file dialogs start and what the next
+// session remembers, a report saved under its proposed name, a report that
+// could not be written, and settings that cannot be written at exit.
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ini_file.h"
+#include "report_dialog.h"
+#include "run_commands.h"
+#include "tesmira_windows.h"
+#include "utilities.h"
+#include "window_fixture.h"
+
+namespace tesmira::wb::test {
+namespace {
+
+class SavingTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    oldDir = QDir::currentPath();
+    std::filesystem::create_directories(dir_ / "models");
+    std::filesystem::create_directories(dir_ / "stored");
+    model = WriteModel("models/m.tsm", {"a", "b"}, {{"f", "a+b"}});
+  }
+  void TearDown() override {
+    QDir::setCurrent(oldDir);
+    WindowTest::TearDown();
+  }
+  std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Path(folder)))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string model;
+  QString oldDir;
+};
+
+// The dialogs start in the open model's folder, else in the folder last
+// chosen since the program started; "WorkDir" keeps that folder for the
+// next session.
+TEST_F(SavingTest, FileDialogsStartWhereTheUserWorks) {
+  WriteText(settings.toStdString(), "[General]\r\nWorkDir=" + Path("stored") + "\r\n");
+  auto& w = Open();
+  f.chooser.openAnswers = {{model}};
+  w.OpenClick();
+  ASSERT_EQ(w.Workbench().CurrentFileName, model);
+  EXPECT_EQ(f.chooser.lastOptions.InitialFolder, "");  // the stored folder, made current
+
+  f.chooser.saveAnswers = {""};  // Save As, cancelled
+  w.SaveAsClick();
+  EXPECT_EQ(f.chooser.lastOptions.InitialFolder, Path("models/"));
+
+  // A new model has no folder of its own: the folder last chosen.
+  w.NewModelOfType(0);
+  ASSERT_TRUE(w.Workbench().CurrentFileName.empty());
+  f.chooser.openAnswers = {{}};
+  w.OpenClick();
+  EXPECT_EQ(f.chooser.openCalls, 2);
+  EXPECT_EQ(f.chooser.lastOptions.InitialFolder, Path("models/"));
+
+  win.reset();
+  EXPECT_EQ(common::TIniFile(settings.toStdString()).ReadString("General", "WorkDir", ""),
+            Path("models"));
+}
+
+// Report > Save As writes the whole report or says it could not; a report
+// that was not written stays unsaved, so that closing it still asks.
+TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
+  auto& w = Open();
+  w.OpenGivenFile(model);
+  RunModelOnce();
+  TFrmReport& d = w.findChild<TRunCommands*>()->ReportDialog();
+  d.PrepareReportDialog();
+  d.radPlain->setChecked(true);
+  d.GenerateClick();
+  ASSERT_EQ(w.VisiblePanel(), PanelReport);
+  w.richReport->append("My own note");
+  ASSERT_TRUE(w.richReport->document()->isModified());
+  const std::vector<std::string> before = Files("models");
+
+  // A folder where the report should go.
+  std::filesystem::create_directories(Path("models/held.rep/x"));
+  f.chooser.saveAnswers = {Path("models/held.rep")};
+  w.SaveAsClick();
+  EXPECT_EQ(f.chooser.lastOptions.InitialFolder, Path("models/"));
+  EXPECT_EQ(f.chooser.lastOptions.InitialName, "m");
+  EXPECT_EQ(f.prompt.Texts().back(), "There was a problem writing the file held.rep");
+  EXPECT_TRUE(w.richReport->document()->isModified());
+  EXPECT_TRUE(std::filesystem::is_directory(Path("models/held.rep/x")));
+
+  // Under its proposed name, beside the model; no temporary is left.
+  f.prompt.shown.clear();
+  f.chooser.saveAnswers = {Path("models/m")};
+  w.SaveAsClick();
+  EXPECT_TRUE(f.prompt.Texts().empty());
+  EXPECT_FALSE(w.richReport->document()->isModified());
+  std::ifstream in(Path("models/m.rep"), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  QString expected = w.richReport->toPlainText();
+  expected.replace("\n", "\r\n");
+  EXPECT_EQ(text.str(), expected.toStdString());
+  std::vector<std::string> after = before;
+  after.push_back("held.rep");
+  after.push_back("m.rep");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(Files("models"), after);
+}
+
+// A settings file that cannot be written is reported once at exit; the link
+// manager's own write of its place does not end the program first.
+TEST_F(SavingTest, UnwritableSettingsAreReportedAtExit) {
+  const std::string blocked = Path("gone/tesmira.INI");
+  {
+    TTesmiraWindows windows(f.prompt, f.chooser, QString::fromStdString(blocked), {});
+    windows.main.show();
+    windows.main.NewModelOfType(0);
+    windows.main.ManageLinksClick();
+    ASSERT_TRUE(windows.link.isVisible());
+    f.prompt.shown.clear();
+  }
+  EXPECT_EQ(
+      f.prompt.Texts(),
+      std::vector<std::string>{
+          "The settings could not be saved: there was a problem writing the file " + blocked});
+}
+
+}  // namespace
+}  // namespace tesmira::wb::test
