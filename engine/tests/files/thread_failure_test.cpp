@@ -54,7 +54,7 @@ std::pair<std::string, std::string> SampleWriterThreads::WriteWideFiles(const st
   ClearSampleList(out);
   constexpr int kInputs = MaxSampleListEntries, kSamples = 300;
   for (int k = 1; k <= kInputs; ++k) {
-    SetShortString(in.entries[k - 1].name, "v" + std::to_string(k));
+    SetShortString(in.entries[k - 1].name, std::string("v").append(std::to_string(k)));
     in.count = static_cast<int16_t>(k);
   }
   SetShortString(out.entries[0].name, "y");
