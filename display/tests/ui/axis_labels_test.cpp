@@ -88,7 +88,7 @@ TEST_F(AxisLabelsTest, EveryAxisKeepsItsBounds) {
     std::vector<std::string> names;
     std::vector<std::vector<double>> columns;
     for (int k = 0; k < n; ++k) {
-      names.push_back("v" + std::to_string(k));
+      names.push_back(std::string("v").append(std::to_string(k)));
       columns.push_back(Spread(200, -12345.0 * (k + 1), 98765.0 * (k + 1)));
     }
     auto doc = Doc(names, columns);

@@ -251,7 +251,8 @@ TEST_F(MainWindowTest, EveryMarginalShowsItsFactor) {
         rows[static_cast<std::size_t>(i)].push_back(12345.0 * (1 + c) + (i * 7 % n) * (c + 1));
     }
     const QString samples = QString::fromStdString(
-        dir.Write("m" + std::to_string(columns) + ".sae", testfiles::SaeText(names, rows)));
+        dir.Write(std::string("m").append(std::to_string(columns)).append(".sae"),
+                  testfiles::SaeText(names, rows)));
     for (const QSize size : {QSize(), QSize(800, 650)}) {
       TFrmTesplore window;
       if (size.isValid()) window.resize(size);
