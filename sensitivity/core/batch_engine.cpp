@@ -11,6 +11,7 @@
 
 #include "correlation.h"
 #include "poly_fit.h"
+#include "thread_stop.h"
 
 namespace tesvane {
 
@@ -103,21 +104,7 @@ void TBatchEngine::ParallelFor(size_t count, unsigned threads,
       changed.notify_all();
     });
   // Also when a progress report raises: the threads take no further item.
-  struct TJoin {
-    std::vector<std::thread>& pool;
-    std::mutex& lock;
-    std::condition_variable& changed;
-    bool& abandon;
-    ~TJoin() {
-      {
-        std::lock_guard<std::mutex> g(lock);
-        abandon = true;
-      }
-      changed.notify_all();
-      for (auto& th : pool)
-        if (th.joinable()) th.join();
-    }
-  } join{pool, lock, changed, abandon};
+  TThreadStop<bool> join(lock, abandon, changed, pool);
   std::unique_lock<std::mutex> g(lock);
   while (true) {
     changed.wait(g, [&]() { return !finished.empty() || running == 0; });

@@ -8,6 +8,7 @@
 
 #include "batch_engine.h"
 #include "settings.h"
+#include "thread_stop.h"
 
 namespace tesvane {
 
@@ -123,21 +124,7 @@ void TMyThread::RunBlock(TBatchEngine& engine, const std::vector<const TCorrRati
   std::vector<std::thread> helpers;
   // The helpers are stopped and joined on every way out, also when a
   // listener call raises an error.
-  struct THelperStop {
-    std::mutex& lock;
-    std::atomic<bool>& stop;
-    std::condition_variable& room;
-    std::vector<std::thread>& helpers;
-    ~THelperStop() {
-      {
-        std::lock_guard<std::mutex> g(lock);
-        stop = true;
-      }
-      room.notify_all();
-      for (auto& t : helpers)
-        if (t.joinable()) t.join();
-    }
-  } helperStop{lock, stop, room, helpers};
+  TThreadStop<std::atomic<bool>> helperStop(lock, stop, room, helpers);
   const unsigned helperCount = static_cast<unsigned>(std::min<size_t>(threads_, count));
   for (unsigned h = 0; h < helperCount; ++h) {
     helpers.emplace_back([&]() {
