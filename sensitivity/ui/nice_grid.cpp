@@ -558,6 +558,11 @@ void TNiceGrid::DrawCellText(QPainter& p, const QRect& r, const QString& text, T
   }
 }
 
+void TNiceGrid::PaintCellBox(QPainter& p, const QRect& rc) {
+  p.fillRect(rc, p.brush());
+  if (showGrid_) p.drawRect(rc.adjusted(0, 0, -1, -1));
+}
+
 void TNiceGrid::PaintCells(QPainter& p, const QRect& exposed) {
   const TNiceRect& box = core_.CellBox();
   const QRect cellBox = ToQRect(box);
@@ -586,14 +591,14 @@ void TNiceGrid::PaintCells(QPainter& p, const QRect& exposed) {
       p.setPen(QPen(gridColor_, 0));
       p.setBrush(CellColor(c, r));
       bool handled = false;
-      if (OnDrawCell) OnDrawCell(this, &p, c, r, rc, handled);
-      if (handled) continue;
-      if (showGrid_) {
-        p.fillRect(rc, p.brush());
-        p.drawRect(rc.adjusted(0, 0, -1, -1));
-      } else {
-        p.fillRect(rc, p.brush());
+      if (OnDrawCell) {
+        // The viewport is painted opaque: what a handler leaves of the cell
+        // (its lines, typically) shows the cell's own look, not old pixels.
+        PaintCellBox(p, rc);
+        OnDrawCell(this, &p, c, r, rc, handled);
       }
+      if (handled) continue;
+      PaintCellBox(p, rc);
       const QRect inner = rc.adjusted(4, 2, -4, -2);
       const bool current = typing && c == core_.Col() && r == core_.Row();
       int caretX = 0;
@@ -734,7 +739,10 @@ void TNiceGrid::paintEvent(QPaintEvent* e) {
                      core_.Col() != -1 && core_.Row() != -1;
   if (RowCount() > 0) {
     const QRect s = ToQRect(core_.BlockScreenRect(core_.SelectArea()));
-    const QRegion ring = QRegion(s.adjusted(-1, -1, 1, 1)) - QRegion(s.adjusted(2, 2, -2, -2));
+    // The frame shows inside the cells' box only; where it reaches out of it
+    // (under the gutter's last caption) the empty area is painted.
+    const QRegion ring =
+        (QRegion(s.adjusted(-1, -1, 1, 1)) - QRegion(s.adjusted(2, 2, -2, -2))) & cellBox;
     p.setClipRegion(frame ? QRegion(cellBox) - ring : QRegion(cellBox));
     PaintCells(p, exposed);
     p.setClipRegion(frame ? QRegion(client) - ring : QRegion(client));

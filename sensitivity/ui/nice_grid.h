@@ -297,6 +297,9 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   void ApplyGutterFit();
   TNiceColumn* Column(int i) const { return static_cast<TNiceColumn*>(&core_.Column(i)); }
   QColor CellColor(int col, int row) const;
+  // A data cell's background in the painter's brush and, with ShowGrid, its
+  // lines in the painter's pen.
+  void PaintCellBox(QPainter& p, const QRect& rc);
   void PaintCells(QPainter& p, const QRect& exposed);
   void PaintEmptyAreas(QPainter& p);
   void PaintGutter(QPainter& p, const QRect& exposed);

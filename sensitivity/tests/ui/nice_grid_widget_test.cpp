@@ -109,6 +109,33 @@ TEST(NiceGridWidget, AlternateRowsAndDrawCellBrush) {
   EXPECT_EQ(count, 79 * 17);
 }
 
+// Around the last row and column every pixel is painted, so nothing of what
+// the screen held shows there: a handler that paints its cells but for their
+// right and bottom lines, as the program's flagged cells do, leaves the grid's
+// lines; the selection frame of the last row's first cell, which reaches under
+// the gutter, leaves the empty area's colour there.
+TEST(NiceGridWidget, NothingIsLeftUnpaintedAroundTheLastCells) {
+  auto g = MakeGrid(2);
+  g->SetDrawSelectionQ(true);
+  g->SetSelectArea({0, 1, 0, 1});
+  const QColor flag(221, 221, 221), marker(255, 0, 255);
+  g->OnDrawCell = [&](TNiceGrid*, QPainter* p, int, int, const QRect& rc, bool& h) {
+    p->fillRect(rc.adjusted(0, 0, -1, -1), flag);
+    h = true;
+  };
+  const QImage img = test::PaintedOver(*g->viewport(), marker);
+  EXPECT_EQ(test::CountPixels(img, marker), 0);
+  // Two rows of 18 under the title: the last row's line at y 53, the last
+  // column's at x 259, the grid's colour beyond them.
+  auto at = [&](int x, int y) { return QColor(img.pixel(x, y)).name().toStdString(); };
+  EXPECT_EQ(at(140, 52), flag.name().toStdString());
+  EXPECT_EQ(at(140, 53), g->GridColor().name().toStdString());
+  EXPECT_EQ(at(259, 40), g->GridColor().name().toStdString());
+  EXPECT_EQ(at(140, 54), g->Color().name().toStdString());
+  EXPECT_EQ(at(260, 40), g->Color().name().toStdString());
+  EXPECT_EQ(at(18, 54), g->Color().name().toStdString());
+}
+
 TEST(NiceGridWidget, TitleAndCornerClicks) {
   auto g = MakeGrid();
   std::vector<int> clicked;

@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -47,6 +48,24 @@ inline QApplication& App() {
     new QApplication(argc, argv);
   }
   return *qApp;
+}
+
+// The widget painted over an image filled with `marker`. A widget that paints
+// itself opaque and leaves a pixel unpainted shows whatever the screen held
+// there before; here that pixel keeps the marker.
+inline QImage PaintedOver(QWidget& widget, const QColor& marker) {
+  QImage image(widget.size(), QImage::Format_RGB32);
+  image.fill(marker);
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+// The pixels of the image in the colour.
+inline int CountPixels(const QImage& image, const QColor& color) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == color.rgb();
+  return count;
 }
 
 struct TBox {

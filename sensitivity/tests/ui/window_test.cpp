@@ -11,6 +11,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QTabBar>
 #include <cmath>
 
 #include "about_box.h"
@@ -335,6 +336,28 @@ TEST_F(WindowTest, DetailsPolynomialMatrixAndNavigator) {
   w.NavigatorStep(1);  // refused at the last item
   EXPECT_EQ(w.NavigatorPosition(), 2);
   EXPECT_EQ(w.lblItemNo->text(), "2");
+}
+
+// Three samples of a, b and c, a against b, then Details: the result grids
+// paint every pixel (the matrix's flagged cells in its last row and column,
+// the list's selection frame under its last row), so nothing of what the
+// screen held before shows under or beside their last cells.
+TEST_F(WindowTest, ResultGridsLeaveNothingUnpainted) {
+  TFormTesvaneMain& w = Start();
+  WriteText(Folder() + "/three.sae", "a, b, c\n0.5, 1.25, 3\n1.75, 0.5, 2\n2.25, 2.75, 1\n");
+  w.OpenSampleFile(QString::fromStdString(Folder() + "/three.sae"));
+  Check(w.cklstConditioned, 0);
+  Check(w.cklstConditioning, 1);
+  RunAndWait();
+  QTest::mouseClick(w.PageControl1->tabBar(), Qt::LeftButton, {},
+                    w.PageControl1->tabBar()->tabRect(1).center());
+  ASSERT_EQ(w.m_gridCorrMatrix->RowCount(), 2);
+  const QColor marker(255, 0, 255);
+  const std::pair<const char*, TNiceGrid*> grids[] = {{"matrix", w.m_gridCorrMatrix},
+                                                      {"details", w.m_gridDetailResults},
+                                                      {"list", w.m_gridMainList}};
+  for (const auto& [name, g] : grids)
+    EXPECT_EQ(test::CountPixels(test::PaintedOver(*g->viewport(), marker), marker), 0) << name;
 }
 
 TEST_F(WindowTest, ChartsOfAnItem) {
