@@ -50,10 +50,13 @@ struct FakeChooser : IFileChooser {
   std::deque<std::string> saveAnswers;               // an empty entry cancels
   int openCalls = 0, saveCalls = 0;
   TFileDialogOptions lastOptions;
+  // Called as each dialog would open, to look at the windows at that moment.
+  std::function<void()> opening;
 
   bool ChooseOpen(const TFileDialogOptions& o, std::vector<std::string>& names) override {
     ++openCalls;
     lastOptions = o;
+    if (opening) opening();
     if (openAnswers.empty()) return false;
     names = openAnswers.front();
     openAnswers.pop_front();
@@ -62,6 +65,7 @@ struct FakeChooser : IFileChooser {
   bool ChooseSave(const TFileDialogOptions& o, std::string& name) override {
     ++saveCalls;
     lastOptions = o;
+    if (opening) opening();
     if (saveAnswers.empty()) return false;
     name = saveAnswers.front();
     saveAnswers.pop_front();

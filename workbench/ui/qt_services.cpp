@@ -60,20 +60,14 @@ TAnswer TQtPrompt::AskTitled(TMessageKind kind, const std::string& title, const 
   return TAnswer::Cancel;
 }
 
-namespace {
-
-// A file dialog belongs to the window it was asked from (a tool window that
-// stays on top, such as the link manager), so that it opens above it.
-QWidget* Owner(QWidget* fallback) {
+QWidget* TQtFileChooser::DialogOwner() const {
   QWidget* active = QApplication::activeWindow();
-  return active != nullptr && active->isVisible() && !active->isMinimized() ? active : fallback;
+  return active != nullptr && active->isVisible() && !active->isMinimized() ? active : parent_;
 }
-
-}  // namespace
 
 bool TQtFileChooser::ChooseOpen(const TFileDialogOptions& options,
                                 std::vector<std::string>& names) {
-  TOpenTsmDialog dialog(Owner(parent_));
+  TOpenTsmDialog dialog(DialogOwner());
   dialog.setWindowTitle(QString::fromStdString(options.Title.empty() ? "Open" : options.Title));
   dialog.setNameFilter(ConvertFilter(options.Filter));
   dialog.setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -87,7 +81,7 @@ bool TQtFileChooser::ChooseOpen(const TFileDialogOptions& options,
 }
 
 bool TQtFileChooser::ChooseSave(const TFileDialogOptions& options, std::string& name) {
-  QFileDialog dialog(Owner(parent_),
+  QFileDialog dialog(DialogOwner(),
                      QString::fromStdString(options.Title.empty() ? "Save As" : options.Title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // The core asks the overwrite question itself.

@@ -31,6 +31,10 @@ class TQtFileChooser : public IFileChooser {
   void SetParent(QWidget* parent) { parent_ = parent; }
   bool ChooseOpen(const TFileDialogOptions& options, std::vector<std::string>& names) override;
   bool ChooseSave(const TFileDialogOptions& options, std::string& name) override;
+  // The window a file dialog opened now belongs to: the active window (a tool
+  // window that stays on top, such as the link manager, so that the dialog
+  // opens above it), otherwise the parent.
+  QWidget* DialogOwner() const;
 
  private:
   QWidget* parent_;

@@ -1,12 +1,16 @@
 // The link manager's place: written at exit only when it was shown, and
-// restored inside the usable area and off the main window's menu bar.
+// restored inside the usable area and off the main window's menu bar; its
+// file dialog opens above it.
 #include <QMenuBar>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include "ini_file.h"
 #include "link_manager.h"
+#include "qt_services.h"
 #include "window_fixture.h"
 
 namespace tesmira::wb::test {
@@ -58,6 +62,33 @@ TEST_F(WindowTest, LinkManagerPlaceIsWrittenOnlyWhenShownAndKeptOffTheMenu) {
     EXPECT_EQ(ini.ReadInteger("LinkWindow", "Left", -1), client.left());
     EXPECT_EQ(ini.ReadInteger("LinkWindow", "Width", -1), client.width());
   }
+}
+
+// "Add Link" asks for the file while the link manager is the active window:
+// the program's file dialog belongs to it and opens above it, not under it
+// with the main window.
+TEST_F(WindowTest, AddLinkAsksForTheFileAboveTheLinkManager) {
+  const std::string linked = WriteModel("linked.tsm", {"ext_a"});
+  const std::string own = WriteModel("m.tsm", {"a"});
+  ASSERT_TRUE(OpenActive());
+  TFrmTesmiraMain& w = *win;
+  w.OpenGivenFile(own);
+  TFrmLink link(w, settings, &w);
+  TQtFileChooser program(&w);  // parented as the program's own chooser
+  QWidget* owner = nullptr;
+  f.chooser.opening = [&] { owner = program.DialogOwner(); };
+  f.chooser.openAnswers = {{linked}};
+
+  w.mitManageLinks->trigger();
+  // The user's click on it makes it the active window (a tool window counts
+  // as active with its main window, so ask the application).
+  link.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &link; }));
+  QTest::mouseClick(link.butVarAdd, Qt::LeftButton);
+  EXPECT_EQ(f.chooser.openCalls, 1);
+  EXPECT_EQ(owner, &link);
+  ASSERT_EQ(link.listLink->topLevelItemCount(), 1);
+  EXPECT_EQ(link.listLink->topLevelItem(0)->text(0), "linked.tsm");
 }
 
 }  // namespace
