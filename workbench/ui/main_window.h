@@ -72,7 +72,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   TWorkbenchSettings& MutableSettings() { return settings_; }
   void SetLinkManager(TFrmLink* link) { link_ = link; }
 
-  // File menu.
+  // File menu (main_window_files.cpp; Options and About in main_window_menus.cpp).
   bool NewClick();
   void NewModelOfType(int index);  // 0 formula, 1 ZoziVor
   void SetModelClick(int index);
@@ -101,7 +101,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   void ResetAfterLoad(bool loaded, bool isNew);
   // Asks to save a generated report before it is discarded; false: stop.
   bool ConfirmDiscardReport(bool ask, bool quitting);
-  // The command line, run once at the first showing.
+  // The command line, run once at the first showing (main_window_command_line.cpp).
   bool ShowLogoAllowed() const;
   void ProcessCommandLine();
   void CreateVariablesFromSampleFile(const std::string& fileName);
@@ -109,8 +109,9 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   // Opens the first local file of a drop.
   void DropFiles(const QMimeData* data);
 
-  // The lists' view styles: "Details" (the table) or "List" (the names
-  // only, in wrapping columns); both show the same rows and selection.
+  // The lists' view styles (main_window_lists.cpp): "Details" (the table)
+  // or "List" (the names only, in wrapping columns); both show the same rows
+  // and selection.
   void SetListDetails(TObjectList list, bool details);
   bool ListDetails(TObjectList list) const;
   QAbstractItemView* ActiveView(TObjectList list) const;
@@ -218,7 +219,14 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The menu bar and the main toolbar, in steps.
+  // The report panel's text while it holds no report.
+  static constexpr const char* kEmptyReport = "(Click on Report|Generate to create report)";
+  // Whether a file of this kind is a model (read or legacy): the input panels show it.
+  static bool InputKind(int kind) {
+    return kind == FileKindModelFile || kind == FileKindLegacyModel;
+  }
+
+  // The menu bar and the main toolbar, in steps (main_window_menus.cpp).
   void BuildMenus();
   void BuildFileMenu();
   void BuildEditMenu();
