@@ -34,34 +34,10 @@
 
 namespace tesmira::wb {
 
-namespace {
-
-// The dependence view's tree until that panel exists: it holds no items.
-class TNoTree : public IDependenceTree {
- public:
-  std::vector<TTreeItem> Items() override { return {}; }
-  void* ItemNode(TTreeItem) override { return nullptr; }
-  TTreeItem ParentItem(TTreeItem) override { return nullptr; }
-  TTreeItem AddTopLevelItem(const std::string&, void*) override { return nullptr; }
-  TTreeItem InsertFirstSibling(TTreeItem, const std::string&, void*) override { return nullptr; }
-  void MoveToTopLevel(TTreeItem) override {}
-  void MoveUnder(TTreeItem, TTreeItem) override {}
-  void RemoveItem(TTreeItem) override {}
-  void SelectItem(TTreeItem) override {}
-  void SetItemText(TTreeItem, const std::string&) override {}
-  void SortAlphabetically() override {}
-  void RemoveAvailableNode(void*) override {}
-  void AddAvailableNode(const std::string&, const std::string&, void*) override {}
-  void SortAvailableNodes() override {}
-};
-
-}  // namespace
-
 TFrmTesmiraMain::TFrmTesmiraMain(IPrompt& prompt, IFileChooser& chooser,
                                  const QString& settingsPath, const QStringList& args,
                                  QWidget* parent)
     : QMainWindow(parent),
-      tree_(std::make_unique<TNoTree>()),
       wb_(prompt, chooser, *this),
       settingsPath_(settingsPath),
       // File names on the command line are the shell's: resolved before the
@@ -76,6 +52,8 @@ TFrmTesmiraMain::TFrmTesmiraMain(IPrompt& prompt, IFileChooser& chooser,
   InstallOverflowWarning(wb_);
   BuildPanels();
   BuildMenus();
+  // The dependence panel and its tree (tree_), which the core's commands and
+  // undo items edit: no step before this one asks for it.
   BuildDependence();
   // The Run commands put their belief-net items into the Dependence menu.
   BuildRunAndReport();

@@ -251,6 +251,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   bool KeyUpSteps(QWidget* target, QKeyEvent* key);
   void RefreshMRUActions();
 
+  // The dependence panel's tree, made by BuildDependence in the constructor.
   std::unique_ptr<IDependenceTree> tree_;
   TWorkbench wb_;
   TWorkbenchSettings settings_;
