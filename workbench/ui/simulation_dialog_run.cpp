@@ -181,7 +181,7 @@ bool TFrmSimulation::PrepareStructures(void* root, TDependenceTypeSet& types, bo
     TDependenceTypeSet now{};
     GetModelDependenceTypes(&now);
     if (Has(now, 2)) {
-      wb_.StructureSwapState = 3;
+      wb_.StructureSwapState = TStructureSwap::DVine;
       skipMatrices = true;
     } else {
       MatchAndSwapDepStructures(3);
@@ -217,7 +217,7 @@ bool TFrmSimulation::PrepareStructures(void* root, TDependenceTypeSet& types, bo
       SetCurrentDependenceStructureRoot(root, nullptr);
       return false;
     }
-    wb_.StructureSwapState = 3;
+    wb_.StructureSwapState = TStructureSwap::DVine;
   }
   if (!skipMatrices && Has(types, 1)) {
     if (!CMatrix_Verify(false)) {
@@ -233,8 +233,8 @@ bool TFrmSimulation::PrepareStructures(void* root, TDependenceTypeSet& types, bo
     }
     // After a vine transformation the saved copy holds the user's D-vines;
     // the matrices' conversion keeps it, so that both come back.
-    if (wb_.StructureSwapState != 3) ReleaseSavedStructure();
-    wb_.StructureSwapState = 1;
+    if (wb_.StructureSwapState != TStructureSwap::DVine) ReleaseSavedStructure();
+    wb_.StructureSwapState = TStructureSwap::Matrix;
     CMatrix_Verify(true);
   }
   return true;
@@ -245,10 +245,10 @@ void TFrmSimulation::RestoreAfterRun(void* root, int rootType, const TDependence
   // Structures converted for the run go back to what the user made, with
   // the types they had before: a matrix converted for the run is a
   // canonical vine by now.
-  if (wb_.StructureSwapState == 1 || Has(types, 1))
+  if (wb_.StructureSwapState == TStructureSwap::Matrix || Has(types, 1))
     MatchAndSwapDepStructures(rootType >= 0 ? rootType : 1);
-  if (wb_.StructureSwapState == 3) MatchAndSwapDepStructures(3);
-  wb_.StructureSwapState = 0;
+  if (wb_.StructureSwapState == TStructureSwap::DVine) MatchAndSwapDepStructures(3);
+  wb_.StructureSwapState = TStructureSwap::None;
 }
 
 void TFrmSimulation::EnableResultButtons(double startTime) {
