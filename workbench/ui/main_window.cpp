@@ -70,10 +70,12 @@ TFrmTesmiraMain::~TFrmTesmiraMain() {
   wb_.Undo.Changed = nullptr;
   WriteSettings();
   RemoveOverflowWarning();
-  // The run commands and their dialogs use the workbench: they go while it
-  // is still there.
-  delete findChild<TRunCommands*>(QString(), Qt::FindDirectChildrenOnly);
+  // The dialogs go while what they use is there: the workbench (the
+  // simulation dialog saves its settings from it when destroyed) and the run
+  // commands' report sections (the report dialog's). Then the run commands,
+  // which use the workbench too and save those sections.
   qDeleteAll(findChildren<QDialog*>(Qt::FindDirectChildrenOnly));
+  delete findChild<TRunCommands*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TFrmTesmiraMain::BuildPanels() {

@@ -136,7 +136,7 @@ TRunCommands::TRunCommands(TFrmTesmiraMain& window, TWorkbench& wb, QString sett
       w_(window),
       wb_(wb),
       settingsPath_(std::move(settingsPath)),
-      handOver_(new TPellianWindows(window)) {
+      handOver_(std::make_unique<TPellianWindows>(window)) {
   setObjectName("RunCommands");
   if (!settingsPath_.isEmpty()) {
     common::TIniFile ini(settingsPath_.toStdString());
@@ -146,10 +146,6 @@ TRunCommands::TRunCommands(TFrmTesmiraMain& window, TWorkbench& wb, QString sett
 }
 
 TRunCommands::~TRunCommands() {
-  delete handOver_;
-  // The dialogs save their settings and refer to the sections.
-  delete simulation_;
-  delete report_;
   if (settingsPath_.isEmpty()) return;
   try {
     common::TIniFile ini(settingsPath_.toStdString());

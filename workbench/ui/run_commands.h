@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,9 +130,13 @@ class TRunCommands : public QObject, public ISimulateHost {
   TFrmTesmiraMain& w_;
   TWorkbench& wb_;
   QString settingsPath_;
-  TFrmSimulation* simulation_ = nullptr;
-  TFrmReport* report_ = nullptr;
-  TPellianWindows* handOver_;
+  // The dialogs, made on first use, open over the main window: it is their
+  // Qt parent and their only owner, and deletes them before its workbench
+  // (which the simulation dialog saves its settings from) and before these
+  // commands (whose Sections the report dialog edits).
+  QPointer<TFrmSimulation> simulation_;
+  QPointer<TFrmReport> report_;
+  std::unique_ptr<TPellianWindows> handOver_;
 };
 
 }  // namespace tesmira::wb
