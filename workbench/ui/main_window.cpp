@@ -38,6 +38,7 @@ TFrmTesmiraMain::TFrmTesmiraMain(IPrompt& prompt, IFileChooser& chooser,
                                  const QString& settingsPath, const QStringList& args,
                                  QWidget* parent)
     : QMainWindow(parent),
+      ProgramFolder(QCoreApplication::applicationDirPath().toStdString() + "/"),
       wb_(prompt, chooser, *this),
       settingsPath_(settingsPath),
       // File names on the command line are the shell's: resolved before the

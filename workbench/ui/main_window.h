@@ -71,6 +71,10 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   // The editor frames keep their settings here; they are written at exit.
   TWorkbenchSettings& MutableSettings() { return settings_; }
   void SetLinkManager(TFrmLink* link) { link_ = link; }
+  // Where the run commands and the list editing look for the sibling
+  // programs, their scripts, "Pellian/Pellian" and the help documents (ends
+  // in "/"): the program's own folder.
+  std::string ProgramFolder;
 
   // File menu (main_window_files.cpp; Options and About in main_window_menus.cpp).
   bool NewClick();

@@ -71,10 +71,8 @@ class TRunCommands : public QObject, public ISimulateHost {
   ~TRunCommands() override;
 
   TRepSections Sections;
+  // Starts the sibling programs of the window's ProgramFolder.
   std::unique_ptr<IProgramStarter> Starter;
-  // Where the sibling programs, the scripts and "Pellian/Pellian" are looked
-  // for (ends in "/"): the program's own folder.
-  std::string ProgramFolder;
   // Run instead of a modal exec() (tests); the modal result.
   std::function<int(TFrmSimulation&)> ExecSimulation;
   std::function<int(TFrmReport&)> ExecReport;
