@@ -111,7 +111,7 @@ void TStructureConversion::ShowFailure(const char* text) {
   wb_.Prompt().Show(TMessageKind::Error, std::string(text) + "\n\r" + EngineMessage());
 }
 
-void TStructureConversion::Restore(int type, int savedType) {
+void TStructureConversion::Restore(int type, TStructureSwap savedType) {
   wb_.StructureSwapState = savedType;
   panel_.SyncDependenceButtons();
   SetMatrixView(type == DepCorrelationMatrix);
@@ -126,7 +126,7 @@ void TStructureConversion::ReadMethodNumber(int type, int kind) {
   // A structure saved under another method must be computed again.
   if (number != method_ && dvineMatrix) {
     ReleaseSavedStructure();
-    wb_.StructureSwapState = 0;
+    wb_.StructureSwapState = TStructureSwap::None;
   }
   method_ = number;
 }
@@ -203,7 +203,7 @@ bool TStructureConversion::ConvertToMatrixOrCanonical(int type, int kind, bool c
       return false;
     }
     if (GetDependenceType(nullptr) != kind) SetDependenceType(nullptr, kind);
-    wb_.StructureSwapState = type;
+    wb_.StructureSwapState = SwapOfType(type);
     return true;
   }
   if (toCanonical) {
@@ -232,7 +232,7 @@ bool TStructureConversion::ConvertCanonicalToDVine() {
     return false;
   }
   if (GetDependenceType(nullptr) != DepDVine) SetDependenceType(nullptr, DepDVine);
-  wb_.StructureSwapState = DepCanonicalVine;
+  wb_.StructureSwapState = TStructureSwap::CanonicalVine;
   return true;
 }
 
@@ -273,7 +273,7 @@ bool TStructureConversion::ConvertMatrixToVine(int kind) {
   }
   SetMatrixView(false);
   if (GetDependenceType(nullptr) != kind) SetDependenceType(nullptr, kind);
-  wb_.StructureSwapState = DepCorrelationMatrix;
+  wb_.StructureSwapState = TStructureSwap::Matrix;
   return true;
 }
 
@@ -286,7 +286,7 @@ bool TStructureConversion::ConvertDependenceStructure(int kind) {
 
 bool TStructureConversion::Convert(int kind) {
   const int type = GetDependenceType(nullptr);
-  const int savedType = wb_.StructureSwapState;
+  const TStructureSwap savedType = wb_.StructureSwapState;
   if (kind == type) {
     panel_.RefreshView();
     return true;
@@ -296,13 +296,14 @@ bool TStructureConversion::Convert(int kind) {
   const bool content = StructureHasContent();
   bool swapped = false;
   if (content) {
-    if (savedType != 0 && savedType == kind && MatchAndSwapDepStructures(kind)) {
+    if (savedType != TStructureSwap::None && savedType == SwapOfType(kind) &&
+        MatchAndSwapDepStructures(kind)) {
       if (GetDependenceType(nullptr) == kind) {
-        wb_.StructureSwapState = type;
+        wb_.StructureSwapState = SwapOfType(type);
         swapped = true;
       } else {
         MatchAndSwapDepStructures(type);
-        wb_.StructureSwapState = GetDependenceType(nullptr);
+        wb_.StructureSwapState = SwapOfType(GetDependenceType(nullptr));
       }
     }
     if (!swapped && !direct &&
@@ -369,7 +370,7 @@ void TStructureConversion::ShowMatrixCheckBoxClick() {
     ConvertDependenceStructure(DepCorrelationMatrix);
   } else {
     // The vine that was swapped out comes back, whatever the combo shows.
-    const int saved = wb_.StructureSwapState;
+    const int saved = SwappedType(wb_.StructureSwapState);
     ConvertDependenceStructure(IsVineType(saved) ? saved : panel_.VinesTypeIndex() + 1);
   }
 }
@@ -415,7 +416,7 @@ void TStructureConversion::butVineEraseClick() {
   }
   Vine_InitVineLevels(higherOnly ? 1 : 0);
   ReleaseSavedStructure();
-  wb_.StructureSwapState = 0;
+  wb_.StructureSwapState = TStructureSwap::None;
   if (!higherOnly) {
     void* root = GetCurrentDependenceStructureRoot();
     void* parent = root ? NodeParent(root) : nullptr;
@@ -433,7 +434,7 @@ void TStructureConversion::butVineEraseClick() {
 
 void TStructureConversion::AddNewVineButtonClick() {
   ReleaseSavedStructure();
-  wb_.StructureSwapState = 0;
+  wb_.StructureSwapState = TStructureSwap::None;
   panel_.RefreshView();
   panel_.UpdateVineButtons();
 }

@@ -20,6 +20,7 @@
 namespace tesmira::wb {
 
 class TWorkbench;
+enum class TStructureSwap : int;
 
 // The controls of the dependence panel that the conversions read and set.
 class IConversionPanel {
@@ -119,7 +120,7 @@ class TStructureConversion {
   void DiscardVine(int kind);
   void ReadMethodNumber(int type, int kind);
   bool ChainFreeNodes();
-  void Restore(int type, int savedType);
+  void Restore(int type, TStructureSwap savedType);
   void ShowFailure(const char* text);
 
   TWorkbench& wb_;

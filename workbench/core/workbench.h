@@ -22,6 +22,26 @@ enum TFileKind {
   FileKindLegacyModel = 5,
 };
 
+// The dependence structure the engine keeps aside while a converted form of
+// it is current (MatchAndSwapDepStructures swaps the two back,
+// ReleaseSavedStructure drops the kept one), by the kept structure's type:
+// the values are the dependence types' (DepCorrelationMatrix .. DepUserVine).
+enum class TStructureSwap : int {
+  None = 0,           // nothing is kept aside
+  Matrix = 1,         // a correlation matrix (converted to a vine; for a run, to canonical vines)
+  CanonicalVine = 2,  // a canonical vine (converted to a D-vine or a matrix)
+  DVine = 3,          // a D-vine (converted to a matrix or a canonical vine, also for a run)
+  UserVine = 4,       // a user-defined vine (swapped out for the structure kept before it)
+};
+// The swap state that keeps a structure of dependence type `type` (a tree: none).
+constexpr TStructureSwap SwapOfType(int type) { return static_cast<TStructureSwap>(type); }
+// The dependence type of the structure kept aside (0 when none).
+constexpr int SwappedType(TStructureSwap swap) { return static_cast<int>(swap); }
+// Whether the structure kept aside is a vine (canonical, D- or user-defined).
+constexpr bool KeepsVine(TStructureSwap swap) {
+  return swap >= TStructureSwap::CanonicalVine && swap <= TStructureSwap::UserVine;
+}
+
 class TSavedDescriptions;
 
 class TWorkbench {
@@ -48,7 +68,7 @@ class TWorkbench {
   // While set, the next press in the variable list shows the pressed item
   // instead of starting a drag.
   bool PendingListClick = false;
-  int StructureSwapState = 0;
+  TStructureSwap StructureSwapState = TStructureSwap::None;
   int NodeOrderCounter = 0;
   // Called after every successful model write with the file name (the
   // ZoziVor graph's layout writer); false reports a failed write.

@@ -136,7 +136,7 @@ TEST_F(StructureConversion, DVineToMatrixAndBackSwapsTheDVineIn) {
   panel.matrixView = true;
   conv.ShowMatrixCheckBoxClick();
   EXPECT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
-  EXPECT_EQ(dwb.StructureSwapState, DepDVine);
+  EXPECT_EQ(dwb.StructureSwapState, TStructureSwap::DVine);
   EXPECT_FALSE(dwb.Undo.CanUndo());
   EXPECT_TRUE(dwb.Modified);
   const std::vector<void*> m = MatrixMembers();
@@ -148,7 +148,7 @@ TEST_F(StructureConversion, DVineToMatrixAndBackSwapsTheDVineIn) {
   panel.matrixView = false;
   conv.ShowMatrixCheckBoxClick();
   EXPECT_EQ(GetDependenceType(nullptr), DepDVine);
-  EXPECT_EQ(dwb.StructureSwapState, DepCorrelationMatrix);
+  EXPECT_EQ(dwb.StructureSwapState, TStructureSwap::Matrix);
   EXPECT_EQ(DVineValues(), before);
   EXPECT_TRUE(f.prompt.shown.empty());
 }
@@ -182,7 +182,7 @@ TEST_F(StructureConversion, FailedDVineConversionsSayWhichAndKeepTheDVine) {
   }
   EXPECT_EQ(DVineValues(), before);
   EXPECT_TRUE(dwb.Undo.CanUndo());
-  EXPECT_EQ(dwb.StructureSwapState, 0);
+  EXPECT_EQ(dwb.StructureSwapState, TStructureSwap::None);
 }
 
 TEST_F(StructureConversion, TypeComboWithoutAStructureOnlyRefreshes) {
@@ -260,14 +260,14 @@ TEST_F(StructureConversion, CancelledMatrixToDVineChangesNothing) {
   EXPECT_FALSE(dwb.Modified);
   EXPECT_TRUE(panel.matrixView);
   EXPECT_EQ(panel.typeIndex, 0);
-  EXPECT_EQ(dwb.StructureSwapState, 0);
+  EXPECT_EQ(dwb.StructureSwapState, TStructureSwap::None);
   EXPECT_TRUE(f.prompt.shown.empty());  // a cancel is no failure
   // Without a cancel the same conversion goes through.
   panel.cancelAtStep = 0;
   EXPECT_TRUE(conv.ConvertDependenceStructure(DepDVine));
   EXPECT_EQ(GetDependenceType(nullptr), DepDVine);
   EXPECT_FALSE(panel.matrixView);
-  EXPECT_EQ(dwb.StructureSwapState, DepCorrelationMatrix);
+  EXPECT_EQ(dwb.StructureSwapState, TStructureSwap::Matrix);
 }
 
 TEST_F(StructureConversion, CancelStopsTheEngineAtOnce) {

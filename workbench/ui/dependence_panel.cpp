@@ -689,8 +689,7 @@ void TDependencePanel::SyncDependenceButtons(bool keepMatrixCheck) {
     // A matrix shown in "Matrix view" in place of a vine: the combo keeps
     // naming the vine that clearing the box brings back.
     const bool matrixOfVine = keepMatrixCheck && type == DepCorrelationMatrix &&
-                              ShowMatrixCheckBox->isChecked() && wb_.StructureSwapState >= 2 &&
-                              wb_.StructureSwapState <= 4;
+                              ShowMatrixCheckBox->isChecked() && KeepsVine(wb_.StructureSwapState);
     // The combo has no item for a user-defined vine: it shows none.
     if (!matrixOfVine) chkVinesType->setCurrentIndex(type == DepUserVine ? -1 : type - 1);
     ShowMatrixCheckBox->show();
@@ -739,8 +738,7 @@ void TDependencePanel::UpdateVineButtons() {
     w->setEnabled(panDepMx->isEnabled());
   butMxErase->setEnabled(matrix && GetDependenceType(nullptr) == DepCorrelationMatrix);
   // A matrix leaves the matrix view only back to the structure it was made from.
-  const int saved = wb_.StructureSwapState;
-  ShowMatrixCheckBox->setEnabled(hasNodes && (!matrix || (saved >= 2 && saved <= 4)));
+  ShowMatrixCheckBox->setEnabled(hasNodes && (!matrix || KeepsVine(wb_.StructureSwapState)));
 }
 
 // ---- commands ------------------------------------------------------------------------

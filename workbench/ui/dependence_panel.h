@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -185,8 +186,20 @@ class TDependencePanel : public QWidget {
   void BuildEditRows(QBoxLayout* body);
   void BuildSlider();
   void WireControls();
+  // The actions of the pop-ups and the Dependence menu, in steps.
   void BuildActions();
-  void BuildVineActions();
+  // A panel action, put into menu when there is one. keys: a function key
+  // acts while the panel has the focus, a Ctrl key in the whole window.
+  QAction* AddAction(QMenu* menu, const QString& text, const std::function<void()>& slot,
+                     const QString& keys = {});
+  void BuildTreePopup();
+  void BuildAddVariableMenu();
+  void BuildStructureItems();
+  void BuildRemoveItems();
+  void BuildSelectionItems();
+  void BuildSortItems();
+  void BuildListPopup();
+  void BuildMenuActions();
   void ShowRankHint(const TRankCheck& check);
   void RefreshTypeLabel();
   void UpdateLastTreeOrVine(void* node);

@@ -28,22 +28,48 @@ QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 }  // namespace
 
 void TDependencePanel::BuildActions() {
-  auto add = [this](QMenu* menu, const QString& text, auto slot, const QString& keys = {}) {
-    auto* a = new QAction(text, this);
-    if (!keys.isEmpty()) {
-      a->setShortcut(QKeySequence(keys));
-      // The function keys act while the panel has the focus (the lists
-      // take F2 for their own names); the Ctrl keys act in the window.
-      const bool panelKey = keys.startsWith('F');
-      a->setShortcutContext(panelKey ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
-      if (panelKey) addAction(a);
-    }
-    connect(a, &QAction::triggered, this, slot);
-    if (menu) menu->addAction(a);
-    return a;
-  };
+  BuildTreePopup();
+  BuildListPopup();
+  BuildMenuActions();
+}
+
+QAction* TDependencePanel::AddAction(QMenu* menu, const QString& text,
+                                     const std::function<void()>& slot, const QString& keys) {
+  auto* a = new QAction(text, this);
+  if (!keys.isEmpty()) {
+    a->setShortcut(QKeySequence(keys));
+    // The function keys act while the panel has the focus (the lists
+    // take F2 for their own names); the Ctrl keys act in the window.
+    const bool panelKey = keys.startsWith('F');
+    a->setShortcutContext(panelKey ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
+    if (panelKey) addAction(a);
+  }
+  connect(a, &QAction::triggered, this, slot);
+  if (menu) menu->addAction(a);
+  return a;
+}
+
+void TDependencePanel::BuildTreePopup() {
   popDepTree = new QMenu(this);
   popDepTree->setObjectName("popDepTree");
+  BuildAddVariableMenu();
+  BuildStructureItems();
+  popDepTree->addSeparator();
+  BuildRemoveItems();
+  popDepTree->addSeparator();
+  BuildSelectionItems();
+  popDepTree->addSeparator();
+  BuildSortItems();
+  treeDepends->addActions({mitSelectAll, mitInvert, mitSelSubtree});
+  connect(treeDepends, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    UpdateMenuItems();
+    popDepTree->popup(treeDepends->viewport()->mapToGlobal(pos));
+  });
+  connect(popDepTree, &QMenu::aboutToShow, this, &TDependencePanel::UpdateMenuItems);
+}
+
+// "Add Variable As A Child": the list's nodes, listed as the menu opens.
+void TDependencePanel::BuildAddVariableMenu() {
   mnuAddVariableAsChild = popDepTree->addMenu("Add Variable As A Child");
   connect(mnuAddVariableAsChild, &QMenu::aboutToShow, this, [this] {
     mnuAddVariableAsChild->clear();
@@ -54,37 +80,47 @@ void TDependencePanel::BuildActions() {
         AfterTreeChange();
       });
   });
+}
+
+// The latent child and the commands of the function keys F2 to F9.
+void TDependencePanel::BuildStructureItems() {
   mitAddLatentChild =
-      add(popDepTree, "Add Latent Variable As Child", [this] { butAddLatentClick(); });
+      AddAction(popDepTree, "Add Latent Variable As Child", [this] { butAddLatentClick(); });
   mitAddLatentChild->setVisible(false);
-  mitDepRename = add(
+  mitDepRename = AddAction(
       popDepTree, "Rename...", [this] { mitDepRenameClick(1); }, "F2");
-  mitDepSetCorrelation = add(
+  mitDepSetCorrelation = AddAction(
       popDepTree, "Set Correlation...", [this] { mitDepRenameClick(2); }, "F3");
-  mitChangeCopulaType = add(
+  mitChangeCopulaType = AddAction(
       popDepTree, "Change Copula Type...",
       [this] {
         cbxBivariateType->setFocus();
         cbxBivariateType->showPopup();
       },
       "F4");
-  mitCorrMatrixView = add(
+  mitCorrMatrixView = AddAction(
       popDepTree, "Corr. Matrix View...", [this] { mitCorrMatrixViewClick(); }, "F5");
   mitCorrMatrixView->setCheckable(true);
-  mitTranscend = add(
+  mitTranscend = AddAction(
       popDepTree, "Transcend...", [this] { conversion_->butVineTranscendClick(); }, "F6");
-  mitErase = add(
+  mitErase = AddAction(
       popDepTree, "Erase...", [this] { conversion_->butVineEraseClick(); }, "F7");
-  mitInitMatrix = add(
+  mitInitMatrix = AddAction(
       popDepTree, "Init Matrix...", [this] { butMxInitClick(); }, "F8");
-  mitVerifyMatrix = add(
+  mitVerifyMatrix = AddAction(
       popDepTree, "Verify Matrix...", [this] { butMxVerifyClick(); }, "F9");
-  popDepTree->addSeparator();
-  mitRemoveNode = add(popDepTree, "Remove Node", [this] { mitDepRemoveItemClick(0); });
-  mitRemoveSubtree = add(popDepTree, "Remove Subtree", [this] { mitDepRemoveItemClick(1); });
-  mitRemoveStructure =
-      add(popDepTree, "Remove Entire Dependence Structure", [this] { mitDepRemoveItemClick(2); });
-  popDepTree->addSeparator();
+}
+
+void TDependencePanel::BuildRemoveItems() {
+  mitRemoveNode = AddAction(popDepTree, "Remove Node", [this] { mitDepRemoveItemClick(0); });
+  mitRemoveSubtree = AddAction(popDepTree, "Remove Subtree", [this] { mitDepRemoveItemClick(1); });
+  mitRemoveStructure = AddAction(popDepTree, "Remove Entire Dependence Structure",
+                                 [this] { mitDepRemoveItemClick(2); });
+}
+
+// Select All, Invert Selection and Select Subtree: on the vine view where it
+// is shown, else on the tree.
+void TDependencePanel::BuildSelectionItems() {
   auto marks = [this](auto op) {
     return [this, op] {
       if (VineViewVisible()) {
@@ -102,43 +138,45 @@ void TDependencePanel::BuildActions() {
       treeDependsChange();
     };
   };
-  mitSelectAll = add(popDepTree, "Select All", marks(&TDepTreeEditor::SelectAll), "Ctrl+A");
+  mitSelectAll = AddAction(popDepTree, "Select All", marks(&TDepTreeEditor::SelectAll), "Ctrl+A");
   mitInvert =
-      add(popDepTree, "Invert Selection", marks(&TDepTreeEditor::InvertSelection), "Ctrl+I");
+      AddAction(popDepTree, "Invert Selection", marks(&TDepTreeEditor::InvertSelection), "Ctrl+I");
   mitSelSubtree =
-      add(popDepTree, "Select Subtree", marks(&TDepTreeEditor::SelectSubtree), "Ctrl+S");
+      AddAction(popDepTree, "Select Subtree", marks(&TDepTreeEditor::SelectSubtree), "Ctrl+S");
   for (QAction* a : {mitSelectAll, mitInvert, mitSelSubtree})
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  popDepTree->addSeparator();
-  mitSortAscending = add(popDepTree, "Sort Ascending", [this] { OnDepSort(0); });
-  mitSortDescending = add(popDepTree, "Sort Descending", [this] { OnDepSort(1); });
-  mitNotSorted = add(popDepTree, "Not Sorted", [this] { OnDepSort(2); });
-  for (QAction* a : {mitSortAscending, mitSortDescending, mitNotSorted}) a->setCheckable(true);
-  treeDepends->addActions({mitSelectAll, mitInvert, mitSelSubtree});
-  connect(treeDepends, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    UpdateMenuItems();
-    popDepTree->popup(treeDepends->viewport()->mapToGlobal(pos));
-  });
-  connect(popDepTree, &QMenu::aboutToShow, this, &TDependencePanel::UpdateMenuItems);
+}
 
+void TDependencePanel::BuildSortItems() {
+  mitSortAscending = AddAction(popDepTree, "Sort Ascending", [this] { OnDepSort(0); });
+  mitSortDescending = AddAction(popDepTree, "Sort Descending", [this] { OnDepSort(1); });
+  mitNotSorted = AddAction(popDepTree, "Not Sorted", [this] { OnDepSort(2); });
+  for (QAction* a : {mitSortAscending, mitSortDescending, mitNotSorted}) a->setCheckable(true);
+}
+
+void TDependencePanel::BuildListPopup() {
   popDepList = new QMenu(this);
-  mitAddAsRoot = add(popDepList, "Add As Root", [this] { mitDepChildClick(0); });
-  mitAddAsChild = add(popDepList, "Add As Child", [this] { mitDepChildClick(1); });
+  mitAddAsRoot = AddAction(popDepList, "Add As Root", [this] { mitDepChildClick(0); });
+  mitAddAsChild = AddAction(popDepList, "Add As Child", [this] { mitDepChildClick(1); });
   listDepends->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(listDepends, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     popDepListPopup();
     popDepList->popup(listDepends->viewport()->mapToGlobal(pos));
   });
+}
 
-  mitNewTree = add(
+// The Dependence menu's own commands, put into it by BuildMenu.
+void TDependencePanel::BuildMenuActions() {
+  mitNewTree = AddAction(
       nullptr, "Dependence Tree", [this] { NewDependenceTreeClick(); }, "Ctrl+E");
-  mitNewMatrix = add(nullptr, "Correlation Matrix", [this] { NewCorrelationMatrixClick(); });
-  mitNext = add(
+  mitNewMatrix = AddAction(nullptr, "Correlation Matrix", [this] { NewCorrelationMatrixClick(); });
+  mitNext = AddAction(
       nullptr, "Next", [this] { NextVineClick(); }, "Ctrl+T");
-  mitNewCanonicalVine = add(nullptr, "Canonical Vine", [this] { NewVineClick(DepCanonicalVine); });
-  mitNewDvine = add(nullptr, "D-vine", [this] { NewVineClick(DepDVine); });
-  TranscendVine = add(nullptr, "Transcend", [this] { conversion_->butVineTranscendClick(); });
-  EraseVine = add(nullptr, "Erase", [this] { conversion_->butVineEraseClick(); });
+  mitNewCanonicalVine =
+      AddAction(nullptr, "Canonical Vine", [this] { NewVineClick(DepCanonicalVine); });
+  mitNewDvine = AddAction(nullptr, "D-vine", [this] { NewVineClick(DepDVine); });
+  TranscendVine = AddAction(nullptr, "Transcend", [this] { conversion_->butVineTranscendClick(); });
+  EraseVine = AddAction(nullptr, "Erase", [this] { conversion_->butVineEraseClick(); });
 }
 
 void TDependencePanel::BuildMenu(QMenu* menu) {

@@ -96,7 +96,7 @@ void TDependencePanel::chkDepVinesClick() {
   UpdateVineButtons();
   if (ShowMatrixCheckBox->isEnabled()) ShowMatrixCheckBox->setChecked(false);
   ReleaseSavedStructure();
-  wb_.StructureSwapState = 0;
+  wb_.StructureSwapState = TStructureSwap::None;
   Refresh();
   ShowBivariateType();
 }

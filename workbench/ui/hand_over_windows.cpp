@@ -104,7 +104,7 @@ bool IsUserInput(QEvent::Type type) {
 
 }  // namespace
 
-TPellianWindows::TPellianWindows(QWidget& main) : QObject(&main), main_(main) {
+TPellianWindows::TPellianWindows(QWidget& main) : main_(main) {
   g_windows = this;
   TPellianWindowHooks hooks{};
   hooks.getMainRect = HookMainRect;

@@ -17,6 +17,7 @@ namespace tesmira::wb {
 
 class TPellianWindows : public QObject {
  public:
+  // No Qt parent: whoever makes it owns it and deletes it before main goes.
   explicit TPellianWindows(QWidget& main);
   ~TPellianWindows() override;
 

@@ -145,7 +145,6 @@ void TListEditing::UseBatchDialog(TFrmBatch& dialog) {
 TListEditing::TListEditing(TFrmTesmiraMain& window) : QObject(&window), w_(window) {
   views_ = {window.listVar, window.listFor, window.listVar->viewport(), window.listFor->viewport()};
   setObjectName("ListEditing");
-  ProgramFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
   BatchDialog = [this](std::string& name, int& count, int maximum) {
     TFrmBatch dialog(&w_);
     return AskBatch(dialog, name, count, maximum);
@@ -659,20 +658,20 @@ void TListEditing::CreateFromSampleFileClick() {
 }
 
 void TListEditing::LaunchDisplayClick() {
-  LaunchDisplayProgram(w_.Workbench().Prompt(), *starter_, ProgramFolder,
+  LaunchDisplayProgram(w_.Workbench().Prompt(), *starter_, w_.ProgramFolder,
                        CurrentSampleFile(w_.Workbench().CurrentFileName));
 }
 
 void TListEditing::LaunchSensitivityClick() {
-  LaunchSensitivityProgram(w_.Workbench().Prompt(), *starter_, ProgramFolder,
+  LaunchSensitivityProgram(w_.Workbench().Prompt(), *starter_, w_.ProgramFolder,
                            CurrentSampleFile(w_.Workbench().CurrentFileName));
 }
 
 void TListEditing::HelpIndexClick() {
-  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, ProgramFolder, kHelpDocument);
+  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, w_.ProgramFolder, kHelpDocument);
 }
 
-void TListEditing::TutorialClick() { starter_->OpenDocument(ProgramFolder + kTutorialDocument); }
+void TListEditing::TutorialClick() { starter_->OpenDocument(w_.ProgramFolder + kTutorialDocument); }
 
 void TListEditing::HelpTopicClick() {
   const int panel = w_.VisiblePanel();
@@ -681,7 +680,7 @@ void TListEditing::HelpTopicClick() {
                  : panel == PanelDependence ? 30
                  : panel == PanelZoziVor    ? 40
                                             : 1;
-  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, ProgramFolder, ContextHelpTopic(id));
+  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, w_.ProgramFolder, ContextHelpTopic(id));
 }
 
 void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, int targetKind,

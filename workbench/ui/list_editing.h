@@ -66,8 +66,6 @@ class TListEditing : public QObject, public IVariableEditor {
   void UseBatchDialog(TFrmBatch& dialog);
   // "Select Sample Variables": the choice among a sample file's names.
   TSampleNameChoice SampleSelectionDialog;
-  // The folder of the sibling programs and help documents, ending in "/".
-  std::string ProgramFolder;
 
   // Commands (on the list of the visible panel).
   void AddClick();

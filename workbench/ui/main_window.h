@@ -71,8 +71,12 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   // The editor frames keep their settings here; they are written at exit.
   TWorkbenchSettings& MutableSettings() { return settings_; }
   void SetLinkManager(TFrmLink* link) { link_ = link; }
+  // Where the run commands and the list editing look for the sibling
+  // programs, their scripts, "Pellian/Pellian" and the help documents (ends
+  // in "/"): the program's own folder.
+  std::string ProgramFolder;
 
-  // File menu.
+  // File menu (main_window_files.cpp; Options and About in main_window_menus.cpp).
   bool NewClick();
   void NewModelOfType(int index);  // 0 formula, 1 ZoziVor
   void SetModelClick(int index);
@@ -101,7 +105,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   void ResetAfterLoad(bool loaded, bool isNew);
   // Asks to save a generated report before it is discarded; false: stop.
   bool ConfirmDiscardReport(bool ask, bool quitting);
-  // The command line, run once at the first showing.
+  // The command line, run once at the first showing (main_window_command_line.cpp).
   bool ShowLogoAllowed() const;
   void ProcessCommandLine();
   void CreateVariablesFromSampleFile(const std::string& fileName);
@@ -109,8 +113,9 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   // Opens the first local file of a drop.
   void DropFiles(const QMimeData* data);
 
-  // The lists' view styles: "Details" (the table) or "List" (the names
-  // only, in wrapping columns); both show the same rows and selection.
+  // The lists' view styles (main_window_lists.cpp): "Details" (the table)
+  // or "List" (the names only, in wrapping columns); both show the same rows
+  // and selection.
   void SetListDetails(TObjectList list, bool details);
   bool ListDetails(TObjectList list) const;
   QAbstractItemView* ActiveView(TObjectList list) const;
@@ -218,7 +223,14 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The menu bar and the main toolbar, in steps.
+  // The report panel's text while it holds no report.
+  static constexpr const char* kEmptyReport = "(Click on Report|Generate to create report)";
+  // Whether a file of this kind is a model (read or legacy): the input panels show it.
+  static bool InputKind(int kind) {
+    return kind == FileKindModelFile || kind == FileKindLegacyModel;
+  }
+
+  // The menu bar and the main toolbar, in steps (main_window_menus.cpp).
   void BuildMenus();
   void BuildFileMenu();
   void BuildEditMenu();
@@ -243,6 +255,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   bool KeyUpSteps(QWidget* target, QKeyEvent* key);
   void RefreshMRUActions();
 
+  // The dependence panel's tree, made by BuildDependence in the constructor.
   std::unique_ptr<IDependenceTree> tree_;
   TWorkbench wb_;
   TWorkbenchSettings settings_;

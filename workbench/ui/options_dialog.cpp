@@ -71,14 +71,14 @@ TFrmOptions::TFrmOptions(QWidget* parent) : QDialog(parent) {
   butOK = new QPushButton("Accept", this);
   butOK->setDefault(true);
   butCancel = new QPushButton("&Cancel", this);
-  butDefult = new QPushButton("Default", this);
+  butDefault = new QPushButton("Default", this);
   buttons->addWidget(butOK);
   buttons->addWidget(butCancel);
-  buttons->addWidget(butDefult);
+  buttons->addWidget(butDefault);
   grid->addLayout(buttons, row, 0, 1, 2);
   connect(butOK, &QPushButton::clicked, this, &TFrmOptions::AcceptClick);
   connect(butCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(butDefult, &QPushButton::clicked, this, &TFrmOptions::DefaultClick);
+  connect(butDefault, &QPushButton::clicked, this, &TFrmOptions::DefaultClick);
   connect(cbxFormat, &QComboBox::currentIndexChanged, this, &TFrmOptions::RefreshSamples);
   for (QSpinBox* s : {udWidth, udPrecision, udPrecision2})
     connect(s, &QSpinBox::valueChanged, this, &TFrmOptions::RefreshSamples);

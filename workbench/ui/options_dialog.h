@@ -32,7 +32,7 @@ class TFrmOptions : public QDialog {
   QSpinBox *udWidth, *udPrecision, *udPrecision2, *udUndo;
   QLabel *labPi3, *labPi, *labPi2, *labPiMx;
   QCheckBox *chkObjIdx;
-  QPushButton *butOK, *butCancel, *butDefult;
+  QPushButton *butOK, *butCancel, *butDefault;
 
  private:
   TDisplaySettings stored_;

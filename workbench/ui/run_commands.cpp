@@ -132,11 +132,10 @@ void TTextEditReportTarget::SetCaret(int64_t position) {
 TRunCommands::TRunCommands(TFrmTesmiraMain& window, TWorkbench& wb, QString settingsPath)
     : QObject(&window),
       Starter(std::make_unique<TQtProgramStarter>()),
-      ProgramFolder(QCoreApplication::applicationDirPath().toStdString() + "/"),
       w_(window),
       wb_(wb),
       settingsPath_(std::move(settingsPath)),
-      handOver_(new TPellianWindows(window)) {
+      handOver_(std::make_unique<TPellianWindows>(window)) {
   setObjectName("RunCommands");
   if (!settingsPath_.isEmpty()) {
     common::TIniFile ini(settingsPath_.toStdString());
@@ -146,10 +145,6 @@ TRunCommands::TRunCommands(TFrmTesmiraMain& window, TWorkbench& wb, QString sett
 }
 
 TRunCommands::~TRunCommands() {
-  delete handOver_;
-  // The dialogs save their settings and refer to the sections.
-  delete simulation_;
-  delete report_;
   if (settingsPath_.isEmpty()) return;
   try {
     common::TIniFile ini(settingsPath_.toStdString());
@@ -278,11 +273,11 @@ TFrmSimulation& TRunCommands::SimulationDialog() {
     simulation_ = new TFrmSimulation(wb_, &w_, settingsPath_, &w_);
     simulation_->Launch = [this](TSiblingProgram program, const std::string& file) {
       if (program == TSiblingProgram::Display)
-        LaunchDisplayProgram(wb_.Prompt(), *Starter, ProgramFolder, file);
+        LaunchDisplayProgram(wb_.Prompt(), *Starter, w_.ProgramFolder, file);
       else if (program == TSiblingProgram::Sensitivity)
-        LaunchSensitivityProgram(wb_.Prompt(), *Starter, ProgramFolder, file);
+        LaunchSensitivityProgram(wb_.Prompt(), *Starter, w_.ProgramFolder, file);
       else
-        LaunchProbabilisticInversion(wb_.Prompt(), *Starter, ProgramFolder, file);
+        LaunchProbabilisticInversion(wb_.Prompt(), *Starter, w_.ProgramFolder, file);
     };
   }
   return *simulation_;
@@ -460,7 +455,7 @@ void TRunCommands::AddEmptyFormulaIfNeeded() {
 bool TRunCommands::RunForBeliefNet() { return SimulationDialog().RunForBeliefNet(); }
 
 bool TRunCommands::LaunchBeliefNet(const std::string& file, bool useExisting) {
-  return LaunchPellian(ProgramFolder.c_str(), file.c_str(), useExisting);
+  return LaunchPellian(w_.ProgramFolder.c_str(), file.c_str(), useExisting);
 }
 
 }  // namespace tesmira::wb

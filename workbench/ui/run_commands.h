@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,10 +71,8 @@ class TRunCommands : public QObject, public ISimulateHost {
   ~TRunCommands() override;
 
   TRepSections Sections;
+  // Starts the sibling programs of the window's ProgramFolder.
   std::unique_ptr<IProgramStarter> Starter;
-  // Where the sibling programs, the scripts and "Pellian/Pellian" are looked
-  // for (ends in "/"): the program's own folder.
-  std::string ProgramFolder;
   // Run instead of a modal exec() (tests); the modal result.
   std::function<int(TFrmSimulation&)> ExecSimulation;
   std::function<int(TFrmReport&)> ExecReport;
@@ -129,9 +128,13 @@ class TRunCommands : public QObject, public ISimulateHost {
   TFrmTesmiraMain& w_;
   TWorkbench& wb_;
   QString settingsPath_;
-  TFrmSimulation* simulation_ = nullptr;
-  TFrmReport* report_ = nullptr;
-  TPellianWindows* handOver_;
+  // The dialogs, made on first use, open over the main window: it is their
+  // Qt parent and their only owner, and deletes them before its workbench
+  // (which the simulation dialog saves its settings from) and before these
+  // commands (whose Sections the report dialog edits).
+  QPointer<TFrmSimulation> simulation_;
+  QPointer<TFrmReport> report_;
+  std::unique_ptr<TPellianWindows> handOver_;
 };
 
 }  // namespace tesmira::wb

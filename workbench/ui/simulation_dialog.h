@@ -1,7 +1,10 @@
 // "Run Simulation": the dialog that sets up a simulation of the open model,
 // runs it on the GUI thread with progress and Stop, and opens its results.
 // The request, the series and the texts come from the core
-// (simulation_request.h, quantile_grid.h, selection_list.h).
+// (simulation_request.h, quantile_grid.h, selection_list.h). The dialog's
+// settings and showing are in simulation_dialog.cpp, its controls in
+// simulation_dialog_build.cpp, the quantile grid and the selection lists in
+// simulation_dialog_pages.cpp, the run in simulation_dialog_run.cpp.
 #pragma once
 
 #include <QDialog>
@@ -143,10 +146,17 @@ class TFrmSimulation : public QDialog {
                      const QDateTime& wallStart);
   double Now() const;
 
+  // The status cut with "..." to the label's width (its tool tip keeps it
+  // whole); until the dialog has its size the text is not cut.
+  static QString FitStatus(const QLabel* label, const std::string& text);
   static bool SimulationProgress(int32_t current, int32_t total);
   static bool VineTransformProgress(int16_t current, int32_t total);
   static void PumpMessages();
   bool Progress(int32_t current, int32_t total);
+
+  // The one dialog the engine's context-free callbacks reach.
+  static inline TFrmSimulation* active_ = nullptr;
+  static constexpr const char* kIdleStatus = "Press run to start the simulation.";
 
   TWorkbench& wb_;
   QWidget* main_;

@@ -161,7 +161,7 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   test::FakeStarter starter;
   auto* editing = w.findChild<TListEditing*>("ListEditing");
   editing->SetProgramStarter(&starter);
-  editing->ProgramFolder = Path("");
+  w.ProgramFolder = Path("");
   WriteText(Path("TesmiraHelp.html"), "<html></html>");
   auto select = [&](const QString& caption) {
     const auto items = fr.listForHelper->findItems(caption, Qt::MatchExactly);

@@ -96,7 +96,7 @@ TEST_F(HandOverTest, TheProgramGetsTheRectangleWhileTheWorkbenchHidesAndStaysAli
   w.show();
   QApplication::processEvents();
   auto* run = w.findChild<TRunCommands*>();
-  run->ProgramFolder = Path("prog/");
+  w.ProgramFolder = Path("prog/");
   const QRect frame = w.frameGeometry();
 
   int ticks = 0, hiddenTicks = 0;
@@ -131,7 +131,7 @@ TEST_F(HandOverTest, AMissingProgramIsReportedAndTheWindowStays) {
   auto& w = Open({QString::fromStdString(model)});
   w.show();
   auto* run = w.findChild<TRunCommands*>();
-  run->ProgramFolder = Path("prog/");
+  w.ProgramFolder = Path("prog/");
   run->mitNewBbn->trigger();
   EXPECT_EQ(f.prompt.Texts(),
             std::vector<std::string>({"Unable to initialise Bayesian Belief Net module."}));
@@ -150,7 +150,7 @@ TEST_F(HandOverTest, ARunAfterAHandOverIsAnOrdinaryRun) {
   w.show();
   QApplication::processEvents();
   auto* run = w.findChild<TRunCommands*>();
-  run->ProgramFolder = Path("prog/");
+  w.ProgramFolder = Path("prog/");
   auto owned = std::make_unique<TFrmLink>(w, settings);
   TFrmLink& link = *owned;
   w.ManageLinksClick();
@@ -209,7 +209,7 @@ TEST_F(HandOverTest, UnderX11TheMainWindowTakesOverTheProgramsPlace) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   auto* run = w.findChild<TRunCommands*>();
-  run->ProgramFolder = Path("prog/");
+  w.ProgramFolder = Path("prog/");
 
   ::setenv("TESMIRA_STUB_MS", "0", 1);
   run->mitNewBbn->trigger();
@@ -239,7 +239,7 @@ TEST_F(HandOverTest, ProbInversionWithoutAScriptHostSaysSo) {
   auto& w = Open({QString::fromStdString(model)});
   w.show();
   auto* run = w.findChild<TRunCommands*>();
-  run->ProgramFolder = Path("prog/");
+  w.ProgramFolder = Path("prog/");
   auto* starter = new FakeStarter;  // no "wscript" anywhere
   run->Starter.reset(starter);
   bool offered = false;
@@ -275,7 +275,7 @@ TEST_F(HandOverTest, TheRunMenuStartsTheSiblingsOfTheProgramFolder) {
   w.show();
   QApplication::processEvents();
   auto& e = *w.findChild<TListEditing*>("ListEditing");
-  e.ProgramFolder = Path("prog/");
+  w.ProgramFolder = Path("prog/");
   e.mitTesplore->trigger();
   e.mitTesvane->trigger();
   auto argumentsOf = [&](const std::string& program) {

@@ -227,7 +227,7 @@ TEST_F(ListEditingTest, RunMenuStartsTheSiblingPrograms) {
   starter.openWorks = false;
   TListEditing& e = Editing(w);
   e.SetProgramStarter(&starter);
-  e.ProgramFolder = "/prog/";
+  w.ProgramFolder = "/prog/";
   e.mitTesvane->trigger();
   ASSERT_EQ(starter.started.size(), 1u);
   EXPECT_EQ(starter.started[0].first, "/prog/tesvane");

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "../../../examples/model_builder.h"
@@ -463,7 +464,7 @@ class SimulationStructuresTest : public SimulationDialogTest {
     };
   }
   std::vector<int> typesDuring;
-  int swapDuring = -1;
+  std::optional<TStructureSwap> swapDuring;  // none: the run never started
 };
 
 TEST_F(SimulationStructuresTest, VineWithoutHigherLevelsCancelsTheRun) {
@@ -497,10 +498,10 @@ TEST_F(SimulationStructuresTest, DVineRunsAsACanonicalVineAndComesBack) {
   EXPECT_EQ(d.labStat->toolTip().toStdString().rfind("Simulation FINISHED!", 0), 0u)
       << d.labStat->toolTip().toStdString();
   EXPECT_EQ(typesDuring, std::vector<int>{DepCanonicalVine});
-  EXPECT_EQ(swapDuring, 3);
+  EXPECT_EQ(swapDuring, TStructureSwap::DVine);
   // The user's D-vine, values and current structure as before.
   EXPECT_EQ(Types(), std::vector<int>{DepDVine});
-  EXPECT_EQ(wb.StructureSwapState, 0);
+  EXPECT_EQ(wb.StructureSwapState, TStructureSwap::None);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
   EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 1), 0.6, 1e-6);
   EXPECT_NEAR(Vine_GetCorrValue(Node("b"), 1), 0.4, 1e-6);
@@ -518,7 +519,7 @@ TEST_F(SimulationStructuresTest, CanonicalVineRunsAsItIs) {
   RecordDuringRun();
   d.RunClick();
   EXPECT_EQ(typesDuring, std::vector<int>{DepCanonicalVine});
-  EXPECT_EQ(swapDuring, 0);
+  EXPECT_EQ(swapDuring, TStructureSwap::None);
   EXPECT_EQ(Types(), std::vector<int>{DepCanonicalVine});
   EXPECT_TRUE(f.prompt.shown.empty());
 }
@@ -555,9 +556,9 @@ TEST_F(SimulationStructuresTest, MatrixIsVerifiedConvertedForTheRunAndRestored) 
     typesDuring.clear();
     d.RunClick();
     EXPECT_EQ(typesDuring, std::vector<int>{DepCanonicalVine});
-    EXPECT_EQ(swapDuring, 1);
+    EXPECT_EQ(swapDuring, TStructureSwap::Matrix);
     EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
-    EXPECT_EQ(wb.StructureSwapState, 0);
+    EXPECT_EQ(wb.StructureSwapState, TStructureSwap::None);
     EXPECT_EQ(GetCurrentDependenceStructureRoot(), current);
     SetCurrentDependenceStructureRoot(Node("x"), "");
     EXPECT_NEAR(CMatrix_GetCell(Node("x"), Node("y")), 0.9, 1e-6);

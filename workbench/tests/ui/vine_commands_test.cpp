@@ -130,10 +130,10 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   panel->chkVinesType->setCurrentIndex(1);
   emit panel->chkVinesType->activated(1);
   EXPECT_EQ(GetDependenceType(nullptr), DepCanonicalVine);
-  EXPECT_EQ(win->Workbench().StructureSwapState, DepDVine);
+  EXPECT_EQ(win->Workbench().StructureSwapState, TStructureSwap::DVine);
   ASSERT_TRUE(panel->AddNewVineButton->isVisible());
   panel->AddNewVineButton->click();
-  EXPECT_EQ(win->Workbench().StructureSwapState, 0);
+  EXPECT_EQ(win->Workbench().StructureSwapState, TStructureSwap::None);
 
   // Add New > Canonical Vine: an empty canonical vine in vine mode.
   panel->mitNewCanonicalVine->trigger();
@@ -146,7 +146,7 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   EXPECT_EQ(panel->chkVinesType->currentIndex(), 2);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), nullptr);
   EXPECT_EQ(GetDependenceType(nullptr), DepDVine);
-  EXPECT_EQ(win->Workbench().StructureSwapState, 0);
+  EXPECT_EQ(win->Workbench().StructureSwapState, TStructureSwap::None);
 }
 
 // "Add New" needs something to build from: a free node or a structure's root.

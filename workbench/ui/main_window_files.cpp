@@ -1,0 +1,444 @@
+// The main window's File menu commands over the core's file commands: new,
+// open, merge and link, extract, import, save and save as (models and
+// reports), and the menu's enabling.
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTextEdit>
+
+#include "dependence_menu.h"
+#include "file_commands.h"
+#include "link_manager.h"
+#include "main_view.h"
+#include "main_window.h"
+#include "model_helpers.h"
+#include "office_writer.h"
+#include "replacing_file.h"
+#include "tesmira/model_files.h"
+#include "tesmira/objects.h"
+#include "utilities.h"
+
+namespace tesmira::wb {
+
+namespace {
+
+const char* const kInputFilter = "Tesmira input files (.tsm)|*.tsm";
+const char* const kOutputFilter = "Tesmira output files (.tso)|*.tso";
+const char* const kSampleFilter = "Tesmira sample files (.sam)|*.sam";
+const char* const kLegacyFilter =
+    "Random Variable files (.ran)|*.ran|Formula files (.fml)|*.fml|Dependence files (.220, "
+    ".dep)|*.220;*.dep|All DOS Tesmira files |*.ran;*.fml;*.220;*.dep|All files|*.*";
+const char* const kModelSaveFilter = "Tesmira model files (.tsm)|*.tsm";
+
+}  // namespace
+
+bool TFrmTesmiraMain::ConfirmDiscardReport(bool ask, bool quitting) {
+  const QString ending = quitting ? "quitting the program?" : "discarding it?";
+  if (ask && richReport->document()->lineCount() > 2 && ReportTag > 0 &&
+      richReport->document()->isModified()) {
+    TAnswer a = wb_.Prompt().Ask(TMessageKind::Confirmation,
+                                 "Do you wish to save the report before " + ending.toStdString(),
+                                 BtnYesNoCancel);
+    if (a == TAnswer::Cancel) return false;
+    if (a == TAnswer::Yes) {
+      const int keep = panel_;
+      panel_ = PanelReport;
+      SaveAsClick();
+      panel_ = keep;
+      if (richReport->document()->isModified()) return false;
+    }
+  }
+  richReport->setPlainText(kEmptyReport);
+  richReport->document()->setModified(false);
+  ReportTag = 0;
+  return true;
+}
+
+bool TFrmTesmiraMain::NewClick() {
+  if (!ConfirmDiscardReport(true, false)) return false;
+  if (!NewModelAfterPrompt(wb_)) return false;
+  wb_.FileOpen = true;
+  ResetAfterLoad(false, true);
+  ChangePanel(PanelVariables);
+  return true;
+}
+
+void TFrmTesmiraMain::NewModelOfType(int index) {
+  if (NewClick()) SetModelClick(index);
+}
+
+void TFrmTesmiraMain::SetModelClick(int index) {
+  const int type = index == 0 ? 2 : 3;
+  if (type == GetHeaderModelType()) return;
+  SetHeaderModelType(type);
+  UpdateView(ViewAfterModelType);
+}
+
+void TFrmTesmiraMain::ResetAfterLoad(bool loaded, bool isNew) {
+  ClearUserDefinedQuantiles();
+  wb_.ReportAvailable = false;
+  if (loaded || isNew) {
+    ResolveLinkedDistributionFiles(wb_);
+    ResetGraphAfterLoad(loaded);
+    wb_.Undo.ClearHistory();
+  }
+  ResetDependenceAfterLoad(isNew);
+  UpdateView(ViewAfterLoad);
+  EditMenuClick();
+}
+
+bool TFrmTesmiraMain::AddToMRU(const std::string& name) {
+  if (!AddToRecentFiles(settings_.Mru, name)) return false;
+  RefreshMRUActions();
+  return true;
+}
+
+void TFrmTesmiraMain::OpenClick() {
+  if (!ConfirmDiscardReport(true, false)) return;
+  TOpenDialog dialog;
+  dialog.Options.Title = "Open";
+  dialog.Options.Filter = std::string(kInputFilter) + "|" + kOutputFilter + "|" + kSampleFilter;
+  std::string loaded;
+  bool replaced = false;
+  LoadModelFiles(wb_, dialog, LoadOpen, loaded, &replaced);
+  if (!loaded.empty())
+    ResetAfterLoad(AddToMRU(loaded), false);
+  else if (replaced)
+    ResetAfterLoad(false, true);  // the old model is gone: start clean
+}
+
+std::string TFrmTesmiraMain::LoadGivenFile(const std::string& fileName) {
+  TOpenDialog dialog;
+  dialog.Files = {fileName};
+  std::string loaded;
+  bool replaced = false;
+  LoadModelFiles(wb_, dialog, LoadListed, loaded, &replaced);
+  if (loaded.empty() && replaced) ResetAfterLoad(false, true);
+  return loaded;
+}
+
+void TFrmTesmiraMain::OpenGivenFile(const std::string& fileName) {
+  const std::string loaded = LoadGivenFile(fileName);
+  if (!loaded.empty()) ResetAfterLoad(AddToMRU(loaded), false);
+}
+
+void TFrmTesmiraMain::MRUClick(int entry) {
+  if (!ConfirmDiscardReport(true, false)) return;
+  OpenGivenFile(settings_.Mru[entry]);
+}
+
+void TFrmTesmiraMain::LinkOrMergeClick(bool link) {
+  TOpenDialog dialog;
+  dialog.Options.Title = link ? "Link" : "Merge";
+  dialog.Options.Filter = kInputFilter;
+  SyncSelection(true);
+  std::string loaded;
+  LoadModelFiles(wb_, dialog, link ? LoadLink : LoadMerge, loaded);
+  AddToMRU(loaded);
+  UpdateSaveButton();
+  ClearUserDefinedQuantiles();
+  ResolveLinkedDistributionFiles(wb_);
+  wb_.ReportAvailable = false;
+  UpdateView(ViewModelObjects | ViewGraph | ViewGraphRebuild);
+  SyncSelection(false);
+  UpdateView(ViewEnsureSelection);
+}
+
+bool TFrmTesmiraMain::MarkForWrite(bool extractOnly, bool all) {
+  if (!extractOnly) {
+    MarkObjectsForSave();
+    return true;
+  }
+  Mark_AllTSMObjectsSelected(false);
+  const bool takeVar = all || panel_ == PanelVariables;
+  const bool takeFor = all || panel_ == PanelFormulas;
+  const std::pair<QTableView*, int> lists[] = {{listVar, ObjRandomVariable}, {listFor, ObjFormula}};
+  for (const auto& [view, kind] : lists) {
+    if ((view == listVar && !takeVar) || (view == listFor && !takeFor)) continue;
+    for (const QModelIndex& i : view->selectionModel()->selectedRows())
+      Mark_TSMObjectSelected(i.row() + 1, kind, true);
+  }
+  return true;
+}
+
+void TFrmTesmiraMain::ExtractClick(bool all) {
+  const bool takeVar = (all || panel_ == PanelVariables) && HasSelection(listVar);
+  const bool takeFor = !takeVar && (all || panel_ == PanelFormulas) && HasSelection(listFor);
+  if (!takeVar && !takeFor) {
+    wb_.Prompt().Show(TMessageKind::Plain, "No objects selected, nothing to extract");
+    return;
+  }
+  if (takeFor) {
+    SyncSelection(true);
+    if (RemoveEmptyFormulas() > 0) UpdateView(ViewFormulas | ViewKeepSelection);
+    SyncSelection(false);
+  }
+  Mark_AllTSMObjectsSelected(false);
+  QTableView* view = takeVar ? listVar : listFor;
+  const int kind = takeVar ? ObjRandomVariable : ObjFormula;
+  for (const QModelIndex& i : view->selectionModel()->selectedRows())
+    Mark_TSMObjectSelected(i.row() + 1, kind, true);
+  UnmarkFreeDependenceNodes();
+  const std::string base = wb_.CurrentFileName.empty()
+                               ? std::string("model_extract")
+                               : ChangeFileExt(wb_.CurrentFileName, "_extract");
+  TFileDialogOptions options;
+  options.Title = "Save As";
+  options.Filter = kModelSaveFilter;
+  options.InitialName = ExtractFileName(UniqueFileName(ChangeFileExt(base, ""), ".tsm", false));
+  options.InitialFolder = ExtractFileFolder(wb_.CurrentFileName);
+  const std::string ownName = wb_.CurrentFileName;
+  const bool ownModified = wb_.Modified;
+  SetExtractState(1);
+  SaveModelAs(wb_, true, options);
+  SetExtractState(0);
+  // The model keeps its own file and its unsaved state.
+  wb_.CurrentFileName = ownName;
+  wb_.Modified = ownModified;
+  UpdateSaveButton();
+}
+
+void TFrmTesmiraMain::ImportDOSClick() {
+  TOpenDialog dialog;
+  dialog.Options.Title = "Import DOS Tesmira File";
+  dialog.Options.Filter = kLegacyFilter;
+  std::string loaded;
+  LoadModelFiles(wb_, dialog, LoadOpen, loaded);
+  if (!loaded.empty()) {
+    AddToMRU(loaded);
+    wb_.Undo.ClearHistory();
+    ResetGraphAfterLoad(false);
+  }
+  UpdateView(ViewCaption | ViewModelObjects);
+  if (!loaded.empty()) UpdateView(ViewChoosePanel);
+}
+
+void TFrmTesmiraMain::ConvertDOSClick() {
+  const QString caption = windowTitle();
+  setWindowTitle("Converting DOS files...");
+  TOpenDialog dialog;
+  dialog.Options.Title = "Convert DOS Tesmira File";
+  dialog.Options.Filter = kLegacyFilter;
+  dialog.Options.MultiSelect = true;
+  std::string result;
+  if (LoadModelFiles(wb_, dialog, LoadConvert, result) > 0) {
+    NewModel(wb_);
+    UpdateView(ViewCaption | ViewModelObjects);
+  } else {
+    setWindowTitle(caption);
+  }
+}
+
+void TFrmTesmiraMain::SaveClick() {
+  if (RemoveEmptyFormulas() > 0) UpdateView(ViewFormulas | ViewKeepSelection);
+  if (!CheckFormulaSet(wb_, true, panel_ == PanelFormulas)) return;
+  MarkForWrite(false, true);
+  if (!SaveModelAs(wb_, false).empty()) {
+    AddToMRU(wb_.CurrentFileName);
+    SetModified(wb_, false);
+  }
+  UpdateView(ViewCaption);
+}
+
+// The office document of the report, copied to where the user chooses; the
+// panel then names the copy.
+void TFrmTesmiraMain::SaveReportDocumentAs() {
+  const QFileInfo document(QString::fromStdString(ReportDocument));
+  const bool odt = document.suffix().compare("odt", Qt::CaseInsensitive) == 0;
+  TFileDialogOptions options;
+  options.Title = "Save Tesmira Report";
+  options.Filter = odt ? "OpenDocument Text (*.odt)|*.odt|All Files|*.*"
+                       : "Rich Text Format (*.rtf)|*.rtf|All Files|*.*";
+  options.InitialName = document.completeBaseName().toStdString();
+  std::string name;
+  if (!wb_.Chooser().ChooseSave(options, name)) return;
+  if (QFileInfo(QString::fromStdString(name)).suffix().isEmpty()) name += odt ? ".odt" : ".rtf";
+  const QString target = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
+  if (target == document.absoluteFilePath()) {
+    richReport->document()->setModified(false);
+    return;
+  }
+  if (FileExists(name) && wb_.Prompt().Ask(TMessageKind::Confirmation,
+                                           name + " already exists.\nDo you want to replace it?",
+                                           BtnYesNo) != TAnswer::Yes)
+    return;
+  // The copy is written beside its target under a temporary name of its
+  // own and renamed over it when complete.
+  QFile source(document.absoluteFilePath());
+  const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+  std::string error;
+  if (source.error() != QFileDevice::NoError ||
+      !common::ReplaceFileContent(target.toStdString(),
+                                  {bytes.constData(), static_cast<std::size_t>(bytes.size())},
+                                  error)) {
+    wb_.Prompt().Show(TMessageKind::Error,
+                      "There was a problem writing the file " + ExtractFileName(name));
+    return;
+  }
+  ReportDocument = target.toStdString();
+  richReport->setPlainText(QString(kOfficeNote) + "\n" + target);
+  richReport->document()->setModified(false);
+}
+
+// Saves a report file whole (beside its target, renamed over it when
+// complete); false, after saying so, when it could not be written.
+bool TFrmTesmiraMain::WriteReportFile(const std::string& name, std::string_view bytes) {
+  std::string error;
+  if (common::ReplaceFileContent(name, bytes, error)) return true;
+  wb_.Prompt().Show(TMessageKind::Error,
+                    "There was a problem writing the file " + ExtractFileName(name));
+  return false;
+}
+
+void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
+  if (panel_ == PanelReport && !fromSimulate && ReportTag == 3 && !ReportDocument.empty()) {
+    SaveReportDocumentAs();
+    return;
+  }
+  if (panel_ == PanelReport && !fromSimulate) {
+    const bool plain = ReportTag != 2;
+    TFileDialogOptions options;
+    options.Title = "Save Tesmira Report";
+    options.Filter = plain
+                         ? "Tesmira Report (*.rep)|*.rep|Text Document (*.txt)|*.txt|All Files|*.*"
+                         : "Rich Text Format (*.rtf)|*.rtf|All Files|*.*";
+    options.InitialName = ChangeFileExt(ExtractFileName(wb_.CurrentFileName), "");
+    std::string name;
+    if (!wb_.Chooser().ChooseSave(options, name)) return;
+    if (QFileInfo(QString::fromStdString(name)).suffix().isEmpty()) name += plain ? ".rep" : ".rtf";
+    if (FileExists(name) && wb_.Prompt().Ask(TMessageKind::Confirmation,
+                                             name + " already exists.\nDo you want to replace it?",
+                                             BtnYesNo) != TAnswer::Yes)
+      return;
+    std::string_view bytes = LastReportStream;
+    QByteArray text;
+    if (plain || LastReportStream.empty()) {
+      QString lines = richReport->toPlainText();
+      lines.replace("\n", "\r\n");
+      text = lines.toUtf8();
+      bytes = {text.constData(), std::size_t(text.size())};
+    }
+    // A report that was not written stays modified, so that discarding it
+    // still asks.
+    if (WriteReportFile(name, bytes)) richReport->document()->setModified(false);
+    return;
+  }
+  if (RemoveEmptyFormulas() > 0) UpdateView(ViewFormulas | ViewKeepSelection);
+  if (!CheckFormulaSet(wb_, true, panel_ == PanelFormulas)) return;
+  MarkForWrite(false, true);
+  TFileDialogOptions options;
+  options.Title = "Save As";
+  options.Filter = kModelSaveFilter;
+  options.InitialName = ChangeFileExt(ExtractFileName(wb_.CurrentFileName), "");
+  options.InitialFolder = ExtractFileFolder(wb_.CurrentFileName);
+  const std::string saved = SaveModelAs(wb_, true, options);
+  if (!saved.empty()) {
+    AddToMRU(saved);
+    SetModified(wb_, false);
+  }
+  UpdateView(ViewCaption);
+}
+
+void TFrmTesmiraMain::ToolSaveClick() {
+  FileMenuClick();
+  if (mitSave->isEnabled())
+    SaveClick();
+  else if (mitSaveAs->isEnabled())
+    SaveAsClick();
+}
+
+void TFrmTesmiraMain::MergeSelectedClick() {
+  SyncSelection(true);
+  QTableView* list = CurrentList();
+  if (!list || !HasSelection(list)) {
+    wb_.Prompt().Show(TMessageKind::Information, "No objects selected, nothing to merge.");
+    return;
+  }
+  const int kind = list == listVar ? ObjRandomVariable : ObjFormula;
+  bool merged = false;
+  for (const QModelIndex& i : list->selectionModel()->selectedRows()) {
+    const int n = i.row() + 1;
+    if (kind == ObjRandomVariable && IsLinkedTSMObject(n, kind) > 0)
+      RelativizeDistributionFile(wb_, n);
+    if (Merge_LinkedObjects(n, kind) > 0) merged = true;
+  }
+  if (merged) {
+    ScanDeadLinks();
+    SetModified(wb_, true);
+  } else {
+    wb_.Prompt().Show(TMessageKind::Information,
+                      "None of the objects selected is an external one, nothing to merge");
+  }
+  UpdateView(ViewModelObjects);
+  SyncSelection(false);
+  wb_.ReportAvailable = false;
+}
+
+void TFrmTesmiraMain::MergeAllClick() {
+  SyncSelection(true);
+  RelativizeAllDistributionFiles(wb_);
+  if (Merge_LinkedObjects(0, 0) > 0) {
+    ScanDeadLinks();
+    SetModified(wb_, true);
+  } else {
+    wb_.Prompt().Show(TMessageKind::Plain,
+                      "None of the model`s objects is an external one, nothing to merge");
+  }
+  UpdateView(ViewModelObjects);
+  SyncSelection(false);
+  wb_.ReportAvailable = false;
+}
+
+void TFrmTesmiraMain::ManageLinksClick() {
+  if (!link_) return;
+  if (link_->isVisible()) {
+    link_->hide();
+  } else {
+    link_->FillLinkList();
+    link_->show();
+  }
+}
+
+void TFrmTesmiraMain::FileMenuClick() {
+  CommitActiveEdit();
+  const bool open = wb_.FileOpen;
+  const bool input = InputKind(wb_.CurrentFileKind);
+  const bool report = panel_ == PanelReport;
+  const bool links = GetLinkedFilesNumber() > 0;
+  mitModelType->setEnabled(open);
+  mitSave->setEnabled(SaveCommandEnabled());
+  mitSaveAs->setEnabled(open && (input || (wb_.CurrentFileKind == FileKindOutputFile &&
+                                           ReportTag >= 1 && ReportTag <= 3)));
+  const bool anySelection = HasSelection(listVar) || HasSelection(listFor);
+  mitExtractAll->setEnabled(open && anySelection && input && !report);
+  QTableView* list = CurrentList();
+  mitExtract->setEnabled(open && input && list && HasSelection(list));
+  mitExtract->setText(panel_ == PanelFormulas ? "Extract Selected Formula/UDF To A File..."
+                      : panel_ == PanelDependence
+                          ? "Extract Selected Dependence Tree To A File..."
+                          : "Extract Selected Random Variables To A File...");
+  mitMergeSel->setEnabled(open && list && HasSelection(list) && links && input);
+  mitMergeAll->setEnabled(open && links && input);
+  mitLink->setEnabled(open && input && !report);
+  mitManageLinks->setEnabled(open && input && !report);
+  mitMerge->setEnabled(input && !report);
+  UpdateSaveButton();
+}
+
+void TFrmTesmiraMain::UpdateSaveButton() {
+  toolSave->setEnabled(SaveButtonEnabled(wb_.FileOpen, wb_.CurrentFileKind, wb_.Modified,
+                                         !wb_.CurrentFileName.empty(), ReportTag));
+  // Ctrl+S works after every change, not only once the File menu was opened.
+  if (mitSave) mitSave->setEnabled(SaveCommandEnabled());
+}
+
+bool TFrmTesmiraMain::SaveCommandEnabled() const {
+  return wb_.FileOpen && wb_.Modified && !wb_.CurrentFileName.empty() &&
+         InputKind(wb_.CurrentFileKind);
+}
+
+void TFrmTesmiraMain::ExitClick() { close(); }
+
+}  // namespace tesmira::wb

@@ -1,0 +1,454 @@
+// The Run Simulation dialog's run: the dependence structures prepared and
+// restored around it, the series, the status line and progress, Stop, and the
+// silent run before the belief-net hand-over.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <cmath>
+
+#include "cp437.h"
+#include "model/short_string.h"
+#include "simulation_dialog.h"
+#include "small_dialogs.h"
+#include "tesmira/objects.h"
+#include "tesmira/structures.h"
+#include "tesmira/vines.h"
+#include "utilities.h"
+#include "workbench.h"
+
+namespace tesmira::wb {
+
+namespace {
+
+bool Has(const TDependenceTypeSet& set, int type) {
+  const int bit = type & 255;
+  return (set.bits[bit / 8] >> (bit % 8)) & 1;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Restores what a run changes, on every path.
+template <class F>
+struct TScopeExit {
+  F f;
+  ~TScopeExit() { f(); }
+};
+template <class F>
+TScopeExit(F) -> TScopeExit<F>;
+
+}  // namespace
+
+// ---- status and progress -----------------------------------------------------------------
+
+QString TFrmSimulation::FitStatus(const QLabel* label, const std::string& text) {
+  const QFontMetrics fm(label->font());
+  const int room = label->parentWidget()->isVisible() ? std::max(1, label->width() - 2) : 1 << 30;
+  QString shown = Q(CutStatusText(
+      text, room, [&fm](const std::string& s) { return fm.horizontalAdvance(Q(s)); }));
+  if (fm.horizontalAdvance(shown) > room) {
+    QString base = shown.endsWith("...") ? shown.chopped(3) : shown;
+    while (!base.isEmpty() && fm.horizontalAdvance(base + "...") > room) base.chop(1);
+    shown = base + "...";
+  }
+  return shown;
+}
+
+void TFrmSimulation::ShowRunStatus(const std::string& text, TStatusColour colour) {
+  statusText_ = text;
+  labStat->setToolTip(Q(text));
+  labStat->setText(FitStatus(labStat, text));
+  labStat->setStyleSheet(colour == TStatusColour::Red      ? "color: red"
+                         : colour == TStatusColour::Maroon ? "color: #800000"
+                                                           : "");
+}
+
+double TFrmSimulation::Now() const {
+  if (Clock) return Clock();
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+void TFrmSimulation::PumpMessages() {
+  static QElapsedTimer last;
+  if (last.isValid() && last.elapsed() < 30) return;
+  last.start();
+  QCoreApplication::processEvents();
+}
+
+bool TFrmSimulation::SimulationProgress(int32_t current, int32_t total) {
+  return active_ ? active_->Progress(current, total) : true;
+}
+
+bool TFrmSimulation::Progress(int32_t current, int32_t total) {
+  const double elapsed = Now() - startTime_;
+  // The texts are built only when the estimate or the percentage moves.
+  const bool finished = total > 0 && current >= total;
+  const int percent =
+      total > 0 ? static_cast<int>(static_cast<long long>(current) * 100 / total) : 0;
+  const double left =
+      current > 0 && total > 0 ? static_cast<double>(total - current) * elapsed / current : -1.0;
+  const long long remaining =
+      std::isfinite(left) && left < 9.0e15 ? static_cast<long long>(left) : -2;
+  if (!finished && remaining == lastEta_ && percent == lastPercent_) {
+    PumpMessages();
+    return !StopRequested;
+  }
+  lastEta_ = remaining;
+  lastPercent_ = percent;
+  const TProgressState s = SimulationProgressTexts(current, total, elapsed);
+  {
+    if (current == 1 || m_progressBar->maximum() == 1) m_progressBar->setMaximum(total);
+    if (total == m_progressBar->maximum()) m_progressBar->setValue(current);
+    const QString eta = Q(s.Eta);
+    if (labETA->text() != eta) labETA->setText(eta);
+    const QString title = QString::number(s.Percent) + "% " + savedTitle_;
+    if (main_ && main_->windowTitle() != title) main_->setWindowTitle(title);
+    if (current == 1) QApplication::restoreOverrideCursor();
+    if (s.Finished) {
+      ShowRunStatus("Preparing output files...", TStatusColour::Normal);
+      if (!BeliefNetMode) m_progressBar->setVisible(false);
+      if (!StopRequested) labETA->setText("Finishing...");
+    }
+  }
+  if (s.Finished) QCoreApplication::processEvents();
+  PumpMessages();
+  return !StopRequested;
+}
+
+bool TFrmSimulation::VineTransformProgress(int16_t current, int32_t total) {
+  TFrmSimulation* d = active_;
+  if (!d) return true;
+  d->m_progressBar->setMaximum(total);
+  d->m_progressBar->setValue(current);
+  const QString text = Q(VineProgressText(current, total, d->Now() - d->startTime_));
+  if (d->labETA->text() != text) d->labETA->setText(text);
+  PumpMessages();
+  return !d->StopRequested;
+}
+
+void TFrmSimulation::StopClick() {
+  m_progressBar->setVisible(false);
+  setWindowTitle("Finishing, please wait...");
+  StopRequested = true;
+}
+
+void TFrmSimulation::reject() {
+  if (running_) {
+    StopClick();
+    return;
+  }
+  QDialog::reject();
+}
+
+void TFrmSimulation::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    StopClick();
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void TFrmSimulation::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && !isMinimized() && main_ &&
+      !main_->isVisible() && isVisible()) {
+    main_->show();
+    raise();
+    activateWindow();
+  }
+}
+
+// ---- the run -------------------------------------------------------------------------------
+
+bool TFrmSimulation::PrepareStructures(void* root, TDependenceTypeSet& types, bool& skipMatrices) {
+  types = TDependenceTypeSet{};
+  GetModelDependenceTypes(&types);
+  if (root && GetDependenceType(root) == 1) {
+    types = TDependenceTypeSet{};
+    types.bits[0] = 1 << 1;
+  }
+  skipMatrices = false;
+  if (GetOldDiagonalBandMode() && Has(types, 3) && MatchAndSwapDepStructures(2)) {
+    TDependenceTypeSet now{};
+    GetModelDependenceTypes(&now);
+    if (Has(now, 2)) {
+      wb_.StructureSwapState = TStructureSwap::DVine;
+      skipMatrices = true;
+    } else {
+      MatchAndSwapDepStructures(3);
+    }
+  }
+  if (!skipMatrices && Has(types, 3)) {
+    setWindowTitle("Transforming vine...");
+    butStop->setVisible(true);
+    butRun->setVisible(false);
+    int32_t ok = 0;
+    if (Vine_MaxTranscended() < 13) {
+      ok = Vine_MorvikToCanonical(nullptr, 0);
+    } else {
+      m_progressBar->reset();
+      m_progressBar->setVisible(true);
+      ShowRunStatus("", TStatusColour::Normal);
+      startTime_ = Now();
+      ok = Vine_MorvikToCanonical(&VineTransformProgress, 0);
+    }
+    setWindowTitle("Run Simulation");
+    butStop->setVisible(false);
+    butRun->setVisible(true);
+    m_progressBar->setVisible(false);
+    if (!ok) {
+      if (StopRequested) {
+        ShowRunStatus("Canceled by the user", TStatusColour::Normal);
+      } else if (Get_TSMObjectsNumber(ObjDependenceNode) > 0) {
+        char message[256] = {};
+        Vine_RetrieveErrorMessage(message);
+        wb_.Prompt().Show(TMessageKind::Error,
+                          "Failure while converting the vine.\n\r" + Cp437ToUtf8(message));
+      }
+      SetCurrentDependenceStructureRoot(root, nullptr);
+      return false;
+    }
+    wb_.StructureSwapState = TStructureSwap::DVine;
+  }
+  if (!skipMatrices && Has(types, 1)) {
+    if (!CMatrix_Verify(false)) {
+      char message[256] = {};
+      Vine_RetrieveErrorMessage(message);
+      wb_.Prompt().Show(TMessageKind::Warning,
+                        "Failure with one or more of the correlation matrices in the model. " +
+                            Cp437ToUtf8(message) + " Simulation is canceled");
+      SetCurrentDependenceStructureRoot(root, nullptr);
+      if (Has(types, 1) || Has(types, 3)) MatchAndSwapDepStructures(3);
+      wb_.Ui().UpdateView(ViewDependence);
+      return false;
+    }
+    // After a vine transformation the saved copy holds the user's D-vines;
+    // the matrices' conversion keeps it, so that both come back.
+    if (wb_.StructureSwapState != TStructureSwap::DVine) ReleaseSavedStructure();
+    wb_.StructureSwapState = TStructureSwap::Matrix;
+    CMatrix_Verify(true);
+  }
+  return true;
+}
+
+void TFrmSimulation::RestoreAfterRun(void* root, int rootType, const TDependenceTypeSet& types) {
+  SetCurrentDependenceStructureRoot(root, nullptr);
+  // Structures converted for the run go back to what the user made, with
+  // the types they had before: a matrix converted for the run is a
+  // canonical vine by now.
+  if (wb_.StructureSwapState == TStructureSwap::Matrix || Has(types, 1))
+    MatchAndSwapDepStructures(rootType >= 0 ? rootType : 1);
+  if (wb_.StructureSwapState == TStructureSwap::DVine) MatchAndSwapDepStructures(3);
+  wb_.StructureSwapState = TStructureSwap::None;
+}
+
+void TFrmSimulation::EnableResultButtons(double startTime) {
+  const QFileInfo sam(Q(SamplesFileName));
+  // Only a file this run wrote counts.
+  const bool fresh =
+      sam.exists() && sam.lastModified().toMSecsSinceEpoch() / 1000.0 >= std::floor(startTime) - 1;
+  if (fresh) {
+    const bool graphics = butSamplesName->isEnabled() &&
+                          (!chkSelected->isChecked() || !samples_.CheckedObjects(true).empty());
+    butGraphics->setEnabled(graphics);
+    butSensAnalysis->setEnabled(graphics);
+    const QString hint = Q(ChangeFileExt(SamplesFileName, ".sam"));
+    for (QPushButton* b : {butGraphics, butSensAnalysis, butProbInversion}) b->setToolTip(hint);
+    butProbInversion->setEnabled(graphics && FileExists(ChangeFileExt(SamplesFileName, ".sae")));
+  }
+}
+
+void TFrmSimulation::RunClick() {
+  if (running_) return;
+  if (!LeaveFieldsForRun()) return;
+  // A file name longer than its field of the request would name another file.
+  ReadChoices(choices_);
+  if (const std::string tooLong = RunPathTooLong(choices_); !tooLong.empty()) {
+    wb_.Prompt().Show(TMessageKind::Error, tooLong);
+    return;
+  }
+  void* root = SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  const int rootType = root ? GetDependenceType(root) : -1;
+  StopRequested = false;
+  active_ = this;
+  TScopeExit clearActive{[this] {
+    if (active_ == this) active_ = nullptr;
+  }};
+  if (Vine_CheckNotTranscended() > 0) {
+    wb_.Prompt().Show(TMessageKind::Warning,
+                      "One or more vines in the model is not transcended. \n\rSimulation is "
+                      "canceled");
+    SetCurrentDependenceStructureRoot(root, nullptr);
+    return;
+  }
+  SetOldDiagonalBandMode(RunsTextSetsBandMode(edRuns->text().toStdString()));
+  bool skipMatrices = false;
+  TDependenceTypeSet types{};
+  if (!PrepareStructures(root, types, skipMatrices)) return;
+
+  const bool processSamples = wb_.CurrentFileKind == FileKindSampleFile;
+  TRunObjects objects;
+  TRunRequest request = ReadRunRequest(objects);
+
+  if (!processSamples) Update_dep_structure();
+
+  ShowRunning(request);
+  startTime_ = Now();
+  const double started = startTime_;
+  lastEta_ = -1;
+  lastPercent_ = -1;
+  running_ = true;
+  const QString oldDir = QDir::currentPath();
+  const std::string folder = ExtractFileFolder(wb_.CurrentFileName);
+  if (!folder.empty()) QDir::setCurrent(Q(folder));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QDateTime wallStart = QDateTime::currentDateTime();
+
+  int32_t code = 0;
+  {
+    TScopeExit idle{[&] {
+      SetMessagePumpHook(nullptr);
+      running_ = false;
+      QDir::setCurrent(oldDir);
+      ShowIdle(root, rootType, types, processSamples);
+    }};
+    SetMessagePumpHook(&PumpMessages);
+    TEngineSimulation engine;
+    ISimulationEngine& e = Engine ? *Engine : static_cast<ISimulationEngine&>(engine);
+    code = RunSeries(e, request, [this] { return StopRequested; });
+    ReportOutcome(e, code, request, started, wallStart);
+  }
+  StopRequested = false;
+  if (!processSamples) wb_.Ui().UpdateView(ViewDependence);
+  if (BeliefNetMode && CloseWhenDone) done(1);
+}
+
+// Pressing Run leaves the fields first; false when the quantile grid refuses.
+bool TFrmSimulation::LeaveFieldsForRun() {
+  edRuns->setText(Q(runs_.Leave(edRuns->text().toStdString())));
+  edSeed->setText(Q(seed_.Leave(edSeed->text().toStdString())));
+  edSimuls->setText(Q(simuls_.Leave(edSimuls->text().toStdString())));
+  if (chkUDQuantiles->isChecked()) {
+    TGridCell cell;
+    if (!grid_.CheckUserQuantiles(wb_.Prompt(), &cell)) {
+      grdQuantiles->setCurrentCell(cell.Row - 1, cell.Column);
+      grdQuantiles->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+// The request from the choices and the two selection lists; it points into objects.
+TRunRequest TFrmSimulation::ReadRunRequest(TRunObjects& objects) {
+  ReadChoices(choices_);
+  ReadList(listSelSamp, samples_);
+  ReadList(listSelDistrib, distributions_);
+  TRunSelection selection;
+  selection.Samples = samples_.CheckedObjects(true);
+  selection.Distributions = distributions_.CheckedObjects(false);
+  return BuildRunRequest(choices_, selection, &SimulationProgress, objects, header_.get());
+}
+
+// The window while running.
+void TFrmSimulation::ShowRunning(const TRunRequest& request) {
+  butStop->setVisible(true);
+  butRun->setVisible(false);
+  butMinimize->setVisible(true);
+  butClose->setVisible(false);
+  for (QPushButton* b : {butReport, butGraphics, butSensAnalysis, butProbInversion})
+    b->setEnabled(false);
+  wb_.ReportAvailable = false;
+  labStat->setVisible(false);
+  ShowRunStatus("", TStatusColour::Normal);
+  m_progressBar->reset();
+  m_progressBar->setMaximum(1);
+  m_progressBar->setVisible(true);
+  labETA->setText(QString::number(request.runs) + " runs left");
+  savedTitle_ = main_ ? main_->windowTitle() : QString();
+  if (main_) main_->setWindowTitle("0% " + savedTitle_);
+  setWindowTitle("Running Simulation...");
+  QCoreApplication::processEvents();
+}
+
+// The window after the run, on every path.
+void TFrmSimulation::ShowIdle(void* root, int rootType, const TDependenceTypeSet& types,
+                              bool processSamples) {
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  RestoreAfterRun(root, rootType, types);
+  setWindowTitle(processSamples ? "Process Samples File" : "Run Simulation");
+  if (main_) {
+    main_->setWindowTitle(savedTitle_);
+    main_->show();
+  }
+  if (isMinimized()) showNormal();
+  if (!BeliefNetMode) m_progressBar->setVisible(false);
+  butStop->setVisible(false);
+  butRun->setVisible(true);
+  butMinimize->setVisible(false);
+  butClose->setVisible(true);
+  labStat->setVisible(true);
+}
+
+void TFrmSimulation::ReportOutcome(ISimulationEngine& e, int32_t code, const TRunRequest& request,
+                                   double started, const QDateTime& wallStart) {
+  if (code >= 0 && !StopRequested && request.outputName[0] != 0)
+    labETA->setText("Saving output file...");
+  const std::string message = RunMessageText(ShortStringView(request.message));
+  // The sample files this run wrote (those older than the run are not its).
+  std::vector<std::string> written;
+  for (const std::string& name : RunSampleFileNames(choices_)) {
+    const QFileInfo file(Q(name));
+    if (file.exists() && file.lastModified() >= wallStart.addSecs(-1)) written.push_back(name);
+  }
+  const TRunOutcome outcome = FinishSeries(
+      e, code, message, StopRequested, std::string(ShortStringView(request.outputName)),
+      static_cast<long long>(Now() - started), BeliefNetMode, written);
+  if (labETA->text() == "Saving output file...") labETA->clear();  // the save has ended
+  labStat->setVisible(true);
+  ShowRunStatus(outcome.Status, outcome.Colour);
+  if (!outcome.ErrorBox.empty()) wb_.Prompt().Show(TMessageKind::Error, outcome.ErrorBox);
+  CloseWhenDone = outcome.CloseWhenDone;
+  if (outcome.Results) {
+    EnableResultButtons(static_cast<double>(wallStart.toMSecsSinceEpoch()) / 1000.0);
+    butReport->setEnabled(true);
+    wb_.ReportAvailable = true;
+  }
+}
+
+bool TFrmSimulation::RunForBeliefNet() {
+  BeliefNetMode = true;
+  // The run reports on the progress window's bar; the dialog's own comes
+  // back and the window goes on every path.
+  std::unique_ptr<TProgressForm> progress(CreateProgressForm(
+      main_, "Launching Pellian", "Preparing variables for the Bayesian Belief Net..."));
+  QProgressBar* own = m_progressBar;
+  m_progressBar = progress->m_progressBar;
+  // The fixed choices of the hand-over are not the user's: the next run
+  // starts from the user's own, prepared afresh when the dialog shows, and
+  // they are what the settings keep.
+  TScopeExit off{[this, own] {
+    m_progressBar = own;
+    BeliefNetMode = false;
+    if (beliefNetChoices_) {
+      beliefNetChoices_ = false;
+      ApplyChoices(beforeBeliefNet_);
+      ApplyBeliefNetMode();
+    }
+    prepared_ = false;
+  }};
+  if (!Prepare()) return false;
+  RunClick();
+  return CloseWhenDone;
+}
+
+}  // namespace tesmira::wb
