@@ -45,7 +45,6 @@
 #include "link_manager.h"
 #include "list_commands.h"
 #include "main_view.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "object_list_model.h"
 #include "office_writer.h"
@@ -56,6 +55,7 @@
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "tesmira/simulation.h"
 #include "utilities.h"
 

@@ -32,11 +32,11 @@
 
 #include "cp437.h"
 #include "ini_file.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "small_dialogs.h"
 #include "tesmira/model.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 #include "utilities.h"
