@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ascii_text.h"
 #include "replacing_file.h"
 
 namespace common {
@@ -19,26 +20,9 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // The name under which a section or key is indexed: ASCII letters in lower
 // case, so that equal keys are those SameNameAscii finds equal.
-std::string IndexName(std::string_view name) {
-  std::string s(name);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+std::string IndexName(std::string_view name) { return LowerCaseAscii(name); }
 
 }  // namespace
-
-bool SameNameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool ParseInt32(std::string_view text, int32_t& value) {
   text = TrimBlanks(text);

@@ -95,7 +95,4 @@ class TIniFile {
 // Parses a whole decimal integer (blanks around it allowed, optional sign).
 bool ParseInt32(std::string_view text, int32_t& value);
 
-// ASCII case-insensitive comparison of two names.
-bool SameNameAscii(std::string_view a, std::string_view b);
-
 }  // namespace common

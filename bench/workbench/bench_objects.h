@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "model/short_string.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
+#include "tesmira/short_string.h"
 
 namespace bench {
 

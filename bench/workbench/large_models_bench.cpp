@@ -16,11 +16,10 @@
 #include "dependence_tree.h"
 #include "fakes.h"
 #include "list_commands.h"
-#include "model/short_string.h"
-#include "model/store.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 #include "ud_vine.h"
 #include "workbench.h"
@@ -29,7 +28,6 @@
 namespace {
 
 using namespace tesmira::wb;
-using tesmira::TableScanSteps;
 
 struct MemoryTreeUi : test::FakeUi {
   TMemoryDepTree mem;
@@ -79,9 +77,9 @@ void BM_FillDependenceTree(benchmark::State& state) {
   Bench b;
   std::uint64_t scans = 0;
   for (auto _ : state) {
-    const std::uint64_t before = TableScanSteps;
+    const std::uint64_t before = GetTableScanSteps();
     benchmark::DoNotOptimize(FillDependenceTree(b.ui.mem, {}));
-    scans += TableScanSteps - before;
+    scans += GetTableScanSteps() - before;
   }
   ReportScans(state, scans);
   End_data();
@@ -108,9 +106,9 @@ void BM_DropAmongSiblings(benchmark::State& state) {
     r.Flags = HitOnIndent;
     r.Ctrl = true;
     state.ResumeTiming();
-    const std::uint64_t before = TableScanSteps;
+    const std::uint64_t before = GetTableScanSteps();
     benchmark::DoNotOptimize(editor.DropIntoTree(r));
-    scans += TableScanSteps - before;
+    scans += GetTableScanSteps() - before;
     state.PauseTiming();
     for (std::size_t k = 1; k < names.size(); ++k) {
       void* none = nullptr;
@@ -136,7 +134,7 @@ void BM_ListCommands(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) AddVariable("v" + std::to_string((i * 7919) % 1000));
     for (int i = 0; i < 500; ++i) AddFormula("f" + std::to_string(i), "1");
     state.ResumeTiming();
-    const std::uint64_t before = TableScanSteps;
+    const std::uint64_t before = GetTableScanSteps();
     TListSortState sort;
     SortList(ObjRandomVariable, sort, 1);
     SortList(ObjRandomVariable, sort, -1);
@@ -152,7 +150,7 @@ void BM_ListCommands(benchmark::State& state) {
     const std::string block = BuildClipboardBlock(ObjRandomVariable, all);
     Init_data();
     benchmark::DoNotOptimize(PasteClipboardBlock(b.wb, ObjRandomVariable, block, -1));
-    scans += TableScanSteps - before;
+    scans += GetTableScanSteps() - before;
   }
   ReportScans(state, scans);
   b.wb.Undo.ClearHistory();

@@ -16,10 +16,10 @@
 #include "bench_objects.h"
 #include "dependence_panel.h"
 #include "main_window.h"
-#include "model/short_string.h"
 #include "qt_services.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
+#include "tesmira/short_string.h"
 
 namespace {
 

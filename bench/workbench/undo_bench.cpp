@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "model/short_string.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
+#include "tesmira/short_string.h"
 #include "undo_items.h"
 #include "workbench.h"
 

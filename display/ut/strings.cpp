@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "ascii_text.h"
 #include "ut/exception.h"
 
 namespace ut {
@@ -10,8 +11,6 @@ namespace {
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Walks the fields of s; calls visit(number, begin, end) for each and stops when
 // it returns true. Returns whether a visit returned true.
@@ -74,7 +73,7 @@ void String::trim() {
 }
 
 void String::to_lower() {
-  for (char& c : *this) c = lower(c);
+  for (char& c : *this) c = common::LowerAscii(c);
 }
 
 int compare_nocase(const String& a, const String& b) {

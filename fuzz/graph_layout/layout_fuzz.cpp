@@ -9,11 +9,11 @@
 #include <string>
 
 #include "fakes.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "zozivor_graph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

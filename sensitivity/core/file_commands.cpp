@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ascii_text.h"
 #include "modular_header.h"
 #include "settings.h"
 #include "text_samples.h"
@@ -20,10 +21,7 @@ bool IsFileLocked(const std::string& path) {
 }
 
 std::string LowerExtension(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
+  return common::LowerCaseAscii(fs::path(path).extension().string());
 }
 
 std::string ChangeExtension(const std::string& path, const std::string& extension) {
@@ -63,7 +61,7 @@ bool ReadSampleFile(TFileData& store, const TIntList* selection, TReaderHost& ho
 bool AddOpenedToRecentFiles(std::vector<std::string>& list, const std::string& path,
                             int32_t slots) {
   for (const std::string& p : list)
-    if (SameTextAscii(p, path)) return false;
+    if (common::SameNameAscii(p, path)) return false;
   AddToRecentFiles(list, path);
   if (list.size() > static_cast<size_t>(slots > 0 ? slots : 0))
     list.resize(static_cast<size_t>(slots > 0 ? slots : 0));

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "ascii_text.h"
 #include "settings.h"
 
 namespace tesvane {
@@ -45,7 +46,7 @@ fs::path FindWithoutCase(const fs::path& folder, const fs::path& relative) {
   const std::string wanted = candidate.filename().string();
   if (fs::is_directory(parent, ec)) {
     for (const auto& entry : fs::directory_iterator(parent, ec))
-      if (SameTextAscii(entry.path().filename().string(), wanted)) return entry.path();
+      if (common::SameNameAscii(entry.path().filename().string(), wanted)) return entry.path();
   }
   return {};
 }

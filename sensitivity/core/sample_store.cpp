@@ -1,5 +1,6 @@
 #include "sample_store.h"
 
+#include "ascii_text.h"
 #include "jobs.h"
 #include "reader_host.h"
 #include "sensitivity_item.h"
@@ -11,18 +12,6 @@ TFileData FileData;
 TRunData RunData;
 TResultFormat ResultFormat;
 std::string ExeFolder;
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 TRandomVariable::TRandomVariable(int32_t id, std::string name, std::string description,
                                  int32_t isFunctional, int32_t varType, std::string binaryFileName)
@@ -51,7 +40,7 @@ std::string TRandomVariable::FunctionalText() const {
 
 TRandomVariableRef TRandVarList::FindByName(const std::string& text) const {
   for (const auto& v : Items)
-    if (SameTextAscii(v->Name, text)) return v;
+    if (common::SameNameAscii(v->Name, text)) return v;
   return nullptr;
 }
 

@@ -144,7 +144,4 @@ extern TRunData RunData;
 extern TResultFormat ResultFormat;
 extern std::string ExeFolder;
 
-// Compares two texts without regard to ASCII letter case.
-bool SameTextAscii(std::string_view a, std::string_view b);
-
 }  // namespace tesvane

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ascii_text.h"
 #include "file_commands.h"
 #include "jobs.h"
 #include "text_samples.h"
@@ -109,12 +110,6 @@ TNode ParseXmlFile(const std::string& path) {
   return top;
 }
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 class TScriptError : public ESensitivityError {
  public:
   using ESensitivityError::ESensitivityError;
@@ -211,9 +206,9 @@ void TScriptExecutor::LoadSamples(const TNode& root) {
     std::unordered_map<std::string, int32_t> positions;
     positions.reserve(header.size());
     for (size_t i = 0; i < header.size(); ++i)
-      positions.emplace(LowerAscii(header[i]), static_cast<int32_t>(i));
+      positions.emplace(common::LowerCaseAscii(header[i]), static_cast<int32_t>(i));
     for (const std::string& name : wanted) {
-      auto found = positions.find(LowerAscii(name));
+      auto found = positions.find(common::LowerCaseAscii(name));
       if (found == positions.end()) continue;
       selection.Add(found->second);
       --missing;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <new>
 
+#include "ascii_text.h"
 #include "replacing_file.h"
 
 namespace tesvane {
@@ -101,8 +102,6 @@ class TFileLines {
   bool eof_ = false, first_ = true, failed_ = false, readAPiece_ = false;
 };
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The distinct texts of one variable, up to DiscreteThreshold + 1 of them,
 // letter case not told apart.
 class TDistinctTexts {
@@ -110,10 +109,8 @@ class TDistinctTexts {
   void Add(std::string_view t) {
     if (items_.size() > static_cast<size_t>(DiscreteThreshold)) return;
     for (const auto& s : items_)
-      if (SameTextAscii(s, t)) return;
-    std::string s(t);
-    std::transform(s.begin(), s.end(), s.begin(), LowerAscii);
-    items_.push_back(std::move(s));
+      if (common::SameNameAscii(s, t)) return;
+    items_.push_back(common::LowerCaseAscii(t));
   }
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
 

@@ -5,11 +5,11 @@
 
 #include "cp437.h"
 #include "main_view.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 #include "undo_items.h"
 #include "workbench.h"

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ascii_text.h"
 #include "cp437.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 
 namespace tesmira::wb {
@@ -160,7 +161,7 @@ void TDepTreeAdapter::SortTree() {
       if (mode == TreeSortDirectory)
         keys.emplace_back(std::string(), Get_TSMObjectIndex(node, ObjDependenceNode));
       else
-        keys.emplace_back(LowerCase(NodeDisplayName(node, VineMode)), 0);
+        keys.emplace_back(common::LowerCaseAscii(NodeDisplayName(node, VineMode)), 0);
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       if (mode == TreeSortDescending) return keys[b] < keys[a];

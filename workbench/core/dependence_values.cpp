@@ -4,11 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include "ascii_text.h"
 #include "cp437.h"
-#include "model/short_string.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 #include "undo_items.h"
@@ -288,9 +289,7 @@ int ShownBivariateType() {
 // ---- structure names ----------------------------------------------------------------
 
 bool IsReservedStructureName(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string upper = common::UpperCaseAscii(name);
   if (upper == "ROOT" || upper.rfind("VINE~", 0) == 0) return true;
   if (upper.rfind("COMP_NODE", 0) == 0 && upper.size() > 9)
     return std::all_of(upper.begin() + 9, upper.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -323,19 +322,19 @@ std::string CheckStructureRename(const std::string& name) {
   void* root = GetCurrentDependenceStructureRoot();
   char own[256] = {};
   if (root) Get_TSMObjectName(ObjRootDependenceNode, root, own);
-  const std::string lower = LowerCase(Utf8ToCp437(name));
+  const std::string lower = common::LowerCaseAscii(Utf8ToCp437(name));
   // A node answers to its own name: the structure could not be found by it.
   const int nodes = Get_TSMObjectsNumber(ObjDependenceNode);
   for (int k = 1; k <= nodes; ++k) {
     char nodeName[256] = {};
     Get_TSMObjectName(ObjDependenceNode, Get_TSMObject(k, ObjDependenceNode), nodeName);
-    if (LowerCase(nodeName) != lower) continue;
+    if (!common::SameNameAscii(nodeName, lower)) continue;
     return Variable_exists(nodeName) != 0
                ? "A structure can not take the name of the variable \"" + name + "\"."
                : "A structure can not take the name of the node \"" + name + "\".";
   }
   for (const std::string& other : StructureNames())
-    if (LowerCase(Utf8ToCp437(other)) == lower && LowerCase(own) != lower)
+    if (common::SameNameAscii(Utf8ToCp437(other), lower) && !common::SameNameAscii(own, lower))
       return "A structure named \"" + name + "\" already exists.";
   return "";
 }

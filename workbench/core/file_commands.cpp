@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ascii_text.h"
 #include "cp437.h"
-#include "model/short_string.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "utilities.h"
 #include "workbench.h"
 
@@ -24,7 +25,7 @@ void Warn(TWorkbench& wb, const std::string& text) {
 void Error(TWorkbench& wb, const std::string& text) { wb.Prompt().Show(TMessageKind::Error, text); }
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
-  return LowerCase(text).find(LowerCase(part)) != std::string::npos;
+  return common::LowerCaseAscii(text).find(common::LowerCaseAscii(part)) != std::string::npos;
 }
 
 // Whether the model was written to the file; a model that only links other

@@ -5,14 +5,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "ascii_text.h"
 #include "cp437.h"
 #include "list_commands.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/formula.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "tokenizer.h"
 #include "undo_items.h"
 #include "utilities.h"
@@ -122,7 +123,8 @@ const TWordDescription kDescriptions[] = {
 };
 
 bool PassesFilter(const std::string& name, const std::string& filter) {
-  return filter.empty() || LowerCase(name).find(LowerCase(filter)) != std::string::npos;
+  return filter.empty() ||
+         common::LowerCaseAscii(name).find(common::LowerCaseAscii(filter)) != std::string::npos;
 }
 
 std::string ObjectNameUtf8(int kind, int n) {
@@ -175,7 +177,8 @@ std::vector<std::string> ExternalTables(const std::string& modelFileName) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     if (!entry.is_regular_file(ec)) continue;
     const std::filesystem::path& p = entry.path();
-    if (LowerCase(p.extension().string()) == ".dis") names.push_back(p.stem().string());
+    if (common::LowerCaseAscii(p.extension().string()) == ".dis")
+      names.push_back(p.stem().string());
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -1,23 +1,23 @@
 #include "list_commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 
+#include "ascii_text.h"
 #include "cp437.h"
 #include "dependence_tree.h"
 #include "formula_frame_core.h"
-#include "model/record_checks.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/record_checks.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 #include "undo_items.h"
 #include "utilities.h"
@@ -42,13 +42,6 @@ std::string LinkedFileBareName(int kind, int row) {
   char name[1024] = {};
   GetLinkedFile(row + 1, kind, name);
   return ExtractFileName(name);
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
 }
 
 // Moves entry from to position to, the entries between shifting by one.
@@ -130,7 +123,7 @@ int ApplyObjectOrder(int kind, const std::vector<int>& order) {
 }
 
 int CompareText(const std::string& a, const std::string& b) {
-  return UpperAscii(a).compare(UpperAscii(b));
+  return common::UpperCaseAscii(a).compare(common::UpperCaseAscii(b));
 }
 
 std::vector<char> DropOnList(TWorkbench& wb, int kind, std::vector<char> selected, int target,
@@ -184,7 +177,7 @@ void SortList(int kind, TListSortState& state, int column) {
   std::vector<std::string> keys(static_cast<std::size_t>(n));
   std::vector<int> order(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    keys[i] = UpperAscii(SortKey(kind, i, column));
+    keys[i] = common::UpperCaseAscii(SortKey(kind, i, column));
     order[i] = i;
   }
   // The exchange sort itself, in memory: its comparisons decide where equal
@@ -220,14 +213,14 @@ std::string SortedCaption(const std::string& caption, int column, const TListSor
 int TypeAheadFind(const std::vector<std::string>& names, std::string& text,
                   const std::string& typed, int start) {
   const int n = static_cast<int>(names.size());
-  std::string search = LowerCase(text + typed);
+  std::string search = common::LowerCaseAscii(text + typed);
   if (start < 0 || start >= n) start = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1) search = LowerCase(typed);
+    if (attempt == 1) search = common::LowerCaseAscii(typed);
     text = search;
     for (int k = 0; k < n; ++k) {
       const int i = (start + k) % n;
-      if (LowerCase(names[static_cast<std::size_t>(i)]).starts_with(search)) return i;
+      if (common::LowerCaseAscii(names[static_cast<std::size_t>(i)]).starts_with(search)) return i;
     }
   }
   return -1;
@@ -740,7 +733,7 @@ struct TFileFinding {
 // Empty when none holds it.
 std::string RelocatedFile(const TFileCheck& check, const std::string& expanded,
                           const std::string& bare) {
-  const std::string folder = LowerCase(ExtractFileFolder(expanded));
+  const std::string folder = common::LowerCaseAscii(ExtractFileFolder(expanded));
   std::vector<std::string> candidates;
   for (const auto& [expected, located] : check.pairs)
     if (expected == folder) candidates.push_back(located + bare);
@@ -862,8 +855,8 @@ bool CheckDistributionFiles(TWorkbench& wb, IVariableEditor& editor, bool intera
       if (now == nullptr) return;
       const std::string chosen =
           AbsoluteFromModel(Cp437ToUtf8(GetDistributionFileName(*now)), "", check.model);
-      check.pairs.emplace_back(LowerCase(ExtractFileFolder(expanded)),
-                               LowerCase(ExtractFileFolder(chosen)));
+      check.pairs.emplace_back(common::LowerCaseAscii(ExtractFileFolder(expanded)),
+                               common::LowerCaseAscii(ExtractFileFolder(chosen)));
     };
     TAnswer a = TAnswer::None;
     switch (f.problem) {

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
+#include "ascii_text.h"
 #include "cp437.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "simulate_command.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "utilities.h"
 
 namespace tesmira::wb {
@@ -61,7 +62,7 @@ bool AddToRecentFiles(std::array<std::string, 4>& entries, const std::string& na
   if (name.empty()) return false;
   std::size_t at = entries.size() - 1;
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (LowerCase(entries[i]) == LowerCase(name)) {
+    if (common::SameNameAscii(entries[i], name)) {
       at = i;
       break;
     }
@@ -146,7 +147,7 @@ bool IsEmptyUnusedFormula(int number) {
   if (udf == nullptr) return false;
   std::string_view text = ShortStringView(udf->text);
   if (!(text.empty() || (text.size() == 1 && text[0] == '\0'))) return false;
-  TTok pattern{TokId, LowerCase(ShortStringView(udf->name))};
+  TTok pattern{TokId, common::LowerCaseAscii(ShortStringView(udf->name))};
   const int count = Get_TSMObjectsNumber(ObjFormula);
   for (int i = 1; i <= count; ++i) {
     auto* other = static_cast<TUdf*>(Get_TSMObject(i, ObjFormula));

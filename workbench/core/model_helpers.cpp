@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "ascii_text.h"
 #include "cp437.h"
-#include "model/short_string.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 #include "tokenizer.h"
@@ -178,7 +179,7 @@ int ResolveFormulaReference(std::string& reference) {
     if (!reference.empty() && reference[0] == ' ') {
       std::string shown(1, ' ');
       shown.append(ShortStringView(f->text)).append(ShortStringView(f->description));
-      if (LowerCase(shown) == LowerCase(reference)) {
+      if (common::SameNameAscii(shown, reference)) {
         reference = std::string(name);
         return i;
       }

@@ -8,10 +8,13 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "ascii_text.h"
 #include "number_format.h"
 #include "services.h"
 #include "tesmira/records.h"
+#include "tesmira/short_string.h"
 
 namespace tesmira::wb {
 
@@ -21,6 +24,12 @@ class EWorkbenchError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Names compared as the engine compares them: without regard to case, on at
+// most their first 32 characters.
+inline bool SameName(std::string_view a, std::string_view b) {
+  return common::SameNameAscii(NameOf(a), NameOf(b));
+}
 
 // The five display settings as the engine keeps them for the model files.
 TDisplaySettings CurrentDisplaySettings();

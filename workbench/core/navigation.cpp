@@ -1,11 +1,11 @@
 #include "navigation.h"
 
 #include "cp437.h"
-#include "model/short_string.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/records.h"
+#include "tesmira/short_string.h"
 
 namespace tesmira::wb {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "text/value_text.h"
+#include "tesmira/number_text.h"
 
 namespace tesmira::wb {
 

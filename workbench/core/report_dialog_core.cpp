@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "cp437.h"
-#include "model/short_string.h"
 #include "number_format.h"
 #include "tesmira/report.h"
+#include "tesmira/short_string.h"
 
 namespace tesmira::wb {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ascii_text.h"
 #include "cp437.h"
 #include "rtf_reader.h"
 #include "tesmira/distributions.h"
@@ -29,12 +30,6 @@ bool IsBlank(const std::string& s) { return Trim(s).empty(); }
 const char* const kParagraphWords =
     "\\ql \\li0\\ri0\\widctlpar\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0";
 const char* const kLanguageWords = "\\lang1060\\langfe1033\\cgrid\\langnp1060\\langfenp1033 ";
-
-std::string LowerCase(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 }  // namespace
 
@@ -76,7 +71,7 @@ std::string RtfEscape(std::string_view cp437, bool fixedBlanks) {
 std::string TRTFReporter::AlignText(const std::string& text, int, char) { return text; }
 
 bool IsMonospaceFamily(const std::string& family) {
-  const std::string name = LowerCase(family);
+  const std::string name = common::LowerCaseAscii(family);
   for (const char* word :
        {"mono", "courier", "consol", "fixed", "typewriter", "terminal", "linedraw"})
     if (name.find(word) != std::string::npos) return true;
@@ -414,7 +409,7 @@ void TRTFReporter::WriteObjectDescription(int n) {
         row += " = " + (value ? RtfEscape(Trim(*value)) : std::string()) + "\\tab ";
         if (i == 0 && !value) suppressed = true;
       }
-      if (suppressed || LowerCase(row) == " \\tab  \\tab  \\tab ") continue;
+      if (suppressed || common::LowerCaseAscii(row) == " \\tab  \\tab  \\tab ") continue;
       WriteRawLine(row, 0);
     }
     WriteRawLine(" \\tab  \\tab  \\tab }", 0);

@@ -1,17 +1,17 @@
 #include "simulation_request.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
+#include "ascii_text.h"
 #include "cp437.h"
 #include "ini_file.h"
 #include "main_view.h"
-#include "model/short_string.h"
 #include "settings.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "utilities.h"
 
 namespace tesmira::wb {
@@ -103,9 +103,8 @@ std::vector<std::string> RunSampleFileNames(const TSimulationChoices& c) {
       (c.Simulations > 1 && c.SeparateSampleFiles))
     return {};
   const std::string& name = c.SamplesFileName;
-  std::string ext = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  const bool sae = ext == ".sae";
+  const bool sae = name.size() >= 4 &&
+                   common::SameNameAscii(std::string_view(name).substr(name.size() - 4), ".sae");
   return {sae ? ChangeFileExt(name, ".sam") : name, ChangeFileExt(name, ".sae")};
 }
 

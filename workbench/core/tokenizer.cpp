@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ascii_text.h"
+
 namespace tesmira::wb {
 
 const char* const kTokKindNames[7] = {"unknown", "id", "func1", "func1abs", "func2", "num", "symb"};
@@ -13,13 +15,6 @@ bool IsIdStart(char c) {
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsIdChar(char c) { return IsIdStart(c) || IsDigit(c); }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 // Reads a real number from text at i (0-based), skipping blanks between its
 // characters; returns the index after its last character, or i when nothing
@@ -99,7 +94,7 @@ int NextToken(int position, std::string_view text, TTok& token) {
 
 bool TokensMatch(const TTok& token, const TTok& pattern) {
   return (pattern.kind == TokUnknown || pattern.kind == token.kind) &&
-         SameText(token.text, pattern.text);
+         common::SameNameAscii(token.text, pattern.text);
 }
 
 void NormalizeToken(const TTok& token, TTok& normalized) {

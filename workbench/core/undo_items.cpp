@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "cp437.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 #include "workbench.h"
 

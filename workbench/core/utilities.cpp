@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "files/buffered_file.h"
-#include "text/value_text.h"
+#include "tesmira/files.h"
+#include "tesmira/number_text.h"
 
 namespace tesmira::wb {
 
@@ -135,7 +135,10 @@ std::string AbsolutePath(const std::string& path) {
 std::string FindDerivedFile(const std::string& path) {
   if (path.empty()) return "";
   if (FileExists(path)) return path;
-  return FindFileNoCase(Slashes(path));
+  const fs::path p(Slashes(path));
+  char name[256];
+  if (!FindFileNameNoCase(p.c_str(), name)) return "";
+  return p.has_parent_path() ? (p.parent_path() / name).string() : std::string(name);
 }
 
 std::string AbsoluteFromModel(const std::string& path, const std::string& baseFolder,

@@ -4,13 +4,14 @@
 #include <cstring>
 #include <memory>
 
+#include "ascii_text.h"
 #include "cp437.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "undo_items.h"
 #include "utilities.h"
 #include "workbench.h"
@@ -56,7 +57,7 @@ bool BrowseVariableFile(TWorkbench& wb, int row) {
     for (int n = 1; n <= Get_TSMObjectsNumber(ObjRandomVariable); ++n) {
       auto* other = static_cast<TExtendedRandomVariable*>(Get_TSMObject(n, ObjRandomVariable));
       if (other->distribution.distType == DistSampleFile &&
-          LowerCase(ShortStringView(other->distribution.u.sample.sampleFile)) == LowerCase(sample))
+          common::SameNameAscii(ShortStringView(other->distribution.u.sample.sampleFile), sample))
         write(n, other);
     }
   }
@@ -135,11 +136,11 @@ bool MarkCommonCells(const TExtendedRandomVariable& rv, const TExtendedRandomVar
   if (rv.distribution.distType != other.distribution.distType) return false;
   const int type = rv.distribution.distType;
   if (IsFileBasedDistribution(type)) {
-    common[0][0] = common[0][0] && LowerCase(GetDistributionFileName(rv)) ==
-                                       LowerCase(GetDistributionFileName(other));
+    common[0][0] = common[0][0] && common::SameNameAscii(GetDistributionFileName(rv),
+                                                         GetDistributionFileName(other));
     if (type == DistSampleFile)
-      common[0][0] = common[0][0] && LowerCase(GetProbabilityFileName(rv)) ==
-                                         LowerCase(GetProbabilityFileName(other));
+      common[0][0] = common[0][0] && common::SameNameAscii(GetProbabilityFileName(rv),
+                                                           GetProbabilityFileName(other));
     return true;
   }
   for (int c = 1; c <= 3; ++c) {
@@ -231,8 +232,8 @@ bool TVariableFrameCore::ShowSelection(TVariableView& v, const std::vector<int>&
     if (other == nullptr) continue;
     typesDiffer = !MarkCommonCells(EditRecord, *other, common_) || typesDiffer;
     descriptionsDiffer =
-        descriptionsDiffer || LowerCase(ShortStringView(other->description)) !=
-                                  LowerCase(ShortStringView(EditRecord.description));
+        descriptionsDiffer || !common::SameNameAscii(ShortStringView(other->description),
+                                                     ShortStringView(EditRecord.description));
     v.Name += "; " + Cp437ToUtf8(ShortStringView(other->distribution.name));
     if (linkedRow < 0 && Linked(r)) linkedRow = r;
   }

@@ -5,12 +5,13 @@
 #include <cstring>
 #include <random>
 
+#include "ascii_text.h"
 #include "cp437.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "undo_items.h"
 #include "workbench.h"
 #include "zozivor_undo.h"
@@ -375,7 +376,7 @@ void TGraph::SyncWithModel(bool interactive) {
   auto lowerName = [](int kind, int n) {
     char name[256] = {};
     Get_TSMObjectName(kind, Get_TSMObject(n, kind), name);
-    return LowerCase(name);
+    return common::LowerCaseAscii(name);
   };
   int y = 0;
   for (int kind : {ObjRandomVariable, ObjFormula}) {

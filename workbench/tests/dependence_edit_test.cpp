@@ -6,7 +6,7 @@
 
 #include "dependence_fill.h"
 #include "dependence_fixture.h"
-#include "model/store.h"
+#include "tesmira/model.h"
 #include "undo_items.h"
 
 namespace tesmira::wb {
@@ -447,9 +447,9 @@ TEST_F(DepEdit, LargeFillsAndDropsGrowNoFasterThanTheNodeCountSquared) {
     r.Target = Item("v0");
     r.Flags = HitOnIndent;
     r.Ctrl = true;
-    std::uint64_t before = TableScanSteps;
+    std::uint64_t before = GetTableScanSteps();
     EXPECT_TRUE(editor.DropIntoTree(r));
-    w.drop = TableScanSteps - before;
+    w.drop = GetTableScanSteps() - before;
     EXPECT_EQ(Names(ObjDependenceNode)[0], last);
     unlinkAll();
 
@@ -458,15 +458,15 @@ TEST_F(DepEdit, LargeFillsAndDropsGrowNoFasterThanTheNodeCountSquared) {
     const std::size_t first = static_cast<std::size_t>(n / 4);
     for (std::size_t k = 1; k < first; ++k) link(k, 0);
     for (std::size_t k = first; k < names.size(); ++k) link(k, 1 + (k - first) / 3);
-    before = TableScanSteps;
+    before = GetTableScanSteps();
     EXPECT_EQ(FillDependenceTree(tree, {}), n);
-    w.star = TableScanSteps - before;
+    w.star = GetTableScanSteps() - before;
     unlinkAll();
 
     for (std::size_t k = 1; k < names.size(); ++k) link(k, k - 1);
-    before = TableScanSteps;
+    before = GetTableScanSteps();
     EXPECT_EQ(FillDependenceTree(tree, {}), n);
-    w.chain = TableScanSteps - before;
+    w.chain = GetTableScanSteps() - before;
     return w;
   };
   const TLargeTreeWork small = work(250), large = work(1000);

@@ -9,10 +9,10 @@
 
 #include "fake_starter.h"
 #include "launchers.h"
-#include "model/store.h"
 #include "model_fixture.h"
 #include "model_helpers.h"
 #include "tesmira/distributions.h"
+#include "tesmira/model.h"
 
 namespace tesmira::wb {
 namespace {
@@ -460,7 +460,7 @@ TEST_F(ListCommands, ThousandObjectsCostNoMoreThanAScanPerObject) {
     for (int i = 0; i < n; ++i)
       AddVariable(std::string("v").append(std::to_string((i * 7919) % n)));
     for (int i = 0; i < n / 2; ++i) AddFormula(std::string("f").append(std::to_string(i)), "1");
-    const std::uint64_t before = TableScanSteps;
+    const std::uint64_t before = GetTableScanSteps();
     TListSortState state;
     SortList(ObjRandomVariable, state, 1);
     SortList(ObjRandomVariable, state, -1);
@@ -477,7 +477,7 @@ TEST_F(ListCommands, ThousandObjectsCostNoMoreThanAScanPerObject) {
     EXPECT_TRUE(Init_data());
     EXPECT_EQ(PasteClipboardBlock(wb, ObjRandomVariable, block, -1).size(),
               static_cast<std::size_t>(n));
-    return TableScanSteps - before;
+    return GetTableScanSteps() - before;
   };
   const std::uint64_t small = work(250), large = work(1000);
   std::printf("table look-ups of the list commands, 250 -> 1000 objects: %llu -> %llu\n",

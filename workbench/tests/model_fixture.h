@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "fakes.h"
-#include "model/short_string.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 

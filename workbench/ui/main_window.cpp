@@ -24,13 +24,13 @@
 #include "file_commands.h"
 #include "link_manager.h"
 #include "main_view.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "object_list_model.h"
 #include "run_commands.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 
 namespace tesmira::wb {
 

@@ -21,14 +21,15 @@
 #include <array>
 #include <optional>
 
+#include "ascii_text.h"
 #include "cp437.h"
 #include "font_dialog.h"
 #include "format_dialog.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "utilities.h"
 #include "workbench.h"
 
@@ -37,12 +38,6 @@ namespace tesmira::wb {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 std::string Trim(const std::string& s) {
   const std::size_t a = s.find_first_not_of(' ');
@@ -57,7 +52,8 @@ std::vector<std::string> SampleNames(int kind) {
   auto* list = static_cast<TSampleList*>(Fetch_object(kind, 0, nullptr, nullptr));
   if (!list) return names;
   for (int i = 0; i < list->count && i < 1000; ++i) {
-    std::string n = Lower(Trim(Cp437ToUtf8(ShortStringView(list->entries[i].name))));
+    std::string n =
+        common::LowerCaseAscii(Trim(Cp437ToUtf8(ShortStringView(list->entries[i].name))));
     if (n.rfind("comp_node", 0) == 0) continue;
     names.push_back(n);
   }
@@ -419,7 +415,7 @@ void TFrmReport::SortCommand(QListWidget* list, int order) {
 
 bool TFrmReport::IsSampleChecked(const std::string& name, bool rows) const {
   const TSelectionList& items = rows ? rows_ : cols_;
-  const int i = items.IndexOf(Lower(Trim(name)));
+  const int i = items.IndexOf(common::LowerCaseAscii(Trim(name)));
   return i < 0 || items.Items[static_cast<std::size_t>(i)].Checked;
 }
 

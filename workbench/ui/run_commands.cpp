@@ -24,7 +24,6 @@
 #include "ini_file.h"
 #include "list_editing.h"
 #include "main_window.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "report_dialog.h"
 #include "report_printer.h"
@@ -32,6 +31,7 @@
 #include "simulation_dialog.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "utilities.h"
 #include "workbench.h"
 

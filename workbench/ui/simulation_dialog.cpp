@@ -14,10 +14,10 @@
 #include <cstring>
 
 #include "ini_file.h"
-#include "model/short_string.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "utilities.h"
 #include "workbench.h"
 

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "cp437.h"
-#include "model/short_string.h"
+#include "tesmira/short_string.h"
 #include "simulation_dialog.h"
 #include "tesmira/objects.h"
 #include "utilities.h"

@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "cp437.h"
-#include "model/short_string.h"
+#include "tesmira/short_string.h"
 #include "simulation_dialog.h"
 #include "small_dialogs.h"
 #include "tesmira/objects.h"

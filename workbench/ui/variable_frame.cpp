@@ -22,11 +22,11 @@
 #include "list_commands.h"
 #include "list_editing.h"
 #include "main_window.h"
-#include "model/short_string.h"
 #include "random_paint.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 
 namespace tesmira::wb {
 

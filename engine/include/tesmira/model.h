@@ -96,3 +96,10 @@ TESMIRA_API void RemoveSpacesFS(const char* text, char* out);
 
 // The first node's variable is of type 12 (Sample File).
 TESMIRA_API bool IsModelWithInputSamples(void);
+
+// ---- work counter ------------------------------------------------------------
+
+// Entries visited so far by the store's table look-ups (by address, by name, a
+// node's parent): the work the model operations do, counted so that tests and
+// benchmarks check how it grows without timing it.
+TESMIRA_API uint64_t GetTableScanSteps(void);

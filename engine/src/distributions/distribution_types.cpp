@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "ascii_text.h"
 #include "distributions/special_functions.h"
 #include "model/store.h"
 
@@ -184,16 +185,10 @@ std::string ResolveDistributionFile(std::string_view storedName, std::string_vie
   // Look for a file of the same name without regard to case.
   fs::path p(path);
   fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  std::string want = p.filename().string();
-  auto lower = [](std::string s) {
-    for (char& c : s)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-  };
-  std::string wantLower = lower(want);
+  const std::string want = p.filename().string();
   fs::directory_iterator it(dir, ec), endIt;
   for (int guard = 0; !ec && it != endIt && guard < 100000; it.increment(ec), ++guard) {
-    if (lower(it->path().filename().string()) == wantLower) return it->path().string();
+    if (common::SameNameAscii(it->path().filename().string(), want)) return it->path().string();
   }
   return path;
 }

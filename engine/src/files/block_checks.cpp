@@ -5,9 +5,9 @@
 #include <memory>
 #include <type_traits>
 
-#include "model/record_checks.h"
 #include "model/store.h"
 #include "tesmira/objects.h"
+#include "tesmira/record_checks.h"
 
 namespace tesmira {
 namespace {

@@ -14,6 +14,11 @@
 #include <random>
 #include <system_error>
 
+#include "ascii_text.h"
+#include "model/export_guard.h"
+#include "model/store.h"
+#include "tesmira/files.h"
+
 namespace tesmira {
 
 namespace {
@@ -281,20 +286,26 @@ std::string FindFileNoCase(const std::string& path) {
   if (fs::is_regular_file(path, ec)) return path;
   fs::path p(path);
   fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  std::string want = p.filename().string();
-  auto lower = [](std::string t) {
-    for (char& c : t)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return t;
-  };
-  want = lower(want);
+  const std::string want = p.filename().string();
   fs::directory_iterator it(dir, ec), end;
   int guard = 0;
   for (; !ec && it != end && guard < 100000; it.increment(ec), ++guard) {
-    if (lower(it->path().filename().string()) == want && it->is_regular_file(ec))
+    if (common::SameNameAscii(it->path().filename().string(), want) && it->is_regular_file(ec))
       return (p.has_parent_path() ? (dir / it->path().filename()) : it->path().filename()).string();
   }
   return {};
 }
 
 }  // namespace tesmira
+
+extern "C" {
+
+TESMIRA_API bool FindFileNameNoCase(const char* path, char* out) {
+  return tesmira::Guarded<bool>(false, [&]() -> bool {
+    const std::string found = tesmira::FindFileNoCase(path ? path : "");
+    if (out) tesmira::CopyOut(out, std::filesystem::path(found).filename().string());
+    return !found.empty();
+  });
+}
+
+}  // extern "C"

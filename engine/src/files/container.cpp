@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ascii_text.h"
 #include "files/block_checks.h"
 #include "files/model_container.h"
 #include "files/result_files.h"
@@ -59,13 +60,6 @@ std::string ModelBaseName() {
   TModelRecord* m = Model();
   if (!m) return {};
   return std::string(BaseNameOf(ShortStringView(m->fileName)));
-}
-
-bool SamePath(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
 }
 
 std::string Absolute(const std::string& path) {
@@ -668,7 +662,8 @@ TESMIRA_API int32_t WriteTSMFile(const char* fileName) {
     std::memcpy(savedDescription, f.header.description, sizeof savedDescription);
     const std::string full = Absolute(target);
     const std::string own = CurrentModelPath();
-    if (extract && !own.empty() && SamePath(full, Absolute(own))) return TsmWriteFailed;
+    if (extract && !own.empty() && common::SameNameAscii(full, Absolute(own)))
+      return TsmWriteFailed;
     if (extract) SetShortString(f.header.description, std::string(kExtractMark) + ModelBaseName());
     if (f.outputFd >= 0 && !outputFile) {
       if (f.modelFd == f.outputFd) f.modelFd = -1;
@@ -679,7 +674,7 @@ TESMIRA_API int32_t WriteTSMFile(const char* fileName) {
     // file is ours: it must not refuse the next run's output file. It is
     // opened again when a report next needs it.
     if (f.outputFd >= 0 && f.outputFd != f.modelFd && !f.outputName.empty() &&
-        SamePath(full, Absolute(f.outputName))) {
+        common::SameNameAscii(full, Absolute(f.outputName))) {
       CloseFd(f.outputFd);
       f.outputFd = -1;
     }
@@ -688,7 +683,8 @@ TESMIRA_API int32_t WriteTSMFile(const char* fileName) {
     // locked by its handle here.
     if (::access(full.c_str(), F_OK) == 0) {
       bool refused = ::access(full.c_str(), W_OK) != 0;
-      if (!refused && !(f.modelFd >= 0 && !own.empty() && SamePath(full, Absolute(own)))) {
+      if (!refused &&
+          !(f.modelFd >= 0 && !own.empty() && common::SameNameAscii(full, Absolute(own)))) {
         int probe = OpenLocked(full, true);
         refused = probe < 0;
         CloseFd(probe);

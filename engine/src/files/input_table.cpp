@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "ascii_text.h"
 #include "files/buffered_file.h"
 #include "model/file_names.h"
 #include "model/short_string.h"
@@ -30,7 +31,7 @@ bool InputSampleTable::Convert(const std::string& probabilityName, const TSample
                                const TSampleList& outputs, TextLineReader& sam, int32_t samples) {
   Delete();
   std::string probFile = probabilityName;
-  if (LowerCase(probabilityName).find(".prb") == std::string::npos) {
+  if (common::LowerCaseAscii(probabilityName).find(".prb") == std::string::npos) {
     std::string_view file = FilePart(probabilityName);
     probFile = ModelFolderText() + std::string(BaseNameOf(file)) + ".PRB";
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_text.h"
 #include "files/buffered_file.h"
 #include "model/export_guard.h"
 #include "model/file_names.h"
@@ -193,7 +194,7 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
   if (part.empty() || part.size() > text.size()) return false;
   for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
     std::size_t j = 0;
-    while (j < part.size() && LowerAscii(text[i + j]) == LowerAscii(part[j])) ++j;
+    while (j < part.size() && common::LowerAscii(text[i + j]) == common::LowerAscii(part[j])) ++j;
     if (j == part.size()) return true;
   }
   return false;

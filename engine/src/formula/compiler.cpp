@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ascii_text.h"
 #include "formula/words.h"
 #include "text/value_text.h"
 
@@ -15,7 +16,7 @@ std::string WorkingText(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     if (c == ' ') continue;
-    out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+    out.push_back(common::LowerAscii(c));
   }
   return out;
 }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "ascii_text.h"
+
 namespace tesmira::formula {
 
 double DisTable::Value(double x) const {
@@ -69,26 +71,18 @@ bool ReadDisTable(const std::string& path, DisTable& table) {
   return true;
 }
 
-static std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 std::string FindDisFile(std::string_view folder, std::string_view name) {
   std::string dir(folder);
   std::replace(dir.begin(), dir.end(), '\\', '/');
   if (dir.empty()) dir.assign(1, '.');
   std::string spelled(name);
   spelled.append(".DIS");
-  std::string wanted = Lower(spelled);
   std::error_code ec;
   std::filesystem::directory_iterator it(dir, ec), end;
   std::string exact;
   for (; !ec && it != end; it.increment(ec)) {
     std::string file = it->path().filename().string();
-    if (Lower(file) != wanted) continue;
+    if (!common::SameNameAscii(file, spelled)) continue;
     std::error_code fe;
     if (!it->is_regular_file(fe)) continue;
     // Prefer the exact spelling when several differ only in case.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "ascii_text.h"
 #include "formula/compiler.h"
 #include "model/export_guard.h"
 
@@ -11,13 +12,6 @@ namespace tesmira::formula {
 
 std::string DefaultFormulaName0(int f) {
   return f == 0 ? std::string("formula") : "udf" + std::to_string(f);
-}
-
-static std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
 }
 
 static bool IsNameChar(char c) {
@@ -56,11 +50,12 @@ class SetResolver : public Resolver {
       : env_(env), rt_(rt) {
     if (inputNames) {
       for (std::size_t i = 0; i < inputNames->size(); ++i)
-        variables_.try_emplace(Lower((*inputNames)[i]),
+        variables_.try_emplace(common::LowerCaseAscii((*inputNames)[i]),
                                Operand{OperandKind::Input, static_cast<int32_t>(i)});
     } else {
       for (int v = 0; v < env.VariableCount(); ++v)
-        variables_.try_emplace(Lower(env.VariableName(v)), Operand{OperandKind::Zero, 0});
+        variables_.try_emplace(common::LowerCaseAscii(env.VariableName(v)),
+                               Operand{OperandKind::Zero, 0});
     }
     for (std::size_t g = 0; g < keys.size(); ++g)
       formulas_.try_emplace(keys[g], static_cast<int>(g));
@@ -133,7 +128,7 @@ FormulaTexts ReadFormulaTexts(Environment& env, SetMode mode, int target, bool h
     std::size_t i = static_cast<std::size_t>(f);
     t.names[i] = env.FormulaName(f);
     displayNames[i] = t.names[i].empty() ? DefaultFormulaName0(f) : t.names[i];
-    t.keys[i] = Lower(displayNames[i]);
+    t.keys[i] = common::LowerCaseAscii(displayNames[i]);
     t.userTexts[i] = env.FormulaText(f);
     if (mode == SetMode::CheckOne && hasText && f == target) t.userTexts[i] = std::string(text);
     t.work[i] = WorkingText(t.userTexts[i]);
@@ -148,7 +143,7 @@ FormulaTexts ReadFormulaTexts(Environment& env, SetMode mode, int target, bool h
 int FindCondition(const FormulaTexts& t, bool& condition0) {
   int condition = -1;
   for (int f = 0; f < t.n; ++f) {
-    std::string lname = Lower(t.names[static_cast<std::size_t>(f)]);
+    std::string lname = common::LowerCaseAscii(t.names[static_cast<std::size_t>(f)]);
     if (lname == "condition" || lname == "condition0") {
       condition = f;
       condition0 = condition0 || lname == "condition0";
@@ -243,7 +238,8 @@ std::vector<double> PrevInitialValues(Environment& env, const FormulaTexts& t) {
       bool found = false;
       for (int v = 0; v < env.VariableCount() && !found; ++v) {
         double p = 0;
-        if (Lower(env.VariableName(v)) == arg && env.VariableFirstParameter(v, p)) {
+        if (common::LowerCaseAscii(env.VariableName(v)) == arg &&
+            env.VariableFirstParameter(v, p)) {
           initial[static_cast<std::size_t>(f)] = p;
           found = true;
         }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "ascii_text.h"
 #include "model/short_string.h"
 #include "model/store.h"
 #include "tesmira/model.h"
@@ -337,7 +338,7 @@ void BuildInputSampleList(TSampleList& list) {
   int n = std::min(NodeCount(), static_cast<int>(MaxSampleListEntries));
   for (int i = 1; i <= n; ++i) {
     TSampleListEntry& e = list.entries[i - 1];
-    SetShortString(e.name, LowerCase(NodeVariableName(NodeAt(i))));
+    SetShortString(e.name, common::LowerCaseAscii(NodeVariableName(NodeAt(i))));
     e.objectIndex = static_cast<int16_t>(i);
   }
   list.count = static_cast<int16_t>(n);
@@ -358,8 +359,8 @@ std::vector<int32_t> SampleColumnMap(void* const* objects, const TSampleList& in
     void* obj = list[k - 1];
     int32_t position = 0;
     if (int v = VariableIndexOf(static_cast<TExtendedRandomVariable*>(obj)); v > 0) {
-      position =
-          SampleListPosition(inputs, LowerCase(ShortStringView(VariableAt(v)->distribution.name)));
+      position = SampleListPosition(
+          inputs, common::LowerCaseAscii(ShortStringView(VariableAt(v)->distribution.name)));
     } else if (int f = FormulaIndexOf(static_cast<TUdf*>(obj)); f > 0) {
       position = inCount + f;
       if (outputs) {

@@ -194,6 +194,8 @@ int32_t GetNumberOfFormulas(void) {
   return tesmira::Guarded<int32_t>(0, [&]() -> int32_t { return FormulaCount(); });
 }
 
+uint64_t GetTableScanSteps(void) { return TableScanSteps; }
+
 int32_t GetNumberOfDepNodes(bool all) {
   return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
     int n = NodeCount();

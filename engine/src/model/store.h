@@ -48,8 +48,8 @@ std::string FormulaDisplayName(int k);
 
 // Entries visited by the table look-ups (by address, by name, a node's parent):
 // the work an operation does on the model, counted so that tests and
-// benchmarks can check its growth without timing it. Only the model's own
-// thread looks objects up.
+// benchmarks can check its growth without timing it (read from outside
+// through GetTableScanSteps). Only the model's own thread looks objects up.
 inline std::uint64_t TableScanSteps = 0;
 
 // ---- variables and formulas -------------------------------------

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ascii_text.h"
 #include "dependence/generator.h"
 #include "files/input_table.h"
 #include "model/file_names.h"
@@ -62,7 +63,8 @@ bool InputSampleSource::Prepare(bool modelTakesInput, std::string& writeName) {
   probability =
       probability.empty() ? source : WithFolderAndExtension(probability, FileKindProbabilities);
   if (!requested.empty() && !modelTakesInput) requested.clear();  // the request names the source
-  if (!requested.empty() && !SameName(LowerCase(requested), LowerCase(source)))
+  if (!requested.empty() &&
+      !SameName(common::LowerCaseAscii(requested), common::LowerCaseAscii(source)))
     writeName = requested;
   else if (s.options & 3)
     writeName = InsertPost(source);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_text.h"
 #include "dependence/copulas.h"
 #include "dependence/generator.h"
 #include "distributions/distribution_types.h"
@@ -63,7 +64,8 @@ void MarkObjects(void** objects, const TSampleList& in, int inputCount, const Fo
   for (int k = 0; k < MaxSampleColumns && objects[k] != nullptr; ++k) {
     void* o = objects[k];
     if (int v = VariableIndexOf(static_cast<TExtendedRandomVariable*>(o)); v > 0) {
-      int p = SampleListPosition(in, LowerCase(ShortStringView(VariableAt(v)->distribution.name)));
+      int p = SampleListPosition(
+          in, common::LowerCaseAscii(ShortStringView(VariableAt(v)->distribution.name)));
       if (p > 0) flags[static_cast<std::size_t>(p)] = 1;
     } else if (int f = FormulaIndexOf(static_cast<TUdf*>(o)); f > 0) {
       if (formulas) {
@@ -241,7 +243,7 @@ int32_t MonteCarloRun::PrepareFormulas() {
         std::min(formulas_->OutputCount(), static_cast<int>(MaxSampleListEntries)));
     for (int k = 0; k < outputs_.count; ++k) {
       TSampleListEntry& e = outputs_.entries[k];
-      SetShortString(e.name, LowerCase(formulas_->OutputName(k)));
+      SetShortString(e.name, common::LowerCaseAscii(formulas_->OutputName(k)));
       SetEntryValue(e, 1.0);  // the value the first pass leaves
       e.objectIndex = static_cast<int16_t>(formulas_->OutputFormula(k));
     }

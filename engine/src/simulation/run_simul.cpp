@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "ascii_text.h"
 #include "dependence/copula_tables.h"
 #include "distributions/distribution_operations.h"
 #include "distributions/distribution_types.h"
@@ -121,8 +122,8 @@ void ApplyRequest(const TRunRequest& r, RunSettings& s, std::string& baseName) {
 
   std::string outputName(Text(r.outputName, 255));
   if (!outputName.empty()) {
-    std::string lower = LowerCase(outputName);
-    std::string ext = LowerCase(FileKindExtensionText(FileKindLegacyResults));
+    std::string lower = common::LowerCaseAscii(outputName);
+    std::string ext = common::LowerCaseAscii(FileKindExtensionText(FileKindLegacyResults));
     std::size_t at = ext.empty() ? std::string::npos : lower.find(ext);
     if (at == std::string::npos || at + ext.size() != lower.size()) {
       s.sampleBaseName = outputName;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "ascii_text.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
 #include "model/store.h"
@@ -68,7 +69,7 @@ bool DegenerateNodeColumn(int column) {
   if (column < 1 || column > NodeCount()) return false;
   if (IsLatentType(column) || IsCompositeType(column)) return false;
   void* node = NodeAt(column);
-  if (LowerCase(NodeVariableName(node)).rfind("latent", 0) == 0) return false;
+  if (common::LowerCaseAscii(NodeVariableName(node)).rfind("latent", 0) == 0) return false;
   const TExtendedRandomVariable* rv = VariableOfNode(node);
   return rv == nullptr || rv->distribution.distType == DistConstant;
 }

@@ -10,23 +10,6 @@
 
 namespace tesmira {
 
-void DecimalDigits18(double value, char digits[18], int& exponent) {
-  char buf[40];
-  auto res =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
-  // "d.ddddddddddddddddde[+-]xx[x]"
-  const char* p = buf;
-  digits[0] = *p++;
-  ++p;  // '.'
-  for (int i = 1; i < 18; ++i) digits[i] = *p++;
-  ++p;  // 'e'
-  bool negative = (*p == '-');
-  ++p;
-  int e = 0;
-  std::from_chars(p, res.ptr, e);
-  exponent = negative ? -e : e;
-}
-
 namespace {
 
 // Rounds an 18-digit expansion half up to n digits (n < 18); a carry into a
@@ -282,16 +265,6 @@ void AppendFixed(std::string& out, double value, int decimals, int width) {
     }
   }
   out += FormatFixed(value, decimals, width);
-}
-
-bool ParseNumberField(std::string_view text, double& value) {
-  const char* blanks = " \t\r\n";
-  std::size_t a = text.find_first_not_of(blanks);
-  if (a == std::string_view::npos) return false;
-  text = text.substr(a, text.find_last_not_of(blanks) - a + 1);
-  if (text.front() == '+') text.remove_prefix(1);
-  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
 }  // namespace tesmira

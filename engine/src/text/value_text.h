@@ -1,16 +1,15 @@
 // Number texts of the engine's files and messages, independent of the locale.
+// The decimal expansion and the reading of a number field are public
+// (tesmira/number_text.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace tesmira {
+#include "tesmira/number_text.h"
 
-// The decimal expansion of |value| to 18 significant digits, correctly
-// rounded: digits[0..17] and the decimal exponent of the first digit.
-// value must be finite and not zero.
-void DecimalDigits18(double value, char digits[18], int& exponent);
+namespace tesmira {
 
 // Scientific text with `significant` digits (1..17) rounded half up from the
 // 18-digit expansion and an exponent of `exponentDigits` digits (at least):
@@ -25,11 +24,6 @@ std::string FormatFixed(double value, int decimals, int width);
 // of up to 6 decimals that lie clearly away from a rounding half (long
 // tables of such numbers, as the network solver's trace writes).
 void AppendFixed(std::string& out, double value, int decimals, int width);
-
-// Reads a whole field as a number with a point as decimal separator: blanks,
-// tabs and line ends around it are ignored, a leading "+" is allowed, and
-// nothing else may follow. False for an empty or malformed field.
-bool ParseNumberField(std::string_view text, double& value);
 
 // Width of a value text in the sample files.
 inline constexpr std::size_t kSampleValueWidth = 11;

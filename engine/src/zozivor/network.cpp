@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ascii_text.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
 
@@ -135,7 +136,7 @@ void ZoziVorNetwork::Bind(const TSampleList& inputs, const TSampleList& outputs)
     if (!IsDemand(node.type) || node.binding == 0) continue;
     const TSampleListEntry& e =
         node.binding > 0 ? inputs.entries[node.binding - 1] : outputs.entries[-node.binding - 1];
-    if (LowerCase(ShortStringView(e.name)) == "dx") {
+    if (common::LowerCaseAscii(ShortStringView(e.name)) == "dx") {
       dxNode_ = v;
       dxPosition_ = node.binding > 0 ? node.binding - 1 : modelInputs_ - node.binding - 1;
     }

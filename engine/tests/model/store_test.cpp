@@ -59,6 +59,19 @@ TEST_F(StoreTest, NamesCountOnTheirFirst32CharactersWithoutCase) {
   EXPECT_EQ(VarName(2), renamed.substr(0, 32));
 }
 
+// The work counter that callers read through GetTableScanSteps: a name look-up
+// counts the entries it passes, all of them when the name is missing.
+TEST_F(StoreTest, LookUpsCountTheEntriesTheyPass) {
+  for (const char* name : {"a", "b", "c", "d"}) AddVariable(name);
+  const uint64_t t0 = GetTableScanSteps();
+  EXPECT_EQ(Variable_exists("zz"), 0);
+  EXPECT_EQ(GetTableScanSteps() - t0, 4u);
+  const uint64_t t1 = GetTableScanSteps();
+  EXPECT_EQ(Variable_exists("C"), 3);
+  EXPECT_EQ(GetTableScanSteps() - t1, 2u);
+  EXPECT_EQ(GetTableScanSteps(), tesmira::TableScanSteps);
+}
+
 TEST_F(StoreTest, FetchByIndexNameAndFromTheEnd) {
   for (const char* name : {"a", "b", "x"}) AddVariable(name);
   struct Case {

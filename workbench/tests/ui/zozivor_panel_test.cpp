@@ -11,8 +11,8 @@
 #include <iostream>
 
 #include "list_editing.h"
-#include "model/store.h"
 #include "model_helpers.h"
+#include "tesmira/model.h"
 #include "undo_items.h"
 #include "utilities.h"
 #include "window_fixture.h"
@@ -307,13 +307,13 @@ TEST_F(ZoziVorPanelTest, LargeNetworkSyncsAndRelaxesInBoundedWork) {
   // redrawn: each object found by a few scans of the table, no more (the
   // times are printed by bench_workbench_large_models).
   const std::uint64_t objects = 999;
-  const std::uint64_t t0 = TableScanSteps;
+  const std::uint64_t t0 = GetTableScanSteps();
   Graph().SyncWithModel(false);
-  const std::uint64_t sync = TableScanSteps - t0;
+  const std::uint64_t sync = GetTableScanSteps() - t0;
   Graph().Redraw();
-  const std::uint64_t t1 = TableScanSteps;
+  const std::uint64_t t1 = GetTableScanSteps();
   p.ArrangeItems[4]->trigger();  // 100 relax steps, each redrawn
-  const std::uint64_t relax = TableScanSteps - t1;
+  const std::uint64_t relax = GetTableScanSteps() - t1;
   EXPECT_EQ(Graph().NodeCount(), 99);
   EXPECT_EQ(static_cast<int>(Graph().Elements.size()) - 99, 300);
   std::cout << "[ work ] table look-ups: sync of 999 objects " << sync << "\n";

@@ -2,7 +2,13 @@
 // from outside (a model file, the clipboard) and fails them is not taken as
 // an object: its short strings, its type or its indexes would lead the code
 // that uses it astray.
+//
+// C++ only, like tesmira/short_string.h.
 #pragma once
+
+#ifndef __cplusplus
+#error "tesmira/record_checks.h is a C++ header"
+#endif
 
 #include <cmath>
 
