@@ -207,9 +207,8 @@ void TFormTesvaneMain::btnCalculateBatchClick() {
     ShowMessage("There is no samples loaded.");
     return;
   }
-  TRunListener quiet;
   if (!BuildRunJobs(FileData, RunData, CheckedPositions(cklstConditioned),
-                    CheckedPositions(cklstConditioning), quiet))
+                    CheckedPositions(cklstConditioning), *listener_))
     return;
   StartRun();
 }
