@@ -70,6 +70,16 @@ class TSensChart : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  // The steps of the constructor, in order.
+  void CreateChart();
+  void CreateSeries();
+  void CreateAxes();
+  void CreateView();
+  void CreateFoot();
+  void CreateTitleBand();
+  void CreateLegend();
+  void LayOut();
+
   void Settle();
   void FitAxis(QValueAxis* axis, double lo, double hi);
   QCheckBox* AddLegendEntry(QXYSeries* series, const QColor& color);
