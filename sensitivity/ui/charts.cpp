@@ -127,7 +127,7 @@ void TSensChart::CreateFoot() {
 
 // The title on a light-yellow band with a grey frame.
 void TSensChart::CreateTitleBand() {
-  title_ = new TElidedLabel(this);
+  title_ = new common::TElidedLabel(this);
   title_->setFont(TitleFont());
   title_->setAlignment(Qt::AlignCenter);
   title_->setMargin(2);

@@ -38,7 +38,7 @@ class TSensChart : public QWidget {
   QLabel* Foot() const { return foot_; }
   // The title, shown on the band above the plot.
   QString Title() const { return title_->FullText(); }
-  TElidedLabel* TitleBand() const { return title_; }
+  common::TElidedLabel* TitleBand() const { return title_; }
   // The legend: one check box per series, checked while the series shows.
   QCheckBox* LegendBox(const QXYSeries* series) const;
 
@@ -95,7 +95,7 @@ class TSensChart : public QWidget {
   QValueAxis* axisX_;
   QValueAxis* axisY_;
   QLabel* foot_;
-  TElidedLabel* title_;
+  common::TElidedLabel* title_;
   QBoxLayout* legend_;
   QCheckBox* legendPoints_;
   QCheckBox* legendLine_;
