@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "jobs.h"
+#include "quiet_hosts.h"
 #include "text_samples.h"
 #include "worker.h"
 
@@ -92,7 +93,7 @@ void WriteSampleFile(const fs::path& path, int64_t n) {
 TFileData Load(const fs::path& path) {
   TFileData store;
   store.FileName = path.string();
-  TReaderHost quiet;
+  test::TQuietReaderHost<> quiet;
   TIntList all;
   for (int k = 0; k < Columns; ++k) all.Add(k);
   if (!ReadTextSamples(store, &all, quiet)) {
@@ -148,7 +149,7 @@ void Measure(const fs::path& path, int64_t n) {
     TFileData store = Load(path);
     TRunData data;
     FillRunJobs(store, data);
-    TRunListener quiet;
+    test::TQuietRunListener quiet;
     ResetPeak();
     const double t0 = Now();
     TMyThread worker(store, data, quiet, TRunParameters{});
@@ -161,7 +162,7 @@ void Measure(const fs::path& path, int64_t n) {
     TFileData store = Load(path);
     TRunData data;
     FillRunJobs(store, data);
-    TRunListener quiet;
+    test::TQuietRunListener quiet;
     TMyThread worker(store, data, quiet, TRunParameters{});
     worker.Start();
     std::this_thread::sleep_for(std::chrono::duration<double>(cancelAfter));

@@ -8,12 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "quiet_hosts.h"
 #include "script_executor.h"
 
 namespace tesvane::bench {
 namespace {
 
-class TQuietHost : public TScriptHost {
+class TQuietHost : public test::TQuietReaderHost<TScriptHost> {
  public:
   int Loaded = 0;
   void UnloadSampleFile() override {}

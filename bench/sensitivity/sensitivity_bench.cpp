@@ -4,6 +4,7 @@
 
 #include "bench_data.h"
 #include "jobs.h"
+#include "quiet_hosts.h"
 #include "ranks.h"
 #include "worker.h"
 
@@ -29,7 +30,7 @@ void BM_Batch69x69_1e5(benchmark::State& state) {
   for (auto _ : state) {
     TRunData run;
     run.Jobs = BuildJobs(store, AllIds(69), AllIds(69));
-    TRunListener quiet;
+    test::TQuietRunListener quiet;
     TMyThread worker(store, run, quiet, TRunParameters{}, TComputeMode::Batch, threads);
     worker.Start();
     worker.WaitFor();

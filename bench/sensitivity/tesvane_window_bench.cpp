@@ -11,6 +11,7 @@
 #include "bench_data.h"
 #include "jobs.h"
 #include "main_window.h"
+#include "quiet_hosts.h"
 #include "settings.h"
 #include "worker.h"
 
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
   {
     TRunData run;
     run.Jobs = BuildJobs(store, AllIds(69), AllIds(69));
-    TRunListener quiet;
+    test::TQuietRunListener quiet;
     QElapsedTimer t;
     t.start();
     TMyThread worker(store, run, quiet, TRunParameters{});

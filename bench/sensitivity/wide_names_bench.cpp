@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "reader_host.h"
+#include "quiet_hosts.h"
 #include "text_samples.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Answers the picker with "cancel", so the first variables are kept.
-class TQuietHost : public tesvane::TReaderHost {};
+using TQuietHost = tesvane::test::TQuietReaderHost<>;
 
 void BM_ManyNames(benchmark::State& state) {
   const fs::path path = fs::temp_directory_path() / "tesvane_bench_wide_names.sae";

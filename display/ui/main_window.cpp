@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "elided_label.h"
 #include "ui/about_box.h"
 #include "ui/color_dialog.h"
 #include "ui/font_dialog.h"
@@ -367,8 +368,11 @@ void TFrmTesplore::BuildToolBar() {
     b->setPopupMode(QToolButton::InstantPopup);
   ToolBar1->addSeparator();
   button(m_actIndex, "Help", TToolImage::Help);
-  Label9 =
-      new QLabel(QStringLiteral("    Right-click on plot area for additional options"), ToolBar1);
+  // Where the tool bar is too narrow for the hint, it ends in "..." (whole in
+  // its tooltip) instead of going behind the tool bar's extension arrow.
+  auto* hint = new common::TElidedLabel(ToolBar1);
+  hint->SetFullText(QStringLiteral("    Right-click on plot area for additional options"));
+  Label9 = hint;
   // Inside a tool bar only the action's visibility counts, not the widget's.
   m_actLabel9 = ToolBar1->addWidget(Label9);
   m_actLabel9->setVisible(false);

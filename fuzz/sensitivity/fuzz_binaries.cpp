@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "<random_variable><name>B</name><is_functional>0</is_functional><type>0</type>"
       "<binary_sample_filename>b.bin</binary_sample_filename></random_variable>"
       "</pellian_modular_sample_header>";
-  TReaderHost host;
+  test::TQuietReaderHost<> host;
   TFileData store;
   store.FileName = fuzz::Write("binaries.samhdr", reinterpret_cast<const uint8_t*>(header.data()),
                                header.size());

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "nice_grid_core.h"
+#include "quiet_hosts.h"
 
 namespace {
 
-class THost : public tesvane::TNiceGridHost {
+class THost : public tesvane::test::TQuietGridHost {
  public:
   int ClientWidth() const override { return 400; }
   int ClientHeight() const override { return 300; }

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tesvane;
-  TReaderHost host;
+  test::TQuietReaderHost<> host;
   TFileData store;
   store.FileName = fuzz::Write("input.sae", data, size);
   try {

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tesvane;
-  TReaderHost host;
+  test::TQuietReaderHost<> host;
   const std::string sam = fuzz::Write("input.sam", data, size);
   try {
     if (ConvertSamToSae(sam, host)) {

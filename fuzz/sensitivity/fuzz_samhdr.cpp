@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)binaries;
-  TReaderHost host;
+  test::TQuietReaderHost<> host;
   TFileData store;
   store.FileName = fuzz::Write("input.samhdr", data, size);
   try {

@@ -18,7 +18,7 @@ namespace {
 
 using namespace tesvane;
 
-class TQuietScriptHost : public TScriptHost {
+class TQuietScriptHost : public test::TQuietReaderHost<TScriptHost> {
  public:
   void UnloadSampleFile() override {}
   void RefreshAfterLoad() override {}

@@ -1,4 +1,5 @@
-// A private folder per fuzzing process, and a reader host that never asks.
+// A private folder per fuzzing process; a reader host that never asks is
+// test::TQuietReaderHost.
 #pragma once
 
 #include <unistd.h>
@@ -7,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "reader_host.h"
+#include "quiet_hosts.h"
 #include "sample_store.h"
 
 namespace tesvane::fuzz {

@@ -90,32 +90,30 @@ enum class TNiceKey {
 enum TNiceShift : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 enum TNiceButton { mbLeft, mbRight, mbMiddle };
 
-// The window side of the grid. The defaults do nothing, so a test host
-// overrides what it watches.
+// The window side of the grid.
 class TNiceGridHost {
  public:
   virtual ~TNiceGridHost() = default;
-  virtual std::unique_ptr<TNiceColumnData> NewColumn() {
-    return std::make_unique<TNiceColumnData>();
-  }
+  // A new column: the widget's own, with its look.
+  virtual std::unique_ptr<TNiceColumnData> NewColumn() = 0;
   // The client area, read after the scroll bars were shown or hidden.
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
-  virtual void ShowHideScrollBar(bool /*horizontal*/, bool /*vertical*/) {}
-  virtual void SetScrollBar(bool /*vertical*/, int /*maximum*/, int /*position*/) {}
+  virtual void ShowHideScrollBar(bool horizontal, bool vertical) = 0;
+  virtual void SetScrollBar(bool vertical, int maximum, int position) = 0;
   // Single and page steps of both bars.
-  virtual void SetScrollSteps(int /*line*/, int /*page*/) {}
-  virtual void Invalidate(const TNiceRect& /*pixels*/) {}
-  virtual void InvalidateAll() {}
+  virtual void SetScrollSteps(int line, int page) = 0;
+  virtual void Invalidate(const TNiceRect& pixels) = 0;
+  virtual void InvalidateAll() = 0;
   // Width of a cell text in the grid's font (AutoColWidth).
-  virtual int TextWidth(const std::string& /*text*/) { return 0; }
-  virtual void HideEditor() {}
-  virtual void OpenEditor(int /*col*/, int /*row*/) {}
-  virtual bool EditorOpen() const { return false; }
-  virtual void SetCursorKind(int /*kind*/) {}
-  virtual void SetClipboardText(const std::string& /*text*/) {}
+  virtual int TextWidth(const std::string& text) = 0;
+  virtual void HideEditor() = 0;
+  virtual void OpenEditor(int col, int row) = 0;
+  virtual bool EditorOpen() const = 0;
+  virtual void SetCursorKind(int kind) = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
   // False when the clipboard holds no text.
-  virtual bool ClipboardText(std::string& /*text*/) { return false; }
+  virtual bool ClipboardText(std::string& text) = 0;
 };
 
 class TNiceGridCore {

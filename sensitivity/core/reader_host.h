@@ -1,6 +1,7 @@
 // What the sample readers and the converter need of the windows: progress,
 // status texts, messages, the busy cursor and the variable picker.
-// The windows implement it; a test answers it. Every method has a quiet default.
+// The windows implement it; a test answers it. Every call is pure, so that an
+// implementation cannot leave one out (an error box would vanish unseen).
 #pragma once
 
 #include <cstdint>
@@ -13,24 +14,22 @@ namespace tesvane {
 class TReaderHost {
  public:
   virtual ~TReaderHost() = default;
-  virtual void ShowProgress(bool /*visible*/) {}
-  virtual void SetProgress(int32_t /*percent*/) {}
+  virtual void ShowProgress(bool visible) = 0;
+  virtual void SetProgress(int32_t percent) = 0;
   // The first panel of the status bar.
-  virtual void SetStatus(const std::string& /*text*/) {}
-  virtual void SetBusyCursor(bool /*busy*/) {}
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetBusyCursor(bool busy) = 0;
   // Lets the windows repaint during a long read (user input waits).
-  virtual void ProcessMessages() {}
+  virtual void ProcessMessages() = 0;
   // A plain message box.
-  virtual void ShowMessage(const std::string& /*text*/) {}
+  virtual void ShowMessage(const std::string& text) = 0;
   // An error box (error icon, OK button).
-  virtual void ShowError(const std::string& /*text*/) {}
+  virtual void ShowError(const std::string& text) = 0;
   // The modal variable picker: shows variables with the first `maximum`
   // entries checked. Returns true when the user confirmed, with the ids of the
   // checked entries in display order in `checkedIds`; false when cancelled.
-  virtual bool PickVariables(const TRandVarList& /*variables*/, int32_t /*maximum*/,
-                             TIntList& /*checkedIds*/) {
-    return false;
-  }
+  virtual bool PickVariables(const TRandVarList& variables, int32_t maximum,
+                             TIntList& checkedIds) = 0;
 };
 
 // The selection step that both readers run after reading the variable list of

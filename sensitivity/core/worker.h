@@ -19,22 +19,24 @@ namespace tesvane {
 
 class TBatchEngine;
 
-// What the worker does to the windows. Every call comes from the worker
-// thread, in the documented order; a window carries each out on the GUI
-// thread while the worker waits (a blocking queued call). Quiet defaults.
+// What the worker does to the windows. Every call of a run comes from the
+// worker thread, in the documented order, and must not wait for the GUI
+// thread: the windows' listener (TGuiRunListener) posts each call to the GUI
+// thread and returns at once, so the calls are carried out there later, in
+// the same order, while the worker goes on.
 class TRunListener {
  public:
   virtual ~TRunListener() = default;
-  virtual void ToggleProgressBar() {}
-  virtual void EnableCancel(bool /*enabled*/) {}
-  virtual void SetStatus(const std::string& /*text*/) {}
-  virtual void SetProgress(int32_t /*percent*/) {}
-  virtual void RepaintStatusBar() {}
+  virtual void ToggleProgressBar() = 0;
+  virtual void EnableCancel(bool enabled) = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetProgress(int32_t percent) = 0;
+  virtual void RepaintStatusBar() = 0;
   // RunData.Results[resultIndex] was appended (AddResultRow).
-  virtual void AddResultRow(int32_t /*resultIndex*/) {}
+  virtual void AddResultRow(int32_t resultIndex) = 0;
   // A plain message box (the error that ended a run).
-  virtual void ShowMessage(const std::string& /*text*/) {}
-  virtual void FinishRun() {}
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void FinishRun() = 0;
 };
 
 enum class TComputeMode {

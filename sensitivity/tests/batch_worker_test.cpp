@@ -12,6 +12,7 @@
 
 #include "batch_engine.h"
 #include "jobs.h"
+#include "quiet_hosts.h"
 #include "test_support.h"
 #include "text_samples.h"
 #include "worker.h"
@@ -177,6 +178,7 @@ class TRecordingListener : public TRunListener {
   void EnableCancel(bool e) override { Record(e ? "cancel on" : "cancel off"); }
   void SetStatus(const std::string& t) override { Record("status " + t); }
   void SetProgress(int32_t p) override { Progress.push_back(p); }
+  void RepaintStatusBar() override {}
   void AddResultRow(int32_t i) override {
     Rows.push_back(i);
     if (i == CancelAfterRow && Thread != nullptr) Thread->Terminate();
@@ -298,7 +300,7 @@ TEST(Worker, TheNumbersDoNotDependOnTheBudgetOrTheThreads) {
   for (auto [threads, budget] : {std::pair<unsigned, size_t>{4, 0}, {1, 1}, {3, 150 * 1024}}) {
     TRunData run;
     FillJobs(run, store, {0, 1, 2}, {1, 2, 3, 5, 6, 7});
-    TRunListener quiet;
+    test::TQuietRunListener quiet;
     TMyThread worker(store, run, quiet, {}, TComputeMode::Batch, threads, budget);
     worker.Execute();
     ASSERT_EQ(run.Results.size(), 18u);
@@ -477,7 +479,7 @@ TEST(Worker, AFixtureRunGivesThePinnedNumbers) {
   for (int32_t degree : {3, 5}) {
     TRunData run;
     FillJobs(run, store, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5});
-    TRunListener quiet;
+    test::TQuietRunListener quiet;
     TRunParameters p;
     p.Degree = degree;
     TMyThread worker(store, run, quiet, p, TComputeMode::Batch, 3);

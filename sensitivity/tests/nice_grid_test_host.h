@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "nice_grid_core.h"
+#include "quiet_hosts.h"
 
 namespace tesvane::test {
 
-class TFakeGridHost : public TNiceGridHost {
+class TFakeGridHost : public TQuietGridHost {
  public:
   static constexpr int kBar = 17;
   int width = 400, height = 300;

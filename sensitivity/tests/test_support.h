@@ -58,7 +58,9 @@ class TTestHost : public TReaderHost {
   int Processed = 0;            // ProcessMessages calls
   size_t ProgressAtPicker = 0;  // progress steps before the picker showed
 
+  void ShowProgress(bool) override {}
   void SetProgress(int32_t percent) override { Progress.push_back(percent); }
+  void SetBusyCursor(bool) override {}
   void ProcessMessages() override { ++Processed; }
   void SetStatus(const std::string& text) override { Statuses.push_back(text); }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }

@@ -9,6 +9,7 @@
 #include "file_commands.h"
 #include "jobs.h"
 #include "options.h"
+#include "quiet_hosts.h"
 #include "result_views.h"
 #include "script_executor.h"
 #include "test_support.h"
@@ -221,7 +222,7 @@ TEST(Options, EveryFieldIsCheckedBeforeAnythingIsTaken) {
 }
 
 // A script host that records what the runner does to the window.
-class TScriptRecorder : public TScriptHost {
+class TScriptRecorder : public test::TQuietReaderHost<TScriptHost> {
  public:
   TFileData& Store;
   std::vector<std::pair<std::string, int32_t>> Results;

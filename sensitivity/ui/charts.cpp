@@ -18,19 +18,45 @@ namespace {
 const QColor AxisColor(0x40, 0x40, 0x40);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The chart's title and the band above the plot.
+QFont TitleFont() {
+  QFont font("DejaVu Sans");
+  font.setPixelSize(12);
+  font.setBold(true);
+  return font;
+}
 }  // namespace
 
 TSensChart::TSensChart(TKind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
+  CreateChart();
+  CreateSeries();
+  CreateAxes();
+  CreateView();
+  CreateFoot();
+  CreateTitleBand();
+  CreateLegend();
+  LayOut();
+  connect(chart_, &QChart::plotAreaChanged, this, [this]() { FitTickCounts(); });
+  SetDotSize(2);
+  ClearToRest();
+}
+
+void TSensChart::CreateChart() {
   chart_ = new QChart();
   chart_->setBackgroundBrush(Qt::white);
   chart_->setBackgroundPen(Qt::NoPen);
   chart_->setBackgroundRoundness(0);
   chart_->setMargins(QMargins(4, 4, 4, 4));
-  QFont titleFont("DejaVu Sans");
-  titleFont.setPixelSize(12);
-  titleFont.setBold(true);
-  chart_->setTitleFont(titleFont);
-  if (kind == Scatter) {
+  chart_->setTitleFont(TitleFont());
+  // The legend is a row of check boxes under the plot: the chart's own
+  // legend has none.
+  chart_->legend()->hide();
+}
+
+// The samples (or the pedestrian method's points) in blue, the fitted line in red.
+void TSensChart::CreateSeries() {
+  if (kind_ == Scatter) {
     auto* s = new QScatterSeries();
     s->setName("Samples");
     s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
@@ -52,6 +78,10 @@ TSensChart::TSensChart(TKind kind, QWidget* parent) : QWidget(parent), kind_(kin
   line_->setPen(QPen(Qt::red, 1));
   chart_->addSeries(points_);
   chart_->addSeries(line_);
+}
+
+// Grey axes without grid lines, their labels in small numbers with exponents.
+void TSensChart::CreateAxes() {
   axisX_ = new QValueAxis();
   axisY_ = new QValueAxis();
   QFont labels("DejaVu Sans");
@@ -70,14 +100,18 @@ TSensChart::TSensChart(TKind kind, QWidget* parent) : QWidget(parent), kind_(kin
     s->attachAxis(axisX_);
     s->attachAxis(axisY_);
   }
-  // The legend is a row of check boxes under the plot: the chart's own
-  // legend has none.
-  chart_->legend()->hide();
+}
+
+void TSensChart::CreateView() {
   view_ = new QChartView(chart_, this);
   view_->setRenderHint(QPainter::Antialiasing, false);
   view_->setBackgroundBrush(Qt::white);
   view_->setFrameShape(QFrame::NoFrame);
   view_->setRubberBand(QChartView::RectangleRubberBand);
+}
+
+// The note under the chart, hidden until the samples are too few.
+void TSensChart::CreateFoot() {
   foot_ = new QLabel(
       "The number of samples is lower than the number of points in conditional expectation plot",
       this);
@@ -89,22 +123,31 @@ TSensChart::TSensChart(TKind kind, QWidget* parent) : QWidget(parent), kind_(kin
   foot_->setWordWrap(true);
   foot_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   foot_->setVisible(false);
-  // The title on a light-yellow band with a grey frame.
-  title_ = new TElidedLabel(this);
-  title_->setFont(titleFont);
+}
+
+// The title on a light-yellow band with a grey frame.
+void TSensChart::CreateTitleBand() {
+  title_ = new common::TElidedLabel(this);
+  title_->setFont(TitleFont());
   title_->setAlignment(Qt::AlignCenter);
   title_->setMargin(2);
   title_->setStyleSheet("background-color: #ffffe1; border: 1px solid #808080;");
+}
+
+// One check box per series, centred in a row.
+void TSensChart::CreateLegend() {
   legend_ = new QBoxLayout(QBoxLayout::LeftToRight);
-  auto* legend = legend_;
-  legend->setContentsMargins(4, 0, 4, 2);
-  legend->addStretch();
+  legend_->setContentsMargins(4, 0, 4, 2);
+  legend_->addStretch();
   legendPoints_ = AddLegendEntry(points_, Qt::blue);
   legendLine_ = AddLegendEntry(line_, Qt::red);
-  legend->addWidget(legendPoints_);
-  legend->addWidget(legendLine_);
-  legend->addStretch();
-  // White, with an olive border around title, plot and legend.
+  legend_->addWidget(legendPoints_);
+  legend_->addWidget(legendLine_);
+  legend_->addStretch();
+}
+
+// White, with an olive border around title, plot and legend; the foot below.
+void TSensChart::LayOut() {
   auto* framed = new QFrame(this);
   framed->setObjectName("chartFrame");
   framed->setStyleSheet("#chartFrame { background-color: white; border: 1px solid #808000; }");
@@ -113,16 +156,13 @@ TSensChart::TSensChart(TKind kind, QWidget* parent) : QWidget(parent), kind_(kin
   inner->setSpacing(0);
   inner->addWidget(title_);
   inner->addWidget(view_, 1);
-  inner->addLayout(legend);
+  inner->addLayout(legend_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(framed, 1);
   layout->addWidget(foot_);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-  connect(chart_, &QChart::plotAreaChanged, this, [this]() { FitTickCounts(); });
-  SetDotSize(2);
-  ClearToRest();
 }
 
 QCheckBox* TSensChart::AddLegendEntry(QXYSeries* series, const QColor& color) {

@@ -38,7 +38,7 @@ class TSensChart : public QWidget {
   QLabel* Foot() const { return foot_; }
   // The title, shown on the band above the plot.
   QString Title() const { return title_->FullText(); }
-  TElidedLabel* TitleBand() const { return title_; }
+  common::TElidedLabel* TitleBand() const { return title_; }
   // The legend: one check box per series, checked while the series shows.
   QCheckBox* LegendBox(const QXYSeries* series) const;
 
@@ -70,6 +70,16 @@ class TSensChart : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  // The steps of the constructor, in order.
+  void CreateChart();
+  void CreateSeries();
+  void CreateAxes();
+  void CreateView();
+  void CreateFoot();
+  void CreateTitleBand();
+  void CreateLegend();
+  void LayOut();
+
   void Settle();
   void FitAxis(QValueAxis* axis, double lo, double hi);
   QCheckBox* AddLegendEntry(QXYSeries* series, const QColor& color);
@@ -85,7 +95,7 @@ class TSensChart : public QWidget {
   QValueAxis* axisX_;
   QValueAxis* axisY_;
   QLabel* foot_;
-  TElidedLabel* title_;
+  common::TElidedLabel* title_;
   QBoxLayout* legend_;
   QCheckBox* legendPoints_;
   QCheckBox* legendLine_;

@@ -216,7 +216,7 @@ void TFormTesvaneMain::BuildLeftPanel() {
   auto* left = new QVBoxLayout(pnlLeft);
   auto* info = new QGroupBox("Input file info");
   auto* il = new QVBoxLayout(info);
-  lblFileName = new TElidedLabel();
+  lblFileName = new common::TElidedLabel();
   lblFileName->SetFullText("Sample file name");
   lblVarCount = new QLabel("Number of variables");
   lblSampleCount = new QLabel("Number of samples per variable");
@@ -340,12 +340,12 @@ QWidget* TFormTesvaneMain::BuildDetailsPage() {
           [this]() { Guard([this]() { NavigatorStep(1); }); });
   head->addSpacing(10);
   head->addWidget(new QLabel("Predicted variable"));
-  lblPredicted = new TElidedLabel();
+  lblPredicted = new common::TElidedLabel();
   lblPredicted->setFont(bf);
   head->addWidget(lblPredicted, 1);
   head->addSpacing(10);
   head->addWidget(new QLabel("Base variable"));
-  lblBase = new TElidedLabel();
+  lblBase = new common::TElidedLabel();
   lblBase->setFont(bf);
   head->addWidget(lblBase, 1);
   dp->addLayout(head);
@@ -354,7 +354,7 @@ QWidget* TFormTesvaneMain::BuildDetailsPage() {
   auto* explanatory = new QHBoxLayout();
   lblExplanatoryCaption = new QLabel("Explanatory variables");
   explanatory->addWidget(lblExplanatoryCaption);
-  lblExplanatory = new TElidedLabel();
+  lblExplanatory = new common::TElidedLabel();
   lblExplanatory->setFont(bf);
   explanatory->addWidget(lblExplanatory, 1);
   dp->addLayout(explanatory);

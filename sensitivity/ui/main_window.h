@@ -122,7 +122,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   QLabel *statusPanel1, *statusPanel3;
   QWidget* statusPanel2;
   QProgressBar* ProgressBar1;
-  TElidedLabel* lblFileName;  // the file's name, its path as tooltip
+  common::TElidedLabel* lblFileName;  // the file's name, its path as tooltip
   QLabel *lblVarCount, *lblSampleCount;
   QLineEdit* edtDegree;
   QSlider* trkDegree;
@@ -134,7 +134,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   TNiceGrid *m_gridMainList, *m_gridDetailResults, *m_gridCorrMatrix;
   QLabel *lblItemNo, *lblExplanatoryCaption;
   // The names of the shown item, cut with "..." where they do not fit.
-  TElidedLabel *lblPredicted, *lblBase, *lblExplanatory;
+  common::TElidedLabel *lblPredicted, *lblBase, *lblExplanatory;
   QToolButton *btnNavPrev, *btnNavNext;
   QComboBox* ComboBox1;
   QTextEdit* rchedtPolynomial;

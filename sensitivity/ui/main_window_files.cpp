@@ -117,6 +117,7 @@ void TFormTesvaneMain::RefreshAfterLoad() {
     list->clear();
     for (const std::string& name : FileData.Names) {
       auto* item = new QListWidgetItem(Q(name), list);
+      item->setToolTip(Q(name));  // the list cuts a long name with "..."
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(Qt::Unchecked);
     }
@@ -207,9 +208,8 @@ void TFormTesvaneMain::btnCalculateBatchClick() {
     ShowMessage("There is no samples loaded.");
     return;
   }
-  TRunListener quiet;
   if (!BuildRunJobs(FileData, RunData, CheckedPositions(cklstConditioned),
-                    CheckedPositions(cklstConditioning), quiet))
+                    CheckedPositions(cklstConditioning), *listener_))
     return;
   StartRun();
 }

@@ -221,15 +221,6 @@ void TVineView::ShowSlider() {
   Slider->Open(viewport()->mapToGlobal(CurrentCellRect.bottomLeft()), value);
 }
 
-void TVineView::LoadWatermark(int) {}
-
-void TVineView::DrawWatermark(QPainter& painter) {
-  if (watermark_.isNull()) return;
-  const QSize client = viewport()->size();
-  painter.drawPixmap(client.width() - watermark_.width() - 10,
-                     client.height() - watermark_.height() - 10, watermark_);
-}
-
 void TVineView::PressCell(const TVineGeometry& g, const QPoint& pos,
                           Qt::KeyboardModifiers modifiers) {
   PressPoint = pos;
@@ -246,7 +237,6 @@ bool TVineView::event(QEvent* event) {
 void TVineView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   Paint(painter);
-  DrawWatermark(painter);
 }
 
 void TVineView::resizeEvent(QResizeEvent* event) {

@@ -8,7 +8,6 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -91,8 +90,6 @@ class TVineView : public QAbstractScrollArea {
   void ScrollBy(int action, int bar);
   void UpdateScrollBars(int contentWidth, int contentHeight);
   void ShowSlider();
-  void LoadWatermark(int resource);
-  void DrawWatermark(class QPainter& painter);
   int ScrollX() const;
   int ScrollY() const;
 
@@ -147,7 +144,6 @@ class TVineView : public QAbstractScrollArea {
   std::vector<std::string> names_;
   bool ScrollTarget(int action, int bar, int& position) const;
   TVineState state_;
-  QPixmap watermark_;
 };
 
 // Arrow keys as the core's moves; false for any other key.

@@ -1,15 +1,7 @@
-// The main window and every dialog at their default sizes show every label,
-// button and group title whole, and fit a 1280 x 860 screen.
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
+// The main window and every dialog at their default sizes show all of their
+// texts whole (common::test::WholeTextFaults), and the plots keep their
+// texts apart.
 #include <QPrinter>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStyle>
-#include <QTabWidget>
-#include <QToolButton>
 
 #include "main_window_fixture.h"
 #include "ui/about_box.h"
@@ -20,64 +12,14 @@
 #include "ui/picker_dialog.h"
 #include "ui/print_dialog.h"
 #include "ui/tesplore_view.h"
+#include "whole_text.h"
 
 namespace {
 
-// The text as shown: without the mnemonic marks.
-QString Shown(QString text) {
-  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-  text.remove(QLatin1Char('&'));
-  text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-  return text;
-}
-
-int Widest(const QFontMetrics& fm, const QString& text) {
-  int w = 0;
-  for (const QString& line : text.split(QLatin1Char('\n')))
-    w = std::max(w, fm.horizontalAdvance(line));
-  return w;
-}
-
-// The visible texts of window narrower than their texts, one line each.
+// What a shown window does not show whole, each line under its title.
 QStringList CutTexts(QWidget& window) {
-  QStringList cut;
-  auto check = [&](QWidget* w, const QString& text, int room) {
-    const int need = Widest(w->fontMetrics(), Shown(text));
-    if (!text.isEmpty() && room < need) {
-      cut << QStringLiteral("%1 \"%2\": %3 < %4")
-                 .arg(window.windowTitle(), Shown(text))
-                 .arg(room)
-                 .arg(need);
-    }
-  };
-  for (QWidget* w : window.findChildren<QWidget*>()) {
-    if (!w->isVisible()) continue;
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (!label->wordWrap() && label->pixmap().isNull())
-        check(label, label->text(), label->contentsRect().width() - 2 * label->margin());
-    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
-      check(box, box->title(), box->width());
-    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-      auto* tool = qobject_cast<QToolButton*>(w);
-      if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
-        continue;  // a picture with the caption as its tip
-      int room = button->width();
-      if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
-        room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
-                w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
-      } else if (qobject_cast<QPushButton*>(w)) {
-        room -= 2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
-      }
-      check(button, button->text(), room);
-    }
-  }
-  const QSize size = window.frameGeometry().size();
-  if (size.width() > 1280 || size.height() > 860) {
-    cut << QStringLiteral("%1 is %2 x %3")
-               .arg(window.windowTitle())
-               .arg(size.width())
-               .arg(size.height());
-  }
+  QStringList cut = common::test::WholeTextFaults(&window);
+  for (QString& line : cut) line.prepend(window.windowTitle() + ": ");
   return cut;
 }
 

@@ -1,19 +1,11 @@
-// What a user reads at the default sizes: every visible label, button, check
-// box and group title as wide as its text, no window larger than 1280 x 860.
+// What a user reads at the default sizes: every text whole (the common
+// check, and numbers rather than "###" in the grids), no window larger than
+// 1280 x 860.
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
 #include <QtGui/QTextDocument>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QCheckBox>
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QGroupBox>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QSplitter>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolTip>
 #include <fstream>
@@ -23,85 +15,34 @@
 #include "options_dialog.h"
 #include "ui_test_support.h"
 #include "var_picker.h"
+#include "whole_text.h"
 
 namespace tesvane {
 namespace {
 
 using test::TWindowFixture;
 
-QString Shown(QString text) {
-  text.replace("&&", "\x01");
-  text.remove('&');
-  return text.replace("\x01", "&");
+// A number cell shows its number, not "###".
+void CheckGridNumbers(QWidget* w, QStringList& cuts) {
+  auto* grid = dynamic_cast<TNiceGrid*>(w);
+  if (grid == nullptr) return;
+  for (int r = 0; r < grid->RowCount(); ++r)
+    for (int c = 0; c < grid->ColCount(); ++c)
+      if (grid->ShownText(c, r) == "###")
+        cuts << common::test::Describe(grid, grid->SafeGetCell(c, r)) +
+                    QString(" shows ### in %1 pixels").arg(grid->Columns()[c]->Width);
 }
 
-int TextWidth(const QFontMetrics& fm, const QString& text) {
-  int width = 0;
-  for (const QString& line : text.split('\n')) width = std::max(width, fm.horizontalAdvance(line));
-  return width;
+// The texts of `window` not shown whole, one line each.
+std::string CutTexts(QWidget& window) {
+  return common::test::CutTexts(&window, CheckGridNumbers).join('\n').toStdString();
 }
 
-// The visible widgets of `window` whose text is wider than they are.
-std::vector<std::string> CutTexts(QWidget& window) {
-  std::vector<std::string> cut;
-  auto report = [&](QWidget* w, const QString& text, int room, int need) {
-    if (room < need)
-      cut.push_back(w->metaObject()->className() + std::string(" \"") + text.toStdString() + "\" " +
-                    std::to_string(room) + " < " + std::to_string(need));
-  };
-  for (QWidget* w : window.findChildren<QWidget*>()) {
-    if (!w->isVisible() || w->width() <= 0) continue;
-    QStyle* style = w->style();
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-      const QString text = label->text();
-      if (text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text)) continue;
-      const int room = label->contentsRect().width() - 2 * label->margin();
-      report(w, text, room, TextWidth(label->fontMetrics(), text));
-    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-      const QString text = Shown(button->text());
-      if (text.isEmpty()) continue;
-      int extra = 0;
-      if (qobject_cast<QCheckBox*>(w))
-        extra = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
-                style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
-      else if (qobject_cast<QRadioButton*>(w))
-        extra = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
-                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
-      if (!button->icon().isNull()) extra += button->iconSize().width() + 4;
-      report(w, text, button->width() - extra, TextWidth(button->fontMetrics(), text));
-    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      // The drop-down's field shows the longest choice whole.
-      QStyleOptionComboBox option;
-      option.initFrom(combo);
-      option.editable = combo->isEditable();
-      const int room =
-          style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
-              .width();
-      for (int i = 0; i < combo->count(); ++i)
-        report(w, combo->itemText(i), room,
-               combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
-    } else if (auto* grid = dynamic_cast<TNiceGrid*>(w)) {
-      // A number cell at the default size shows its number, not "###".
-      for (int r = 0; r < grid->RowCount(); ++r)
-        for (int c = 0; c < grid->ColCount(); ++c)
-          if (grid->ShownText(c, r) == "###")
-            report(w, grid->SafeGetCell(c, r), grid->Columns()[c]->Width, 1 << 20);
-    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-      const QString title = Shown(group->title());
-      if (title.isEmpty()) continue;
-      report(w, title, group->width(), TextWidth(group->fontMetrics(), title));
-    }
-  }
-  return cut;
-}
-
+// The texts, and the window's size at most 1280 x 860 with its frame.
 void ExpectWhole(QWidget& window, const char* name) {
   SCOPED_TRACE(name);
   QCoreApplication::processEvents();
-  EXPECT_LE(window.frameGeometry().width(), 1280);
-  EXPECT_LE(window.frameGeometry().height(), 860);
-  const std::vector<std::string> cut = CutTexts(window);
-  EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+  EXPECT_EQ(common::test::WholeTextFaults(&window, CheckGridNumbers).join('\n').toStdString(), "");
 }
 
 class WholeTextTest : public TWindowFixture {};
@@ -201,7 +142,7 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
     w.PageControl1->setCurrentIndex(0);
     QCoreApplication::processEvents();
     // Maximised, the window is as large as the screen.
-    EXPECT_EQ(CutTexts(w), std::vector<std::string>{});
+    EXPECT_EQ(CutTexts(w), "");
     // The result list: the names shortened with "...", whole as tooltip.
     TNiceGrid& list = *w.m_gridMainList;
     const QString listed = list.SafeGetCell(0, 0);
@@ -210,7 +151,7 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
 
     w.PageControl1->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(CutTexts(w), std::vector<std::string>{});
+    EXPECT_EQ(CutTexts(w), "");
     TNiceGrid& detail = *w.m_gridDetailResults;
     int values = 0;
     for (int r = 0; r < detail.RowCount(); ++r) {

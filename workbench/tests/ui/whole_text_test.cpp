@@ -3,6 +3,7 @@
 // and list items, and fits a small screen.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -36,7 +37,9 @@ namespace tesmira::wb::test {
 namespace {
 
 // What a window cuts, one line each; empty when it shows all of its text.
-std::string Cut(QWidget* window) { return CutTexts(window).join("\n").toStdString(); }
+std::string Cut(QWidget* window) {
+  return common::test::WholeTextFaults(window).join("\n").toStdString();
+}
 
 // Shows a window at its default size and lists what it cuts.
 std::string Shown(QWidget& window) {

@@ -4,7 +4,7 @@
 
 #include <QtWidgets/QLabel>
 
-namespace tesvane {
+namespace common {
 
 class TElidedLabel : public QLabel {
  public:
@@ -25,4 +25,4 @@ class TElidedLabel : public QLabel {
   QString full_, fixedTip_;
 };
 
-}  // namespace tesvane
+}  // namespace common

@@ -1,42 +1,39 @@
-// Finds texts that a window does not show whole: labels, push buttons, check
-// boxes, radio buttons and group titles narrower than their text or reaching
-// past an enclosing widget, list and tree items cut without a tool tip, and
-// windows larger than a small screen holds.
-#pragma once
+#include "whole_text.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractScrollArea>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QHeaderView>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStyleOption>
-#include <QTabWidget>
-#include <QTextDocument>
-#include <QTreeWidget>
-#include <QWidget>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QWidget>
+#include <algorithm>
 #include <cmath>
-#include <functional>
 
-namespace tesmira::wb::test {
+namespace common::test {
 
-inline constexpr QSize kLargestWindow(1280, 860);
-
-namespace whole_text {
-
-inline QString Describe(const QWidget* w, const QString& text) {
+QString Describe(const QWidget* widget, const QString& text) {
   return QString("%1 %2 \"%3\"")
-      .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
+      .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), text);
 }
+
+namespace {
+
+QString Needs(int needed, int room) { return QString(" needs %1 of %2").arg(needed).arg(room); }
 
 // Whether r (in w's coordinates) stays inside every enclosing widget up to
 // the window; a scroll area's viewport clips on purpose and ends the walk.
-inline bool InsideAncestors(const QWidget* w, QRect r) {
+bool InsideAncestors(const QWidget* w, QRect r) {
   for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
     const QWidget* parent = p->parentWidget();
     r.translate(p->pos());
@@ -49,7 +46,7 @@ inline bool InsideAncestors(const QWidget* w, QRect r) {
 }
 
 // The part of rect a text of width needed takes under the alignment.
-inline QRect TextRect(const QRect& rect, int needed, Qt::Alignment align) {
+QRect TextRect(const QRect& rect, int needed, Qt::Alignment align) {
   QRect r(rect.left(), rect.top(), needed, rect.height());
   if (align & Qt::AlignRight)
     r.moveRight(rect.right());
@@ -58,7 +55,9 @@ inline QRect TextRect(const QRect& rect, int needed, Qt::Alignment align) {
   return r;
 }
 
-inline int LabelTextWidth(const QLabel* label) {
+// The widest line of a label's text as the label lays it out: a mnemonic's
+// "&" shows unless the label has a buddy.
+int LabelTextWidth(const QLabel* label) {
   const QString text = label->text();
   const bool rich = label->textFormat() == Qt::RichText ||
                     (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
@@ -69,31 +68,53 @@ inline int LabelTextWidth(const QLabel* label) {
     doc.setHtml(text);
     return static_cast<int>(std::ceil(doc.idealWidth()));
   }
+  if (label->buddy()) return label->fontMetrics().size(Qt::TextShowMnemonic, text).width();
   int widest = 0;
   for (const QString& line : text.split('\n'))
     widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
   return widest;
 }
 
-inline void CheckLabel(const QLabel* label, QStringList& cuts) {
-  if (label->text().isEmpty() || label->wordWrap()) return;
-  const int needed = LabelTextWidth(label);
+// The room a label lays its text out in: the contents less the margin, and
+// less the indent on the side the text is aligned to (a framed label without
+// an indent of its own is indented by half an "x").
+QRect LabelTextRoom(const QLabel* label) {
   QRect cr = label->contentsRect();
   const int m = label->margin();
   cr.adjust(m, m, -m, -m);
   int indent = label->indent();
-  if (indent < 0)
-    indent = label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance('x') / 2 : 0;
-  if (label->alignment() & Qt::AlignRight)
-    cr.setRight(cr.right() - indent);
-  else
-    cr.setLeft(cr.left() + indent);
-  const QRect r = TextRect(cr, needed, label->alignment());
-  if (needed > cr.width() || !InsideAncestors(label, r))
-    cuts << Describe(label, label->text()) + QString(" needs %1 of %2").arg(needed).arg(cr.width());
+  if (indent < 0 && label->frameWidth() > 0)
+    indent = label->fontMetrics().horizontalAdvance('x') / 2 - m;
+  if (indent > 0) {
+    if (label->alignment() & Qt::AlignLeft) cr.setLeft(cr.left() + indent);
+    if (label->alignment() & Qt::AlignRight) cr.setRight(cr.right() - indent);
+  }
+  return cr;
 }
 
-inline void CheckButton(const QAbstractButton* b, QStringList& cuts) {
+void CheckLabel(const QLabel* label, QStringList& cuts) {
+  if (label->text().isEmpty() || label->wordWrap()) return;
+  const int needed = LabelTextWidth(label);
+  const QRect cr = LabelTextRoom(label);
+  const QRect r = TextRect(cr, needed, label->alignment());
+  if (needed > cr.width() || !InsideAncestors(label, r))
+    cuts << Describe(label, label->text()) + Needs(needed, cr.width());
+}
+
+// Whether a tool button shows its text: always without an icon, never when
+// it shows the icon alone.
+bool ShowsText(const QToolButton* tool) {
+  if (tool->icon().isNull()) return true;
+  Qt::ToolButtonStyle style = tool->toolButtonStyle();
+  if (style == Qt::ToolButtonFollowStyle)
+    style = static_cast<Qt::ToolButtonStyle>(
+        tool->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, tool));
+  return style != Qt::ToolButtonIconOnly;
+}
+
+// A push button, check box or radio button: the text beside its icon within
+// the part of the button the style draws it in.
+void CheckButton(const QAbstractButton* b, QStringList& cuts) {
   if (b->text().isEmpty()) return;
   QStyleOptionButton opt;
   opt.initFrom(b);
@@ -101,21 +122,16 @@ inline void CheckButton(const QAbstractButton* b, QStringList& cuts) {
   opt.icon = b->icon();
   opt.iconSize = b->iconSize();
   QStyle::SubElement element;
-  if (qobject_cast<const QCheckBox*>(b))
+  if (qobject_cast<const QCheckBox*>(b)) {
     element = QStyle::SE_CheckBoxContents;
-  else if (qobject_cast<const QRadioButton*>(b))
+  } else if (qobject_cast<const QRadioButton*>(b)) {
     element = QStyle::SE_RadioButtonContents;
-  else if (auto* push = qobject_cast<const QPushButton*>(b)) {
+  } else {
+    auto* push = qobject_cast<const QPushButton*>(b);
     element = QStyle::SE_PushButtonContents;
     if (push->autoDefault() || push->isDefault())
       opt.features |= QStyleOptionButton::AutoDefaultButton;
     if (push->isFlat()) opt.features |= QStyleOptionButton::Flat;
-  } else {
-    // A tool button of text alone shows it whole at the width it asks for.
-    if (b->icon().isNull() && b->width() < b->sizeHint().width())
-      cuts << Describe(b, b->text()) +
-                  QString(" needs %1 of %2").arg(b->sizeHint().width()).arg(b->width());
-    return;  // tool buttons with icons show the icon
   }
   QRect cr = b->style()->subElementRect(element, &opt, b);
   if (!b->icon().isNull()) cr.setLeft(cr.left() + b->iconSize().width() + 4);
@@ -124,10 +140,19 @@ inline void CheckButton(const QAbstractButton* b, QStringList& cuts) {
       element == QStyle::SE_PushButtonContents ? Qt::AlignHCenter : Qt::AlignLeft;
   const QRect r = TextRect(cr, needed, align);
   if (needed > cr.width() || !InsideAncestors(b, r))
-    cuts << Describe(b, b->text()) + QString(" needs %1 of %2").arg(needed).arg(cr.width());
+    cuts << Describe(b, b->text()) + Needs(needed, cr.width());
 }
 
-inline void CheckGroupBox(const QGroupBox* g, QStringList& cuts) {
+// A tool button (or another button) that shows its text is as wide as it asks.
+void CheckToolButton(const QAbstractButton* b, QStringList& cuts) {
+  auto* tool = qobject_cast<const QToolButton*>(b);
+  if (b->text().isEmpty() || (tool && !ShowsText(tool))) return;
+  const int needed = std::max(b->sizeHint().width(),
+                              b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width());
+  if (b->width() < needed) cuts << Describe(b, b->text()) + Needs(needed, b->width());
+}
+
+void CheckGroupBox(const QGroupBox* g, QStringList& cuts) {
   if (g->title().isEmpty()) return;
   QStyleOptionGroupBox opt;
   opt.initFrom(g);
@@ -146,25 +171,30 @@ inline void CheckGroupBox(const QGroupBox* g, QStringList& cuts) {
                 QString(" needs %1 from %2 of %3").arg(needed).arg(label.left()).arg(g->width());
 }
 
-// The shown item of a combo box, unless its tool tip holds it whole.
-inline void CheckCombo(const QComboBox* c, QStringList& cuts) {
-  const QString text = c->currentText();
-  if (text.isEmpty() || c->toolTip() == text) return;
+// Every choice of a drop-down fits its field, the shown one unless its tool
+// tip holds it whole.
+void CheckCombo(const QComboBox* c, QStringList& cuts) {
   QStyleOptionComboBox opt;
   opt.initFrom(c);
   opt.editable = c->isEditable();
   opt.frame = c->hasFrame();
-  opt.currentText = text;
-  const QRect field =
-      c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-  const int needed = c->fontMetrics().horizontalAdvance(text) + (c->isEditable() ? 4 : 0);
-  if (needed > field.width())
-    cuts << Describe(c, text) + QString(" needs %1 of %2").arg(needed).arg(field.width());
+  opt.currentText = c->currentText();
+  const int room = c->style()
+                       ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c)
+                       .width();
+  QStringList texts;
+  for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+  if (c->isEditable() && !texts.contains(c->currentText())) texts << c->currentText();
+  for (const QString& text : texts) {
+    if (text.isEmpty() || (text == c->currentText() && c->toolTip() == text)) continue;
+    const int needed = c->fontMetrics().horizontalAdvance(text) + (c->isEditable() ? 4 : 0);
+    if (needed > room) cuts << Describe(c, text) + Needs(needed, room);
+  }
 }
 
 // Items of list and tree widgets: the text must fit its column unless the
 // item carries its whole text as a tool tip.
-inline void CheckItems(const QAbstractItemView* view, QStringList& cuts) {
+void CheckItems(const QAbstractItemView* view, QStringList& cuts) {
   const QAbstractItemModel* model = view->model();
   if (!model ||
       (!qobject_cast<const QTreeWidget*>(view) && !qobject_cast<const QListWidget*>(view)))
@@ -197,51 +227,47 @@ inline void CheckItems(const QAbstractItemView* view, QStringList& cuts) {
         // Within its column, and within the view without scrolling sideways.
         const int right = std::min(textRect.right(), view->viewport()->width() - 1);
         const int room = right - textRect.left() + 1 - 2 * margin;
-        if (needed > room)
-          cuts << Describe(view, text) + QString(" needs %1 of %2").arg(needed).arg(room);
+        if (needed > room) cuts << Describe(view, text) + Needs(needed, room);
       }
   };
   walk(view->rootIndex());
 }
 
-inline void CheckVisible(QWidget* root, QStringList& cuts) {
+void CheckVisible(QWidget* root, QStringList& cuts, const TWidgetCheck& more) {
   for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!w->isVisible() || w->window() != root->window()) continue;
+    if (!w->isVisible()) continue;
     // A tool bar too narrow for its buttons hides some behind an arrow.
     if (w->objectName() == "qt_toolbar_ext_button" && w->parentWidget())
       cuts << Describe(w->parentWidget(), "") + " hides buttons behind its arrow";
     if (auto* label = qobject_cast<QLabel*>(w))
       CheckLabel(label, cuts);
+    else if (qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) ||
+             qobject_cast<QRadioButton*>(w))
+      CheckButton(static_cast<QAbstractButton*>(w), cuts);
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
-      CheckButton(button, cuts);
+      CheckToolButton(button, cuts);
     else if (auto* group = qobject_cast<QGroupBox*>(w))
       CheckGroupBox(group, cuts);
     else if (auto* view = qobject_cast<QAbstractItemView*>(w))
       CheckItems(view, cuts);
     else if (auto* combo = qobject_cast<QComboBox*>(w))
       CheckCombo(combo, cuts);
+    if (more) more(w, cuts);
   }
 }
 
-}  // namespace whole_text
+}  // namespace
 
-// Every cut text of a shown window, each page of its tab widgets in turn;
-// empty when the window shows all of its text.
-inline QStringList CutTexts(QWidget* window) {
+QStringList CutTexts(QWidget* window, const TWidgetCheck& more) {
   QStringList cuts;
-  if (window->width() > kLargestWindow.width() || window->height() > kLargestWindow.height())
-    cuts << QString("window \"%1\" is %2 x %3")
-                .arg(window->windowTitle())
-                .arg(window->width())
-                .arg(window->height());
-  whole_text::CheckVisible(window, cuts);
+  CheckVisible(window, cuts, more);
   for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
     if (!tabs->isVisible()) continue;
     const int current = tabs->currentIndex();
     for (int i = 0; i < tabs->count(); ++i) {
       if (i == current || !tabs->isTabEnabled(i)) continue;
       tabs->setCurrentIndex(i);
-      whole_text::CheckVisible(tabs->widget(i), cuts);
+      CheckVisible(tabs->widget(i), cuts, more);
     }
     tabs->setCurrentIndex(current);
   }
@@ -249,4 +275,17 @@ inline QStringList CutTexts(QWidget* window) {
   return cuts;
 }
 
-}  // namespace tesmira::wb::test
+QStringList OversizedWindow(const QWidget* window) {
+  const QSize size = window->frameGeometry().size();
+  if (size.width() <= kLargestWindow.width() && size.height() <= kLargestWindow.height()) return {};
+  return {QString("window \"%1\" is %2 x %3")
+              .arg(window->windowTitle())
+              .arg(size.width())
+              .arg(size.height())};
+}
+
+QStringList WholeTextFaults(QWidget* window, const TWidgetCheck& more) {
+  return OversizedWindow(window) + CutTexts(window, more);
+}
+
+}  // namespace common::test

@@ -2,7 +2,7 @@
 
 #include <QtGui/QFontMetrics>
 
-namespace tesvane {
+namespace common {
 
 TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
@@ -50,4 +50,4 @@ void TElidedLabel::Elide() {
   if (text() != shown) setText(shown);
 }
 
-}  // namespace tesvane
+}  // namespace common
