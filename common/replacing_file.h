@@ -1,11 +1,6 @@
-// The programs' one way of saving a file: write it beside its target under a
-// temporary name and rename it over the target when complete, so that a
-// failure half-way leaves the previous file as it was.
-//
-// Each save gets a temporary of its own (".name.XXXXXX" in the target's
-// folder, created exclusively), so two programs saving the same file at once
-// never share one, and nothing placed at that name (a symbolic link) is
-// followed.
+// The programs' way of saving a file as a stream: written beside its target
+// through a TBesideFile and put in its place when complete, so that a failure
+// half-way leaves the previous file as it was.
 #pragma once
 
 #include <ostream>
@@ -13,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "beside_file.h"
 
 namespace common {
 
@@ -38,28 +35,27 @@ class TDescriptorBuffer : public std::streambuf {
 
 class TReplacingFile {
  public:
-  // Opens a new temporary file beside target (check IsOpen).
+  // Opens a new temporary file beside target (check IsOpen; errno tells why
+  // it is not).
   explicit TReplacingFile(const std::string& target);
   TReplacingFile(const TReplacingFile&) = delete;
   TReplacingFile& operator=(const TReplacingFile&) = delete;
-  // Removes the temporary file unless Commit succeeded.
-  ~TReplacingFile();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
   std::ostream& Stream() { return out_; }
-  // Closes the temporary file and renames it over the target. False when a
-  // write or the close failed (error empty) or the rename failed (error holds
-  // the reason); the target is then untouched.
+  // The file that Commit replaces: the target, or through a symbolic link the
+  // file it names.
+  const std::string& Target() const { return file_.Target(); }
+  // Closes the temporary file and puts it in place of the target. False when
+  // a write or the close failed (error empty) or the rename failed (error
+  // holds the reason); the target is then untouched. Destroyed without a
+  // Commit, the temporary file is removed.
   bool Commit(std::string& error);
 
  private:
-  void Discard();
-  std::string target_;
-  std::string temp_;
-  int fd_ = -1;
+  TBesideFile file_;
   TDescriptorBuffer buffer_;
   std::ostream out_;
-  bool committed_ = false;
 };
 
 // Saves content as the whole of target through a TReplacingFile. False when

@@ -1,12 +1,14 @@
 // A comma-separated sample file of independent uniform columns (column c in
-// 10 c ... 10 c + 1), written once at path and kept for later runs.
+// 10 c ... 10 c + 1), written once at path (whole, through a temporary of its
+// own) and kept for later runs.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
+
+#include "replacing_file.h"
 
 inline std::string UniformSampleFile(const std::filesystem::path& path, int columns, int samples,
                                      unsigned long long seed) {
@@ -24,8 +26,7 @@ inline std::string UniformSampleFile(const std::filesystem::path& path, int colu
     }
     text += "\r\n";
   }
-  const std::filesystem::path temp = path.string() + ".tmp";
-  std::ofstream(temp, std::ios::binary) << text;
-  std::filesystem::rename(temp, path);
+  std::string error;
+  common::ReplaceFileContent(path.string(), text, error);
   return path.string();
 }

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace common {
 namespace {
@@ -101,7 +100,8 @@ TEST(ReplacingFile, ContentReplacesTheWholeFile) {
 }
 
 // Two saves of one file at once (two programs exiting together) each write
-// a temporary of their own in the target's folder; a replaced file keeps its
+// a temporary of their own, unnamed until complete (so that nothing is left
+// in the folder by a save that does not end); a replaced file keeps its
 // permissions.
 TEST(ReplacingFile, EverySaveHasItsOwnTemporary) {
   const fs::path dir = fs::temp_directory_path() / ("own_" + std::to_string(::getpid()));
@@ -114,12 +114,8 @@ TEST(ReplacingFile, EverySaveHasItsOwnTemporary) {
     TReplacingFile second(target.string());
     ASSERT_TRUE(first.IsOpen());
     ASSERT_TRUE(second.IsOpen());
-    std::vector<std::string> temporaries;
     for (const auto& e : fs::directory_iterator(dir))
-      if (e.path() != target) temporaries.push_back(e.path().filename().string());
-    ASSERT_EQ(temporaries.size(), 2u);
-    EXPECT_NE(temporaries[0], temporaries[1]);
-    for (const std::string& t : temporaries) EXPECT_EQ(t.rfind(".t.ini.", 0), 0u) << t;
+      EXPECT_EQ(e.path(), target) << "a named temporary";
     first.Stream() << std::string(100000, 'a');
     second.Stream() << "second";
     std::string error;

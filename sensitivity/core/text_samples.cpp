@@ -559,15 +559,16 @@ bool ConvertSamples(TSamInput& in, int64_t perSample, int64_t samples, std::stri
 }
 
 // Moves an existing ".sae" aside to "<base>_bak.sae" (replacing an older
-// backup); raises when it cannot be moved.
-void KeepBackup(const fs::path& samPath, const fs::path& saePath) {
+// backup): the file that is replaced next, which through a symbolic link is
+// the file it names; raises when it cannot be moved.
+void KeepBackup(const fs::path& samPath, const fs::path& saePath, const std::string& replaced) {
   std::error_code ec;
   if (!fs::exists(saePath, ec)) return;
   fs::path bakPath = samPath;
   bakPath.replace_extension();
   bakPath += "_bak.sae";
   fs::remove(bakPath, ec);
-  fs::rename(saePath, bakPath, ec);
+  fs::rename(replaced, bakPath, ec);
   if (ec)
     throw ESensitivityError("Cannot rename " + saePath.string() + " to " + bakPath.string() + ": " +
                             ec.message());
@@ -615,7 +616,7 @@ bool ConvertSamToSae(const std::string& path, TReaderHost& host) {
     return false;
   }
   // The previous ".sae" becomes the backup once the new one is complete.
-  KeepBackup(samPath, saePath);
+  KeepBackup(samPath, saePath, file.Target());
   std::string error;
   if (!file.Commit(error)) {
     host.ShowError("Error writing output file " + saeName);

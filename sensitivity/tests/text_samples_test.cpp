@@ -189,6 +189,23 @@ TEST(ConvertSamToSae, NoOutputsEndsTheNamesLineInACommaAndBackupsRotate) {
   EXPECT_EQ(ReadText(dir.File("m_bak.sae")), "second");
 }
 
+// A ".sae" that is a symbolic link keeps pointing at its file, which gets the
+// new samples; the backup holds the old ones.
+TEST(ConvertSamToSae, ALinkedSaeStaysALink) {
+  TTempDir dir;
+  TTestHost host;
+  const std::string sam = dir.File("m.sam");
+  WriteText(sam,
+            "; remark\n1  ; Number of input variables (array of names goes next)\nx\n"
+            "0  ; Number of output variables\n2    ;* Number of samples per variable\n1\n2\n");
+  WriteText(dir.File("real.sae"), "old");
+  std::filesystem::create_symlink(dir.File("real.sae"), dir.File("m.sae"));
+  ASSERT_TRUE(ConvertSamToSae(sam, host));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("m.sae")));
+  EXPECT_EQ(ReadText(dir.File("real.sae")), "x, \r\n1\r\n2\r\n");
+  EXPECT_EQ(ReadText(dir.File("m_bak.sae")), "old");
+}
+
 TEST(ConvertSamToSae, AFailedWriteLeavesThePreviousFile) {
   TTempDir dir;
   TTestHost host;

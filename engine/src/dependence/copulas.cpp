@@ -579,6 +579,164 @@ inline double EarlySeries(double m, const TEarlySeries& c) {
   return m + m2 * (low + m4 * high);
 }
 
+// The equation for mu below: f(mu) = x (e^mu - 1) + a mu - T with a = q - 1.
+struct TGumbelEquation {
+  double x, T, a;
+};
+
+// Beyond the Pade form's reach: the smaller of two starts right of the root,
+// the root with e^mu - 1 replaced by mu + mu^2 / 2 and ln(1 + T/x) (which also
+// keeps e^mu finite), then one Newton step from it. Where the exponential term
+// dominates the slope the step is taken on mu = ln(1 + (T - a mu) / x), nearly
+// linear there; elsewhere on f itself. Both functions are convex and rising,
+// so the step stays right of the root.
+inline double GumbelFarStart(const TGumbelEquation& f) {
+  const double x = f.x, T = f.T, a = f.a;
+  const double s = x + a;
+  const double upper =
+      std::min(2.0 * T / (s + std::sqrt(s * s + 2.0 * x * T)), std::log(1.0 + T / x));
+  const double xe = x + T - a * upper;  // x e^mu at the root if the root were at upper
+  if (xe >= a) return upper - (upper - std::log(xe / x)) / (1.0 + a / xe);
+  const double e = std::exp(upper);
+  return upper - (x * (e - 1.0) + a * upper - T) / (x * e + a);
+}
+
+// The root with e^mu - 1 replaced by its Pade form mu / (1 - mu / 2), then one
+// Newton step towards the root with the finer Pade form
+// e^mu - 1 = 12 mu / (12 - 6 mu + mu^2), that is towards the root of the cubic
+// 12 x mu + (a mu - T)(12 - 6 mu + mu^2); mostly within 3e-3 of the root.
+inline double GumbelPadeStart(const TGumbelEquation& f) {
+  const double x = f.x, T = f.T, a = f.a;
+  const double b = x + a + 0.5 * T;
+  const double mu = 2.0 * T / (b + std::sqrt(b * b - 2.0 * a * T));
+  const double d = 12.0 - 6.0 * mu + mu * mu;
+  const double g = a * mu - T;
+  const double cubic = 12.0 * x * mu + g * d;
+  const double slope = 12.0 * x + a * d + g * (2.0 * mu - 6.0);
+  const double next = mu - cubic / slope;
+  return next > 0.0 && next <= 2.0 ? next : mu;
+}
+
+// The start of the search. Its region is told apart on x and T alone, so that
+// the branch is settled before the divisions and roots of the starts:
+// n0 = T / (a + x) at most 0.6 for the series, the root above 1.5
+// (f(1.5) = x (e^1.5 - 1) + 1.5 a < T) for the far start, the Pade start
+// between: up to 1.5 it still leaves a single pass, and it takes no logarithm.
+inline double GumbelStart(const TGumbelEquation& f) {
+  if (f.T <= 0.6 * (f.a + f.x)) {
+    const double atZero = 1.0 / (f.a + f.x);
+    return GumbelInverseSeries(f.T * atZero, f.x * atZero);
+  }
+  if (f.T > 3.481689070338065 * f.x + 1.5 * f.a) return GumbelFarStart(f);
+  return GumbelPadeStart(f);
+}
+
+// What the end takes from the start mu0: ln s0 or e^-s0 (s0 = q mu0), computed
+// alongside the pass and carried to the root by series when one pass
+// suffices. Which of the two is again told on x and T: the root is at most 1/q
+// where f(1/q) >= 0, with e^(1/q) - 1 from its series to the fifth power
+// (within 0.15 %); the carried forms hold a little beyond s = 1 either way.
+struct TGumbelStart {
+  double mu0;
+  bool below;      // s at most 1 at the root
+  double atStart;  // ln s0 when below, else e^-s0
+  double inv0;     // 1 / mu0
+};
+
+inline TGumbelStart GumbelStartValues(const TGumbelEquation& f, double q, double iq, double mu0) {
+  const double s0 = q * mu0;
+  const double expm1Iq =
+      iq * (1.0 + iq * (0.5 + iq * (1.0 / 6 + iq * (1.0 / 24 + iq * (1.0 / 120)))));
+  const bool below = f.T <= f.x * expm1Iq + f.a * iq;
+  const double atStart = below ? std::log(s0) : std::exp(-s0);
+  return {mu0, below, atStart, 1.0 / mu0};
+}
+
+// The search for the root: mu, the last step and the passes taken.
+struct TGumbelSearch {
+  double mu;
+  double last = 1.0;
+  int passes = 0;
+};
+
+// The first pass by the early series: with R = x + T - a mu0 its coefficients
+// are under way while e^mu0 is computed. The root is at most 0.1 where
+// f(0.1) >= 0 (e^0.1 - 1 = 0.105170...); there the series of e^mu - 1 serves
+// up to 0.105 (error below 5e-18), elsewhere up to 0.1. No pass when the
+// start is too far off for the series.
+inline void GumbelFirstPass(const TGumbelEquation& f, TGumbelSearch& search) {
+  const double x = f.x, T = f.T, a = f.a, mu0 = search.mu;
+  const bool small = T <= 0.10517091807564763 * x + 0.1 * a;
+  const double R = x + (T - a * mu0);
+  const double iR = 1.0 / (a + R);
+  const TEarlySeries c = EarlySeriesCoefficients(R * iR);
+  const double e = (small ? mu0 <= 0.105 : mu0 <= 0.1) ? Expm1Small(mu0) : std::exp(mu0) - 1.0;
+  const double m = ((T - x * e) - a * mu0) * iR;
+  if (R > 0.0 && std::fabs(m) <= 0.1) {
+    search.passes = 1;
+    search.last = EarlySeries(m, c);
+    search.mu += search.last;
+  }
+}
+
+// Further passes while the last step was large (or the start far off). After
+// a step below 8e-3 min(mu, 1) the error of y is of the order (8e-3)^8 / 8 or
+// below (y grows like e^mu for large mu and like mu^(1/q) for small mu).
+inline void GumbelFurtherPasses(const TGumbelEquation& f, TGumbelSearch& search) {
+  const double x = f.x, T = f.T, a = f.a;
+  double& mu = search.mu;
+  for (int i = 0; i < 50 && std::fabs(search.last) > 8e-3 * std::min(mu, 1.0); ++i) {
+    ++search.passes;
+    // e^mu - 1; from 0.1 on the plain exponential loses no digit that matters.
+    const double e = mu > 0.1 ? std::exp(mu) - 1.0 : Expm1Small(mu);
+    const double B = x * (e + 1.0);
+    const double i1 = 1.0 / (a + B);
+    const double n = (T - x * e - a * mu) * i1;
+    if (!(std::fabs(n) <= 0.1)) {
+      // Far from the root: a Newton step, never more than 1 upwards.
+      mu += std::min(n, 1.0);
+      if (std::isnan(mu)) break;
+      search.last = 1.0;
+      continue;
+    }
+    search.last = GumbelInverseSeries(n, B * i1);
+    mu += search.last;
+  }
+}
+
+// ln(y / x) = ln(e^s - 1) / q with s = q mu at the root: for s <= 1 as
+// ln s + s / 2 + ln(sinh(s/2) / (s/2)), one logarithm and no cancellation;
+// above, s + ln(1 - e^-s). After a single pass the start's ln s0 or e^-s0 is
+// carried to s by series instead of a call.
+inline double GumbelLogY(const TGumbelSearch& search, const TGumbelStart& start, double q,
+                         double iq) {
+  const double mu = search.mu;
+  const double s = q * mu;
+  const double d = mu - start.mu0;
+  if (s > 1.0) {
+    // e^-s = e^-s0 e^-(s - s0), the second factor from its series while
+    // s - s0 is below 1e-3 (error below 1e-17).
+    const double h = q * d;
+    const double z =
+        search.passes == 1 && !start.below && std::fabs(h) <= 1e-3
+            ? start.atStart * (1.0 - h * (1.0 - h * (0.5 - h * (1.0 / 6 - h * (1.0 / 24)))))
+            : std::exp(-s);
+    return mu + std::log(1.0 - z) * iq;
+  }
+  // ln s = ln s0 + ln(1 + w) with w = d / mu0, from its series while |w| is
+  // at most 3e-3 (error below 4e-19).
+  const double w = d * start.inv0;
+  double logS;
+  if (search.passes == 1 && start.below && std::fabs(w) <= 3e-3) {
+    const double w2 = w * w, w4 = w2 * w2;
+    logS = start.atStart +
+           (w * (1.0 - 0.5 * w) + w2 * w * (1.0 / 3 - 0.25 * w) + w4 * w * (0.2 - w * (1.0 / 6)));
+  } else {
+    logS = std::log(s);
+  }
+  return (logS + 0.5 * s + LogSinhcOverH(0.25 * s * s)) * iq;
+}
+
 }  // namespace
 
 // With x = -ln u, y = -ln v and w = (x^q + y^q)^(1/q) = x e^mu (mu >= 0),
@@ -607,129 +765,15 @@ double GumbelHInverse(double t, double u, double q) {
   if (t >= 1.0) return 1.0;
   if (u >= 1.0) return 1.0;  // all mass at v = 1
   if (!(q > 1.0)) return t;  // independence (and no Gumbel parameter below it)
-  const double x = -std::log(u);
-  const double T = -std::log(t);
-  const double a = q - 1.0;
-  // The start's region is told apart on x and T alone, so that the branch is
-  // settled before the divisions and roots of the starts: n0 = T / (a + x) at
-  // most 0.6 for the series, the root above 1.5 (f(1.5) = x (e^1.5 - 1) +
-  // 1.5 a < T) for the far start, the Pade start between: up to 1.5 it still
-  // leaves a single pass, and it takes no logarithm.
-  double mu;
-  if (T <= 0.6 * (a + x)) {
-    const double atZero = 1.0 / (a + x);
-    mu = GumbelInverseSeries(T * atZero, x * atZero);
-  } else if (T > 3.481689070338065 * x + 1.5 * a) {
-    // Beyond the Pade form's reach: the smaller of two starts right of the
-    // root, the root with e^mu - 1 replaced by mu + mu^2 / 2 and ln(1 + T/x)
-    // (which also keeps e^mu finite), then one Newton step from it. Where the
-    // exponential term dominates the slope the step is taken on
-    // mu = ln(1 + (T - a mu) / x), nearly linear there; elsewhere on f itself.
-    // Both functions are convex and rising, so the step stays right of the root.
-    const double s = x + a;
-    const double upper =
-        std::min(2.0 * T / (s + std::sqrt(s * s + 2.0 * x * T)), std::log(1.0 + T / x));
-    const double xe = x + T - a * upper;  // x e^mu at the root if the root were at upper
-    if (xe >= a) {
-      mu = upper - (upper - std::log(xe / x)) / (1.0 + a / xe);
-    } else {
-      const double e = std::exp(upper);
-      mu = upper - (x * (e - 1.0) + a * upper - T) / (x * e + a);
-    }
-  } else {
-    // The root with e^mu - 1 replaced by its Pade form mu / (1 - mu / 2), then
-    // one Newton step towards the root with the finer Pade form
-    // e^mu - 1 = 12 mu / (12 - 6 mu + mu^2), that is towards the root of the
-    // cubic 12 x mu + (a mu - T)(12 - 6 mu + mu^2); mostly within 3e-3 of the root.
-    const double b = x + a + 0.5 * T;
-    mu = 2.0 * T / (b + std::sqrt(b * b - 2.0 * a * T));
-    const double d = 12.0 - 6.0 * mu + mu * mu;
-    const double g = a * mu - T;
-    const double cubic = 12.0 * x * mu + g * d;
-    const double slope = 12.0 * x + a * d + g * (2.0 * mu - 6.0);
-    const double next = mu - cubic / slope;
-    if (next > 0.0 && next <= 2.0) mu = next;
-  }
-  // The start's ln s or e^-s (s = q mu), taken alongside the pass and carried
-  // to the root by series when one pass suffices. Which of the two is again
-  // told on x and T: the root is at most 1/q where f(1/q) >= 0, with e^(1/q) - 1
-  // from its series to the fifth power (within 0.15 %); the carried forms
-  // hold a little beyond s = 1 either way.
-  const double mu0 = mu, s0 = q * mu0;
+  const TGumbelEquation f{-std::log(u), -std::log(t), q - 1.0};
+  TGumbelSearch search{GumbelStart(f)};
   const double iq = 1.0 / q;
-  const double expm1Iq =
-      iq * (1.0 + iq * (0.5 + iq * (1.0 / 6 + iq * (1.0 / 24 + iq * (1.0 / 120)))));
-  const bool below = T <= x * expm1Iq + a * iq;
-  const double atStart = below ? std::log(s0) : std::exp(-s0);
-  const double inv0 = 1.0 / mu0;
-  int passes = 0;
-  double last = 1.0;  // the last step
-  {
-    // The first pass by the early series: with R = x + T - a mu0 its
-    // coefficients are under way while e^mu0 is computed. The root is at most
-    // 0.1 where f(0.1) >= 0 (e^0.1 - 1 = 0.105170...); there the series of
-    // e^mu - 1 serves up to 0.105 (error below 5e-18), elsewhere up to 0.1.
-    const bool small = T <= 0.10517091807564763 * x + 0.1 * a;
-    const double R = x + (T - a * mu0);
-    const double iR = 1.0 / (a + R);
-    const TEarlySeries c = EarlySeriesCoefficients(R * iR);
-    const double e = (small ? mu0 <= 0.105 : mu0 <= 0.1) ? Expm1Small(mu0) : std::exp(mu0) - 1.0;
-    const double m = ((T - x * e) - a * mu0) * iR;
-    if (R > 0.0 && std::fabs(m) <= 0.1) {
-      passes = 1;
-      last = EarlySeries(m, c);
-      mu += last;
-    }
-  }
-  // Further passes while the last step was large (or the start far off). After
-  // a step below 8e-3 min(mu, 1) the error of y is of the order (8e-3)^8 / 8 or
-  // below (y grows like e^mu for large mu and like mu^(1/q) for small mu).
-  for (int i = 0; i < 50 && std::fabs(last) > 8e-3 * std::min(mu, 1.0); ++i) {
-    ++passes;
-    // e^mu - 1; from 0.1 on the plain exponential loses no digit that matters.
-    const double e = mu > 0.1 ? std::exp(mu) - 1.0 : Expm1Small(mu);
-    const double B = x * (e + 1.0);
-    const double i1 = 1.0 / (a + B);
-    const double n = (T - x * e - a * mu) * i1;
-    if (!(std::fabs(n) <= 0.1)) {
-      // Far from the root: a Newton step, never more than 1 upwards.
-      mu += std::min(n, 1.0);
-      if (std::isnan(mu)) break;
-      last = 1.0;
-      continue;
-    }
-    last = GumbelInverseSeries(n, B * i1);
-    mu += last;
-  }
-  if (std::isnan(mu)) return t;
-  if (mu <= 0.0) return 1.0;
-  // y = x (e^s - 1)^(1/q) with s = q mu.
-  const double s = q * mu;
-  const double d = mu - mu0;
-  double logY;  // ln(y / x)
-  if (s > 1.0) {
-    // e^-s = e^-s0 e^-(s - s0), the second factor from its series while
-    // s - s0 is below 1e-3 (error below 1e-17).
-    const double h = q * d;
-    const double z = passes == 1 && !below && std::fabs(h) <= 1e-3
-                         ? atStart * (1.0 - h * (1.0 - h * (0.5 - h * (1.0 / 6 - h * (1.0 / 24)))))
-                         : std::exp(-s);
-    logY = mu + std::log(1.0 - z) * iq;
-  } else {
-    // ln s = ln s0 + ln(1 + w) with w = d / mu0, from its series while |w| is
-    // at most 3e-3 (error below 4e-19).
-    const double w = d * inv0;
-    double logS;
-    if (passes == 1 && below && std::fabs(w) <= 3e-3) {
-      const double w2 = w * w, w4 = w2 * w2;
-      logS = atStart +
-             (w * (1.0 - 0.5 * w) + w2 * w * (1.0 / 3 - 0.25 * w) + w4 * w * (0.2 - w * (1.0 / 6)));
-    } else {
-      logS = std::log(s);
-    }
-    logY = (logS + 0.5 * s + LogSinhcOverH(0.25 * s * s)) * iq;
-  }
-  return Clamp01(std::exp(-x * std::exp(logY)));
+  const TGumbelStart start = GumbelStartValues(f, q, iq, search.mu);
+  GumbelFirstPass(f, search);
+  GumbelFurtherPasses(f, search);
+  if (std::isnan(search.mu)) return t;
+  if (search.mu <= 0.0) return 1.0;
+  return Clamp01(std::exp(-f.x * std::exp(GumbelLogY(search, start, q, iq))));
 }
 
 namespace {

@@ -1,6 +1,6 @@
-// A write-only file with one large buffer (no per-line flushing), and the
-// engine's one way of replacing a file: write a temporary file beside it and
-// rename that over it when complete, so that a failure half-way leaves the
+// A write-only file with one large buffer (no per-line flushing), which can
+// replace a file through common::TBesideFile: a temporary file beside it,
+// renamed over it when complete, so that a failure half-way leaves the
 // previous file as it was.
 #pragma once
 
@@ -10,31 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "beside_file.h"
+
 namespace tesmira {
-
-// A file being written in place of a target: fd is open on a temporary
-// file, which replaces target when complete. The temporary is unnamed
-// (folder and file tell where it goes) where the file system allows, so
-// that a killed process leaves none; otherwise it is the file temp, a name
-// of its own. Neither is set when the target is written in place (a device
-// or pipe).
-struct BesideFile {
-  int fd = -1;
-  bool unnamed = false;
-  std::string temp;
-  std::string target;
-  std::string folder, file;  // of the target, for an unnamed temporary
-};
-
-// A new temporary file in the folder of target, with target's permissions
-// (or those of a new file under the umask); through a symbolic link, beside
-// the file it names. fd is -1 with errno set on failure, also when target
-// exists but cannot be opened for writing (write-protected or busy).
-BesideFile OpenBeside(const std::string& target);
-// Closes the temporary file and, when ok, puts it in place of its target;
-// otherwise (or when the close or the rename fails) removes it. True when
-// the target now holds the new file.
-bool FinishBeside(const BesideFile& f, bool ok);
 
 class BufferedFile {
  public:
@@ -81,7 +59,7 @@ class BufferedFile {
   std::size_t used_ = 0;
   int64_t flushed_ = 0;
   bool failed_ = false;
-  BesideFile beside_;  // after Replace: the temporary file and its target
+  common::TBesideFile beside_;  // after Replace: the temporary file and its target
 };
 
 // Overwrites bytes of an existing file at an offset; false on any failure.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ascii_text.h"
+#include "beside_file.h"
 #include "files/block_checks.h"
 #include "files/model_container.h"
 #include "files/result_files.h"
@@ -329,10 +330,10 @@ bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile) {
 // Writes into a temporary file beside the target and renames it over the
 // target; false (the target untouched) on any failure.
 bool ReplaceFile(const std::string& target, std::vector<PlannedEntry>& plan, bool outputFile) {
-  const BesideFile beside = OpenBeside(target);
-  if (beside.fd < 0) return false;
-  const bool ok = WriteContainer(beside.fd, plan, outputFile);
-  return FinishBeside(beside, ok);
+  common::TBesideFile beside(target);
+  if (!beside.IsOpen()) return false;
+  const bool ok = WriteContainer(beside.Fd(), plan, outputFile);
+  return beside.Finish(ok);
 }
 
 void ApplyDisplaySettings(const TTsmFileHeader& h) {
