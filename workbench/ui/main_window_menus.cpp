@@ -20,10 +20,10 @@
 #include "about_box.h"
 #include "cp437.h"
 #include "main_window.h"
-#include "tesmira/short_string.h"
 #include "model_helpers.h"
 #include "options_dialog.h"
 #include "tesmira/model_files.h"
+#include "tesmira/short_string.h"
 
 namespace tesmira::wb {
 

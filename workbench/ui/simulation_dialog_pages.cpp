@@ -14,9 +14,9 @@
 #include <cstring>
 
 #include "cp437.h"
-#include "tesmira/short_string.h"
 #include "simulation_dialog.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "utilities.h"
 
 namespace tesmira::wb {

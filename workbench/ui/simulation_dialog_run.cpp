@@ -16,10 +16,10 @@
 #include <cmath>
 
 #include "cp437.h"
-#include "tesmira/short_string.h"
 #include "simulation_dialog.h"
 #include "small_dialogs.h"
 #include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 #include "utilities.h"
