@@ -111,7 +111,7 @@ bool BufferedFile::Write(const void* data, std::size_t size) {
 bool BufferedFile::Close() {
   if (fd_ < 0) return !failed_;
   Flush();
-  if (beside_.IsOpen() && beside_.Fd() == fd_) {
+  if (beside_.IsOpen()) {  // opened by Replace
     if (!beside_.Finish(!failed_)) failed_ = true;
   } else if (::close(fd_) != 0) {
     failed_ = true;
