@@ -73,6 +73,7 @@ std::vector<TPdfLine> PdfLines(const std::string& pdf) {
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   const std::string html = ReadFile(bbox);
   std::vector<TPdfLine> lines;
+  std::vector<TPdfWord> words;
   int page = 0;
   auto attribute = [&](size_t at, const char* name) {
     const size_t v = html.find(std::string(name) + "=\"", at) + std::string(name).size() + 2;
@@ -83,10 +84,17 @@ std::vector<TPdfLine> PdfLines(const std::string& pdf) {
     if (html.compare(at, 6, "<word ") != 0) continue;
     const size_t text = html.find('>', at) + 1;
     const size_t end = html.find("</word>", text);
-    TPdfWord w{page, attribute(at, "xMin"), attribute(at, "yMin"),
-               XmlText(html.substr(text, end - text))};
-    if (lines.empty() || lines.back().page != page || std::fabs(lines.back().y - w.y) > 1.0)
-      lines.push_back(TPdfLine{page, w.y, {}});
+    words.push_back(TPdfWord{page, attribute(at, "xMin"), attribute(at, "yMin"),
+                             XmlText(html.substr(text, end - text))});
+  }
+  // The word processor may emit a line's words apart (a column of a picture
+  // after the next line's start): a line is the words at one height of a page.
+  std::stable_sort(words.begin(), words.end(), [](const TPdfWord& a, const TPdfWord& b) {
+    return a.page != b.page ? a.page < b.page : a.y < b.y;
+  });
+  for (const TPdfWord& w : words) {
+    if (lines.empty() || lines.back().page != w.page || std::fabs(lines.back().y - w.y) > 1.0)
+      lines.push_back(TPdfLine{w.page, w.y, {}});
     lines.back().words.push_back(w);
   }
   for (TPdfLine& l : lines)
