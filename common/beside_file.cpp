@@ -16,6 +16,24 @@ namespace common {
 
 namespace {
 
+std::atomic<TBesideFile::TSyncCall> g_sync{&::fsync};
+
+// Flushes fd to the disk; true also where the file system has nothing to
+// flush (EINVAL, EROFS: a pipe, a read-only or a special file system).
+bool Sync(int fd) {
+  if (g_sync.load()(fd) == 0) return true;
+  return errno == EINVAL || errno == EROFS;
+}
+
+// Flushes the folder that holds a renamed file, so that the rename is on
+// the disk; a failure leaves the file in place.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  Sync(fd);
+  ::close(fd);
+}
+
 // A name of its own beside a file: "." + file + "." + six random letters.
 std::string TemporaryName(const std::string& folder, const std::string& file) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -59,6 +77,10 @@ std::string LinkUnnamed(int fd, const std::string& folder, const std::string& fi
 }
 
 }  // namespace
+
+TBesideFile::TSyncCall TBesideFile::SetSyncCall(TSyncCall call) {
+  return g_sync.exchange(call ? call : &::fsync);
+}
 
 bool TBesideFile::Open(const std::string& target, TTemporary kind) {
   Finish(false);
@@ -116,6 +138,12 @@ bool TBesideFile::Finish(bool ok) {
   // leaves the temporary behind.
   std::string temp = std::move(temp_);
   temp_.clear();
+  // The bytes reach the disk before the name does: a rename that lasts over
+  // a power loss while the data did not would leave an empty target.
+  if (ok && !inPlace_ && !Sync(fd_)) {
+    error_ = errno;
+    ok = false;
+  }
   if (unnamed_ && ok) {
     temp = LinkUnnamed(fd_, folder_, file_);
     if (temp.empty()) {
@@ -128,7 +156,10 @@ bool TBesideFile::Finish(bool ok) {
   unnamed_ = false;
   if (std::exchange(inPlace_, false)) return ok;
   if (temp.empty()) return false;  // unnamed and not linked: nothing is left
-  if (ok && std::rename(temp.c_str(), target_.c_str()) == 0) return true;
+  if (ok && std::rename(temp.c_str(), target_.c_str()) == 0) {
+    SyncFolder(folder_);
+    return true;
+  }
   if (ok) error_ = errno;
   std::remove(temp.c_str());
   return false;

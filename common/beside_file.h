@@ -1,7 +1,10 @@
 // The suite's one way of replacing a file: write a temporary file beside it
 // and put that in its place by a rename when complete, so that a failure
-// half-way leaves the previous file as it was. Standard C++ and POSIX only:
-// the engine writes its files through it as the programs do.
+// half-way leaves the previous file as it was. The new file's bytes reach
+// the disk before the rename, and the rename before Finish returns, so that
+// after a power loss the target holds the previous file or the new one,
+// never an empty one. Standard C++ and POSIX only: the engine writes its
+// files through it as the programs do.
 #pragma once
 
 #include <string>
@@ -42,13 +45,22 @@ class TBesideFile {
   // The file replaced: the target, or through a symbolic link the file it
   // names.
   const std::string& Target() const { return target_; }
-  // Closes the file and, when ok, puts it in place of its target; otherwise
-  // (or when the close, the link or the rename fails) removes it. True when
-  // the target now holds the new file.
+  // Closes the file and, when ok, flushes it to the disk and puts it in
+  // place of its target, then flushes the folder so that the rename lasts;
+  // otherwise (or when the flush, the close, the link or the rename fails)
+  // removes it. True when the target now holds the new file. A file system
+  // that cannot flush (EINVAL) is taken as it is; a folder that cannot be
+  // flushed leaves the new file in place.
   bool Finish(bool ok);
-  // The errno of the open, the naming or the rename that failed last; 0 when
-  // none did (a failed write or close is the writer's to tell).
+  // The errno of the open, the flush, the naming or the rename that failed
+  // last; 0 when none did (a failed write or close is the writer's to tell).
   int Error() const { return error_; }
+
+  // The call that flushes a file or a folder to the disk (fsync(2)); tests
+  // put theirs in place to see what is flushed when. Returns the one it
+  // replaces.
+  using TSyncCall = int (*)(int fd);
+  static TSyncCall SetSyncCall(TSyncCall call);
 
  private:
   int fd_ = -1;

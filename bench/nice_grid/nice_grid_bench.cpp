@@ -16,25 +16,11 @@
 #include <filesystem>
 
 #include "nice_grid.h"
+#include "result_views.h"
 
 namespace {
 
 using tesvane::TNiceGrid;
-
-const char* const kTitles[14] = {"Names|Predicted;variable",
-                                 "Names|Base;variable",
-                                 "Standard statistic|E[Predicted;variable]",
-                                 "Standard statistic|E[Base;variable]",
-                                 "Standard statistic|Std[Predicted;variable]",
-                                 "Standard statistic|Std[Base;variable]",
-                                 "Extended statistic|Product;moment;correlation",
-                                 "Extended statistic|Rank;correlation",
-                                 "Extended statistic|Regression;coefficient",
-                                 "Extended statistic|Correlation;ratio",
-                                 "Extended statistic|Linearity;index",
-                                 "Extended statistic|Partial;correlation;coefficient",
-                                 "Extended statistic|Partial;regression;coefficient",
-                                 "Extended statistic|Multiple;correlation;coefficient"};
 
 std::unique_ptr<TNiceGrid> ResultGrid() {
   auto g = std::make_unique<TNiceGrid>();
@@ -46,9 +32,9 @@ std::unique_ptr<TNiceGrid> ResultGrid() {
   g->SetDrawSelectionQ(true);
   g->SetReadOnly(true);
   g->SetAlternateColor(QColor(245, 245, 245));
-  g->SetColCount(14);
-  for (int c = 0; c < 14; ++c) {
-    g->Columns()[c]->SetTitle(kTitles[c]);
+  g->SetColCount(tesvane::ResultListColumns);
+  for (int c = 0; c < tesvane::ResultListColumns; ++c) {
+    g->Columns()[c]->SetTitle(tesvane::ResultColumnTitles[c]);
     g->Columns()[c]->ReadOnly = true;
     if (c >= 2) g->Columns()[c]->SetHorzAlign(tesvane::haRight);
   }

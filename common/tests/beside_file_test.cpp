@@ -106,6 +106,78 @@ TEST_P(BesideFile, FailuresTellTheirReasonAndLeaveNothing) {
   EXPECT_TRUE(Others({"folder", "late"}).empty());
 }
 
+// What the sync seam saw: for each call, whether it flushed a folder, the
+// size of what it flushed and what the target held at that moment.
+struct TSyncSeen {
+  bool folder;
+  off_t size;
+  std::string target;
+};
+std::vector<TSyncSeen> g_seen;
+std::string g_target;
+int g_failWith = 0;  // errno of a failing flush of a file
+
+int RecordSync(int fd) {
+  struct stat st {};
+  ::fstat(fd, &st);
+  std::ifstream in(g_target, std::ios::binary);
+  std::stringstream target;
+  target << in.rdbuf();
+  g_seen.push_back({S_ISDIR(st.st_mode), st.st_size, target.str()});
+  if (g_failWith != 0 && !S_ISDIR(st.st_mode)) {
+    errno = g_failWith;
+    return -1;
+  }
+  return 0;
+}
+
+// A save reaches the disk in order: the new file's bytes are flushed while
+// the target still holds the previous file, and the folder after the rename,
+// so that a power loss leaves the old file or the whole new one. A flush
+// that fails keeps the previous file; a save given up flushes nothing.
+TEST_P(BesideFile, TheBytesAreOnTheDiskBeforeTheNameAndTheNameBeforeFinishReturns) {
+  struct SeamGuard {
+    TBesideFile::TSyncCall previous = TBesideFile::SetSyncCall(&RecordSync);
+    ~SeamGuard() {
+      TBesideFile::SetSyncCall(previous);
+      g_failWith = 0;
+    }
+  } guard;
+  g_target = Path("s.sam");
+  std::ofstream(g_target, std::ios::binary) << "old";
+  for (int failWith : {0, EIO}) {
+    SCOPED_TRACE(failWith);
+    g_seen.clear();
+    g_failWith = failWith;
+    TBesideFile f;
+    ASSERT_TRUE(f.Open(g_target, GetParam()));
+    Write(f, "new!");
+    EXPECT_EQ(f.Finish(true), failWith == 0);
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_FALSE(g_seen[0].folder);
+    EXPECT_EQ(g_seen[0].size, 4);
+    EXPECT_EQ(g_seen[0].target, "old");
+    if (failWith == 0) {
+      ASSERT_EQ(g_seen.size(), 2u);
+      EXPECT_TRUE(g_seen[1].folder);
+      EXPECT_EQ(g_seen[1].target, "new!");
+      EXPECT_EQ(Read(g_target), "new!");
+      std::ofstream(g_target, std::ios::binary) << "old";
+    } else {
+      EXPECT_EQ(g_seen.size(), 1u);
+      EXPECT_EQ(f.Error(), EIO);
+      EXPECT_EQ(Read(g_target), "old");
+    }
+    EXPECT_TRUE(Others({"s.sam"}).empty());
+  }
+  g_seen.clear();
+  TBesideFile abandoned;
+  ASSERT_TRUE(abandoned.Open(g_target, GetParam()));
+  Write(abandoned, "x");
+  EXPECT_FALSE(abandoned.Finish(false));
+  EXPECT_TRUE(g_seen.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Temporaries, BesideFile,
                          ::testing::Values(TTemporary::Unnamed, TTemporary::Named),
                          [](const auto& info) {

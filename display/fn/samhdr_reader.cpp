@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "find_file.h"
 #include "ut/exception.h"
 #include "ut/file.h"
 
@@ -171,23 +172,15 @@ ut::String ModularSampleHeaderFileReader::ResolveBinaryFile(const ut::String& he
   namespace fs = std::filesystem;
   ut::String given(name);
   std::replace(given.begin(), given.end(), '\\', '/');
-  std::error_code ec;
-  fs::path as_given(static_cast<const std::string&>(given));
-  if (as_given.is_absolute()) return given;
-  fs::path folder = fs::path(static_cast<const std::string&>(header_path)).parent_path();
-  fs::path beside = folder / as_given;
-  if (fs::is_regular_file(beside, ec)) return beside.string();
-  // The same name in another case, beside the header.
-  fs::path dir = beside.parent_path();
-  ut::String wanted(beside.filename().string());
-  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (ut::compare_nocase(it->path().filename().string(), wanted) == 0 &&
-        it->is_regular_file(ec)) {
-      return (dir / it->path().filename()).string();
-    }
+  if (!common::StaysInsideFolder(given)) {
+    throw ut::Exception(
+        "Binary sample file \"" + name + "\" is not in the folder of the header or below it.",
+        kReadHeader);
   }
-  return given;
+  const fs::path beside = fs::path(static_cast<const std::string&>(header_path)).parent_path() /
+                          static_cast<const std::string&>(given);
+  const std::string found = common::FindFileNoCase(beside.string());
+  return found.empty() ? beside.string() : found;
 }
 
 void ModularSampleHeaderFileReader::ReadHeader(const ut::String& path, RandVarPicker& picker) {

@@ -37,9 +37,11 @@ class ModularSampleHeaderFileReader : public SampleFileReader {
 
   // Loads and checks the document; returns its root element.
   static std::unique_ptr<XmlElement> OpenExistingXmlDoc(const ut::String& path);
-  // Where the binary file named in the header lies: beside the header first
-  // (its name compared without regard to case when no exact match exists),
-  // else the name as given.
+  // Where the binary file named in the header lies: in the header's folder
+  // or below it, found by common::FindFileNoCase (the name as given there
+  // when there is none, so that opening it names it). A name that leads
+  // elsewhere (absolute, a drive, ".." above the folder) is refused: a header
+  // from elsewhere must not make the program read any file it names.
   static ut::String ResolveBinaryFile(const ut::String& header_path, const ut::String& name);
 
  private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "fn/sample_data.h"
 #include "sample_files.h"
@@ -222,6 +223,27 @@ TEST(ReaderErrors, SamhdrXmlAndBinaryFiles) {
   ut::Exception missing = load_error(testfiles::SamhdrText(5, {{"m", "none.bin", ""}}));
   EXPECT_EQ(missing.message(), "Could not open file \"none.bin\" - No such file or directory");
   EXPECT_EQ(missing.function_name(), "File::File");
+
+  // A header names files in its folder or below it, in any case; a name that
+  // leads elsewhere is refused before anything is read, and the current
+  // folder is not searched.
+  std::filesystem::create_directories(dir.File("sub"));
+  dir.Write("sub/in.bin", testfiles::FloatBytes(std::vector<float>(5, 1.0f)));
+  ut::Exception in_sub = load_error(testfiles::SamhdrText(5, {{"i", "sub\\IN.BIN", ""}}));
+  EXPECT_EQ(in_sub.message(), "no error");
+  for (const std::string& outside :
+       {std::string("../none.bin"), std::string("sub\\..\\..\\none.bin"), dir.File("sub/in.bin"),
+        std::string("C:\\data\\in.bin")}) {
+    ut::Exception refused = load_error(testfiles::SamhdrText(5, {{"o", outside, ""}}));
+    EXPECT_EQ(refused.message(), "Binary sample file \"" + outside +
+                                     "\" is not in the folder of the header or below it.");
+    EXPECT_EQ(refused.function_name(), "ModularSampleHeaderFileReader::ReadHeader");
+  }
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.File("sub"));
+  ut::Exception not_here = load_error(testfiles::SamhdrText(5, {{"i", "in.bin", ""}}));
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(not_here.message(), "Could not open file \"in.bin\" - No such file or directory");
 
   ut::Exception no_header = load_error("");
   EXPECT_EQ(no_header.function_name(), "ModularSampleHeaderFileReader::OpenExistingXmlDoc");

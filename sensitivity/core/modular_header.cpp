@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "ascii_text.h"
+#include "find_file.h"
 #include "settings.h"
 
 namespace tesvane {
@@ -38,32 +38,20 @@ int32_t ParseHeaderInteger(const std::string& text, const std::string& element,
   return v;
 }
 
-fs::path FindWithoutCase(const fs::path& folder, const fs::path& relative) {
-  fs::path candidate = folder / relative;
-  std::error_code ec;
-  if (fs::exists(candidate, ec)) return candidate;
-  fs::path parent = candidate.parent_path();
-  const std::string wanted = candidate.filename().string();
-  if (fs::is_directory(parent, ec)) {
-    for (const auto& entry : fs::directory_iterator(parent, ec))
-      if (common::SameNameAscii(entry.path().filename().string(), wanted)) return entry.path();
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string ResolveBinaryPath(const std::string& headerPath, const std::string& binaryName) {
   std::string name = binaryName;
   for (char& c : name)
     if (c == '\\') c = '/';
-  fs::path p(name);
-  if (p.is_absolute()) return name;
+  if (!common::StaysInsideFolder(name))
+    throw ESensitivityError("The binary sample file " + binaryName + " named in " + headerPath +
+                            " is not in the folder of the header or below it");
   fs::path folder = fs::path(headerPath).parent_path();
   if (folder.empty()) folder = ".";
-  fs::path found = FindWithoutCase(folder, p);
-  if (found.empty()) found = FindWithoutCase(".", p);
-  return found.empty() ? (folder / p).string() : found.string();
+  const std::string beside = (folder / name).string();
+  const std::string found = common::FindFileNoCase(beside);
+  return found.empty() ? beside : found;
 }
 
 void ReadBinarySingles(float* buffer, int64_t high, const std::string& path) {

@@ -22,9 +22,11 @@ bool ReadModularSampleHeader(TFileData& store, const TIntList* selection, TReade
 // binary file" (each followed by ": " and the path).
 void ReadBinarySingles(float* buffer, int64_t high, const std::string& path);
 
-// Where a binary file named in a header is found: an absolute path as it
-// stands; a relative one (with '\' or '/') beside the header, then in the
-// current folder; the last component is looked up without regard to case.
+// Where a binary file named in a header is found: in the header's folder or
+// below it (with '\' or '/'), by common::FindFileNoCase (the path there when
+// there is none, so that opening it names it). A name that leads elsewhere
+// (absolute, a drive, ".." above the folder) raises ESensitivityError: a
+// header from elsewhere must not make the program read any file it names.
 std::string ResolveBinaryPath(const std::string& headerPath, const std::string& binaryName);
 
 }  // namespace tesvane

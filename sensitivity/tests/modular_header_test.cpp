@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "test_support.h"
 
@@ -113,6 +114,40 @@ TEST_F(ModularHeaderTest, RefusesBrokenHeadersAndKeepsTheStore) {
     EXPECT_THROW(Read(header), ESensitivityError) << header;
     EXPECT_EQ(store.Names, (std::vector<std::string>{"kept"}));
   }
+}
+
+// A header names files in its folder or below it, their names in any case;
+// a name that leads elsewhere is refused, and the current folder is not
+// searched, so that a header from elsewhere reads no other file.
+TEST_F(ModularHeaderTest, BinaryFilesComeFromTheHeadersFolderOnly) {
+  std::filesystem::create_directories(dir.File("sub/deeper"));
+  WriteSingles(dir.File("sub/deeper/in.bin"), {1, 2});
+  WriteSingles(dir.File("a.bin"), {3, 4});
+  auto read = [&](const std::string& file) {
+    store = TFileData();
+    store.FileName = dir.File("sub/set.samhdr");
+    WriteText(store.FileName,
+              "<h><number_of_samples>2</number_of_samples>" + Variable("A", 0, file) + "</h>");
+    return ReadModularSampleHeader(store, nullptr, host);
+  };
+  ASSERT_TRUE(read("deeper\\IN.BIN"));
+  EXPECT_EQ(store.Samples[0], (std::vector<double>{1, 2}));
+  for (const std::string& outside :
+       {std::string("../a.bin"), std::string("..\\a.bin"), std::string("deeper/../../a.bin"),
+        dir.File("a.bin"), std::string("C:\\data\\a.bin")}) {
+    try {
+      read(outside);
+      ADD_FAILURE() << outside;
+    } catch (const ESensitivityError& e) {
+      EXPECT_NE(std::string(e.what()).find("is not in the folder of the header"), std::string::npos)
+          << e.what();
+    }
+  }
+  // "a.bin" lies in the current folder, not in the header's.
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  EXPECT_THROW(read("a.bin"), ESensitivityError);
+  std::filesystem::current_path(cwd);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "nice_grid_test_host.h"
+#include "result_views.h"
 
 namespace tesvane {
 namespace {
@@ -25,20 +26,8 @@ std::vector<THeaderInfo> Header(const std::vector<std::string>& titles, int line
 }
 
 TEST(NiceGridHeader, ResultListTitlesUnderFourLines) {
-  const std::vector<std::string> titles = {"Names|Predicted;variable",
-                                           "Names|Base;variable",
-                                           "Standard statistic|E[Predicted;variable]",
-                                           "Standard statistic|E[Base;variable]",
-                                           "Standard statistic|Std[Predicted;variable]",
-                                           "Standard statistic|Std[Base;variable]",
-                                           "Extended statistic|Product;moment;correlation",
-                                           "Extended statistic|Rank;correlation",
-                                           "Extended statistic|Regression;coefficient",
-                                           "Extended statistic|Correlation;ratio",
-                                           "Extended statistic|Linearity;index",
-                                           "Extended statistic|Partial;correlation;coefficient",
-                                           "Extended statistic|Partial;regression;coefficient",
-                                           "Extended statistic|Multiple;correlation;coefficient"};
+  const std::vector<std::string> titles(std::begin(ResultColumnTitles),
+                                        std::end(ResultColumnTitles));
   auto h = Header(titles, 4);
   ASSERT_EQ(h.size(), 17u);
   std::vector<THeaderInfo> top;

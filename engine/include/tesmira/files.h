@@ -63,9 +63,11 @@ TESMIRA_API bool DerivedFileName(const char* baseName, int32_t kind, char* out);
 TESMIRA_API bool SetModelFileName(const char* fullName);
 // The text before the first "." of a name.
 TESMIRA_API void BaseName(const char* name, char* out);
-// The name of the file in path's folder that is path's file name without
-// regard to case: that file's own name when it exists, else the first one
-// found. False, with an empty out, when there is none. The files derived
+// The name of the regular file in path's folder that is path's file name
+// without regard to case (the letters of ASCII, Latin-1, Latin Extended-A,
+// Greek and Cyrillic in UTF-8 names): that file's own name when it exists,
+// else the first such name in byte order. False, with an empty out, when
+// there is none. The files derived
 // from a model's name (".sam", ".dnt", ...) are looked up so.
 TESMIRA_API bool FindFileNameNoCase(const char* path, char* out);
 // Characters of names in the formula language.

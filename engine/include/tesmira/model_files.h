@@ -129,25 +129,58 @@ TESMIRA_API int32_t SetExtractState(int32_t flag);
 // The current model's header (never none).
 TESMIRA_API TTsmFileHeader* CurrentFileHeader(void);
 // The display settings (quantperdistrib, fpformat, fpwidth, fpprecision,
-// fpprecisionCMX) that files apply and store.
+// fpprecisionCMX) that files apply and store, copied into settings.
 TESMIRA_API void GetDisplaySettings(int16_t settings[5]);
+// Replaces the five display settings with the caller's (none: nothing happens).
 TESMIRA_API void SetDisplaySettings(const int16_t settings[5]);
 
 // ---- the object directory ------------------------------------------------------
+// The directory lists the open model's objects in slots 1..length; deleted
+// entries keep their slot. "Object n of a kind" counts the live entries of
+// that kind (kind 0: of every kind; ObjDependenceNode also counts design-2
+// nodes) in slot order, from 1. The objects stay the engine's.
 
+// Creates an object of a kind from data through Create_object and lists it,
+// selected: the new slot. A name that is taken lists the existing object
+// again (its slot); 0 when the object cannot be created or the directory is
+// full.
 TESMIRA_API int32_t Create_TSMObject(int32_t kind, const void* data);
+// Deletes the object (through Delete_object, which frees it) and marks its
+// entry deleted; false when it is not listed.
 TESMIRA_API bool Delete_TSMObject(void* object);
+// The slot of a listed object; 0 when it is not listed (or none).
 TESMIRA_API int32_t Fetch_TSMObject(const void* object);
+// Object n of a kind (with kind 0, the object of slot n); none when there is
+// no such entry or its object is not in memory.
 TESMIRA_API void* Get_TSMObject(int32_t n, int32_t kind);
+// The object's name as Get_object_name gives it, cut to 32 characters, into
+// out (>= 256 bytes).
 TESMIRA_API void Get_TSMObjectName(int32_t kind, const void* object, char* out);
+// The number of live entries of a kind (0: of every kind).
 TESMIRA_API int32_t Get_TSMObjectsNumber(int32_t kind);
+// The rank of the object among the live entries of its kind (from 1); minus
+// the number of those entries when it is not among them, 0 for none.
 TESMIRA_API int32_t Get_TSMObjectIndex(const void* object, int32_t kind);
+// Exchanges the entries of objects i and j of a kind (their order in files
+// written later): 1, or -1 when either does not exist.
 TESMIRA_API int32_t Swap_TSMObjects(int32_t i, int32_t j, int32_t kind);
+// Sets the selection flag of object n of a kind (what an extract writes): n,
+// or -1 when there is no such object.
 TESMIRA_API int32_t Mark_TSMObjectSelected(int32_t n, int32_t kind, bool flag);
+// Sets the selection flag of every live entry; the number of entries set.
 TESMIRA_API int32_t Mark_AllTSMObjectsSelected(bool flag);
+// 1 when object n of a kind is selected, 0 when not or when there is none.
 TESMIRA_API int32_t IsSelectedTSMObject(int32_t n, int32_t kind);
+// The link of object n of a kind: 0 the model's own, k from linked file k;
+// -1 when there is no such object.
 TESMIRA_API int32_t IsLinkedTSMObject(int32_t n, int32_t kind);
+// The number of entries that duplicate the name of another object (loaded
+// by a merge or a link and not taken into the model).
 TESMIRA_API int32_t ScanDuplicateNames(void);
+// For a node kind (ObjDependenceNode, ObjDependenceNode2): updates the
+// dependence structures (Update_dep_structure), drops the entries of nodes
+// the store freed and lists the nodes not yet listed. The number of changes
+// Update_dep_structure made; 0 for any other kind.
 TESMIRA_API int32_t Update_TSMObjects(int32_t kind);
 // Entry n (1-based slot) of the directory, none outside its length.
 TESMIRA_API const TTsmObjectEntry* Get_TSMObjectEntry(int32_t slot);
@@ -164,14 +197,37 @@ TESMIRA_API int32_t LoadTSMFile(const char* fileName, int32_t mode);
 // (>= 256 bytes, may be none) the name its block still shows, code page 437,
 // empty when it shows none.
 TESMIRA_API int32_t GetUnreadObjectsNumber(void);
+// See GetUnreadObjectsNumber.
 TESMIRA_API int32_t GetUnreadObject(int32_t n, char* name);
+// Removes linked file linkIndex (1-based) and deletes the objects that came
+// from it; the later links move up by one. linkIndex, or -1 when there is no
+// such link.
 TESMIRA_API int32_t UnlinkTSMFile(int32_t linkIndex);
+// Unlinks linkIndex and links fileName in its place (at the end of the
+// table): what LoadTSMFile gives for it, or -1 when there is no such link.
 TESMIRA_API int32_t ChangeLinkFile(int32_t linkIndex, const char* fileName);
+// Removes the linked files from which no entry comes any more; the number
+// removed.
 TESMIRA_API int32_t ScanDeadLinks(void);
+// The number of linked files of the model.
 TESMIRA_API int32_t GetLinkedFilesNumber(void);
+// The name of a linked file into out (>= 256 bytes): with kind 0, of link n;
+// otherwise of the link object n of that kind comes from. Empty when there
+// is none (or the object is the model's own).
 TESMIRA_API void GetLinkedFile(int32_t n, int32_t kind, char* out);
+// Makes object n of a kind the model's own (no longer linked): n, or -1 when
+// there is no such object or it is not linked. n = 0 does so for every live
+// object of the kind (0: of every kind) and gives the number changed.
 TESMIRA_API int32_t Merge_LinkedObjects(int32_t n, int32_t kind);
+// Takes a text sample file (".sam") as the model's input samples: the header
+// a GetFileHeader probe read, else the file's own header; the run's input
+// and output sample lists receive its variables, and the model's file name
+// becomes the sample file's. The number of samples; 0 when the file cannot
+// be opened, minus the first bad line's number when its header is damaged.
 TESMIRA_API int32_t LoadSampleFile(const char* fileName);
+// Imports a legacy file as ImportADOSFile does and lists the objects it
+// created in the directory (with *kind LegacyCountOnly, counts only and
+// lists nothing); the number of objects, *kind the kind read.
 TESMIRA_API int32_t DOStoTSMObjects(const char* fileName, uint8_t* kind);
 // Reads correlation row `row` of the output file into buffer (8000 bytes);
 // true when the whole row was read.
@@ -180,16 +236,32 @@ TESMIRA_API bool GetCorrData(void* buffer, int32_t row);
 // The overflow warning: the workbench installs the handler that shows the
 // text (a warning box with OK); without one nothing is shown.
 typedef void (*TRanvarOverflowHandler)(const char* text);
+// Installs the overflow handler (none removes it).
 TESMIRA_API void SetRanvarOverflowHandler(TRanvarOverflowHandler handler);
+// When the model holds MaxVariables variables: shows the overflow warning
+// (the loading text when loading, else the one of a new variable) through
+// the handler and returns 1; otherwise 0 and nothing is shown.
 TESMIRA_API int32_t RanvarOverflowMessage(bool loading);
 
+// Releases the model and its files (End_data), then starts a new empty
+// model; false when it cannot be allocated.
 TESMIRA_API bool Init_data(void);
+// Releases the model (End_model_data), its directory, links and the state
+// of its files.
 TESMIRA_API void End_data(void);
 
 // ---- legacy (DOS) models -----------------------------------------------------------
 
+// Reads the variables of the legacy file "<baseName>.RAN" (in the model's
+// folder, found without regard to case) into the model: the number created,
+// 0 when the file is missing or unreadable.
 TESMIRA_API int32_t Read_randomvariables_file(const char* baseName);
+// Reads the formulas of "<baseName>.FML": the number created, 0 when there
+// is no such file, -1 when it cannot be read.
 TESMIRA_API int32_t Read_formula_file(const char* baseName);
+// Reads the tree nodes of the legacy dependence file (the model's dependence
+// extension, else ".DEP"), switching an empty model to TDepNodeV1 nodes: the
+// number created, 0 when there is none or the model already has design-2 nodes.
 TESMIRA_API int32_t Read_dependence_file(const char* baseName);
 // kind in/out: LegacyCountOnly on entry counts only; the kind read on exit.
 TESMIRA_API int32_t ImportADOSFile(const char* fileName, uint8_t* kind);
@@ -218,6 +290,7 @@ typedef struct TPellianWindowHooks {
   void (*wait)(int32_t ms);
 } TPellianWindowHooks;
 
+// Installs the hooks (copied; none removes them all).
 TESMIRA_API void SetPellianWindowHooks(const TPellianWindowHooks* hooks);
 // Starts "<folder>/Pellian/Pellian" with the ".RVINFO" and ".TPS" names, the
 // main window's rectangle and, with useExisting, -existingbbn <file>; waits

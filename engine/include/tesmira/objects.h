@@ -115,11 +115,30 @@ typedef double TOutputDistributionValue;
 // The title of kinds 1..16 into out (>= 256 bytes); empty otherwise.
 TESMIRA_API void GetDatatypeTitle(int32_t kind, char* out);
 // Creates (kinds 1, 6, 7, 16) or allocates (8, 9, 10, 11, 12, 14) an object.
+// Variables, formulas and nodes: as Create_extended_random_variable,
+// Create_UDF and Create_dep_node (data none: a blank record). A simulation
+// block (8, 10, 11, 12, 14) is allocated once and kept; data (may be none)
+// is copied into it; the result is 1. *out (may be none) receives the
+// engine's object, *size (may be none) its size; 0 for other kinds.
 TESMIRA_API int32_t Create_object(int32_t kind, const void* data, void** out, int32_t* size);
+// Updates a variable (renames propagating to its node), formula or node as
+// its Update_* function does; 0 for other kinds or no record.
 TESMIRA_API int32_t Update_object(int32_t kind, const void* record, void** out,
                                   const char* newName);
+// The engine's object of a kind (only the low seven bits of kind count):
+// variables, formulas and nodes as their Fetch_* functions; the simulation
+// block of the kind; the output distribution index (kind 9). *size (may be
+// none) receives the object's size. None when there is none; always none
+// for correlation rows (kind 13, see Compute_corr_data).
 TESMIRA_API void* Fetch_object(int32_t kind, int32_t index, const char* name, int32_t* size);
+// Deletes and frees an object: variables (with their nodes), formulas and
+// nodes as their Delete_* functions; a simulation block or an output
+// distribution of the run. The former index (1 for a block); 0 when the
+// object is not the model's. The pointer is invalid afterwards.
 TESMIRA_API int32_t Delete_object(int32_t kind, void* object);
+// The name of a variable, formula (its default name when it has none), node
+// (its variable's name) or structure (kind 15, the root's structure name)
+// into out (>= 256 bytes); empty when the object is not the model's.
 TESMIRA_API void Get_object_name(int32_t kind, const void* object, char* out);
 
 // Operations: 0 allocate, 1 get target k, 2 set target k, 3 validate.
@@ -128,6 +147,11 @@ TESMIRA_API int32_t Process_user_quantiles(const char* name, int32_t* k, double*
 // The compressed correlation row of column i (1-based, inputs then outputs)
 // with the columns after it; the result is its size in bytes (0: none).
 TESMIRA_API int32_t Compute_corr_data(int32_t i, void** row);
+// The correlation of the run's columns i and j (1-based, inputs then
+// outputs; either order): 1 on the diagonal, from the last run or the
+// output file loaded. For design-2 nodes below a composite node the
+// composite's column stands in. 0 outside the columns; CorrUnavailable when
+// the row cannot be read.
 TESMIRA_API double Get_sample_correlation(int32_t i, int32_t j);
 // Reads the header of a ".sam" file; the number of samples, 0 when it cannot
 // be opened, or minus the number of the first bad line.

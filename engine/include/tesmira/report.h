@@ -65,9 +65,18 @@ typedef struct TRepObjectData {
   char character;           // 288
 } TRepObjectData;
 
-// 1 done, 0 no data, -1 unknown section (or a null record).
+// The three Rep_get_* record calls fill the caller's record (fields marked
+// "in" are read, the rest written) and return 1 done, 0 no data (no run
+// results, or a section the last run has nothing for), -1 unknown section
+// (or a null record).
+
+// The title, first child, entry count and kind of section info->sectionId.
 TESMIRA_API int32_t Rep_get_section_info(TRepSectionInfo* info);
+// The shape (rows, columns), kind and header of a table section; -1 for a
+// section that is no table.
 TESMIRA_API int32_t Rep_get_table_info(TRepTableInfo* info);
+// One cell (data->row, data->column) of a section, or the object a name in
+// data->text designates: its kind, text, integer or number.
 TESMIRA_API int32_t Rep_get_object_data(TRepObjectData* data);
 // The next sibling of a section, 0 for none (low seven bits of the id used).
 TESMIRA_API int32_t Rep_get_next_section(int32_t sectionId);

@@ -65,9 +65,17 @@ typedef struct TRunRequest {
 
 // The engine's default request; callers copy it and set their fields.
 __attribute__((visibility("default"))) extern const TRunRequest DefaultRunRequest;
+// A progress callback that never stops the run (true).
 TESMIRA_API bool AlwaysContinue(int32_t current, int32_t total);
 
+// Allocates the simulation blocks of the model (sample lists, results) when
+// they are missing; false when memory is exhausted.
 TESMIRA_API bool Init_simul(void);
+// Runs one simulation of the request on the caller's thread: checks the
+// model, samples, writes the files the request asks for beside the model and
+// keeps the results for the report and the output file. A Run* code:
+// RunCompleted, or a failure with request->message (a short string)
+// receiving its text. The request stays the caller's; none gives RunInitFailure.
 TESMIRA_API int32_t Run_simul(TRunRequest* request);
 
 // Installs the hook called between blocks of samples (none to remove it).

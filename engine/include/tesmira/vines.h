@@ -50,18 +50,31 @@ TESMIRA_API void AddAllNodesToStructure(void);
 
 // ---- vines -------------------------------------------------------------------
 
+// Clears the current vine: updates the structures, then unlinks its nodes
+// and clears their values and levels. False, with the last-error text set,
+// when the current structure is no vine.
 TESMIRA_API bool Vine_InitVine(void);
 // level 0 acts as Vine_InitVine; otherwise keeps only the first level levels.
 TESMIRA_API bool Vine_InitVineLevels(int32_t level);
 // -1 unless the current structure is a valid vine; else its highest level set.
 TESMIRA_API int32_t Vine_IsTranscended(void);
+// The same as Vine_IsTranscended.
 TESMIRA_API int32_t Vine_MaxTranscended(void);
 // Whether the current structure is a vine with consistent levels and every
 // value set strictly inside (-1, 1).
 TESMIRA_API bool Vine_VerifyVine(void);
+// The (conditional) rank correlation of node's edge at level (1-based) of
+// the current vine; CorrUnavailable when the node or level has no edge.
 TESMIRA_API double Vine_GetCorrValue(void* node, int32_t level);
+// Stores x (-1 < x < 1) at node's edge of level; level 1 also sets the
+// node's correlation with its parent, and the node's highest level set rises
+// to level. False for another x or when there is no such edge.
 TESMIRA_API bool Vine_SetCorrValue(void* node, int32_t level, double x);
+// The pairing choice a user-defined vine stores for node's edge at level
+// (0..65535); -1 when there is none or the slot holds a correlation.
 TESMIRA_API int32_t Vine_GetEdgeValue(void* node, int32_t level);
+// Stores the pairing choice of Vine_GetEdgeValue; false when the slot
+// holds a correlation or does not exist.
 TESMIRA_API bool Vine_SetEdgeValue(void* node, int32_t level, int16_t value);
 // out: >= 256 bytes, the last-error text.
 TESMIRA_API void Vine_RetrieveErrorMessage(char* out);
@@ -81,6 +94,7 @@ TESMIRA_API int32_t Vine_CheckNotTranscended(void);
 // vine); 1 done, 0 failed or cancelled.
 TESMIRA_API int32_t Vine_MorvikToCMatrix(TVineProgressCallback callback, int16_t method,
                                          bool toCanonical);
+// A D-vine into a canonical vine: Vine_MorvikToCMatrix with toCanonical.
 TESMIRA_API int32_t Vine_MorvikToCanonical(TVineProgressCallback callback, int16_t method);
 // A correlation matrix into a D-vine; 1 done, 0 failed or cancelled.
 TESMIRA_API int32_t CMatrix_toMorvik(TVineProgressCallback callback, int16_t method);

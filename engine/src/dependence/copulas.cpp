@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "dependence/copula_tables.h"
+#include "distributions/special_functions.h"
 
 namespace tesmira {
 
@@ -208,54 +209,13 @@ double NormalQuantile(double p, double mean, double sd) {
 
 bool FindRootSafe(TRootFunction f, TRootFunction df, const double* params, double x1, double x2,
                   double xacc, double& root) {
-  constexpr int kMaxPasses = 99 + 1;
-  const double fl = f(x1, params);
-  const double fh = f(x2, params);
-  if (!(fl * fh < 0.0)) return false;
-  double xl, xh;
-  if (fl < 0.0) {
-    xl = x1;
-    xh = x2;
-  } else {
-    xl = x2;
-    xh = x1;
-  }
-  double x = 0.5 * (x1 + x2);
-  double dxold = std::fabs(x2 - x1);
-  double dx = dxold;
-  double fx = f(x, params);
-  const double d = df(x, params);  // used unchanged for every Newton step
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
-    if (((x - xh) * d - fx) * ((x - xl) * d - fx) >= 0.0 ||
-        std::fabs(2.0 * fx) > std::fabs(dxold * d)) {
-      dxold = dx;
-      dx = 0.5 * (xh - xl);
-      x = xl + dx;
-      if (x == xl) {
-        root = x;
-        return true;
-      }
-    } else {
-      dxold = dx;
-      dx = fx / d;
-      const double previous = x;
-      x -= dx;
-      if (x == previous) {
-        root = x;
-        return true;
-      }
-    }
-    if (std::fabs(dx) < xacc) {
-      root = x;
-      return true;
-    }
-    fx = f(x, params);
-    if (fx < 0.0)
-      xl = x;
-    else
-      xh = x;
-  }
-  return false;
+  double found = 0.0;
+  const RootStatus status = SafeguardedNewton(
+      xacc, x1, x2, [&](double x) { return f(x, params); }, [&](double x) { return df(x, params); },
+      true, found);
+  if (status != RootStatus::Converged) return false;
+  root = found;
+  return true;
 }
 
 // ---- Frank ------------------------------------------------------------------------

@@ -126,8 +126,20 @@ double GumbelVariantHInverse(int type, double t, double u, double p);
 
 // ---- numeric helpers -------------------------------------------------------------
 
+// The copulas' own normal kit. The engine's other one, InverseNormal,
+// InverseNormalDouble and NormalCdfSeries of distributions/special_functions.h,
+// serves the distribution types and the normal belief nets (and the normal
+// vines sampled as one); this one serves the normal copula's h and its
+// inverse and the tree arcs with the normal copula (SampleStep::Normal). The
+// two differ in the last digits (this Erfc within 1.2e-7, NormalQuantile
+// within 1.2e-9), and those digits decide which quantile a sample falls on:
+// tree samples drawn through the other kit differ in about one value in
+// 20000 at resolution 10000. Recorded samples stay as they are only with
+// this kit, so the copulas keep it.
+
 // Complementary error function (Chebyshev fit, relative error below 1.2e-7).
 double Erfc(double x);
+// 0.5 Erfc(-(x - mean) / (sqrt 2 sd)).
 double NormalCdf(double x, double mean, double sd);
 // Inverse normal distribution function (rational fit, relative error below
 // 1.2e-9); p = 0 gives -3.4e38 and p = 1 gives +3.4e38 whatever mean and sd are.
@@ -136,9 +148,12 @@ double NormalQuantile(double p, double mean, double sd);
 double GumbelCopulaCdf(double u, double v, double q);
 double GumbelDensity(double v, double u, double q);
 
-// Bracketed Newton root finder: a root of f in [x1, x2] to within xacc, with
-// at most 100 passes. f and df receive x and params. Fails (returns false)
-// when f(x1) and f(x2) do not have strictly opposite signs.
+// Bracketed Newton root finder: SafeguardedNewton (special_functions.h) in
+// double, with the slope of the bracket's midpoint for every Newton step (the
+// bracketed Gumbel inverse's results depend on it). A root of f in [x1, x2] to within xacc,
+// with at most 100 passes. f and df receive x and params. Fails (returns
+// false, root untouched) when f(x1) and f(x2) do not have strictly opposite
+// signs or after the last pass.
 using TRootFunction = double (*)(double x, const double* params);
 bool FindRootSafe(TRootFunction f, TRootFunction df, const double* params, double x1, double x2,
                   double xacc, double& root);

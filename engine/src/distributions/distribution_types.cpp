@@ -4,12 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "ascii_text.h"
 #include "distributions/special_functions.h"
+#include "find_file.h"
 #include "model/store.h"
 
 namespace tesmira {
@@ -171,7 +170,6 @@ std::string ResolveDistributionFile(std::string_view storedName, std::string_vie
   std::string name(storedName);
   for (char& c : name)
     if (c == '\\') c = '/';
-  namespace fs = std::filesystem;
   std::string path = name;
   if (!name.empty() && name[0] != '/' && !folder.empty()) {
     std::string f(folder);
@@ -180,17 +178,8 @@ std::string ResolveDistributionFile(std::string_view storedName, std::string_vie
     if (f.back() != '/') f += '/';
     path = f + name;
   }
-  std::error_code ec;
-  if (path.empty() || fs::exists(path, ec)) return path;
-  // Look for a file of the same name without regard to case.
-  fs::path p(path);
-  fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  const std::string want = p.filename().string();
-  fs::directory_iterator it(dir, ec), endIt;
-  for (int guard = 0; !ec && it != endIt && guard < 100000; it.increment(ec), ++guard) {
-    if (common::SameNameAscii(it->path().filename().string(), want)) return it->path().string();
-  }
-  return path;
+  const std::string found = common::FindFileNoCase(path);
+  return found.empty() ? path : found;
 }
 
 bool ReadQuantileFile(double* table, const TDistribution& d, std::string_view folder) {

@@ -342,61 +342,15 @@ long double BetaQuantile(long double alpha, long double beta, long double u) {
 }
 
 RootResult RTSAFE(long double accuracy, long double x1, long double x2, const RootFunction& f) {
-  constexpr int kMaxIterations = 100;
+  long double slope = 0;  // of the last point valued
+  const auto value = [&](long double x) {
+    long double v = 0;
+    f(x, v, slope);
+    return v;
+  };
   RootResult result;
-  long double fl, fh, df;
-  f(x1, fl, df);
-  f(x2, fh, df);
-  if (!(fl * fh < 0)) {
-    result.root = 0.5L * (x1 + x2);
-    result.status = RootStatus::NotBracketed;
-    return result;
-  }
-  long double xl, xh;
-  if (fl < 0) {
-    xl = x1;
-    xh = x2;
-  } else {
-    xh = x1;
-    xl = x2;
-  }
-  long double rts = 0.5L * (x1 + x2);
-  long double dxold = std::fabs(x2 - x1);
-  long double dx = dxold;
-  long double fv;
-  f(rts, fv, df);
-  for (int j = 0; j < kMaxIterations; ++j) {
-    if ((((rts - xh) * df - fv) * ((rts - xl) * df - fv) >= 0) ||
-        (std::fabs(2 * fv) > std::fabs(dxold * df))) {
-      dxold = dx;
-      dx = 0.5L * (xh - xl);
-      rts = xl + dx;
-      if (xl == rts) {
-        result.root = rts;
-        return result;
-      }
-    } else {
-      dxold = dx;
-      dx = fv / df;
-      long double temp = rts;
-      rts -= dx;
-      if (temp == rts) {
-        result.root = rts;
-        return result;
-      }
-    }
-    if (std::fabs(dx) < accuracy) {
-      result.root = rts;
-      return result;
-    }
-    f(rts, fv, df);
-    if (fv < 0)
-      xl = rts;
-    else
-      xh = rts;
-  }
-  result.root = rts;
-  result.status = RootStatus::NotConverged;
+  result.status = SafeguardedNewton(
+      accuracy, x1, x2, value, [&](long double) { return slope; }, false, result.root);
   return result;
 }
 

@@ -5,6 +5,7 @@
 // NaN argument ends with a NaN or a failure status instead of a hang.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <functional>
 
@@ -67,6 +68,60 @@ enum class RootStatus {
   NotConverged   // no convergence within 100 iterations
 };
 
+// The engine's one safeguarded Newton method, in the precision of Real: a
+// root of f in [x1, x2], kept inside the bracket by bisection whenever the
+// Newton step would leave it or would not halve the step before last; at
+// most 100 passes. value(x) gives f(x); slope(x), asked right after value at
+// the same x, gives f'(x). With slopeOnce the slope of the midpoint serves
+// every Newton step (the copulas' variant, whose samples depend on it); else
+// it is asked at every new estimate. Converged with root the estimate when a
+// step leaves it unchanged or is shorter than accuracy; NotBracketed (root
+// the midpoint) when f(x1) and f(x2) do not have strictly opposite signs;
+// NotConverged with the last estimate after 100 passes.
+template <class Real, class Value, class Slope>
+RootStatus SafeguardedNewton(Real accuracy, Real x1, Real x2, Value&& value, Slope&& slope,
+                             bool slopeOnce, Real& root) {
+  constexpr int kPasses = 100;
+  const Real fl = value(x1);
+  const Real fh = value(x2);
+  Real x = Real(0.5) * (x1 + x2);
+  root = x;
+  if (!(fl * fh < 0)) return RootStatus::NotBracketed;
+  Real xl = fl < 0 ? x1 : x2, xh = fl < 0 ? x2 : x1;
+  Real dxold = std::fabs(x2 - x1);
+  Real dx = dxold;
+  Real fx = value(x);
+  Real d = slope(x);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    if (((x - xh) * d - fx) * ((x - xl) * d - fx) >= 0 ||
+        std::fabs(2 * fx) > std::fabs(dxold * d)) {
+      dxold = dx;
+      dx = Real(0.5) * (xh - xl);
+      x = xl + dx;
+      if (x == xl) break;
+    } else {
+      dxold = dx;
+      dx = fx / d;
+      const Real previous = x;
+      x -= dx;
+      if (x == previous) break;
+    }
+    if (std::fabs(dx) < accuracy) break;
+    fx = value(x);
+    if (!slopeOnce) d = slope(x);
+    if (fx < 0)
+      xl = x;
+    else
+      xh = x;
+    if (pass == kPasses - 1) {
+      root = x;
+      return RootStatus::NotConverged;
+    }
+  }
+  root = x;
+  return RootStatus::Converged;
+}
+
 struct RootResult {
   long double root = 0;
   RootStatus status = RootStatus::Converged;
@@ -75,6 +130,7 @@ struct RootResult {
 // f(x, value, derivative)
 using RootFunction = std::function<void(long double x, long double& f, long double& df)>;
 
+// SafeguardedNewton in extended precision with the slope of every estimate.
 RootResult RTSAFE(long double accuracy, long double x1, long double x2, const RootFunction& f);
 
 }  // namespace tesmira

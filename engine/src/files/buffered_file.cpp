@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ascii_text.h"
 #include "model/export_guard.h"
 #include "model/store.h"
 #include "tesmira/files.h"
@@ -166,22 +165,6 @@ bool ReplaceFileBytes(const std::string& path, int64_t offset, std::size_t oldLe
   copy(offset + static_cast<int64_t>(oldLength), st.st_size);
   ::close(in);
   return beside.Finish(ok);
-}
-
-std::string FindFileNoCase(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_regular_file(path, ec)) return path;
-  fs::path p(path);
-  fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  const std::string want = p.filename().string();
-  fs::directory_iterator it(dir, ec), end;
-  int guard = 0;
-  for (; !ec && it != end && guard < 100000; it.increment(ec), ++guard) {
-    if (common::SameNameAscii(it->path().filename().string(), want) && it->is_regular_file(ec))
-      return (p.has_parent_path() ? (dir / it->path().filename()) : it->path().filename()).string();
-  }
-  return {};
 }
 
 }  // namespace tesmira

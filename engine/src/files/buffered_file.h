@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "beside_file.h"
+#include "find_file.h"
 
 namespace tesmira {
 
@@ -70,8 +71,8 @@ bool OverwriteFileBytes(const std::string& path, int64_t offset, std::string_vie
 bool ReplaceFileBytes(const std::string& path, int64_t offset, std::size_t oldLength,
                       std::string_view bytes);
 
-// The path of an existing file whose name matches path's file name without
-// regard to case (the path itself when it exists); empty when there is none.
-std::string FindFileNoCase(const std::string& path);
+// The suite's one way of finding a file without regard to the case of its
+// name (common/find_file.h).
+using common::FindFileNoCase;
 
 }  // namespace tesmira

@@ -323,8 +323,7 @@ bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile) {
   for (std::size_t i = 0; i < plan.size(); ++i)
     std::memcpy(head.data() + directoryOffset + static_cast<int64_t>(i) * TsmEntrySize,
                 &plan[i].entry, TsmEntrySize);
-  if (!WriteAt(fd, head.data(), head.size(), 0)) return false;
-  return ::fsync(fd) == 0;
+  return WriteAt(fd, head.data(), head.size(), 0);
 }
 
 // Writes into a temporary file beside the target and renames it over the

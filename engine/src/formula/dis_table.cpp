@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "ascii_text.h"
+#include "find_file.h"
 
 namespace tesmira::formula {
 
@@ -72,24 +72,11 @@ bool ReadDisTable(const std::string& path, DisTable& table) {
 }
 
 std::string FindDisFile(std::string_view folder, std::string_view name) {
-  std::string dir(folder);
-  std::replace(dir.begin(), dir.end(), '\\', '/');
-  if (dir.empty()) dir.assign(1, '.');
-  std::string spelled(name);
-  spelled.append(".DIS");
-  std::error_code ec;
-  std::filesystem::directory_iterator it(dir, ec), end;
-  std::string exact;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::string file = it->path().filename().string();
-    if (!common::SameNameAscii(file, spelled)) continue;
-    std::error_code fe;
-    if (!it->is_regular_file(fe)) continue;
-    // Prefer the exact spelling when several differ only in case.
-    if (file == spelled) return it->path().string();
-    if (exact.empty()) exact = it->path().string();
-  }
-  return exact;
+  std::string path(folder);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (!path.empty() && path.back() != '/') path += '/';
+  path.append(name).append(".DIS");
+  return common::FindFileNoCase(path);
 }
 
 }  // namespace tesmira::formula

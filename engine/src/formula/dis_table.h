@@ -30,8 +30,8 @@ struct DisTable {
 // 2 or more than MaxTableRows rows.
 bool ReadDisTable(const std::string& path, DisTable& table);
 
-// The path of the file name + ".DIS" in folder, matched without regard to
-// case; empty when there is none. A folder may use "\" or "/"; an empty
+// The path of the file name + ".DIS" in folder, found by
+// common::FindFileNoCase; empty when there is none. A folder may use "\" or "/"; an empty
 // folder is the current one.
 std::string FindDisFile(std::string_view folder, std::string_view name);
 

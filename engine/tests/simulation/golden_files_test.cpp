@@ -12,6 +12,9 @@
 // shows its first difference.
 //
 // TESMIRA_WRITE_GOLDEN=1 records the files anew (and checks nothing).
+// Each recorded file is the run's file compressed with gzip: read a text one
+// with `zcat golden/single/model.sae.gz`, a binary one (".SIM", ".USE",
+// ".DIS", ...) with `zcat golden/single/model.SIM.gz | od -A d -t x1`.
 #include <zlib.h>
 
 #include <algorithm>
