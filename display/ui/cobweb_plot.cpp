@@ -437,7 +437,9 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
     c.Line(x0, P.bottom, x0 + b, P.bottom);
     c.Line(x0 + b, P.bottom - 4, x0 + b, P.bottom + 4);
     const QString factor = MarginalFactor(doc, doc.VisibleVariable(static_cast<std::uint32_t>(k)));
-    DrawTickLabels(c, {{x0 + b - w0, P.bottom + 5 + (k % rows) * th, factor}}, ctx.labels);
+    // Below the fractions' "0.00", which stands on the base line.
+    const int factorTop = std::max(P.bottom + 5, P.bottom - th / 2 + th + 1);
+    DrawTickLabels(c, {{x0 + b - w0, factorTop + (k % rows) * th, factor}}, ctx.labels);
     if (k == 0 || wide) {
       DrawFractions(ctx, c, x0 - w0 - 5);
     }

@@ -310,10 +310,32 @@ TEST_F(MainWindowTest, EveryMarginalShowsItsFactor) {
           factors += t.second.contains('.') && t.second.toDouble(&ok) > 1.0 && ok;
         }
         EXPECT_EQ(factors, columns) << where.toStdString();
+        // The first axis's fractions from 1.00 down to 0.00 beside it.
+        const int first = view.PlotRect().left;
+        for (const char* end : {"1.00", "0.00"}) {
+          EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                  [&](const auto& t) {
+                                    return t.second == QLatin1String(end) &&
+                                           t.first.right() < first;
+                                  }))
+              << where.toStdString() << ": no " << end;
+        }
       }
       PlotFonts[0] = font;
     }
   }
+}
+
+// A large sample count shows whole beside "Plot samples:".
+TEST_F(MainWindowTest, TheSampleTotalShowsWhole) {
+  const QString samples = Samples("big.sae", 2, 100000);
+  TFrmTesplore window;
+  ShowLoaded(window, QSize(), samples);
+  EXPECT_EQ(window.TotalSamples->text(), "(Total: 100000)");
+  EXPECT_GE(window.TotalSamples->contentsRect().width(),
+            window.TotalSamples->fontMetrics().horizontalAdvance(window.TotalSamples->text()));
+  const QStringList cut = CutTexts(window);
+  EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
 }
 
 // In the platform's font and in the wider ones of Debian's desktops.
