@@ -225,10 +225,18 @@ void TFormTesvaneMain::ComboBox1Change() {
 }
 
 void TFormTesvaneMain::ResultListDoubleClick() {
-  if (rowItems_.empty() || m_gridMainList->Row() < 0) return;
-  navPos_ = m_gridMainList->Row() + 1;
-  ShowItemDetails(m_gridMainList->Row());
-  PageControl1->setCurrentIndex(1);
+  const int row = m_gridMainList->Row();
+  if (rowItems_.empty() || row < 0) return;
+  // The page first, so that its grids are laid out at their own sizes when
+  // they are filled; the page change shows the item.
+  if (PageControl1->currentIndex() != 1) {
+    navPos_ = 0;
+    PageControl1->setCurrentIndex(1);
+  }
+  if (navPos_ != row + 1) {
+    navPos_ = row + 1;
+    ShowItemDetails(row);
+  }
 }
 
 void TFormTesvaneMain::ShowItemDetails(int index) {

@@ -1,0 +1,95 @@
+// What a user reads in the result grids and charts at the default size and
+// at 800 x 650: every number whole (never a digit missing, no "###" where
+// the number fits), names cut in the middle and only without room, the
+// polynomial from its start, exported charts with whole titles.
+#include <gtest/gtest.h>
+
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <cmath>
+#include <fstream>
+
+#include "grid_sizing.h"
+#include "nice_grid.h"
+#include "ui_test_support.h"
+#include "whole_text.h"
+
+namespace tesvane {
+namespace {
+
+using test::TWindowFixture;
+
+// The window's pixels as the screen shows them (what was painted, stale
+// pixels included), cut to the widget.
+QImage OnScreen(QWidget& widget) {
+  QWidget* window = widget.window();
+  const QPoint at = widget.mapTo(window, QPoint(0, 0));
+  const QPixmap shot = window->screen()->grabWindow(window->winId());
+  return shot.copy(QRect(at, widget.size())).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The widget painted afresh.
+QImage Fresh(QWidget& widget) {
+  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A sample file of `names` whose columns are `means` plus a small wave each
+// (variable k falls with variable 0 when its mean is negative).
+QString WriteSamples(const std::string& path, const std::vector<std::string>& names,
+                     const std::vector<double>& means, int count = 60) {
+  std::ofstream out(path);
+  for (size_t k = 0; k < names.size(); ++k) out << (k ? ", " : "") << names[k];
+  out << "\n";
+  out.precision(17);
+  for (int i = 0; i < count; ++i) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const double wave = std::sin(i * (0.7 + 0.3 * double(k))) * (1 + std::fabs(means[k]) * 1e-3);
+      out << (k ? ", " : "") << means[k] + wave;
+    }
+    out << "\n";
+  }
+  return QString::fromStdString(path);
+}
+
+class ReadableValuesTest : public TWindowFixture {
+ protected:
+  // Opens the file, checks the first predicted and the other variables as
+  // base and runs.
+  TFormTesvaneMain& RunAll(const QString& file, int variables) {
+    TFormTesvaneMain& w = Start();
+    w.OpenSampleFile(file);
+    Check(w.cklstConditioned, 0);
+    for (int b = 1; b < variables; ++b) Check(w.cklstConditioning, b);
+    RunAndWait();
+    return w;
+  }
+};
+
+// The first double-click on a result opens Details with its values whole
+// on the screen: what is shown there is what the grids paint afresh.
+TEST_F(ReadableValuesTest, FirstDoubleClickShowsTheDetailsWhole) {
+  const QString file = WriteSamples(Folder() + "/thousands.csv", {"demand", "supply", "price"},
+                                    {26619.4785, 32331.1562, -4125.25});
+  TFormTesvaneMain& w = RunAll(file, 3);
+  ASSERT_EQ(w.size(), QSize(800, 650));
+  ASSERT_EQ(w.PageControl1->currentIndex(), 0);
+  TNiceGrid& list = *w.m_gridMainList;
+  const int y = 4 * list.DefRowHeight() + list.DefRowHeight() / 2;  // the first row
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.GutterWidth() + 20, y));
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.GutterWidth() + 20, y));
+  ASSERT_EQ(w.PageControl1->currentIndex(), 1);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  for (TNiceGrid* grid : {w.m_gridDetailResults, w.m_gridCorrMatrix}) {
+    SCOPED_TRACE(grid == w.m_gridDetailResults ? "details" : "matrix");
+    for (int r = 0; r < grid->RowCount(); ++r)
+      for (int c = 0; c < grid->ColCount(); ++c)
+        EXPECT_EQ(grid->ShownText(c, r).toStdString(), grid->SafeGetCell(c, r).toStdString());
+    const QImage shown = OnScreen(*grid), fresh = Fresh(*grid);
+    EXPECT_TRUE(shown == fresh) << "stale pixels on the screen";
+  }
+  EXPECT_EQ(w.m_gridDetailResults->SafeGetCell(0, 3).left(3), "266");
+}
+
+}  // namespace
+}  // namespace tesvane
