@@ -4,6 +4,7 @@
 // polynomial from its start, exported charts with whole titles.
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <cmath>
@@ -89,6 +90,65 @@ TEST_F(ReadableValuesTest, FirstDoubleClickShowsTheDetailsWhole) {
     EXPECT_TRUE(shown == fresh) << "stale pixels on the screen";
   }
   EXPECT_EQ(w.m_gridDetailResults->SafeGetCell(0, 3).left(3), "266");
+}
+
+// Each cell of the window's three grids that shows other than its text
+// ("###" or a cut name), one line each; names only where `names` is set.
+QStringList CellsNotWhole(TFormTesvaneMain& w, bool names) {
+  QStringList faults;
+  for (TNiceGrid* grid : {w.m_gridMainList, w.m_gridDetailResults, w.m_gridCorrMatrix})
+    for (int c = 0; c < grid->ColCount(); ++c) {
+      if (!grid->Columns()[c]->Visible || (!names && !grid->Columns()[c]->NumberText)) continue;
+      for (int r = 0; r < grid->RowCount(); ++r)
+        if (grid->ShownText(c, r) != grid->SafeGetCell(c, r))
+          faults << QString("%1 (%2, %3) \"%4\" shows \"%5\" in %6 pixels")
+                        .arg(grid == w.m_gridMainList        ? "list"
+                             : grid == w.m_gridDetailResults ? "details"
+                                                             : "matrix")
+                        .arg(c)
+                        .arg(r)
+                        .arg(grid->SafeGetCell(c, r), grid->ShownText(c, r))
+                        .arg(grid->Columns()[c]->Width);
+    }
+  return faults;
+}
+
+// Values of 6 to 10 integer digits, negative ones included, in every grid
+// and for every item, at 800 x 650 and maximised: whole numbers, never
+// "###", and what is on the screen is what the grids paint.
+TEST_F(ReadableValuesTest, NumbersOfSixToTenDigitsShowWhole) {
+  const QString file = WriteSamples(
+      Folder() + "/digits.csv", {"y", "six", "seven", "eight", "nine", "ten"},
+      {-654321.9876, 123456.789, -1234567.891, 12345678.912, -123456789.123, 1234567890.123});
+  TFormTesvaneMain& w = RunAll(file, 6);
+  ASSERT_EQ(w.ShownResultCount(), 5);
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "800 x 650");
+    if (maximised) w.showMaximized();
+    w.PageControl1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CellsNotWhole(w, false).join('\n').toStdString(), "");
+    EXPECT_EQ(common::test::CutTexts(&w).join('\n').toStdString(), "");
+    w.PageControl1->setCurrentIndex(1);
+    for (int item = 1; item <= 5; ++item) {
+      SCOPED_TRACE("item " + std::to_string(item));
+      w.UpDown1ChangingEx(item);
+      for (int matrix : {0, 1}) {
+        w.ComboBox1->setCurrentIndex(matrix);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(CellsNotWhole(w, false).join('\n').toStdString(), "");
+      }
+      for (TNiceGrid* grid : {w.m_gridDetailResults, w.m_gridCorrMatrix})
+        EXPECT_TRUE(OnScreen(*grid) == Fresh(*grid)) << "stale pixels";
+    }
+    EXPECT_EQ(common::test::CutTexts(&w).join('\n').toStdString(), "");
+  }
+  // The largest mean is shown with all its ten digits.
+  bool tenDigits = false;
+  const QRegularExpression ten("^12345\\d{5}\\.\\d{4}$");
+  for (int r = 0; r < w.m_gridMainList->RowCount(); ++r)
+    tenDigits |= ten.match(w.m_gridMainList->ShownText(3, r)).hasMatch();
+  EXPECT_TRUE(tenDigits);
 }
 
 }  // namespace
