@@ -18,7 +18,7 @@
 
 #include "buttons_bar.h"
 #include "cp437.h"
-#include "elide.h"
+#include "elide_text.h"
 #include "list_commands.h"
 #include "list_editing.h"
 #include "main_window.h"
@@ -179,7 +179,7 @@ void TRandomVariablesForm::ElideMessage() {
   QString oneLine = message_;
   oneLine.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
   const QString shown =
-      ElideText(labMessage->fontMetrics(), oneLine, labMessage->contentsRect().width());
+      common::ElideText(labMessage->fontMetrics(), oneLine, labMessage->contentsRect().width());
   labMessage->setText(shown);
   labMessage->setToolTip(shown == message_ ? QString() : message_);
 }
