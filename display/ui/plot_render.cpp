@@ -1,5 +1,9 @@
 #include "ui/plot_render.h"
 
+#include <QTextBoundaryFinder>
+
+#include "elide_text.h"
+
 QFont PlotFonts[2];
 
 TRect PlotLayout(const TRect& whole, const QFont fonts[2], QPaintDevice* device) {
@@ -67,44 +71,27 @@ void RenderPlot(TPlotContext& ctx) {
 
 namespace {
 
-// The name cut in the middle to at most width pixels, its start and end kept
-// around "\u2026" with at least two of its characters; empty when even that
-// is wider.
+// The name cut in the middle to at most width pixels, keeping at least two
+// of its characters; empty when even that is wider.
 QString ShortenedName(const QFontMetrics& fm, const QString& whole, int width) {
   if (fm.horizontalAdvance(whole) <= width) return whole;
-  if (whole.size() <= 3) {
-    const QString two = ShortestName(whole);
-    return two != whole && fm.horizontalAdvance(two) <= width ? two : QString();
-  }
-  const QString dots = QStringLiteral("\u2026");
-  // The most characters kept that fit: keep ... keep + 1 characters do not.
-  auto cut = [&](qsizetype keep) {
-    qsizetype head = (keep + 1) / 2, tail = keep - head;
-    // A surrogate pair stays whole.
-    if (head > 0 && whole.at(head - 1).isHighSurrogate()) --head;
-    if (tail > 0 && whole.at(whole.size() - tail).isLowSurrogate()) --tail;
-    return whole.left(head) + dots + whole.right(tail);
-  };
-  qsizetype lo = 2, hi = whole.size() - 1;
-  if (fm.horizontalAdvance(cut(lo)) > width) return {};
-  while (lo < hi) {
-    const qsizetype mid = (lo + hi + 1) / 2;
-    if (fm.horizontalAdvance(cut(mid)) <= width)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  return cut(lo);
+  const QString shortest = ShortestName(whole);
+  if (shortest == whole || fm.horizontalAdvance(shortest) > width) return {};
+  if (whole.size() <= 3) return shortest;
+  return common::ElideText(fm, whole, width, common::TElideAt::Middle);
 }
 
 }  // namespace
 
 QString ShortestName(const QString& whole) {
   if (whole.size() <= 3) return whole.left(2);
-  qsizetype head = 1, tail = 1;
-  if (whole.at(0).isHighSurrogate()) ++head;
-  if (whole.at(whole.size() - 1).isLowSurrogate()) ++tail;
-  return whole.left(head) + QStringLiteral("\u2026") + whole.right(tail);
+  // The first and the last character as a reader sees them.
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, whole);
+  const qsizetype head = finder.toNextBoundary();
+  finder.toEnd();
+  const qsizetype tail = whole.size() - finder.toPreviousBoundary();
+  if (head <= 0 || tail <= 0 || head + tail >= whole.size()) return whole;
+  return whole.left(head) + QStringLiteral("...") + whole.right(tail);
 }
 
 namespace {

@@ -59,7 +59,7 @@ TRect PlotLayout(const TRect& whole, const QFont fonts[2], QPaintDevice* device)
 // The top of the line "Samples selected: n" above cobwebs and marginals.
 int SamplesLabelTop(const SampleDataView& doc, const TRect& plot, const QFontMetrics& fm);
 // The shortest a variable's name is shown over its axis: its first and
-// last character around "\u2026" (two characters of a short name).
+// last character around "..." (two characters of a short name).
 QString ShortestName(const QString& whole);
 
 // Draws the current plot of the document.

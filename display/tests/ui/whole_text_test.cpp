@@ -184,14 +184,14 @@ TEST_F(MainWindowTest, PlotTextsKeepApart) {
   EXPECT_TRUE(crowded.isEmpty()) << crowded.join('\n').toStdString();
 }
 
-// Whether text is name, or name cut in the middle ("start\u2026end") keeping
+// Whether text is name, or name cut in the middle ("start...end") keeping
 // at least two of its characters.
 bool ShortenedFrom(const QString& text, const QString& name) {
   if (text == name) return true;
-  const qsizetype dots = text.indexOf(QChar(0x2026));
-  if (dots < 0 || text.size() - 1 < 2) return false;
-  return name.startsWith(text.left(dots)) && name.endsWith(text.mid(dots + 1)) &&
-         text.size() - 1 < name.size();
+  const qsizetype dots = text.indexOf(QStringLiteral("..."));
+  if (dots < 0 || text.size() - 3 < 2) return false;
+  return name.startsWith(text.left(dots)) && name.endsWith(text.mid(dots + 3)) &&
+         text.size() - 3 < name.size();
 }
 
 // Every cobweb of 20 variables whose 40-character names share their first 36
