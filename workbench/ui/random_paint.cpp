@@ -263,7 +263,8 @@ void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p,
     if (!right && yx != g.L) painter.drawLine(g.L - 3, y, g.L, y);
     const QString& label = yTexts[static_cast<std::size_t>(i)];
     const int lw = fm.horizontalAdvance(label);
-    const int lx = right ? g.R + 4 : g.L - 4 - lw;
+    // Without room for a margin they stand beside the axis, inside.
+    const int lx = std::clamp(right ? g.R + 4 : g.L - 4 - lw, 1, std::max(1, g.W - lw - 1));
     // The top label stays whole below the picture's edge.
     const int ly = std::max(0, Nearest(i * g.H5 / 5.0 - fm.height() / 2.0) + 5);
     // On a low plot the labels would stand on each other: every other one.
