@@ -2,6 +2,8 @@
 
 #include <QtGui/QFontMetrics>
 
+#include "elide_text.h"
+
 namespace common {
 
 TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
@@ -9,6 +11,11 @@ TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt:
 void TElidedLabel::SetFullText(const QString& text) {
   full_ = text;
   updateGeometry();
+  Elide();
+}
+
+void TElidedLabel::SetElideAt(TElideAt at) {
+  at_ = at;
   Elide();
 }
 
@@ -39,13 +46,8 @@ void TElidedLabel::resizeEvent(QResizeEvent* e) {
 void TElidedLabel::Elide() {
   const QFontMetrics fm(font());
   const int room = contentsRect().width() - 2 * margin();
-  QString shown = full_;
-  if (fm.horizontalAdvance(full_) > room) {
-    // Qt's elision puts one ellipsis character; the program writes three dots.
-    while (!shown.isEmpty() && fm.horizontalAdvance(shown + "...") > room) shown.chop(1);
-    shown += "...";
-    if (fm.horizontalAdvance(shown) > room) shown.clear();
-  }
+  QString shown = ElideText(fm, full_, room, at_);
+  if (fm.horizontalAdvance(shown) > room) shown.clear();
   setToolTip(!fixedTip_.isEmpty() ? fixedTip_ : shown == full_ ? QString() : full_);
   if (text() != shown) setText(shown);
 }

@@ -1,8 +1,11 @@
-// A label for names of any length: a text wider than the label ends in
-// "..." and the whole text shows as its tooltip.
+// A label for names of any length: a text wider than the label is cut with
+// "..." (at its end, or in its middle) and the whole text shows as its
+// tooltip.
 #pragma once
 
 #include <QtWidgets/QLabel>
+
+#include "elide_text.h"
 
 namespace common {
 
@@ -12,6 +15,8 @@ class TElidedLabel : public QLabel {
   // The whole text; text() is what the label shows of it.
   void SetFullText(const QString& text);
   const QString& FullText() const { return full_; }
+  // Where a text too long for the label is cut; at its end unless set.
+  void SetElideAt(TElideAt at);
   // A tooltip shown whether or not the text is cut (instead of the text).
   void SetFixedToolTip(const QString& tip);
   QSize sizeHint() const override;
@@ -23,6 +28,7 @@ class TElidedLabel : public QLabel {
  private:
   void Elide();
   QString full_, fixedTip_;
+  TElideAt at_ = TElideAt::End;
 };
 
 }  // namespace common

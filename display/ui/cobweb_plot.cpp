@@ -2,6 +2,7 @@
 // each axis with the density of the selected samples' percentile ranks drawn
 // sideways; the cross-density strip: marginals of the midpoints between axes.
 #include <cmath>
+#include <limits>
 
 #include "ui/fast_cobweb.h"
 #include "ui/plot_render.h"
@@ -32,8 +33,10 @@ void DrawFractions(TPlotContext& ctx, TCanvas& c, int x) {
   const int H = P.Height();
   const int half = c.TextHeight(QStringLiteral("0")) / 2;
   std::vector<TTickLabel> labels;
+  // The first stays on the page above a strip at its top.
   for (int j = 0; j < 11; ++j)
-    labels.push_back({x, H * j / 10 + P.top - half, FormatFixed(1 - j * 0.1, 2)});
+    labels.push_back(
+        {x, std::max(ctx.whole.top, H * j / 10 + P.top - half), FormatFixed(1 - j * 0.1, 2)});
   DrawTickLabels(c, labels, ctx.labels);
 }
 
@@ -44,11 +47,22 @@ float Scale(const fn::CTesploreVar& v, std::size_t s, std::int32_t scale) {
 }
 
 // The cross-density strip's rectangle in the upper third of the picture.
-TRect StripRect(const TPlotContext& ctx, const TRect& plot) {
+TRect StripRect(const TRect& whole, const TRect& plot) {
   TRect r = plot;
-  r.bottom = plot.Height() / 3 + plot.bottom - ctx.whole.bottom + ctx.whole.top;
-  r.top = ctx.whole.top + 15;
+  r.bottom = plot.Height() / 3 + plot.bottom - whole.bottom + whole.top;
+  r.top = whole.top + 15;
   return r;
+}
+
+// The line the cobwebs' names stand below: under the cross-density strip's
+// numbers and under "Samples selected".
+int NamesTop(const SampleDataView& doc, const TRect& whole, const TRect& plot,
+             const QFontMetrics& fm) {
+  int top = std::max(whole.top, SamplesLabelTop(doc, plot, fm)) + fm.height();
+  const TRect strip = StripRect(whole, plot);
+  if (doc.m_crossDensity && strip.Height() > 16)
+    top = std::max(top, strip.bottom + 5 + fm.height() + 2);
+  return top;
 }
 
 // One frame of cobwebs: the shown variables' axes and the samples' lines in
@@ -113,10 +127,26 @@ int BoundRows(const TCobwebs& webs, const QFontMetrics& fm, int height) {
   return StaggerRows({highs, lows}, MostRows(fm, height));
 }
 
-// The axes' rectangle: under the cross-density strip, and under the natural
-// scale between the rows of bounds beyond the first.
-TRect AxesRect(const SampleDataView& doc, const TRect& plot, const TCobwebs& webs,
-               const QFontMetrics& fm, int* rows) {
+// The rows of names the axes need: as many as give each name at least its
+// shortest form beside its neighbours', and one more for the first axis's
+// name beside its fractions (percentiles) or for the maxima's row (natural
+// scale).
+int NameRowsNeeded(const TCobwebs& webs, const QFontMetrics& names) {
+  int gap = std::numeric_limits<int>::max(), widest = 0;
+  for (std::size_t k = 0; k + 1 < webs.xs.size(); ++k)
+    gap = std::min(gap, webs.xs[k + 1] - webs.xs[k]);
+  for (const fn::CTesploreVar* v : webs.vars)
+    widest = std::max(widest,
+                      names.horizontalAdvance(ShortestName(QString::fromStdString(v->GetName()))));
+  const int beside = (widest + 5 + std::max(gap, 1) - 1) / std::max(gap, 1);
+  return beside + (webs.scale == ScaleLogarithmic ? 0 : 1);
+}
+
+// The axes' rectangle: under the cross-density strip, under the natural
+// scale between the rows of bounds beyond the first, and low enough for the
+// rows of names above it.
+TRect AxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
+               const TCobwebs& webs, const QFontMetrics& fm, const QFontMetrics& names, int* rows) {
   TRect P = plot;
   if (doc.m_crossDensity) P.top += plot.Height() / 3;
   *rows = 1;
@@ -125,6 +155,11 @@ TRect AxesRect(const SampleDataView& doc, const TRect& plot, const TCobwebs& web
     P.top += (*rows - 1) * fm.height();
     P.bottom -= (*rows - 1) * fm.height();
   }
+  // The names stand above the first row of bounds.
+  const int h = std::max(1, names.height());
+  const int room = (P.top - (*rows - 1) * fm.height() - 5 - NamesTop(doc, whole, plot, fm)) / h;
+  const int more = NameRowsNeeded(webs, names) - std::max(room, 1);
+  if (more > 0) P.top += std::min(more * h, std::max(0, P.Height() / 2));
   return P;
 }
 
@@ -311,11 +346,15 @@ TRect MarginalAxesRect(const SampleDataView& doc, const TRect& plot, const QPain
   return P;
 }
 
-TRect CobwebAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device) {
+TRect CobwebAxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
+                     const QPaintDevice* device) {
   int rows = 1;
   if (doc.CountVisible() < 2) return plot;
-  return AxesRect(doc, plot, CobwebAxes(doc, plot), QFontMetrics(PlotFont(PlotFonts[0]), device),
-                  &rows);
+  QFont bold = PlotFonts[1];
+  bold.setBold(true);
+  return AxesRect(doc, whole, plot, CobwebAxes(doc, plot),
+                  QFontMetrics(PlotFont(PlotFonts[0]), device),
+                  QFontMetrics(PlotFont(bold), device), &rows);
 }
 
 void DrawCobwebs(TPlotContext& ctx, TCanvas& c) {
@@ -323,18 +362,15 @@ void DrawCobwebs(TPlotContext& ctx, TCanvas& c) {
   const TRect saved = ctx.plot;
   TCobwebs webs = CobwebAxes(doc, ctx.plot);
   int rows = 1;
-  ctx.plot = AxesRect(doc, saved, webs, c.Metrics(PlotFonts[0]), &rows);
+  QFont bold = PlotFonts[1];
+  bold.setBold(true);
+  ctx.plot = AxesRect(doc, ctx.whole, saved, webs, c.Metrics(PlotFonts[0]), c.Metrics(bold), &rows);
   OrderLines(ctx, webs);
   if (ctx.image != nullptr)
     LinesIntoImage(ctx, c, webs);
   else
     LinesPainted(ctx, c, webs);
-  // With the cross-density strip the names stay below its numbers.
-  int namesTop = ctx.whole.top;
-  const TRect strip = StripRect(ctx, saved);
-  if (doc.m_crossDensity && strip.Height() > 16)
-    namesTop = strip.bottom + 5 + c.TextHeight(QStringLiteral("0")) + 2;
-  DrawCobwebAxes(ctx, c, webs, rows, namesTop);
+  DrawCobwebAxes(ctx, c, webs, rows, NamesTop(doc, ctx.whole, saved, c.Metrics(PlotFonts[0])));
   ctx.plot = saved;
   if (doc.m_crossDensity) DrawMarginals(ctx, c, true);
 }
@@ -344,7 +380,7 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
   const TColorRecord& colors = ctx.colors;
   const TRect saved = ctx.plot;
   if (strip) {
-    ctx.plot = StripRect(ctx, saved);
+    ctx.plot = StripRect(ctx.whole, saved);
     if (ctx.plot.Height() <= 16) {
       ctx.plot = saved;
       return;
@@ -401,7 +437,9 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
     c.Line(x0, P.bottom, x0 + b, P.bottom);
     c.Line(x0 + b, P.bottom - 4, x0 + b, P.bottom + 4);
     const QString factor = MarginalFactor(doc, doc.VisibleVariable(static_cast<std::uint32_t>(k)));
-    DrawTickLabels(c, {{x0 + b - w0, P.bottom + 5 + (k % rows) * th, factor}}, ctx.labels);
+    // Below the fractions' "0.00", which stands on the base line.
+    const int factorTop = std::max(P.bottom + 5, P.bottom - th / 2 + th + 1);
+    DrawTickLabels(c, {{x0 + b - w0, factorTop + (k % rows) * th, factor}}, ctx.labels);
     if (k == 0 || wide) {
       DrawFractions(ctx, c, x0 - w0 - 5);
     }

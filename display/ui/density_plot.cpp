@@ -75,15 +75,19 @@ void DrawValueAxes(TPlotContext& ctx, TCanvas& c, const TBox& box) {
   c.Line(P.left, P.top, P.left, P.bottom);
   c.Line(P.left, P.bottom, P.right, P.bottom);
   std::vector<TTickLabel> xLabels, yLabels;
+  const std::vector<QString> xTexts = TickTexts(box.x0, box.x1), yTexts = TickTexts(box.y0, box.y1);
+  const TRect& page = ctx.whole;
   for (int j = 0; j <= 10; ++j) {
     const int y = P.bottom - H * j / 10;
     c.Line(P.left - 4, y, P.left + 4, y);
-    const QString yl = FormatGeneral(box.y0 + j * (box.y1 - box.y0) * 0.1, 2);
-    yLabels.push_back({P.left - c.TextWidth(yl) - 5, y - c.TextHeight(yl) + 5, yl});
+    const QString& yl = yTexts[static_cast<std::size_t>(j)];
+    yLabels.push_back(
+        {std::max(page.left, P.left - c.TextWidth(yl) - 5), y - c.TextHeight(yl) + 5, yl});
     const int x = W * j / 10 + P.left;
     c.Line(x, P.bottom - 4, x, P.bottom + 4);
-    const QString xl = FormatGeneral(box.x0 + j * (box.x1 - box.x0) * 0.1, 2);
-    xLabels.push_back({x - c.TextWidth(xl) / 2, P.bottom + 9, xl});
+    const QString& xl = xTexts[static_cast<std::size_t>(j)];
+    xLabels.push_back({std::clamp(x - c.TextWidth(xl) / 2, page.left, page.right - c.TextWidth(xl)),
+                       P.bottom + 9, xl});
   }
   DrawTickLabels(c, xLabels, ctx.labels);
   DrawTickLabels(c, yLabels, ctx.labels);

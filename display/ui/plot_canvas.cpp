@@ -131,6 +131,20 @@ QString FormatGeneral(double value, int digits) {
   return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
 }
 
+std::vector<QString> TickTexts(double lo, double hi) {
+  std::vector<QString> texts(11);
+  for (int digits = 2; digits <= 17; ++digits) {
+    bool apart = true;
+    for (int j = 0; j <= 10; ++j) {
+      texts[static_cast<std::size_t>(j)] = FormatGeneral(lo + j * (hi - lo) * 0.1, digits);
+      apart = apart && (j == 0 || texts[static_cast<std::size_t>(j)] !=
+                                      texts[static_cast<std::size_t>(j - 1)]);
+    }
+    if (apart) break;
+  }
+  return texts;
+}
+
 QString FormatFixed(double value, int decimals) {
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);

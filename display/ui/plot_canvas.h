@@ -105,6 +105,10 @@ void DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vect
 
 // "General format with d significant digits": C's %.dg in the C locale.
 QString FormatGeneral(double value, int digits);
+// The values lo + j (hi - lo) / 10, j = 0 ... 10, of an axis's ticks in
+// general format with 2 significant digits, or as many more as keep
+// neighbours apart.
+std::vector<QString> TickTexts(double lo, double hi);
 // Fixed notation with the given decimals, in the C locale.
 QString FormatFixed(double value, int decimals);
 // Fixed notation of a value rounded to 3 significant digits, 2 decimals.

@@ -56,7 +56,12 @@ bool TFrmTesploreView::ExportImage(const QString& file) {
   const bool eightBits = kind == ExportBitmap || kind == ExportTiff;
   const bool resized = m_settings.NotWindowSize || eightBits;
   if (resized) {
-    SetImageSize(m_settings.ImageWidth, m_settings.ImageHeight);
+    // A picture larger than the window shows it enlarged: its texts keep
+    // their size beside the plot.
+    const double scale = std::max(
+        1.0, std::min(m_settings.ImageWidth / static_cast<double>(std::max(width(), 1)),
+                      m_settings.ImageHeight / static_cast<double>(std::max(height(), 1))));
+    SetImageSize(m_settings.ImageWidth, m_settings.ImageHeight, scale);
     Render(false);
   }
   const int depth = eightBits ? (m_depth == 24 ? 24 : 8) : m_depth;

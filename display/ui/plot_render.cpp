@@ -1,5 +1,9 @@
 #include "ui/plot_render.h"
 
+#include <QTextBoundaryFinder>
+
+#include "elide_text.h"
+
 QFont PlotFonts[2];
 
 TRect PlotLayout(const TRect& whole, const QFont fonts[2], QPaintDevice* device) {
@@ -11,6 +15,12 @@ TRect PlotLayout(const TRect& whole, const QFont fonts[2], QPaintDevice* device)
     widest = std::max(widest, f0.horizontalAdvance(QString::fromLatin1(label)));
   return TRect{whole.left + std::max(7 * tw, widest + 9), whole.top + 3 * th1 + th,
                whole.right - std::max(8 * tw, widest + 2), whole.bottom - 2 * th};
+}
+
+int SamplesLabelTop(const SampleDataView& doc, const TRect& plot, const QFontMetrics& fm) {
+  int y = plot.top - 3 * fm.height() - 8;
+  if (doc.m_plotType == PlotCobwebs && doc.m_crossDensity) y += plot.Height() / 3;
+  return y;
 }
 
 void RenderPlot(TPlotContext& ctx) {
@@ -39,15 +49,15 @@ void RenderPlot(TPlotContext& ctx) {
   }
   if (type == PlotCobwebs || type == PlotMarginals) {
     const QString label = QStringLiteral("Samples selected: ");
-    int y = ctx.plot.top - 3 * c.TextHeight(label) - 8;
-    if (type == PlotCobwebs && doc.m_crossDensity) y += ctx.plot.Height() / 3;
-    y = std::max(y, ctx.whole.top);  // large label fonts: not above the page
+    const int y = std::max(SamplesLabelTop(doc, ctx.plot, c.Metrics(PlotFonts[0])),
+                           ctx.whole.top);  // large label fonts: not above the page
     const QString count = QString::number(doc.CountSelected());
     const int x = ctx.whole.left + 7 + c.TextWidth(label) + 2;
     c.TextOut(ctx.whole.left + 7, y, label);
     c.TextOut(x, y, count);
-    // The names keep clear of it.
+    // The names keep below it.
     ctx.labels.push_back(c.TextRect(ctx.whole.left + 7, y, label).united(c.TextRect(x, y, count)));
+    ctx.namesTop = ctx.labels.back().bottom() + 1;
   }
   switch (type) {
     case PlotCobwebs: DrawCobwebs(ctx, c); break;
@@ -59,62 +69,137 @@ void RenderPlot(TPlotContext& ctx) {
   }
 }
 
+namespace {
+
+// The name cut in the middle to at most width pixels, keeping at least two
+// of its characters; empty when even that is wider.
+QString ShortenedName(const QFontMetrics& fm, const QString& whole, int width) {
+  if (fm.horizontalAdvance(whole) <= width) return whole;
+  const QString shortest = ShortestName(whole);
+  if (shortest == whole || fm.horizontalAdvance(shortest) > width) return {};
+  if (whole.size() <= 3) return shortest;
+  return common::ElideText(fm, whole, width, common::TElideAt::Middle);
+}
+
+}  // namespace
+
+QString ShortestName(const QString& whole) {
+  if (whole.size() <= 3) return whole.left(2);
+  // The first and the last character as a reader sees them.
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, whole);
+  const qsizetype head = finder.toNextBoundary();
+  finder.toEnd();
+  const qsizetype tail = whole.size() - finder.toPreviousBoundary();
+  if (head <= 0 || tail <= 0 || head + tail >= whole.size()) return whole;
+  return whole.left(head) + QStringLiteral("...") + whole.right(tail);
+}
+
+namespace {
+
+// One name over its axis: its text as drawn and its row.
+struct TPlacedName {
+  QString text;
+  int row = -1;
+  QRect box;
+};
+
+}  // namespace
+
 void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool closeFirstRow,
                int top) {
   SampleDataView& doc = ctx.doc;
   const TRect& P = ctx.plot;
   c.SetFont(PlotFonts[1]);
   const int h = c.TextHeight(QStringLiteral("AqQ"));
-  if (top < ctx.whole.top) top = ctx.whole.top;
+  top = std::max({top, ctx.whole.top, ctx.namesTop});
   const int rows = std::max(1, (P.top - 5 - top) / std::max(1, h));
-  std::vector<int> right(static_cast<std::size_t>(rows), ctx.whole.left);
-  if (closeFirstRow) right[0] = P.right;
   QFont bold = PlotFonts[1];
   bold.setBold(true);
-  // The name centred over x in row r, kept on the page.
-  auto place = [&](int x, int r, const QString& name) {
-    const int w = c.TextWidth(name);
+  const QFontMetrics normalMetrics = c.Metrics(PlotFonts[1]), boldMetrics = c.Metrics(bold);
+  const std::size_t n = xs.size();
+  std::vector<QString> whole(n);
+  std::vector<bool> selected(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    whole[k] = QString::fromStdString(doc.VisibleVariable(static_cast<std::uint32_t>(k)).GetName());
+    selected[k] = doc.VisibleIndex(static_cast<std::uint32_t>(k)) == doc.m_selectedVar;
+  }
+  auto metrics = [&](std::size_t k) -> const QFontMetrics& {
+    return selected[k] ? boldMetrics : normalMetrics;
+  };
+  // The box of a text centred over x in row r, kept on the page.
+  auto place = [&](std::size_t k, int r, const QString& text) {
+    const int w = metrics(k).horizontalAdvance(text);
     const int left =
-        std::clamp(x - w / 2, ctx.whole.left, std::max(ctx.whole.left, ctx.whole.right - w));
-    return c.TextRect(left, P.top - (r + 1) * h - 5, name);
+        std::clamp(xs[k] - w / 2, ctx.whole.left, std::max(ctx.whole.left, ctx.whole.right - w));
+    return QRect(left, P.top - (r + 1) * h - 5, w, h);
   };
   // Room in row r: clear of the row's names before it and of the labels
   // already written.
-  auto fits = [&](const QRect& box, int r) {
+  auto fits = [&](const QRect& box, int r, const std::vector<int>& right) {
     if (box.left() < right[static_cast<std::size_t>(r)] + 5) return false;
     return std::none_of(ctx.labels.begin(), ctx.labels.end(),
                         [&](const QRect& l) { return l.adjusted(-5, 0, 5, 0).intersects(box); });
   };
-  for (std::size_t k = 0; k < xs.size(); ++k) {
-    const int x = xs[k];
-    const bool selected = doc.VisibleIndex(static_cast<std::uint32_t>(k)) == doc.m_selectedVar;
-    c.SetFont(selected ? bold : PlotFonts[1]);
-    const QString whole =
-        QString::fromStdString(doc.VisibleVariable(static_cast<std::uint32_t>(k)).GetName());
-    // The first row with room takes the name; with none, the row that shows
-    // most of it (the last of equals) takes it shortened, down to two
-    // characters; a name with no room even then is left out.
-    int row = -1;
-    QString name = whole;
-    for (int r = 0; r < rows && row < 0; ++r) {
-      if (fits(place(x, r, whole), r)) row = r;
-    }
-    if (row < 0) {
-      QString best;
-      for (int r = rows - 1; r >= 0; --r) {
-        QString cut = whole;
-        while (cut.size() > 2 && !fits(place(x, r, cut), r)) cut.chop(1);
-        if (fits(place(x, r, cut), r) && cut.size() > best.size()) {
-          best = cut;
-          row = r;
-        }
+  // Left to right, each name at most cap pixels wide takes the first row
+  // with room for it; where none has, the row that shows most of it takes it
+  // cut in the middle. Empty when a name finds no room even for two of its
+  // characters.
+  auto arrange = [&](int cap) {
+    std::vector<TPlacedName> placed(n);
+    std::vector<int> right(static_cast<std::size_t>(rows), ctx.whole.left);
+    if (closeFirstRow) right[0] = P.right;
+    for (std::size_t k = 0; k < n; ++k) {
+      TPlacedName& name = placed[k];
+      const QString capped = ShortenedName(metrics(k), whole[k], cap);
+      for (int r = 0; r < rows && name.row < 0 && !capped.isEmpty(); ++r) {
+        if (fits(place(k, r, capped), r, right)) name = {capped, r, place(k, r, capped)};
       }
-      name = best;
+      for (int r = rows - 1; r >= 0 && name.row < 0; --r) {
+        // The widest box centred over the axis that keeps clear of the row.
+        const int left = std::max(right[static_cast<std::size_t>(r)] + 5, ctx.whole.left);
+        const int room = std::min(2 * (xs[k] - left), cap);
+        if (room <= 0) continue;
+        const QString cut = ShortenedName(metrics(k), capped.isEmpty() ? whole[k] : capped, room);
+        if (cut.isEmpty() || !fits(place(k, r, cut), r, right)) continue;
+        if (name.row < 0 || cut.size() > name.text.size()) name = {cut, r, place(k, r, cut)};
+      }
+      if (name.row < 0) return std::vector<TPlacedName>{};
+      right[static_cast<std::size_t>(name.row)] = name.box.left() + name.box.width();
     }
-    if (row < 0) continue;
-    const QRect box = place(x, row, name);
-    right[static_cast<std::size_t>(row)] = box.left() + box.width();
-    c.TextOut(box.left(), box.top(), name);
+    return placed;
+  };
+  // The widest cap at which every name finds a place: whole names where
+  // they fit, else all cut to one width.
+  int widest = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    widest = std::max(widest, metrics(k).horizontalAdvance(whole[k]));
+  std::vector<TPlacedName> names = arrange(widest);
+  if (names.empty() && n > 0) {
+    int lo = 0, hi = widest;  // arrange(hi) fails
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      if (arrange(mid).empty())
+        hi = mid;
+      else
+        lo = mid;
+    }
+    names = arrange(lo);
+  }
+  if (names.empty()) {
+    // No room for every name apart: each in the last row, shortened to two
+    // characters, as the axes leave room.
+    names.resize(n);
+    int right = ctx.whole.left;
+    for (std::size_t k = 0; k < n; ++k) {
+      QString text = ShortenedName(metrics(k), whole[k], std::max(1, 2 * (xs[k] - right - 5)));
+      if (text.isEmpty()) text = ShortestName(whole[k]);
+      names[k] = {text, rows - 1, place(k, rows - 1, text)};
+      right = names[k].box.left() + names[k].box.width();
+    }
+  }
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    c.SetFont(selected[k] ? bold : PlotFonts[1]);
+    c.TextOut(names[k].box.left(), names[k].box.top(), names[k].text);
   }
   c.SetFont(PlotFonts[0]);
 }

@@ -48,20 +48,29 @@ struct TPlotContext {
   // (the screen's picture); the painter maps them onto its own device, so a
   // printer shows the screen's layout at its resolution.
   const QPaintDevice* metrics = nullptr;
+  // The variable names stand below this line (below "Samples selected").
+  int namesTop = 0;
 };
 
 // The plot rectangle within the page for the fonts. The margins beside it
 // hold the widest value label the axes can show ("-0.00088", "-8.8e+88").
 TRect PlotLayout(const TRect& whole, const QFont fonts[2], QPaintDevice* device);
 
+// The top of the line "Samples selected: n" above cobwebs and marginals.
+int SamplesLabelTop(const SampleDataView& doc, const TRect& plot, const QFontMetrics& fm);
+// The shortest a variable's name is shown over its axis: its first and
+// last character around "..." (two characters of a short name).
+QString ShortestName(const QString& whole);
+
 // Draws the current plot of the document.
 void RenderPlot(TPlotContext& ctx);
 
 void DrawCobwebs(TPlotContext& ctx, TCanvas& c);
 // The rectangle of the cobweb axes within the plot rectangle (as drawn on the
-// device): below the cross-density strip, and under the natural scale inside
-// the staggered rows of the bounds.
-TRect CobwebAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device);
+// device): below the cross-density strip, under the natural scale inside
+// the staggered rows of the bounds, and below the rows of names.
+TRect CobwebAxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
+                     const QPaintDevice* device);
 void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip);
 // The rectangle of the marginals' axes within the plot rectangle: above the
 // staggered rows of their factors.

@@ -117,11 +117,13 @@ void DrawScatterAxes(TPlotContext& ctx, TCanvas& c, const QString& xName, const 
   }
   c.SetFont(PlotFonts[0]);
   std::vector<TTickLabel> xLabels;
+  const std::vector<QString> xTexts = TickTexts(box.x0, box.x1), yTexts = TickTexts(box.y0, box.y1);
   for (int j = 0; j <= 10; ++j) {
     const int x = W * j / 10 + P.left;
     c.Line(x, ymid - 4, x, ymid + 4);
+    const QString& label = xTexts[static_cast<std::size_t>(j)];
     xLabels.push_back(
-        {x + (j == 5 ? 5 : 0), ymid + 5, FormatGeneral(box.x0 + j * (box.x1 - box.x0) * 0.1, 2)});
+        {std::min(x + (j == 5 ? 5 : 0), ctx.whole.right - c.TextWidth(label)), ymid + 5, label});
   }
 
   c.Line(xmid, P.top, xmid, P.bottom);
@@ -132,7 +134,7 @@ void DrawScatterAxes(TPlotContext& ctx, TCanvas& c, const QString& xName, const 
   for (int j = 0; j <= 10; ++j) {
     const int y = P.bottom - H * j / 10;
     c.Line(xmid - 4, y, xmid + 4, y);
-    const QString label = FormatGeneral(box.y0 + j * (box.y1 - box.y0) * 0.1, 2);
+    const QString& label = yTexts[static_cast<std::size_t>(j)];
     yLabels.push_back({xmid + 5, y - (j == 5 ? 5 + c.TextHeight(label) : 0), label});
   }
   // Where the two axes' labels would meet, the horizontal axis's stay.

@@ -120,6 +120,9 @@ void TFrmTesplore::BuildSidePanel() {
 // The designed width, or what the captions (and the sample total) need in
 // the font in use.
 void TFrmTesplore::FitSidePanel() {
+  // A layout inside another keeps the sizes it measured until told: a
+  // longer sample total would be cut.
+  for (QLayout* layout : Panel1->findChildren<QLayout*>()) layout->invalidate();
   int need = 0;
   for (QWidget* w : {Panel2, OptSmooth, OptScale1, OptScale2, OptFit})
     need = std::max(need, w->minimumSizeHint().width());

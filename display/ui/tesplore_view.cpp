@@ -105,23 +105,35 @@ int PictureStride(int width) {
 
 namespace {
 
-QImage NewPicture(int w, int h) {
+// A picture of w x h pixels at the resolution of the one it replaces.
+QImage NewPicture(int w, int h, const QImage& old) {
   const int stride = PictureStride(w);
   auto* bytes = new uchar[static_cast<std::size_t>(stride) * static_cast<std::size_t>(h)];
-  return QImage(
+  QImage picture(
       bytes, w, h, stride, QImage::Format_RGB32, [](void* p) { delete[] static_cast<uchar*>(p); },
       bytes);
+  picture.setDotsPerMeterX(old.dotsPerMeterX());
+  picture.setDotsPerMeterY(old.dotsPerMeterY());
+  return picture;
 }
 
 }  // namespace
 
-void TFrmTesploreView::SetImageSize(int w, int h) {
+void TFrmTesploreView::SetImageSize(int w, int h, double scale) {
   w = std::max(w, 1);
   h = std::max(h, 1);
-  if (m_image.width() != w || m_image.height() != h || m_image.bytesPerLine() != PictureStride(w)) {
-    m_image = NewPicture(w, h);
+  // The fonts take their pixel sizes from the picture's resolution.
+  const QImage screen(1, 1, QImage::Format_RGB32);
+  const int dpmX = qRound(screen.dotsPerMeterX() * scale),
+            dpmY = qRound(screen.dotsPerMeterY() * scale);
+  const bool resolution = m_image.dotsPerMeterX() != dpmX || m_image.dotsPerMeterY() != dpmY;
+  if (m_image.width() != w || m_image.height() != h || m_image.bytesPerLine() != PictureStride(w) ||
+      (resolution && !m_image.isDetached())) {
+    m_image = NewPicture(w, h, m_image);
     m_surface->SetImage(&m_image);
   }
+  m_image.setDotsPerMeterX(dpmX);
+  m_image.setDotsPerMeterY(dpmY);
   m_whole = TRect{0, 0, w, h};
   m_plot = PlotLayout(m_whole, PlotFonts, &m_image);
 }
@@ -134,7 +146,7 @@ void TFrmTesploreView::Render(bool repaint, QPainter* canvas) {
     // A picture shared with a copy (the clipboard's) would be detached into
     // one of the default row length by the painter: a fresh one keeps ours.
     if (!m_image.isNull() && !m_image.isDetached()) {
-      m_image = NewPicture(m_image.width(), m_image.height());
+      m_image = NewPicture(m_image.width(), m_image.height(), m_image);
       m_surface->SetImage(&m_image);
     }
     own.begin(&m_image);

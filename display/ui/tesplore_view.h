@@ -52,7 +52,9 @@ class TFrmTesploreView : public QWidget {
 
   void SetDocument(SampleDataView* document);
   SampleDataView* Document() const { return m_document; }
-  void SetImageSize(int w, int h);
+  // A picture of w x h pixels, its texts scale times the size they have on
+  // the screen; the plot laid out anew in it.
+  void SetImageSize(int w, int h, double scale = 1.0);
   // Draws the current plot into the picture, or onto canvas (a printer's) when
   // given; repaint shows the picture afterwards.
   void Render(bool repaint, QPainter* canvas = nullptr);

@@ -455,13 +455,26 @@ void TNiceGridCore::BuildHeader() {
 }
 
 void TNiceGridCore::Recalculate() {
-  if (inRecalculate_) return;
+  // The host may change the layout while it runs (a scroll bar shown resizes
+  // the client, which may widen the gutter); the layout is then computed
+  // again with the new values, a few times at most.
+  if (inRecalculate_) {
+    recalculateAgain_ = true;
+    return;
+  }
   inRecalculate_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{inRecalculate_};
+  for (int pass = 0; pass < 3; ++pass) {
+    recalculateAgain_ = false;
+    RecalculateOnce();
+    if (!recalculateAgain_) break;
+  }
+}
 
+void TNiceGridCore::RecalculateOnce() {
   bool anyVisible =
       std::any_of(columns_.begin(), columns_.end(), [](const auto& c) { return c->Visible; });
   if (!anyVisible) {
@@ -493,9 +506,9 @@ void TNiceGridCore::Recalculate() {
   const int availW = clientW - fixedWidth_;
   const int availH = clientH - fixedHeight_ - footer;
 
-  if (fitToWidth_) {
-    // One pixel per resizable column and pass, from the left, so the
-    // leftmost columns take the remainder.
+  // One pixel per resizable column and pass, from the left, so the leftmost
+  // columns take the remainder.
+  auto fit = [this](int availW) {
     while (bodyWidth_ < availW) {
       bool added = false;
       for (auto& c : columns_) {
@@ -521,7 +534,8 @@ void TNiceGridCore::Recalculate() {
       }
       if (!taken) break;
     }
-  }
+  };
+  if (fitToWidth_) fit(availW);
   forcedColumn_ = -1;
 
   if (bodyWidth_ < availW) horzOffset_ = 0;
@@ -529,6 +543,14 @@ void TNiceGridCore::Recalculate() {
   horzBar_ = availW < bodyWidth_;
   vertBar_ = availH < bodyHeight_;
   host_.ShowHideScrollBar(horzBar_, vertBar_);
+  // A scroll bar shown or hidden changes the width the columns fill; they
+  // fill the new one, so that none reaches under the gutter or past the
+  // edge when the grid is scrolled.
+  if (fitToWidth_ && host_.ClientWidth() != clientW) {
+    fit(host_.ClientWidth() - fixedWidth_);
+    horzBar_ = host_.ClientWidth() - fixedWidth_ < bodyWidth_;
+    host_.ShowHideScrollBar(horzBar_, vertBar_);
+  }
   clientW = host_.ClientWidth();
   clientH = host_.ClientHeight();
 

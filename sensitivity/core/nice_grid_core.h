@@ -216,6 +216,8 @@ class TNiceGridCore {
   const std::vector<THeaderInfo>& Header() const { return header_; }
   void BuildHeader();
   void Recalculate();
+  // One pass of Recalculate.
+  void RecalculateOnce();
   bool InRecalculate() const { return inRecalculate_; }
   int FixedWidth() const { return fixedWidth_; }
   int FixedHeight() const { return fixedHeight_; }
@@ -345,6 +347,7 @@ class TNiceGridCore {
   int horzOffset_ = 0, vertOffset_ = 0, maxHorz_ = 0, maxVert_ = 0;
   bool horzBar_ = false, vertBar_ = false;
   bool inRecalculate_ = false;
+  bool recalculateAgain_ = false;  // asked for while it ran
 };
 
 }  // namespace tesvane

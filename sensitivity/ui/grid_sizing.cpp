@@ -30,9 +30,18 @@ QStringList TitleLines(const QString& title) {
   return own.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+int WidestCellText(const TNiceGrid& grid, int col) {
+  const QFontMetrics fm(grid.Columns()[col]->Font());
+  int width = 0;
+  for (int r = 0; r < grid.RowCount(); ++r)
+    width = std::max(width, fm.horizontalAdvance(grid.SafeGetCell(col, r)));
+  return width;
+}
+
 int NumberColumnWidth(const TNiceGrid& grid, int col, const QString& widest) {
   const TNiceColumn* column = grid.Columns()[col];
-  int width = QFontMetrics(column->Font()).horizontalAdvance(widest);
+  int width =
+      std::max(QFontMetrics(column->Font()).horizontalAdvance(widest), WidestCellText(grid, col));
   const QFontMetrics header(grid.HeaderFont());
   for (const QString& line : TitleLines(column->GetTitle()))
     width = std::max(width, header.horizontalAdvance(line));
@@ -47,12 +56,23 @@ void FitNumberColumns(TNiceGrid& grid, int first, int last, const QString& wides
   }
 }
 
+void WidenForRow(TNiceGrid& grid, int row, int first, int last) {
+  for (int c = first; c <= last && c < grid.ColCount(); ++c) {
+    TNiceColumn* column = grid.Columns()[c];
+    const int need =
+        QFontMetrics(column->Font()).horizontalAdvance(grid.SafeGetCell(c, row)) + CellPadding;
+    if (need > column->Width) column->SetWidth(need);
+  }
+}
+
 void FitMatrixColumns(TNiceGrid& grid, const QString& widest, int minimumGutter) {
   const QFontMetrics header(grid.HeaderFont());
   int number = 0;
   for (int c = 0; c < grid.ColCount(); ++c) {
     TNiceColumn* column = grid.Columns()[c];
-    number = QFontMetrics(column->Font()).horizontalAdvance(widest) + CellPadding;
+    number =
+        std::max(QFontMetrics(column->Font()).horizontalAdvance(widest), WidestCellText(grid, c)) +
+        CellPadding;
     int title = 0;
     for (const QString& line : TitleLines(column->GetTitle()))
       title = std::max(title, header.horizontalAdvance(line) + CellPadding);

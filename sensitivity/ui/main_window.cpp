@@ -621,18 +621,23 @@ void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
   FitNumberColumns(*g, 2, ResultListColumns - 1, widest, keepWider);
   g->SetGutterWidth(GutterWidthFor(*g, rowNumbers_, g->GutterWidth()));
   g->EndUpdate();
-  // The detailed results: the value column keeps the width of the widest
-  // number, the names take what is left (elided), down to a few letters.
-  TNiceGrid* d = m_gridDetailResults;
-  const int number = NumberColumnWidth(*d, 0, widest);
-  d->FitGutter(DesignedDetailLabelWidth, number);
-  const int frame = 2 * d->frameWidth() + d->verticalScrollBar()->sizeHint().width();
-  const int letters = 8 * QFontMetrics(d->GutterFont()).averageCharWidth();
-  pnlDetailLeft->setMinimumWidth(std::max(DesignedDetailPanelWidth, letters + number + frame));
+  FitDetailGrid();
   TNiceGrid* m = m_gridCorrMatrix;
   m->BeginUpdate();
   FitMatrixColumns(*m, widest, DesignedMatrixLabelWidth);
   m->EndUpdate();
+}
+
+// The detailed results: the value column keeps the width of the widest
+// number of the format or shown, the names take what is left (elided), down
+// to a few letters.
+void TFormTesvaneMain::FitDetailGrid() {
+  TNiceGrid* d = m_gridDetailResults;
+  const int number = NumberColumnWidth(*d, 0, WidestNumberText(ResultFormat));
+  d->FitGutter(DesignedDetailLabelWidth, number);
+  const int frame = 2 * d->frameWidth() + d->verticalScrollBar()->sizeHint().width();
+  const int letters = 8 * QFontMetrics(d->GutterFont()).averageCharWidth();
+  pnlDetailLeft->setMinimumWidth(std::max(DesignedDetailPanelWidth, letters + number + frame));
 }
 
 QRect KeepInsideScreen(const QRect& placement) {

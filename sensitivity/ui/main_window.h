@@ -168,6 +168,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   void BuildGrids();
   void ApplyStartSettings();
   void SizeGridsToFormat(bool keepWider);
+  void FitDetailGrid();
   void ApplyDetailPanelSizes();
   void WriteSettingsAtClose();
   void RebuildReopenMenu();

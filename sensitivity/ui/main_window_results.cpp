@@ -26,7 +26,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 const QColor FlagColor(231, 75, 75);
-constexpr int DetailLabelWidth = 150;
 constexpr int MatrixLabelWidth = 80;
 }  // namespace
 
@@ -47,6 +46,8 @@ void TFormTesvaneMain::AddResultRow(TSensitivityItem& item, const QString& numbe
   rowNumbers_.append(number);
   const std::vector<std::string> texts = ResultRowTexts(item);
   for (int c = 0; c < ResultListColumns; ++c) g->SetCells(c, r, Q(texts[static_cast<size_t>(c)]));
+  // A number wider than its column widens it.
+  WidenForRow(*g, r, 2, ResultListColumns - 1);
   if (own) g->SetGutterStrings(rowNumbers_);
   // Row numbers from 1000 on would not fit the designed gutter.
   g->SetGutterWidth(GutterWidthFor(*g, {number}, g->GutterWidth()));
@@ -225,10 +226,18 @@ void TFormTesvaneMain::ComboBox1Change() {
 }
 
 void TFormTesvaneMain::ResultListDoubleClick() {
-  if (rowItems_.empty() || m_gridMainList->Row() < 0) return;
-  navPos_ = m_gridMainList->Row() + 1;
-  ShowItemDetails(m_gridMainList->Row());
-  PageControl1->setCurrentIndex(1);
+  const int row = m_gridMainList->Row();
+  if (rowItems_.empty() || row < 0) return;
+  // The page first, so that its grids are laid out at their own sizes when
+  // they are filled; the page change shows the item.
+  if (PageControl1->currentIndex() != 1) {
+    navPos_ = 0;
+    PageControl1->setCurrentIndex(1);
+  }
+  if (navPos_ != row + 1) {
+    navPos_ = row + 1;
+    ShowItemDetails(row);
+  }
 }
 
 void TFormTesvaneMain::ShowItemDetails(int index) {
@@ -276,7 +285,7 @@ void TFormTesvaneMain::FillDetailGrid(const TSensitivityItem& item) {
   }
   d->SetGutterStrings(labels);
   // The values keep their width; long names are elided.
-  d->FitGutter(DetailLabelWidth, NumberColumnWidth(*d, 0, WidestNumberText(ResultFormat)));
+  FitDetailGrid();
   d->EndUpdate();
 }
 
@@ -305,13 +314,13 @@ void TFormTesvaneMain::FillMatrixGrid(const TSensitivityItem& item) {
     col->NumberText = true;
   }
   m->SetGutterStrings(labels);
-  FitMatrixColumns(*m, WidestNumberText(ResultFormat), MatrixLabelWidth);
   if (matrix.Size() == k)
     for (int i = 0; i < k; ++i)
       for (int j = i; j < k; ++j) {
         m->SetCells(j, i, Q(FormatResult(matrix(j, i))));
         m->SetCells(i, j, Q(FormatResult(matrix(i, j))));
       }
+  FitMatrixColumns(*m, WidestNumberText(ResultFormat), MatrixLabelWidth);
   m->EndUpdate();
 }
 

@@ -10,16 +10,16 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include "elide_text.h"
+
 namespace tesvane {
 
 namespace {
 
-// The text cut at the end with "..." to the width.
+// Names, titles and captions too long for their cell keep their beginning
+// and their end, which tells names with a common prefix apart.
 QString ElidedText(const QFontMetrics& fm, const QString& text, int width) {
-  const QString dots = QStringLiteral("...");
-  qsizetype keep = text.size();
-  while (keep > 0 && fm.horizontalAdvance(text.left(keep) + dots) > width) --keep;
-  return text.left(keep) + dots;
+  return common::ElideText(fm, text, width, common::TElideAt::Middle);
 }
 
 }  // namespace

@@ -220,10 +220,12 @@ TAnswer ConfirmSaveModel(TWorkbench& wb) {
   if (!wb.Modified || wb.CurrentFileKind == FileKindOutputFile ||
       wb.CurrentFileKind == FileKindSampleFile)
     return TAnswer::Yes;
+  // A model never saved has no file name to show.
+  const std::string name = ExtractFileName(wb.CurrentFileName);
   TAnswer answer =
       wb.Prompt().Ask(TMessageKind::Warning,
-                      "The contents of the model file " + ExtractFileName(wb.CurrentFileName) +
-                          " has been changed. Do you want to save the file?",
+                      "The contents of the model file " + (name.empty() ? name : name + " ") +
+                          "has been changed. Do you want to save the file?",
                       BtnYesNoCancel);
   if (answer != TAnswer::Yes) return answer;
   Mark_AllTSMObjectsSelected(true);

@@ -381,14 +381,20 @@ bool TVariableFrameCore::Reset(TWorkbench& wb, const std::vector<int>& rows) {
   return ChangeType(wb, rows, EditRecord.distribution.distType, true);
 }
 
+std::string TVariableFrameCore::ColumnName(int column) const {
+  if (EditRecord.distribution.distType == DistDiscrete)
+    return column == 1 ? "Value" : column == 2 ? "Probability" : "";
+  TExtendedRandomVariable work = EditRecord;
+  Ask(work, RepresentationTitlesOp, 1);
+  return Trim(Text(work, column));
+}
+
 bool TVariableFrameCore::UpdateColumn(TWorkbench& wb, const std::vector<int>& rows, int column,
                                       const std::vector<std::string>& cells, bool fromEdit,
                                       std::string& message) {
   message.clear();
+  const std::string title = ColumnName(column);
   TExtendedRandomVariable work = EditRecord;
-  Ask(work, RepresentationTitlesOp, 1);
-  const std::string title = Trim(Text(work, column));
-  work = EditRecord;
   Ask(work, DistributionValueTextsOp, column);
   for (std::size_t r = 0; r < cells.size() && r < 20; ++r) {
     double value = MissingValue;

@@ -78,6 +78,9 @@ class TVariableFrameCore {
   // Column 1..3 from the cell texts (top down); message: the red error, if any.
   bool UpdateColumn(TWorkbench& wb, const std::vector<int>& rows, int column,
                     const std::vector<std::string>& cells, bool fromEdit, std::string& message);
+  // The name of column 1..3 in messages: its title, or for a Discrete
+  // variable, whose columns have none, "Value" and "Probability".
+  std::string ColumnName(int column) const;
   // Result: 1 renamed, 0 unchanged, -1 refused (message then set).
   int Rename(TWorkbench& wb, const std::string& newName, std::string& message);
   bool SetDescription(TWorkbench& wb, const std::vector<int>& rows, const std::string& text);

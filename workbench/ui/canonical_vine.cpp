@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "elide.h"
+#include "elide_text.h"
 #include "model_helpers.h"
 #include "tesmira/vines.h"
 
@@ -127,7 +127,7 @@ QRect TCanonicalVine::CellBounds(TVineCell cell) const {
 QString TCanonicalVine::ShownText(TVineCell cell) const {
   const int pad = (geometry_.H - fontMetrics().height()) / 2;
   const int room = geometry_.W - (cell.Y > cell.X ? indent_ : 0) - 2 * pad - 4;
-  return ElideText(fontMetrics(), CellText(cell), room);
+  return common::ElideText(fontMetrics(), CellText(cell), room);
 }
 
 bool TCanonicalVine::viewportEvent(QEvent* event) {

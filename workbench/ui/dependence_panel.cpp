@@ -20,7 +20,7 @@
 #include "cp437.h"
 #include "dependence_fill.h"
 #include "dependence_menu.h"
-#include "elide.h"
+#include "elide_text.h"
 #include "model_helpers.h"
 #include "morvik_vine.h"
 #include "tesmira/model_files.h"
@@ -430,8 +430,8 @@ void TDependencePanel::RefreshTypeLabel() {
   char type[256] = {};
   GetDependenceTypeTitle(GetDependenceType(nullptr), type);
   const QString title = Q(Cp437ToUtf8(type));
-  LabelCurrentDepType->setText(
-      ElideText(LabelCurrentDepType->fontMetrics(), title, LabelCurrentDepType->width() - 4));
+  LabelCurrentDepType->setText(common::ElideText(LabelCurrentDepType->fontMetrics(), title,
+                                                 LabelCurrentDepType->width() - 4));
   LabelCurrentDepType->setToolTip(title);
 }
 

@@ -592,6 +592,9 @@ void TFormula::RenameClick() {
         true, 0);
     return;
   }
+  // The edit shows the name as stored (blanks made underscores).
+  edForName->setText(QString::fromStdString(FormulaSelectionView(SelectedRows()).Names));
+  edForName->setModified(false);
   if (result > 0) {
     ShowStatus(QString::fromStdString(message), false, 0);
     w_.listFor->viewport()->update();

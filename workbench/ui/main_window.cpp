@@ -243,6 +243,7 @@ void TFrmTesmiraMain::ChangePanel(int index) {
     static_cast<QVBoxLayout*>(panVar_->layout())->addWidget(m_formButtonsBar);
   stack_->setCurrentWidget(pages_[index] ? pages_[index] : panEmpty_);
   UpdateMenuItems();
+  UpdatePrintItem();
   if (index == PanelVariables) {
     ListClick(TObjectList::Variables);
   } else if (index == PanelFormulas) {

@@ -98,6 +98,8 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   void MergeAllClick();
   void ManageLinksClick();
   void FileMenuClick();
+  // File > "Print..." prints the report: enabled while the report is shown.
+  void UpdatePrintItem();
   void OptionsClick();
   void AboutClick();
   void ExitClick();

@@ -424,7 +424,12 @@ void TFrmTesmiraMain::FileMenuClick() {
   mitLink->setEnabled(open && input && !report);
   mitManageLinks->setEnabled(open && input && !report);
   mitMerge->setEnabled(input && !report);
+  UpdatePrintItem();
   UpdateSaveButton();
+}
+
+void TFrmTesmiraMain::UpdatePrintItem() {
+  if (auto* print = findChild<QAction*>("mitFilePrint")) print->setEnabled(panel_ == PanelReport);
 }
 
 void TFrmTesmiraMain::UpdateSaveButton() {

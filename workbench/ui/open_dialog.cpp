@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "elide.h"
+#include "elide_text.h"
 #include "file_commands.h"
 
 namespace tesmira::wb {
@@ -87,7 +87,7 @@ void TOpenTsmDialog::UpdatePreview(const QString& fileName) {
 void TOpenTsmDialog::SetLabel(const QString& text) {
   const int room =
       std::max(TsmLabel->width(), Memo->minimumWidth() - PreviewButton->sizeHint().width());
-  TsmLabel->setText(ElideText(TsmLabel->fontMetrics(), text, room));
+  TsmLabel->setText(common::ElideText(TsmLabel->fontMetrics(), text, room));
   TsmLabel->setToolTip(text);
 }
 

@@ -40,19 +40,23 @@ struct TPlan {
   std::vector<std::pair<QPoint, QPoint>> lines;
 };
 
+// The plot spans the columns L ... R: 5 pixels in from the edges, or further
+// where a margin holds the y labels.
 class TGeometry {
  public:
-  TGeometry(int w, int h, int th) : W(w), H(h), b(2 * th), H5(h - 2 * th - 5) {}
-  int W, H, b, H5;
+  TGeometry(int w, int h, int th, int left = 5, int right = 5)
+      : W(w), H(h), b(2 * th), H5(h - 2 * th - 5), L(left), R(w - right) {}
+  int W, H, b, H5, L, R;
   int AxisY() const { return H - b; }
   int YTop() const { return Nearest(H5 / 5.0) + 5; }
-  int X0() const { return Nearest((W - 10) * 0.1 + 5); }
-  int X1() const { return Nearest((W - 10) * 0.9 + 5); }
+  int X0() const { return Nearest((R - L) * 0.1 + L); }
+  int X1() const { return Nearest((R - L) * 0.9 + L); }
   double Y(double d, double s) const { return H - b - std::round(d * s * (4.0 * H5 / 5.0)); }
-  // One point per column m = 5 .. W - 5 over [lo, hi]; false when a value is not finite.
+  // One point per column m = L .. R over [lo, hi]; false when a value is not finite.
   bool Curve(TPlan& plan, double lo, double hi, double s, const std::function<double(double)>& f,
-             int from = 5, int to = -1) const {
-    if (to < 0) to = W - 5;
+             int from = -1, int to = -1) const {
+    if (from < 0) from = L;
+    if (to < 0) to = R;
     if (to <= from) return false;
     for (int m = from; m <= to; ++m) {
       const double x = lo + static_cast<double>(m - from) / (to - from) * (hi - lo);
@@ -84,7 +88,8 @@ struct TColumns {
 bool PlanConstant(const TColumns& c, const TGeometry& g, TPlan& p) {
   const double v = c.c1[0];
   if (!SetAxes(p, 0.25, 0.5, v, v + 1, v - 1)) return false;
-  p.lines.push_back({QPoint(Nearest(g.W / 2.0), g.AxisY()), QPoint(Nearest(g.W / 2.0), g.YTop())});
+  const int x = Nearest((g.L + g.R) / 2.0);
+  p.lines.push_back({QPoint(x, g.AxisY()), QPoint(x, g.YTop())});
   return true;
 }
 
@@ -207,7 +212,7 @@ bool Plan(const TExtendedRandomVariable& rv, const TGeometry& g, TPlan& p) {
 }
 
 int MapX(const TGeometry& g, const TPlan& p, double v) {
-  return Nearest((g.W - 10) * (v - p.xMin) / (p.xMax - p.xMin) + 5);
+  return Nearest((g.R - g.L) * (v - p.xMin) / (p.xMax - p.xMin) + g.L);
 }
 
 // A label: its text and the rectangle it covers.
@@ -222,65 +227,101 @@ bool Apart(const QRect& box, const std::vector<TLabel>& placed, int gap) {
   });
 }
 
-// Axes, ticks and the x labels; the y labels are returned, to be written
-// over the curve.
-std::vector<TLabel> DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p,
-                             std::vector<std::pair<QRect, QString>>* labels) {
+// The texts of the y labels, top down: 5, 4, ... 1 times the step.
+std::vector<QString> YTexts(const TPlan& p) {
+  std::vector<QString> texts;
+  for (int i = 0; i <= 4; ++i)
+    texts.push_back(QString::fromStdString(FormatNumber((5 - i) * p.yStep)).trimmed());
+  return texts;
+}
+
+// Where the y axis stands: at the left when the values are positive, at
+// the right when none is, else at 0.
+int YAxisX(const TGeometry& g, const TPlan& p) {
+  if (p.xMin > 0) return g.L;
+  if (p.xMax <= 0) return g.R;
+  return Nearest(g.L - p.xMin * (g.R - g.L) / (p.xMax - p.xMin));
+}
+
+// Axes, ticks and labels. The y labels stand in the margin beside the plot
+// (at the right when the axis stands there), clear of the curve.
+void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p,
+              std::vector<std::pair<QRect, QString>>* labels) {
   const QFontMetrics fm(painter.font());
-  std::vector<TLabel> yLabels;
   painter.setPen(QColor(0xC0, 0xC0, 0xC0));
   const int ay = g.AxisY();
-  painter.drawLine(5, ay, g.W - 5, ay);
-  int yx;
-  if (p.xMin > 0)
-    yx = 5;
-  else if (p.xMax <= 0)
-    yx = g.W - 5;
-  else
-    yx = Nearest(5 - p.xMin * (g.W - 10) / (p.xMax - p.xMin));
+  painter.drawLine(g.L, ay, g.R, ay);
+  const int yx = YAxisX(g, p);
   painter.drawLine(yx, ay, yx, 5);
+  const bool right = yx == g.R && p.xMax <= 0;
+  const std::vector<QString> yTexts = YTexts(p);
+  std::vector<TLabel> yLabels;
   for (int i = 0; i <= 4; ++i) {
     const int y = Nearest(i * g.H5 / 5.0) + 5;
     painter.drawLine(yx - 3, y, yx + 3, y);
-    const QString label = QString::fromStdString(FormatNumber((5 - i) * p.yStep)).trimmed();
+    // A tick at the margin too when the axis stands inside the plot.
+    if (!right && yx != g.L) painter.drawLine(g.L - 3, y, g.L, y);
+    const QString& label = yTexts[static_cast<std::size_t>(i)];
     const int lw = fm.horizontalAdvance(label);
-    int lx = yx + 4;
-    if (lx + lw > g.W) lx = yx - lw - 4;
-    lx = std::clamp(lx, 1, std::max(1, g.W - lw - 1));
+    // Without room for a margin they stand beside the axis, inside.
+    const int lx = std::clamp(right ? g.R + 4 : g.L - 4 - lw, 1, std::max(1, g.W - lw - 1));
     // The top label stays whole below the picture's edge.
     const int ly = std::max(0, Nearest(i * g.H5 / 5.0 - fm.height() / 2.0) + 5);
     // On a low plot the labels would stand on each other: every other one.
     const QRect box(lx, ly, lw, fm.height());
-    if (Apart(box, yLabels, 0)) yLabels.push_back({box, label});
+    if (!Apart(box, yLabels, 0)) continue;
+    yLabels.push_back({box, label});
+    if (labels) labels->emplace_back(box, label);
+    painter.drawText(box.left(), box.top() + fm.ascent(), label);
   }
-  if (p.xStep <= 0) return yLabels;
-  std::vector<TLabel> xLabels;
+  if (p.xStep <= 0) return;
   // Half a step's tolerance for the rounding of the steps.
   const double slack = 1e-9 * std::max({std::fabs(p.xMin), std::fabs(p.xMax), p.xMax - p.xMin});
-  auto tick = [&](double v) {
-    // Only values of the plotted range: others would be pushed inside, over
-    // the labels there.
-    if (v < p.xMin - slack || v > p.xMax + slack) return;
+  // Only values of the plotted range: others would be pushed inside, over
+  // the labels there.
+  auto inside = [&](double v) {
+    return v >= p.xMin - slack && v <= p.xMax + slack && MapX(g, p, v) > 4;
+  };
+  std::vector<double> ticks;  // the centre, then outwards
+  for (int i = 0; i <= 19; ++i) {
+    const double lo = p.xCentre - i * p.xStep, hi = p.xCentre + i * p.xStep;
+    if (inside(lo)) ticks.push_back(lo);
+    if (i > 0 && inside(hi)) ticks.push_back(hi);
+    if ((lo < p.xMin || lo > p.xMax) && (hi < p.xMin || hi > p.xMax)) break;
+  }
+  if (ticks.empty()) return;
+  // The outermost labels first, so that crowding thins the inner ones.
+  const auto [first, last] = std::minmax_element(ticks.begin(), ticks.end());
+  std::vector<double> order{*first};
+  if (last != first) order.push_back(*last);
+  for (double v : ticks)
+    if (v != *first && v != *last) order.push_back(v);
+  std::vector<TLabel> xLabels;
+  for (double v : order) {
     const int x = MapX(g, p, v);
-    if (x <= 4) return;
     painter.drawLine(x, ay - 3, x, ay + 3);
     const QString label = QString::fromStdString(FormatNumber(v)).trimmed();
     // The labels at the edges move inside rather than lose their ends; one
     // that would touch a label already written is left out.
     const int lw = fm.horizontalAdvance(label);
     const QRect box(std::clamp(x - lw / 2, 1, std::max(1, g.W - lw - 1)), ay + 4, lw, fm.height());
-    if (!Apart(box, xLabels, fm.horizontalAdvance(QLatin1Char(' ')))) return;
+    if (!Apart(box, xLabels, fm.horizontalAdvance(QLatin1Char(' ')))) continue;
     xLabels.push_back({box, label});
     if (labels) labels->emplace_back(box, label);
     painter.drawText(box.left(), box.top() + fm.ascent(), label);
-  };
-  for (int i = 0; i <= 19; ++i) {
-    const double lo = p.xCentre - i * p.xStep, hi = p.xCentre + i * p.xStep;
-    tick(lo);
-    if (i > 0) tick(hi);
-    if ((lo < p.xMin || lo > p.xMax) && (hi < p.xMin || hi > p.xMax)) break;
   }
-  return yLabels;
+}
+
+bool Draw(QImage& image, const QFont& font, const TGeometry& g, const TPlan& plan,
+          std::vector<std::pair<QRect, QString>>* labels) {
+  QPainter painter(&image);
+  painter.setFont(font);
+  DrawAxes(painter, g, plan, labels);
+  painter.setPen(Qt::black);
+  for (const auto& [a, b] : plan.lines) painter.drawLine(a, b);
+  if (plan.curve.size() > 1)
+    painter.drawPolyline(plan.curve.data(), static_cast<int>(plan.curve.size()));
+  return true;
 }
 
 }  // namespace
@@ -302,24 +343,21 @@ bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont&
                   std::vector<std::pair<QRect, QString>>* labels) {
   image.fill(Qt::white);
   const QFontMetrics fm(font);
-  const TGeometry g(image.width(), image.height(), fm.height());
+  const TGeometry whole(image.width(), image.height(), fm.height());
   TPlan plan;
-  if (g.W <= 10 || g.H5 <= 0 || !Plan(rv, g, plan)) return false;
-  QPainter painter(&image);
-  painter.setFont(font);
-  const std::vector<TLabel> yLabels = DrawAxes(painter, g, plan, labels);
-  painter.setPen(Qt::black);
-  for (const auto& [a, b] : plan.lines) painter.drawLine(a, b);
-  if (plan.curve.size() > 1)
-    painter.drawPolyline(plan.curve.data(), static_cast<int>(plan.curve.size()));
-  // The y labels over the curve, each on the background, in the axes' colour.
-  painter.setPen(QColor(0xC0, 0xC0, 0xC0));
-  for (const TLabel& l : yLabels) {
-    if (labels) labels->emplace_back(l.box, l.text);
-    painter.fillRect(l.box, Qt::white);
-    painter.drawText(l.box.left(), l.box.top() + fm.ascent(), l.text);
+  if (whole.W <= 10 || whole.H5 <= 0 || !Plan(rv, whole, plan)) return false;
+  // Planned again with a margin for the y labels beside the plot, when
+  // the plot keeps at least half the width.
+  int margin = 0;
+  for (const QString& text : YTexts(plan)) margin = std::max(margin, fm.horizontalAdvance(text));
+  margin += 8;
+  if (margin > 5 && 2 * margin <= whole.W) {
+    const bool right = plan.xMax <= 0;
+    const TGeometry g(whole.W, whole.H, fm.height(), right ? 5 : margin, right ? margin : 5);
+    TPlan narrow;
+    if (Plan(rv, g, narrow)) return Draw(image, font, g, narrow, labels);
   }
-  return true;
+  return Draw(image, font, whole, plan, labels);
 }
 
 TRandomPaint::TRandomPaint(QWidget* parent) : QWidget(parent) {

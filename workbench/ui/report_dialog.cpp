@@ -375,6 +375,9 @@ void TFrmReport::FillSampleList(QListWidget* list, const TSelectionList& items) 
     item->setCheckState(it.Checked ? Qt::Checked : Qt::Unchecked);
   }
   if (items.Selected >= 0) list->setCurrentRow(items.Selected);
+  // The names show whole, without scrolling sideways.
+  list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                        list->verticalScrollBar()->sizeHint().width());
   filling_ = false;
 }
 

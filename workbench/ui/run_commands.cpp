@@ -186,6 +186,8 @@ void TRunCommands::Build() {
   mitModelRun = add(w_.mnuModel, "Run", [this] { SimulateClick(); });
   // File > Print... comes before the recent files.
   mitFilePrint = new QAction("Print...", this);
+  mitFilePrint->setObjectName("mitFilePrint");
+  mitFilePrint->setEnabled(w_.VisiblePanel() == PanelReport);
   mitFilePrint->setShortcut(QKeySequence("Ctrl+P"));
   connect(mitFilePrint, &QAction::triggered, this, [this] { PrintClick(false); });
   w_.mnuFile->insertAction(w_.MRU[0], mitFilePrint);

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "cp437.h"
+#include "elide_text.h"
 #include "simulation_dialog.h"
 #include "small_dialogs.h"
 #include "tesmira/objects.h"
@@ -52,13 +53,11 @@ TScopeExit(F) -> TScopeExit<F>;
 QString TFrmSimulation::FitStatus(const QLabel* label, const std::string& text) {
   const QFontMetrics fm(label->font());
   const int room = label->parentWidget()->isVisible() ? std::max(1, label->width() - 2) : 1 << 30;
-  QString shown = Q(CutStatusText(
-      text, room, [&fm](const std::string& s) { return fm.horizontalAdvance(Q(s)); }));
-  if (fm.horizontalAdvance(shown) > room) {
-    QString base = shown.endsWith("...") ? shown.chopped(3) : shown;
-    while (!base.isEmpty() && fm.horizontalAdvance(base + "...") > room) base.chop(1);
-    shown = base + "...";
-  }
+  // The first line, then cut to the room.
+  QString shown =
+      Q(CutStatusText(text, 0, [&fm](const std::string& s) { return fm.horizontalAdvance(Q(s)); }));
+  if (fm.horizontalAdvance(shown) > room)
+    shown = common::ElideText(fm, shown.endsWith("...") ? shown.chopped(3) : shown, room);
   return shown;
 }
 

@@ -18,7 +18,7 @@
 
 #include "buttons_bar.h"
 #include "cp437.h"
-#include "elide.h"
+#include "elide_text.h"
 #include "list_commands.h"
 #include "list_editing.h"
 #include "main_window.h"
@@ -179,7 +179,7 @@ void TRandomVariablesForm::ElideMessage() {
   QString oneLine = message_;
   oneLine.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
   const QString shown =
-      ElideText(labMessage->fontMetrics(), oneLine, labMessage->contentsRect().width());
+      common::ElideText(labMessage->fontMetrics(), oneLine, labMessage->contentsRect().width());
   labMessage->setText(shown);
   labMessage->setToolTip(shown == message_ ? QString() : message_);
 }
@@ -362,7 +362,7 @@ void TRandomVariablesForm::WarnInvalidColumn(int c) {
   if (focus == w_.listVar || focus == w_.listVarNames) w_.Workbench().PendingListClick = true;
   w_.Workbench().Prompt().Show(TMessageKind::Warning,
                                "The data for the variable \"" + edVarName->text().toStdString() +
-                                   "\" in the " + titles[c]->text().trimmed().toStdString() +
+                                   "\" in the " + Core.ColumnName(c + 1) +
                                    " column is invalid and will be ignored!");
 }
 
@@ -402,11 +402,11 @@ void TRandomVariablesForm::NameExit() {
   }
   Colour(edVarName, 0);  // a name refused before is taken now
   w_.listVar->viewport()->update();
-  if (result > 0) {
-    edVarName->setText(
-        QString::fromStdString(Cp437ToUtf8(ShortStringView(Core.EditRecord.distribution.name))));
-    ShowMessage(QString::fromStdString(message), false);
-  }
+  // The edit shows the name as stored (blanks made underscores).
+  edVarName->setText(
+      QString::fromStdString(Cp437ToUtf8(ShortStringView(Core.EditRecord.distribution.name))));
+  edVarName->setModified(false);
+  if (result > 0) ShowMessage(QString::fromStdString(message), false);
 }
 
 void TRandomVariablesForm::DescriptionExit() {

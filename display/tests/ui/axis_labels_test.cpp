@@ -80,6 +80,39 @@ TEST_F(AxisLabelsTest, LabelsKeepApartAndInside) {
   EXPECT_GT(labels, 400);
 }
 
+// Values over a narrow range (105 ... 125, as the demo's prices) label their
+// ticks with as many digits as tell neighbours apart: no axis shows one value
+// twice.
+TEST_F(AxisLabelsTest, NoAxisShowsAValueTwice) {
+  auto doc = Doc({"a", "b"}, {Spread(300, 105.3, 124.9), Spread(300, 0.9981, 1.0042)});
+  doc->m_scatterX = 0;
+  doc->m_scatterY = 1;
+  for (std::int32_t type : {PlotScatter, PlotDensity, PlotHistogram}) {
+    doc->m_plotType = type;
+    doc->UpdateFilter();
+    doc->UpdateBoundingBox(true);
+    std::vector<std::pair<QRect, QString>> texts;
+    Render(*doc, 800, 600, MouseIdle, true, 1, &texts);
+    // The labels of one axis share their row, or their left or right edge.
+    std::vector<std::pair<QRect, QString>> numbers;
+    for (const auto& t : texts) {
+      bool ok = false;
+      t.second.toDouble(&ok);
+      if (ok) numbers.push_back(t);
+    }
+    EXPECT_GE(numbers.size(), 12u) << type;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+        const QRect &a = numbers[i].first, &b = numbers[j].first;
+        const bool sameAxis = a.top() == b.top() || a.left() == b.left() || a.right() == b.right();
+        EXPECT_FALSE(sameAxis && numbers[i].second == numbers[j].second)
+            << type << " \"" << numbers[i].second.toStdString() << "\" twice";
+      }
+  }
+  EXPECT_EQ(TickTexts(105, 125)[1], "107");
+  EXPECT_EQ(TickTexts(0, 1)[3], "0.3");
+}
+
 // Under the natural scale every axis keeps its maximum and minimum, also
 // when the axes are too close for them side by side (staggered rows), at
 // either plot font.

@@ -257,6 +257,11 @@ TEST_F(PlotTest, TextsAndNumbers) {
   EXPECT_EQ(FormatFixed(1 - 10 * 0.1, 2), "0.00");
   EXPECT_EQ(FormatFactor(12.345), "12.30");
   EXPECT_EQ(FormatFactor(0.98765), "0.99");
+  // The shortest names: two characters, whole characters around the dots.
+  EXPECT_EQ(ShortestName("abc"), "ab");
+  EXPECT_EQ(ShortestName("price"), "p...e");
+  EXPECT_EQ(ShortestName(QString::fromUtf8("\U0001F600middle\U0001F601")),
+            QString::fromUtf8("\U0001F600...\U0001F601"));
 
   // The fractions beside the first percentile axis.
   auto doc = Doc({"a", "b"}, {plots::Spread(100, 0, 1), plots::Spread(100, 0, 1)});

@@ -67,6 +67,30 @@ TEST_F(ExportTest, BitmapsAreEightBitWithThePaletteAtTheExportSize) {
   EXPECT_FALSE(QFile::exists(Path("no.bmp")));
 }
 
+// A picture larger than the window shows the window's plot enlarged: its
+// texts, and the margins that hold them, grow with it.
+TEST_F(ExportTest, ALargePictureEnlargesItsTexts) {
+  colors.clr[ClrAxis] = 0x00C000;  // a colour no other element uses
+  for (auto& v : doc->m_order) v->Range.Combine(0.0f, 0.1f, fn::SelectReplace);  // axes in view
+  doc->UpdateFilter();
+  frame->SetImageSize(640, 480);
+  const int screenLeft = frame->PlotRect().left;
+  services.userDefined = true;  // "User defined" in the export dialog
+  services.width = 2560;
+  services.height = 1920;
+  ASSERT_TRUE(frame->ExportImage(Path("big.png")));
+  const QImage big = QImage(Path("big.png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(big.size(), QSize(2560, 1920));
+  // The first axis: the leftmost column of the axis colour.
+  int axis = -1;
+  for (int x = 0; x < big.width() && axis < 0; ++x)
+    for (int y = 0; y < big.height() && axis < 0; ++y)
+      if (big.pixel(x, y) == (0xff000000u | ColorToRgb(colors.clr[ClrAxis]))) axis = x;
+  EXPECT_NEAR(axis, 4 * screenLeft, screenLeft) << screenLeft;
+  EXPECT_EQ(frame->Image().size(), QSize(640, 480));
+  EXPECT_EQ(frame->PlotRect().left, screenLeft);  // the screen's layout comes back
+}
+
 TEST_F(ExportTest, OtherFormatsReadBackAsThePicture) {
   const QImage picture = frame->Image().convertToFormat(QImage::Format_RGB32);
   for (const char* name : {"p.png", "p.gif"}) {

@@ -123,6 +123,15 @@ QStringList CrowdedTexts(TFrmTesplore& window, int scale, const QString& where,
   return crowded;
 }
 
+// The window shown at size (its default size when not valid) with the
+// samples loaded.
+void ShowLoaded(TFrmTesplore& window, QSize size, const QString& samples) {
+  if (size.isValid()) window.resize(size);
+  window.show();
+  window.LoadAndShowSampleFile(samples);
+  QApplication::processEvents();
+}
+
 // Every plot of long names and values of five significant digits, at the
 // window's default size and at 800 x 650, on the screen and printed: no text
 // over another, none cut.
@@ -146,10 +155,7 @@ TEST_F(MainWindowTest, PlotTextsKeepApart) {
   QStringList crowded;
   for (const QSize size : {QSize(), QSize(800, 650)}) {
     TFrmTesplore window;
-    if (size.isValid()) window.resize(size);
-    window.show();
-    window.LoadAndShowSampleFile(samples);
-    QApplication::processEvents();
+    ShowLoaded(window, size, samples);
     const QString at = size.isValid() ? QStringLiteral("800 x 650") : QStringLiteral("default");
     for (int type = 0; type < 5; ++type) {
       for (int scale : {ScalePercentiles, ScaleNatural, ScaleLogarithmic}) {
@@ -178,6 +184,91 @@ TEST_F(MainWindowTest, PlotTextsKeepApart) {
   EXPECT_TRUE(crowded.isEmpty()) << crowded.join('\n').toStdString();
 }
 
+// Whether text is name, or name cut in the middle ("start...end") keeping
+// at least two of its characters.
+bool ShortenedFrom(const QString& text, const QString& name) {
+  if (text == name) return true;
+  const qsizetype dots = text.indexOf(QStringLiteral("..."));
+  if (dots < 0 || text.size() - 3 < 2) return false;
+  return name.startsWith(text.left(dots)) && name.endsWith(text.mid(dots + 3)) &&
+         text.size() - 3 < name.size();
+}
+
+// Every cobweb of 20 variables whose 40-character names share their first 36
+// gives each axis a name of at least two characters over it, with plot fonts
+// of 9 and 14 pt, at the window's default size and at 800 x 650, on the
+// screen, printed and exported at 2400 x 1800; no text over another, none cut.
+TEST_F(MainWindowTest, EveryCobwebAxisHasItsName) {
+  const int columns = 20, n = 200;
+  const std::string prefix = "a_variable_name_whose_first_36_chars";
+  ASSERT_EQ(prefix.size(), 36u);
+  std::vector<std::string> names;
+  testfiles::Table rows(static_cast<std::size_t>(n));
+  for (int c = 0; c < columns; ++c) {
+    names.push_back(prefix + "_" + static_cast<char>('a' + c) + std::to_string(10 + c));
+    for (int i = 0; i < n; ++i)
+      rows[static_cast<std::size_t>(i)].push_back((c % 2 ? -123456.0 : 0.00123) * (1 + c) +
+                                                  (i * 7 % n) * (c + 1));
+  }
+  ASSERT_EQ(names.back().size(), 40u);
+  const QString samples =
+      QString::fromStdString(dir.Write("names.sae", testfiles::SaeText(names, rows)));
+  const QFont fonts[2] = {PlotFonts[0], PlotFonts[1]};
+  QStringList faults;
+  for (const QSize size : {QSize(), QSize(800, 650)}) {
+    TFrmTesplore window;
+    ShowLoaded(window, size, samples);
+    TFrmTesploreView& view = *window.View();
+    const QSize screen = view.Image().size();
+    SampleDataView& doc = window.Document();
+    doc.m_selectedVar = 7;  // one name in bold
+    for (int points : {9, 14}) {
+      for (QFont& f : PlotFonts) f.setPointSize(points);
+      for (int scale : {ScalePercentiles, ScaleNatural, ScaleLogarithmic}) {
+        for (int cross : {0, 1}) {
+          doc.m_cobwebScale = scale;
+          doc.m_crossDensity = cross;
+          doc.UpdateFilter();
+          // On the screen, printed (six times the screen's resolution) and
+          // exported at 2400 x 1800.
+          for (int picture : {0, 1, 2}) {
+            if (picture == 2)
+              view.SetImageSize(2400, 1800,
+                                std::min(2400.0 / screen.width(), 1800.0 / screen.height()));
+            else
+              view.SetImageSize(screen.width(), screen.height());
+            const QString where = QStringLiteral("%1 x %2 %3 pt scale %4 cross %5 %6")
+                                      .arg(screen.width())
+                                      .arg(screen.height())
+                                      .arg(points)
+                                      .arg(scale)
+                                      .arg(cross)
+                                      .arg(picture == 0   ? "screen"
+                                           : picture == 1 ? "printed"
+                                                          : "exported");
+            std::vector<std::pair<QRect, QString>> texts;
+            faults << CrowdedTexts(window, picture == 1 ? 6 : 1, where, &texts);
+            const TRect P = view.PlotRect();
+            const int axesTop = CobwebAxesRect(doc, view.WholeRect(), P, &view.Image()).top;
+            for (int k = 0; k < columns; ++k) {
+              const int x = k * P.Width() / (columns - 1) + P.left;
+              const QString name = QString::fromStdString(names[static_cast<std::size_t>(k)]);
+              const bool named = std::any_of(texts.begin(), texts.end(), [&](const auto& t) {
+                return t.first.bottom() < axesTop && t.first.left() <= x && x <= t.first.right() &&
+                       ShortenedFrom(t.second, name);
+              });
+              if (!named)
+                faults << QStringLiteral("%1: axis %2 without its name").arg(where).arg(k);
+            }
+          }
+        }
+      }
+    }
+    for (int i = 0; i < 2; ++i) PlotFonts[i] = fonts[i];
+  }
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
 // Every marginal keeps its factor under it, in staggered rows where the
 // factors would run together, for many marginals and a large plot font.
 TEST_F(MainWindowTest, EveryMarginalShowsItsFactor) {
@@ -197,9 +288,7 @@ TEST_F(MainWindowTest, EveryMarginalShowsItsFactor) {
                   testfiles::SaeText(names, rows)));
     for (const QSize size : {QSize(), QSize(800, 650)}) {
       TFrmTesplore window;
-      if (size.isValid()) window.resize(size);
-      window.show();
-      window.LoadAndShowSampleFile(samples);
+      ShowLoaded(window, size, samples);
       window.Document().m_plotType = PlotMarginals;
       QApplication::processEvents();
       TFrmTesploreView& view = *window.View();
@@ -221,10 +310,32 @@ TEST_F(MainWindowTest, EveryMarginalShowsItsFactor) {
           factors += t.second.contains('.') && t.second.toDouble(&ok) > 1.0 && ok;
         }
         EXPECT_EQ(factors, columns) << where.toStdString();
+        // The first axis's fractions from 1.00 down to 0.00 beside it.
+        const int first = view.PlotRect().left;
+        for (const char* end : {"1.00", "0.00"}) {
+          EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                  [&](const auto& t) {
+                                    return t.second == QLatin1String(end) &&
+                                           t.first.right() < first;
+                                  }))
+              << where.toStdString() << ": no " << end;
+        }
       }
       PlotFonts[0] = font;
     }
   }
+}
+
+// A large sample count shows whole beside "Plot samples:".
+TEST_F(MainWindowTest, TheSampleTotalShowsWhole) {
+  const QString samples = Samples("big.sae", 2, 100000);
+  TFrmTesplore window;
+  ShowLoaded(window, QSize(), samples);
+  EXPECT_EQ(window.TotalSamples->text(), "(Total: 100000)");
+  EXPECT_GE(window.TotalSamples->contentsRect().width(),
+            window.TotalSamples->fontMetrics().horizontalAdvance(window.TotalSamples->text()));
+  const QStringList cut = CutTexts(window);
+  EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
 }
 
 // In the platform's font and in the wider ones of Debian's desktops.

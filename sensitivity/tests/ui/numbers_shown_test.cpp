@@ -1,5 +1,6 @@
-// Numbers in the result grids are shown whole or as "###", never cut so that
-// a negative number reads as a positive one or a large one as a small one.
+// Numbers in the result grids are shown whole, or as "###" in a column the
+// user made too narrow; never cut so that a negative number reads as a
+// positive one or a large one as a small one.
 #include <gtest/gtest.h>
 
 #include <QtGui/QFontMetrics>
@@ -65,17 +66,13 @@ TEST_F(NumbersShownTest, NegativeHugeAndScientificNumbersAreWholeOrHashes) {
   RunAndWait();
   ASSERT_EQ(w.ShownResultCount(), 9);
   TNiceGrid& list = *w.m_gridMainList;
-  // General: -9999.9999 fits, so every number of y and x is whole; the means
-  // of "big" (29 digits) are too wide for any sized column.
-  const int generalHashes = CheckCells(list, "list");
-  EXPECT_GT(generalHashes, 0);
+  // General: the columns widen for the widest number shown, so every number
+  // is whole, also the means of "big" (29 digits).
+  EXPECT_EQ(CheckCells(list, "list"), 0);
   for (int r = 0; r < list.RowCount(); ++r)
-    for (int c = 2; c < 14; ++c) {
-      if (std::fabs(list.Cells(c, r).toDouble()) < 10000) {
-        EXPECT_EQ(list.ShownText(c, r).toStdString(), list.Cells(c, r).toStdString())
-            << c << "," << r;
-      }
-    }
+    for (int c = 2; c < 14; ++c)
+      EXPECT_EQ(list.ShownText(c, r).toStdString(), list.Cells(c, r).toStdString())
+          << c << "," << r;
   // The regression coefficient of y on x keeps its minus sign.
   bool negativeShown = false;
   for (int r = 0; r < list.RowCount(); ++r) negativeShown |= list.ShownText(8, r).startsWith("-31");
@@ -89,8 +86,8 @@ TEST_F(NumbersShownTest, NegativeHugeAndScientificNumbersAreWholeOrHashes) {
   w.PageControl1->setCurrentIndex(1);
   for (int item = 1; item <= 9; ++item) {
     w.UpDown1ChangingEx(item);
-    CheckCells(*w.m_gridDetailResults, "details");
-    CheckCells(*w.m_gridCorrMatrix, "matrix");
+    EXPECT_EQ(CheckCells(*w.m_gridDetailResults, "details"), 0);
+    EXPECT_EQ(CheckCells(*w.m_gridCorrMatrix, "matrix"), 0);
   }
 
   // Scientific: every number fits, also -2.1e+28.

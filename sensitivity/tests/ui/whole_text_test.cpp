@@ -147,7 +147,7 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
     TNiceGrid& list = *w.m_gridMainList;
     const QString listed = list.SafeGetCell(0, 0);
     EXPECT_EQ(listed.toStdString(), names[0]);
-    EXPECT_TRUE(list.ShownText(0, 0).endsWith("...")) << list.ShownText(0, 0).toStdString();
+    EXPECT_TRUE(list.ShownText(0, 0).contains("...")) << list.ShownText(0, 0).toStdString();
 
     w.PageControl1->setCurrentIndex(1);
     QCoreApplication::processEvents();

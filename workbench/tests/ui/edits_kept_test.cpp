@@ -2,11 +2,13 @@
 // refused with a reason: renames reach the formula editor, undo gives back
 // deleted tree nodes, invalid values are warned about, every saved model
 // opens again, nothing is edited without a model.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -209,6 +211,59 @@ TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
   TypeOver(ff.edForName, " ", true);
   EXPECT_EQ(ff.labMessage->text(), kEmptyNameMessage);
   EXPECT_EQ(ff.edForName->text(), "profit");
+}
+
+// The texts the editors and prompts show name what they speak of: a
+// Discrete column by its contents, a renamed object by the name stored, a
+// model never saved without an empty name.
+TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.toolVar);
+  ClickRow(w.listVar, "price");
+  TRandomVariablesForm& vf = Variables();
+  // Down the types to the last, Discrete.
+  while (vf.cbxDistribution->currentIndex() < DistributionIndex(DistDiscrete))
+    QTest::keyClick(vf.cbxDistribution, Qt::Key_Down);
+  ASSERT_EQ(Fetch_extended_random_variable(0, "price")->distribution.distType, DistDiscrete);
+  TypeOver(vf.cells[0][0], "abc", false);
+  f.prompt.shown.clear();
+  ClickRow(w.listVar, "demand");
+  EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The data for the variable \"price\" in "
+                                                        "the Value column is invalid and will be "
+                                                        "ignored!"}));
+  ClickRow(w.listVar, "price");
+  TypeOver(vf.cells[1][0], "x", false);
+  QTest::mouseClick(vf.updates[1], Qt::LeftButton);
+  EXPECT_EQ(vf.labMessage->toolTip().isEmpty() ? vf.labMessage->text() : vf.labMessage->toolTip(),
+            "Error in the Probability column: \"x\" is not a number (data not updated!)");
+
+  // Blanks typed in a name are stored as underscores, and the name box shows
+  // the name stored.
+  TypeOver(vf.edVarName, "sale price", true);
+  EXPECT_EQ(vf.edVarName->text(), "sale_price");
+  TypeOver(vf.edVarName, "sale price", true);  // the same name again
+  EXPECT_EQ(vf.edVarName->text(), "sale_price");
+  ClickTool(w.toolFun);
+  ClickRow(w.listFor, "margin");
+  TFormula& ff = Formulas();
+  TypeOver(ff.edForName, "lag two", true);
+  EXPECT_EQ(FormulaText("lag_two"), "1-(unit_cost/yield+energy)/sale_price");
+  EXPECT_EQ(ff.edForName->text(), "lag_two");
+  TypeOver(ff.edForName, "lag two", true);
+  EXPECT_EQ(ff.edForName->text(), "lag_two");
+
+  // A model never saved.
+  f.prompt.answers = {TAnswer::No};
+  w.mitNew->trigger();
+  ClickTool(w.toolVar);
+  QTest::mouseClick(w.findChild<QToolButton*>("butVarAdd"), Qt::LeftButton);
+  ASSERT_TRUE(w.Workbench().Modified);
+  ASSERT_TRUE(w.Workbench().CurrentFileName.empty());
+  f.prompt.shown.clear();
+  f.prompt.answers = {TAnswer::Cancel};
+  w.mitNew->trigger();
+  EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The contents of the model file has been "
+                                                        "changed. Do you want to save the file?"}));
 }
 
 TEST_F(EditsKept, EmptyAndLinkOnlyModelsAreSavedAndOpenAgain) {

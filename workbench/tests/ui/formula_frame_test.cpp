@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -133,6 +134,46 @@ TEST_F(FormulaFrameTest, RenameFromTheNameEdit) {
   QTest::keyClick(fr.edForName, Qt::Key_Return);
   EXPECT_EQ(FormulaText("g"), "b+sin(b)");
   EXPECT_EQ(fr.labMessage->text(), "Name reference was updated in UDF(s) named: \"g\".");
+}
+
+// A message longer than its line (here the 40 formulas a rename reached)
+// neither moves the splitter beside the list nor widens the frame.
+TEST_F(FormulaFrameTest, ALongMessageKeepsTheSplitter) {
+  std::vector<std::pair<std::string, std::string>> formulas{{"a", "1"}};
+  for (int i = 10; i < 50; ++i) formulas.push_back({"formula_using_a_" + std::to_string(i), "a+1"});
+  auto& w = OpenFormulas(formulas);
+  w.resize(800, 650);
+  QApplication::processEvents();
+  TFormula& fr = Frame(w);
+  auto* splitter = w.findChild<QSplitter*>("splFor");
+  ASSERT_NE(splitter, nullptr);
+  const QList<int> sizes = splitter->sizes();
+  const int height = fr.height();
+  fr.edForName->setFocus();
+  fr.edForName->selectAll();
+  QTest::keyClicks(fr.edForName, "b");
+  QTest::keyClick(fr.edForName, Qt::Key_Return);
+  QApplication::processEvents();
+  const QString whole =
+      fr.labMessage->toolTip().isEmpty() ? fr.labMessage->text() : fr.labMessage->toolTip();
+  EXPECT_GT(whole.size(), 255);
+  EXPECT_TRUE(whole.startsWith("Name reference was updated in UDF(s) named: "))
+      << whole.toStdString();
+  EXPECT_EQ(splitter->sizes(), sizes);
+  EXPECT_EQ(fr.height(), height);
+
+  // A formula over the maximum length: the message quotes it, one word.
+  fr.richFormula->setFocus();
+  fr.richFormula->selectAll();
+  QTest::keyClicks(fr.richFormula, QString(300, '1'));
+  QTest::keyClick(fr.richFormula, Qt::Key_Return);
+  QApplication::processEvents();
+  const QString over =
+      fr.labMessage->toolTip().isEmpty() ? fr.labMessage->text() : fr.labMessage->toolTip();
+  EXPECT_TRUE(over.startsWith("Formula is 45 characters over the maximum length; 111"))
+      << over.toStdString();
+  EXPECT_EQ(splitter->sizes(), sizes);
+  EXPECT_EQ(fr.height(), height);
 }
 
 TEST_F(FormulaFrameTest, SymbolAreaSettingsAreReadAndWritten) {

@@ -41,28 +41,77 @@ class PreviewTest : public WindowTest {
   int W = 200, H = 150;
   int Axis() const { return H - 2 * QFontMetrics(font).height(); }
   int YTop() const { return static_cast<int>(std::lround((Axis() - 5) / 5.0)) + 5; }
+  // The y labels (above the x axis) stand in a margin left of the plot,
+  // right-aligned 4 pixels before its first column: that column.
+  int PlotLeft(const std::vector<std::pair<QRect, QString>>& labels) const {
+    int left = 5;
+    for (const auto& [box, text] : labels)
+      if (box.bottom() < Axis()) left = std::max(left, box.left() + box.width() + 4);
+    return left;
+  }
+  // Paints rv and answers the first column of its plot.
+  int Paint(const TExtendedRandomVariable& rv) {
+    std::vector<std::pair<QRect, QString>> labels;
+    EXPECT_TRUE(PaintDensity(image, rv, font, &labels));
+    return PlotLeft(labels);
+  }
 };
 
 TEST_F(PreviewTest, ConstantIsASpikeAtTheCentre) {
-  ASSERT_TRUE(PaintDensity(image, Var(DistConstant, {3}), font));
-  for (int y = YTop(); y < Axis(); ++y) EXPECT_TRUE(Black(image, W / 2, y)) << y;
-  EXPECT_FALSE(Black(image, W / 2, YTop() - 2));
-  EXPECT_FALSE(Black(image, W / 2 + 3, (YTop() + Axis()) / 2));
+  const int centre = (Paint(Var(DistConstant, {3})) + W - 5 + 1) / 2;
+  for (int y = YTop(); y < Axis(); ++y) EXPECT_TRUE(Black(image, centre, y)) << y;
+  EXPECT_FALSE(Black(image, centre, YTop() - 2));
+  EXPECT_FALSE(Black(image, centre + 3, (YTop() + Axis()) / 2));
 }
 
 TEST_F(PreviewTest, NormalSpansTheQuantilesAndPeaksAtTheMean) {
-  ASSERT_TRUE(PaintDensity(image, Var(DistNormal, {0, 1}), font));
-  // The curve runs over every column from 5 to W - 5 and reaches four
-  // fifths of the height at the mean, in the middle column.
+  const int left = Paint(Var(DistNormal, {0, 1}));
+  EXPECT_GT(left, 5);
+  // The curve runs over every column of the plot and reaches four fifths of
+  // the height at the mean, in the middle column.
   bool peak = false;
-  for (int y = YTop() - 1; y <= YTop() + 1; ++y) peak = peak || Black(image, W / 2, y);
+  for (int y = YTop() - 1; y <= YTop() + 1; ++y) peak = peak || Black(image, (left + W - 5) / 2, y);
   EXPECT_TRUE(peak);
-  for (int x : {5, W - 5}) {
+  for (int x : {left, W - 5}) {
     bool any = false;
     for (int y = 0; y < Axis(); ++y) any = any || Black(image, x, y);
     EXPECT_TRUE(any) << x;
   }
-  for (int y = 0; y < H; ++y) EXPECT_FALSE(Black(image, 2, y));
+  for (int y = 0; y < H; ++y) EXPECT_FALSE(Black(image, left - 3, y));
+}
+
+// The y labels stand beside the curve, never over it, on a roomy and a low
+// preview: a Normal like the demo's demand, ranges above and below zero,
+// a skewed LogNormal, whose first x label (its 5% quantile) stays.
+TEST_F(PreviewTest, LabelsKeepClearOfTheCurve) {
+  const TExtendedRandomVariable cases[] = {
+      Var(DistNormal, {590, 55}), Var(DistNormal, {0, 1}), Var(DistUniform, {-3000, -1000}),
+      Var(DistExponential, {0.001, 10}), Var(DistLogNormal, {123.45, 3})};
+  for (const QSize size : {QSize(200, 150), QSize(300, 60)}) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      std::vector<std::pair<QRect, QString>> labels;
+      ASSERT_TRUE(PaintDensity(picture, cases[i], font, &labels)) << i;
+      int curve = 0;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+          if (picture.pixel(x, y) != qRgb(0, 0, 0)) continue;
+          ++curve;
+          for (const auto& [box, text] : labels)
+            EXPECT_FALSE(box.contains(x, y)) << i << " " << size.height() << ": the curve under \""
+                                             << text.toStdString() << "\"";
+        }
+      EXPECT_GT(curve, size.width() / 2) << i;
+    }
+  }
+  // The LogNormal (median 123.45, 95% quantile 3 times it): its 5% quantile
+  // 123.45 / 3 is labelled at the left end of its axis.
+  std::vector<std::pair<QRect, QString>> labels;
+  ASSERT_TRUE(PaintDensity(image, Var(DistLogNormal, {123.45, 3}), font, &labels));
+  double lowest = 1e300;
+  for (const auto& [box, text] : labels)
+    if (box.top() > Axis()) lowest = std::min(lowest, text.toDouble());
+  EXPECT_NEAR(lowest, 123.45 / 3, 0.01);
 }
 
 TEST_F(PreviewTest, TypesWithoutACurveAndFailuresStayWhite) {
@@ -84,11 +133,17 @@ TEST_F(PreviewTest, TypesWithoutACurveAndFailuresStayWhite) {
 }
 
 TEST_F(PreviewTest, RangeBelowZeroPutsTheYAxisAtTheRight) {
-  ASSERT_TRUE(PaintDensity(image, Var(DistUniform, {-3, -1}), font));
-  EXPECT_EQ(image.pixel(W - 5, 6), qRgb(0xC0, 0xC0, 0xC0));
-  EXPECT_TRUE(Black(image, W / 2, YTop()));  // the flat density at four fifths
-  ASSERT_TRUE(PaintDensity(image, Var(DistUniform, {1, 3}), font));
-  EXPECT_EQ(image.pixel(5, 6), qRgb(0xC0, 0xC0, 0xC0));
+  // The y labels then stand right of the axis, 4 pixels from it.
+  std::vector<std::pair<QRect, QString>> labels;
+  ASSERT_TRUE(PaintDensity(image, Var(DistUniform, {-3, -1}), font, &labels));
+  int axis = W - 5;
+  for (const auto& [box, text] : labels)
+    if (box.bottom() < Axis()) axis = std::min(axis, box.left() - 4);
+  EXPECT_LT(axis, W - 5);
+  EXPECT_EQ(image.pixel(axis, 6), qRgb(0xC0, 0xC0, 0xC0));
+  EXPECT_TRUE(Black(image, (5 + axis) / 2, YTop()));  // the flat density at four fifths
+  const int left = Paint(Var(DistUniform, {1, 3}));
+  EXPECT_EQ(image.pixel(left, 6), qRgb(0xC0, 0xC0, 0xC0));
 }
 
 TEST_F(PreviewTest, EdgeLabelsStayWholeInside) {
@@ -145,8 +200,8 @@ TEST_F(PreviewTest, LabelsKeepApartInsideTheRange) {
     }
   }
   // The LogNormal's curve: black pixels from its left to its right end.
-  ASSERT_TRUE(PaintDensity(image, Var(DistLogNormal, {100, 2}), font));
-  for (int x : {6, W / 2, W - 6}) {
+  const int left = Paint(Var(DistLogNormal, {100, 2}));
+  for (int x : {left + 1, W / 2, W - 6}) {
     bool any = false;
     for (int y = 0; y < Axis(); ++y) any = any || Black(image, x, y);
     EXPECT_TRUE(any) << x;

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -145,8 +146,15 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
   EXPECT_FALSE(run->mitReportPrint->isEnabled());
   run->mitReportGen->trigger();
   EXPECT_EQ(reports, 1);
+  // File > Print... prints the report: only while it is shown.
+  w.mnuFile->aboutToShow();
+  EXPECT_FALSE(run->mitFilePrint->isEnabled());
   w.toolRep->trigger();
   EXPECT_EQ(w.VisiblePanel(), PanelReport);
+  EXPECT_TRUE(run->mitFilePrint->isEnabled());
+  w.ChangePanel(PanelVariables);
+  EXPECT_FALSE(run->mitFilePrint->isEnabled());
+  w.toolRep->trigger();
   EXPECT_TRUE(w.toolRep->isChecked());  // pressed while the report is shown
   w.mnuReport->aboutToShow();
   EXPECT_TRUE(run->mitReportPrint->isEnabled());
@@ -237,6 +245,32 @@ TEST_F(RunReportTest, StoredPlainTextFormatSurvivesTheDialog) {
   EXPECT_EQ(d.radWord->text().toStdString(), "Office document (req. word processor)");
   d.radRtf->setChecked(true);
   EXPECT_EQ(run->Sections.Format, 1);
+}
+
+// The correlation matrix's Rows and Cols lists show their names whole,
+// without scrolling sideways.
+TEST_F(RunReportTest, SampleListsShowTheirNamesWhole) {
+  const std::string file =
+      WriteModel("long.tsm", {"leadtime_a", "leadtime_b", "a_name_of_thirty_two_characters"},
+                 {{"lead_total", "leadtime_a+leadtime_b"}});
+  auto& w = Open();
+  w.OpenGivenFile(file);
+  run = w.findChild<TRunCommands*>();
+  RunModel();
+  TFrmReport& d = run->ReportDialog();
+  d.PrepareReportDialog();
+  d.show();
+  QApplication::processEvents();
+  for (QListWidget* list : {d.listSelSamp, d.listSelSamp2}) {
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->objectName().toStdString();
+    for (int i = 0; i < list->count(); ++i) {
+      const QRect r = list->visualItemRect(list->item(i));
+      const int text = list->fontMetrics().horizontalAdvance(list->item(i)->text());
+      EXPECT_GE(r.width(), text) << list->item(i)->text().toStdString();
+      EXPECT_LE(r.right(), list->viewport()->width()) << list->item(i)->text().toStdString();
+    }
+  }
 }
 
 TEST_F(RunReportTest, FormatListAndFormatDialog) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -93,6 +94,9 @@ int ShownRows(const TRandomVariablesForm& fr) {
 // tooltip: the parameter grid and its "Update" buttons stay in view.
 TEST_F(VariableFrameTest, LongMessageTakesOneLine) {
   TRandomVariablesForm& fr = ShowFirst({"x"}, 600);
+  auto* splitter = win->findChild<QSplitter*>("splVar");
+  ASSERT_NE(splitter, nullptr);
+  const QList<int> sizes = splitter->sizes();
   const int before = fr.updates[0]->mapTo(fr.window(), QPoint(0, 0)).y();
   fr.cells[0][0]->setText(QString(300, QLatin1Char('z')));
   fr.updates[0]->click();
@@ -105,6 +109,7 @@ TEST_F(VariableFrameTest, LongMessageTakesOneLine) {
   EXPECT_TRUE(fr.updates[0]->isVisible());
   EXPECT_EQ(fr.updates[0]->mapTo(fr.window(), QPoint(0, 0)).y(), before);
   EXPECT_FALSE(fr.updates[0]->visibleRegion().isEmpty());
+  EXPECT_EQ(splitter->sizes(), sizes);  // the list keeps its width
 }
 
 TEST_F(VariableFrameTest, HelpTabsWhenSpaceIsShortAndVarWindowSettings) {

@@ -1,0 +1,107 @@
+// Cutting a text to a width: whole when it fits, the most that fits with
+// "..." otherwise, never a character split, and in the middle the ends that
+// tell names apart kept.
+#include <gtest/gtest.h>
+
+#include <QtCore/QSet>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+
+#include "elide_text.h"
+
+// Font lookup keeps a few blocks in the font library's caches for the life of
+// the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace common {
+namespace {
+
+// One application for the program, kept to its end as the fonts need it;
+// it exists before the first font.
+QFont TestFont() {
+  static int argc = 1;
+  static char name[] = "common_widgets_tests";
+  static char* argv[] = {name, nullptr};
+  if (QGuiApplication::instance() == nullptr) new QGuiApplication(argc, argv);
+  return QFont("DejaVu Sans", 9);
+}
+
+// No lone half of a surrogate pair, and no combining mark at the start of
+// a piece (after "..." or at the text's start).
+bool WholeCharacters(const QString& s) {
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i].isHighSurrogate() && (i + 1 >= s.size() || !s[i + 1].isLowSurrogate())) return false;
+    if (s[i].isLowSurrogate() && (i == 0 || !s[i - 1].isHighSurrogate())) return false;
+    if (s[i].category() == QChar::Mark_NonSpacing && (i == 0 || s[i - 1] == '.')) return false;
+  }
+  return true;
+}
+
+class ElideTextTest : public ::testing::Test {
+ protected:
+  QFontMetrics fm_{TestFont()};
+};
+
+TEST_F(ElideTextTest, EveryWidthGivesTheMostThatFitsInWholeCharacters) {
+  const QString names[] = {
+      "leadtime_of_the_supplier_in_working_days",
+      // Letters outside the basic plane (two UTF-16 units each) and a letter
+      // with a combining accent.
+      QString::fromUtf8("\xF0\x9D\x90\x80\xF0\x9D\x90\x81 price e\xCC\x81t\xC3\xA9 "
+                        "\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82 end"),
+  };
+  for (const QString& text : names)
+    for (TElideAt at : {TElideAt::End, TElideAt::Middle}) {
+      const int full = fm_.horizontalAdvance(text);
+      for (int width = 0; width <= full + 2; ++width) {
+        SCOPED_TRACE(text.toStdString() + " at width " + std::to_string(width) +
+                     (at == TElideAt::End ? " end" : " middle"));
+        const QString shown = ElideText(fm_, text, width, at);
+        EXPECT_TRUE(WholeCharacters(shown)) << shown.toStdString();
+        if (width >= full) {
+          EXPECT_EQ(shown, text);
+          continue;
+        }
+        ASSERT_TRUE(shown.contains("...")) << shown.toStdString();
+        if (shown != "...") {
+          EXPECT_LE(fm_.horizontalAdvance(shown), width);
+        }
+        // What is kept is the text's own beginning and (in the middle) end.
+        const qsizetype dots = shown.indexOf("...");
+        EXPECT_TRUE(text.startsWith(shown.left(dots)));
+        EXPECT_TRUE(text.endsWith(shown.mid(dots + 3)));
+        if (at == TElideAt::End) {
+          EXPECT_TRUE(shown.endsWith("..."));
+        }
+        // One more character does not fit.
+        if (at == TElideAt::End && shown.size() - 3 < text.size()) {
+          qsizetype next = shown.size() - 3 + 1;
+          while (next < text.size() &&
+                 (text[next].isLowSurrogate() || text[next].category() == QChar::Mark_NonSpacing))
+            ++next;
+          EXPECT_GT(fm_.horizontalAdvance(text.left(next) + "..."), width);
+        }
+      }
+    }
+}
+
+// Names with a 36-character common prefix stay told apart in the middle,
+// not at the end.
+TEST_F(ElideTextTest, MiddleKeepsTheEndsOfNamesWithACommonPrefix) {
+  const QString prefix = "variable_with_a_long_common_prefix__";
+  ASSERT_EQ(prefix.size(), 36);
+  const int width = fm_.horizontalAdvance(prefix.left(16));
+  QStringList middle, end;
+  for (const char* tail : {"01", "02", "a_", "b_"}) {
+    middle << ElideText(fm_, prefix + tail, width, TElideAt::Middle);
+    end << ElideText(fm_, prefix + tail, width, TElideAt::End);
+  }
+  EXPECT_EQ(middle.size(), QSet<QString>(middle.begin(), middle.end()).size())
+      << middle.join(' ').toStdString();
+  EXPECT_EQ(QSet<QString>(end.begin(), end.end()).size(), 1) << end.join(' ').toStdString();
+  EXPECT_TRUE(middle[0].startsWith("var")) << middle[0].toStdString();
+  EXPECT_TRUE(middle[0].endsWith("_01")) << middle[0].toStdString();
+}
+
+}  // namespace
+}  // namespace common

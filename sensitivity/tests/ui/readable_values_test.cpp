@@ -1,0 +1,155 @@
+// What a user reads in the result grids and charts at the default size and
+// at 800 x 650: every number whole (never a digit missing, no "###" where
+// the number fits), names cut in the middle and only without room, the
+// polynomial from its start, exported charts with whole titles.
+#include <gtest/gtest.h>
+
+#include <QtCore/QRegularExpression>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <cmath>
+#include <fstream>
+
+#include "grid_sizing.h"
+#include "nice_grid.h"
+#include "ui_test_support.h"
+#include "whole_text.h"
+
+namespace tesvane {
+namespace {
+
+using test::TWindowFixture;
+
+// The window's pixels as the screen shows them (what was painted, stale
+// pixels included), cut to the widget.
+QImage OnScreen(QWidget& widget) {
+  QWidget* window = widget.window();
+  const QPoint at = widget.mapTo(window, QPoint(0, 0));
+  const QPixmap shot = window->screen()->grabWindow(window->winId());
+  return shot.copy(QRect(at, widget.size())).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The widget painted afresh.
+QImage Fresh(QWidget& widget) {
+  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A sample file of `names` whose columns are `means` plus a small wave each
+// (variable k falls with variable 0 when its mean is negative).
+QString WriteSamples(const std::string& path, const std::vector<std::string>& names,
+                     const std::vector<double>& means, int count = 60) {
+  std::ofstream out(path);
+  for (size_t k = 0; k < names.size(); ++k) out << (k ? ", " : "") << names[k];
+  out << "\n";
+  out.precision(17);
+  for (int i = 0; i < count; ++i) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const double wave = std::sin(i * (0.7 + 0.3 * double(k))) * (1 + std::fabs(means[k]) * 1e-3);
+      out << (k ? ", " : "") << means[k] + wave;
+    }
+    out << "\n";
+  }
+  return QString::fromStdString(path);
+}
+
+class ReadableValuesTest : public TWindowFixture {
+ protected:
+  // Opens the file, checks the first predicted and the other variables as
+  // base and runs.
+  TFormTesvaneMain& RunAll(const QString& file, int variables) {
+    TFormTesvaneMain& w = Start();
+    w.OpenSampleFile(file);
+    Check(w.cklstConditioned, 0);
+    for (int b = 1; b < variables; ++b) Check(w.cklstConditioning, b);
+    RunAndWait();
+    return w;
+  }
+};
+
+// The first double-click on a result opens Details with its values whole
+// on the screen: what is shown there is what the grids paint afresh.
+TEST_F(ReadableValuesTest, FirstDoubleClickShowsTheDetailsWhole) {
+  const QString file = WriteSamples(Folder() + "/thousands.csv", {"demand", "supply", "price"},
+                                    {26619.4785, 32331.1562, -4125.25});
+  TFormTesvaneMain& w = RunAll(file, 3);
+  ASSERT_EQ(w.size(), QSize(800, 650));
+  ASSERT_EQ(w.PageControl1->currentIndex(), 0);
+  TNiceGrid& list = *w.m_gridMainList;
+  const int y = 4 * list.DefRowHeight() + list.DefRowHeight() / 2;  // the first row
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.GutterWidth() + 20, y));
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.GutterWidth() + 20, y));
+  ASSERT_EQ(w.PageControl1->currentIndex(), 1);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  for (TNiceGrid* grid : {w.m_gridDetailResults, w.m_gridCorrMatrix}) {
+    SCOPED_TRACE(grid == w.m_gridDetailResults ? "details" : "matrix");
+    for (int r = 0; r < grid->RowCount(); ++r)
+      for (int c = 0; c < grid->ColCount(); ++c)
+        EXPECT_EQ(grid->ShownText(c, r).toStdString(), grid->SafeGetCell(c, r).toStdString());
+    const QImage shown = OnScreen(*grid), fresh = Fresh(*grid);
+    EXPECT_TRUE(shown == fresh) << "stale pixels on the screen";
+  }
+  EXPECT_EQ(w.m_gridDetailResults->SafeGetCell(0, 3).left(3), "266");
+}
+
+// Each cell of the window's three grids that shows other than its text
+// ("###" or a cut name), one line each; names only where `names` is set.
+QStringList CellsNotWhole(TFormTesvaneMain& w, bool names) {
+  QStringList faults;
+  for (TNiceGrid* grid : {w.m_gridMainList, w.m_gridDetailResults, w.m_gridCorrMatrix})
+    for (int c = 0; c < grid->ColCount(); ++c) {
+      if (!grid->Columns()[c]->Visible || (!names && !grid->Columns()[c]->NumberText)) continue;
+      for (int r = 0; r < grid->RowCount(); ++r)
+        if (grid->ShownText(c, r) != grid->SafeGetCell(c, r))
+          faults << QString("%1 (%2, %3) \"%4\" shows \"%5\" in %6 pixels")
+                        .arg(grid == w.m_gridMainList        ? "list"
+                             : grid == w.m_gridDetailResults ? "details"
+                                                             : "matrix")
+                        .arg(c)
+                        .arg(r)
+                        .arg(grid->SafeGetCell(c, r), grid->ShownText(c, r))
+                        .arg(grid->Columns()[c]->Width);
+    }
+  return faults;
+}
+
+// Values of 6 to 10 integer digits, negative ones included, in every grid
+// and for every item, at 800 x 650 and maximised: whole numbers, never
+// "###", and what is on the screen is what the grids paint.
+TEST_F(ReadableValuesTest, NumbersOfSixToTenDigitsShowWhole) {
+  const QString file = WriteSamples(
+      Folder() + "/digits.csv", {"y", "six", "seven", "eight", "nine", "ten"},
+      {-654321.9876, 123456.789, -1234567.891, 12345678.912, -123456789.123, 1234567890.123});
+  TFormTesvaneMain& w = RunAll(file, 6);
+  ASSERT_EQ(w.ShownResultCount(), 5);
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "800 x 650");
+    if (maximised) w.showMaximized();
+    w.PageControl1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CellsNotWhole(w, false).join('\n').toStdString(), "");
+    EXPECT_EQ(common::test::CutTexts(&w).join('\n').toStdString(), "");
+    w.PageControl1->setCurrentIndex(1);
+    for (int item = 1; item <= 5; ++item) {
+      SCOPED_TRACE("item " + std::to_string(item));
+      w.UpDown1ChangingEx(item);
+      for (int matrix : {0, 1}) {
+        w.ComboBox1->setCurrentIndex(matrix);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(CellsNotWhole(w, false).join('\n').toStdString(), "");
+      }
+      for (TNiceGrid* grid : {w.m_gridDetailResults, w.m_gridCorrMatrix})
+        EXPECT_TRUE(OnScreen(*grid) == Fresh(*grid)) << "stale pixels";
+    }
+    EXPECT_EQ(common::test::CutTexts(&w).join('\n').toStdString(), "");
+  }
+  // The largest mean is shown with all its ten digits.
+  bool tenDigits = false;
+  const QRegularExpression ten("^12345\\d{5}\\.\\d{4}$");
+  for (int r = 0; r < w.m_gridMainList->RowCount(); ++r)
+    tenDigits |= ten.match(w.m_gridMainList->ShownText(3, r)).hasMatch();
+  EXPECT_TRUE(tenDigits);
+}
+
+}  // namespace
+}  // namespace tesvane
