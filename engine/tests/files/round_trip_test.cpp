@@ -474,7 +474,7 @@ struct Outcome {
   std::string what;
 };
 
-class RoundTrip : public ModelFolderTest {
+class GeneratedRoundTrip : public ModelFolderTest {
  protected:
   void SetUp() override {
     ModelFolderTest::SetUp();
@@ -617,7 +617,7 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
   return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
-TEST_F(RoundTrip, GeneratedModelsComeBackAsSaved) {
+TEST_F(GeneratedRoundTrip, ModelsComeBackAsSaved) {
   const uint64_t first = EnvNumber("TESMIRA_ROUND_TRIP_SEED", 1);
   const uint64_t count = EnvNumber("TESMIRA_ROUND_TRIP_MODELS", 300);
   int failures = 0;
