@@ -342,4 +342,34 @@ void ResolveBlockNodeReferences(const std::vector<int>& at) {
   }
 }
 
+std::vector<void*> MatricesWithout(int i) {
+  std::vector<void*> roots;
+  for (int r = 1; r <= NodeCount(); ++r)
+    if (IsMatrixHead(r) && !InStructure(i, r)) roots.push_back(NodeAt(r));
+  return roots;
+}
+
+void RenumberMatrixCells(const std::vector<void*>& roots, int removed) {
+  const CellSide before{{[removed](int i) { return i >= removed ? i + 1 : i; },
+                         [removed](int n) {
+                           const int i = n > removed ? n - 1 : n == removed ? 0 : n;
+                           return NodeAt(i) ? i : 0;
+                         },
+                         [](int i) { return ChildCount(i); }},
+                        [](int i) { return ChildAt(i, 1); },
+                        [](int i) { return Record(NodeAt(i)); }};
+  const CellSide after{{[](int i) { return i; }, [](int n) { return NodeAt(n) ? n : 0; },
+                        [](int i) { return ChildCount(i); }},
+                       [](int i) { return ChildAt(i, 1); },
+                       [](int i) { return Record(NodeAt(i)); }};
+  for (void* node : roots) {
+    const int root = NodeIndexOf(node);
+    if (root == 0 || !IsMatrixHead(root)) continue;
+    std::vector<int> members;
+    for (int j = 1; j <= NodeCount(); ++j)
+      if (InStructure(j, root)) members.push_back(j);
+    MoveMatrixCells(root, members, before, after);
+  }
+}
+
 }  // namespace tesmira

@@ -249,4 +249,43 @@ TEST_F(NodeReferencesTest, ALinkedFilesCompositeNodeKeepsItsVine) {
   EXPECT_EQ(ParentOf(ParentOf("c").c_str()), "b");
 }
 
+// A matrix addresses the cells of nodes off its chain of first children by
+// their table index: a node deleted before it, with or without the matrix
+// current, leaves every cell in its place, also after Save and Open.
+TEST_F(NodeReferencesTest, ANodeDeletedBeforeAMatrixLeavesItsCells) {
+  const char* names[] = {"a", "b", "c", "d"};
+  auto expectCells = [&](const char* when) {
+    SetCurrentDependenceStructureRoot(Fetch_dep_node(0, "a"), "");
+    double v = 0.1;
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j, v += 0.1)
+        EXPECT_NEAR(CMatrix_GetCell(Fetch_dep_node(0, names[i]), Fetch_dep_node(0, names[j])), v,
+                    1e-6)
+            << names[i] << names[j] << " " << when;
+  };
+  for (bool current : {false, true}) {
+    SCOPED_TRACE(current);
+    ASSERT_TRUE(Init_data());
+    for (const char* n : {"x", "a", "b", "y", "c", "d"}) AddVariable(n);
+    SyncNodes();
+    for (const char* n : {"b", "c", "d"}) ASSERT_TRUE(Link("a", n, 0));
+    SetCurrentDependenceStructureRoot(Fetch_dep_node(0, "a"), "m");
+    ASSERT_EQ(SetDependenceType(nullptr, DepCorrelationMatrix), 1);
+    ASSERT_TRUE(CMatrix_Initialize());
+    double v = 0.1;
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j, v += 0.1)
+        ASSERT_TRUE(CMatrix_SetCell(Fetch_dep_node(0, names[i]), Fetch_dep_node(0, names[j]), v));
+    SetCurrentDependenceStructureRoot(current ? Fetch_dep_node(0, "a") : nullptr, "");
+    for (const char* gone : {"x", "y"})
+      ASSERT_TRUE(Delete_TSMObject(Fetch_extended_random_variable(0, gone)));
+    Update_TSMObjects(ObjDependenceNode);
+    expectCells("deleted");
+    const std::string path = Path("matrix.tsm");
+    ASSERT_GT(Save(path), 0);
+    Reopen(path);
+    expectCells("opened");
+  }
+}
+
 }  // namespace
