@@ -52,5 +52,7 @@ struct MatrixNumbering {
 };
 bool MatrixCellPlace(int a, int pa, int b, int pb, const MatrixNumbering& numbering, int& holder,
                      int& slot);
+// The numbering by table index.
+const MatrixNumbering& TableNumbering();
 
 }  // namespace tesmira
