@@ -129,6 +129,8 @@ void TSensChart::CreateFoot() {
 void TSensChart::CreateTitleBand() {
   title_ = new common::TElidedLabel(this);
   title_->setFont(TitleFont());
+  // A title too long keeps its start and the end of the base name.
+  title_->SetElideAt(common::TElideAt::Middle);
   title_->setAlignment(Qt::AlignCenter);
   title_->setMargin(2);
   title_->setStyleSheet("background-color: #ffffe1; border: 1px solid #808080;");

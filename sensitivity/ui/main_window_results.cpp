@@ -46,8 +46,12 @@ void TFormTesvaneMain::AddResultRow(TSensitivityItem& item, const QString& numbe
   rowNumbers_.append(number);
   const std::vector<std::string> texts = ResultRowTexts(item);
   for (int c = 0; c < ResultListColumns; ++c) g->SetCells(c, r, Q(texts[static_cast<size_t>(c)]));
-  // A number wider than its column widens it.
+  // A number wider than its column widens it, so does a name while there is
+  // room.
   WidenForRow(*g, r, 2, ResultListColumns - 1);
+  for (int c = 0; c < 2; ++c)
+    nameWidth_[c] = std::max(nameWidth_[c], TextWidth(*g, c, g->Cells(c, r)));
+  FitResultNames();
   if (own) g->SetGutterStrings(rowNumbers_);
   // Row numbers from 1000 on would not fit the designed gutter.
   g->SetGutterWidth(GutterWidthFor(*g, {number}, g->GutterWidth()));
@@ -139,6 +143,7 @@ void TFormTesvaneMain::ClearResults() {
   }
   rowItems_.clear();
   rowNumbers_.clear();
+  nameWidth_[0] = nameWidth_[1] = 0;
   nextNumber_ = 1;
   TNiceGrid* g = m_gridMainList;
   g->BeginUpdate();

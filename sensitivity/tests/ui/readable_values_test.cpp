@@ -151,5 +151,87 @@ TEST_F(ReadableValuesTest, NumbersOfSixToTenDigitsShowWhole) {
   EXPECT_TRUE(tenDigits);
 }
 
+// Short names are never cut; names of 40 characters that share their first
+// 36 are cut in the middle, so that the list, the name labels and the
+// charts' titles tell them apart, at 800 x 650 and maximised.
+TEST_F(ReadableValuesTest, NamesAreCutInTheMiddleAndOnlyWithoutRoom) {
+  // What a cut name keeps: its start and its end around one "...".
+  auto keepsBothEnds = [](const QString& shown, const QString& name) {
+    const qsizetype dots = shown.indexOf("...");
+    return shown == name ||
+           (dots > 0 && dots + 3 < shown.size() && name.startsWith(shown.left(dots)) &&
+            name.endsWith(shown.mid(dots + 3)));
+  };
+  {
+    const QString file =
+        WriteSamples(Folder() + "/short.csv", {"leadtime_a", "leadtime_b", "cost"}, {1, 2, 3});
+    TFormTesvaneMain& w = RunAll(file, 3);
+    for (bool maximised : {false, true}) {
+      SCOPED_TRACE(maximised ? "short, maximised" : "short, 800 x 650");
+      if (maximised) w.showMaximized();
+      w.PageControl1->setCurrentIndex(0);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(CellsNotWhole(w, true).join('\n').toStdString(), "");
+      w.PageControl1->setCurrentIndex(1);
+      w.UpDown1ChangingEx(1);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(w.lblPredicted->text(), "leadtime_a");
+      EXPECT_EQ(w.lblBase->text(), "leadtime_b");
+      // The chart is half the area beside it: at 800 x 650 its title is cut.
+      const QString title = "Regression of leadtime_a on leadtime_b";
+      if (maximised)
+        EXPECT_EQ(w.MainChart->TitleBand()->text(), title);
+      else
+        EXPECT_TRUE(keepsBothEnds(w.MainChart->TitleBand()->text(), title));
+    }
+    window.reset();
+    RunData.ClearResults();
+  }
+  std::vector<std::string> names;
+  std::vector<double> means;
+  const std::string prefix = "leadtime_of_the_supplier_in_working_";
+  ASSERT_EQ(prefix.size(), 36u);
+  for (int i = 0; i < 20; ++i) {
+    names.push_back(prefix + "d_" + (i < 10 ? "0" : "") + std::to_string(i));
+    means.push_back(10.0 * i);
+  }
+  // Two predicted variables: more rows than the list shows at once.
+  TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(WriteSamples(Folder() + "/prefix.csv", names, means));
+  Check(w.cklstConditioned, 0);
+  Check(w.cklstConditioned, 1);
+  for (int b = 1; b < 20; ++b) Check(w.cklstConditioning, b);
+  RunAndWait();
+  ASSERT_EQ(w.ShownResultCount(), 38);
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "prefix, maximised" : "prefix, 800 x 650");
+    if (maximised) w.showMaximized();
+    w.PageControl1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    TNiceGrid& list = *w.m_gridMainList;
+    QSet<QString> bases;
+    for (int r = 0; r < list.RowCount(); ++r) {
+      const QString shown = list.ShownText(1, r);
+      EXPECT_TRUE(keepsBothEnds(shown, list.SafeGetCell(1, r))) << shown.toStdString();
+      bases.insert(shown);
+    }
+    EXPECT_EQ(bases.size(), 19);
+    // Both names side by side within the list.
+    EXPECT_LE(list.GutterWidth() + list.ColWidths(0) + list.ColWidths(1), list.viewport()->width());
+    w.PageControl1->setCurrentIndex(1);
+    QSet<QString> labels, titles;
+    for (int item = 1; item <= 19; ++item) {
+      w.UpDown1ChangingEx(item);
+      QCoreApplication::processEvents();
+      const QString base = w.lblBase->FullText();
+      EXPECT_TRUE(keepsBothEnds(w.lblBase->text(), base)) << w.lblBase->text().toStdString();
+      labels.insert(w.lblBase->text());
+      titles.insert(w.MainChart->TitleBand()->text());
+    }
+    EXPECT_EQ(labels.size(), 19);
+    EXPECT_EQ(titles.size(), 19) << titles.values().join('\n').toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tesvane
