@@ -6,6 +6,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 #include <algorithm>
 #include <map>
 
@@ -351,6 +352,10 @@ void TFormTesvaneMain::FormatPolynomialText(const TSensitivityItem& item) {
   end.movePosition(QTextCursor::Left);
   rchedtPolynomial->setTextCursor(end);
   rchedtPolynomial->setVisible(true);
+  // Placing the caret scrolled its line into view; a polynomial longer than
+  // the box is read from its start.
+  rchedtPolynomial->verticalScrollBar()->setValue(0);
+  rchedtPolynomial->horizontalScrollBar()->setValue(0);
 }
 
 void TFormTesvaneMain::DrawFlaggedCell(TNiceGrid* grid, QPainter* canvas, int col, int row,

@@ -6,7 +6,10 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QScreen>
+#include <QtGui/QTextCursor>
 #include <QtGui/QWindow>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
 #include <cmath>
 #include <fstream>
 
@@ -230,6 +233,43 @@ TEST_F(ReadableValuesTest, NamesAreCutInTheMiddleAndOnlyWithoutRoom) {
     }
     EXPECT_EQ(labels.size(), 19);
     EXPECT_EQ(titles.size(), 19) << titles.values().join('\n').toStdString();
+  }
+}
+
+// A polynomial longer than its box opens at its first line, "E[predicted|",
+// with the caret before its last character.
+TEST_F(ReadableValuesTest, PolynomialOpensAtItsStart) {
+  const std::string y = "predicted_variable_with_a_long_name_0001";
+  const std::string x = "base_variable_with_quite_a_long_name_002";
+  TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(WriteSamples(Folder() + "/poly.csv", {y, x}, {3, 5}, 200));
+  Check(w.cklstConditioned, 0);
+  Check(w.cklstConditioning, 1);
+  w.edtDegree->setText("8");
+  RunAndWait();
+  TNiceGrid& list = *w.m_gridMainList;
+  const int row = 4 * list.DefRowHeight() + list.DefRowHeight() / 2;
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.GutterWidth() + 20, row));
+  QCoreApplication::processEvents();
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "800 x 650");
+    if (maximised) {
+      w.showMaximized();
+      QCoreApplication::processEvents();
+    }
+    QTextEdit& poly = *w.rchedtPolynomial;
+    const QString text = poly.toPlainText();
+    ASSERT_TRUE(text.startsWith(QString::fromStdString("E[" + y + "|" + x + "] =")))
+        << text.toStdString();
+    if (!maximised) {
+      ASSERT_TRUE(poly.verticalScrollBar()->isVisible());
+    }
+    EXPECT_EQ(poly.verticalScrollBar()->value(), 0);
+    QTextCursor start(poly.document());
+    EXPECT_TRUE(poly.viewport()->rect().contains(poly.cursorRect(start)))
+        << "first line out of sight";
+    EXPECT_EQ(poly.textCursor().position(), text.size() - 1);
+    EXPECT_FALSE(poly.textCursor().hasSelection());
   }
 }
 
