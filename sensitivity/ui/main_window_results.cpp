@@ -421,7 +421,7 @@ void TFormTesvaneMain::ExportChart(TSensChart* chart) {
   const std::string ext = LowerExtension(S(path));
   if (ext == ".png") {
     TPNGObject png;
-    png.Assign(BitmapFromImage(chart->RenderImage()));
+    png.Assign(BitmapFromImage(chart->ExportImage()));
     png.SaveToFile(S(path));
   } else if (ext == ".svg" || ext == ".bmp") {
     QByteArray bytes;
@@ -430,7 +430,7 @@ void TFormTesvaneMain::ExportChart(TSensChart* chart) {
     } else {
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
-      if (!chart->RenderImage().save(&buffer, "BMP")) bytes.clear();
+      if (!chart->ExportImage().save(&buffer, "BMP")) bytes.clear();
     }
     std::string error;
     if (bytes.isEmpty() ||

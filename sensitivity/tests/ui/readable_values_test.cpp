@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "charts.h"
 #include "grid_sizing.h"
 #include "nice_grid.h"
 #include "ui_test_support.h"
@@ -270,6 +271,45 @@ TEST_F(ReadableValuesTest, PolynomialOpensAtItsStart) {
         << "first line out of sight";
     EXPECT_EQ(poly.textCursor().position(), text.size() - 1);
     EXPECT_FALSE(poly.textCursor().hasSelection());
+  }
+}
+
+// Exported charts are pictures one can read: at least 640 x 480 and wide
+// enough for the whole title, whatever the chart's size on the screen
+// (260 pixels wide at 800 x 650), with 40-character names and values of ten
+// integer digits.
+TEST_F(ReadableValuesTest, ExportedChartsShowTheirWholeTitle) {
+  const std::string y = "predicted_variable_with_a_long_name_0001";
+  const std::string x = "base_variable_with_quite_a_long_name_002";
+  TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(WriteSamples(Folder() + "/export.csv", {y, x}, {-1234567890.5, 987654.25}));
+  Check(w.cklstConditioned, 0);
+  Check(w.cklstConditioning, 1);
+  RunAndWait();
+  w.UpDown1ChangingEx(1);
+  int n = 0;
+  for (TSensChart* chart : {w.MainChart, w.Chart1}) {
+    SCOPED_TRACE(chart->Title().toStdString());
+    const QString path = QString::fromStdString(Folder() + "/chart" + std::to_string(n++) + ".png");
+    services.SaveAnswers = {{path, 0}};
+    w.ExportChart(chart);
+    const QImage png(path);
+    ASSERT_FALSE(png.isNull());
+    const QSize size = chart->ExportSize();
+    EXPECT_EQ(png.size(), size);
+    EXPECT_GE(size.width(), 640);
+    EXPECT_GE(size.height(), 480);
+    // On the screen the title is cut; in the picture it is whole.
+    EXPECT_NE(chart->TitleBand()->text(), chart->Title());
+    const std::unique_ptr<TSensChart> copy = chart->CopyAt(size);
+    const QImage drawn = copy->RenderImage();
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB888),
+              png.convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(copy->TitleBand()->text(), chart->Title());
+    copy->show();  // not on the screen: shown for the check of its texts
+    QCoreApplication::processEvents();
+    EXPECT_EQ(copy->size(), size);
+    EXPECT_EQ(common::test::CutTexts(copy.get()).join('\n').toStdString(), "");
   }
 }
 
