@@ -16,6 +16,9 @@ namespace tesvane {
 
 namespace {
 const QColor AxisColor(0x40, 0x40, 0x40);
+// The smallest exported picture: one that reads like a figure, whatever the
+// chart's size on the screen.
+constexpr QSize ReadablePictureSize(640, 480);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -129,6 +132,8 @@ void TSensChart::CreateFoot() {
 void TSensChart::CreateTitleBand() {
   title_ = new common::TElidedLabel(this);
   title_->setFont(TitleFont());
+  // A title too long keeps its start and the end of the base name.
+  title_->SetElideAt(common::TElideAt::Middle);
   title_->setAlignment(Qt::AlignCenter);
   title_->setMargin(2);
   title_->setStyleSheet("background-color: #ffffe1; border: 1px solid #808080;");
@@ -357,19 +362,57 @@ QImage TSensChart::RenderImage() {
   return image;
 }
 
+QSize TSensChart::ExportSize() const {
+  // The frames, margins and the band's padding around the title; the axis
+  // labels and ticks beside the plot.
+  constexpr int TitleFrame = 40, AxisRoom = 120;
+  const int title = QFontMetrics(title_->font()).horizontalAdvance(title_->FullText()) + TitleFrame;
+  const int bottom = QFontMetrics(axisX_->titleFont()).horizontalAdvance(axisX_->titleText());
+  const int left = QFontMetrics(axisY_->titleFont()).horizontalAdvance(axisY_->titleText());
+  return size()
+      .expandedTo(ReadablePictureSize)
+      .expandedTo(QSize(std::max(title, bottom + AxisRoom), left + 2 * AxisRoom));
+}
+
+// A picture at another size is drawn by a copy of the chart that is never
+// shown: the chart on the window keeps the place its layout gives it (a
+// chart on a hidden page takes that place again whenever it is drawn).
+std::unique_ptr<TSensChart> TSensChart::CopyAt(const QSize& size) const {
+  auto copy = std::make_unique<TSensChart>(kind_);
+  copy->setAttribute(Qt::WA_DontShowOnScreen);
+  copy->Titles(Title(), axisX_->titleText(), axisY_->titleText());
+  copy->points_->replace(points_->points());
+  copy->line_->replace(line_->points());
+  copy->points_->setVisible(points_->isVisible());
+  copy->line_->setVisible(line_->isVisible());
+  copy->SetDotSize(dotSize_);
+  copy->axisX_->setRange(axisX_->min(), axisX_->max());
+  copy->axisY_->setRange(axisY_->min(), axisY_->max());
+  copy->foot_->setVisible(!foot_->isHidden());
+  copy->resize(size);
+  return copy;
+}
+
+QImage TSensChart::ExportImage() {
+  Settle();
+  return CopyAt(ExportSize())->RenderImage();
+}
+
 QByteArray TSensChart::SvgFile() {
   Settle();
+  const std::unique_ptr<TSensChart> copy = CopyAt(ExportSize());
+  copy->Settle();
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator generator;
   generator.setOutputDevice(&buffer);
-  generator.setSize(size());
-  generator.setViewBox(QRect(QPoint(0, 0), size()));
+  generator.setSize(copy->size());
+  generator.setViewBox(QRect(QPoint(0, 0), copy->size()));
   generator.setTitle(Title());
   QPainter painter;
   if (!painter.begin(&generator)) return {};
-  render(&painter);
+  copy->render(&painter);
   if (!painter.end()) return {};
   return bytes;
 }

@@ -13,6 +13,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "elided_label.h"
 #include "sensitivity_item.h"
@@ -63,7 +64,16 @@ class TSensChart : public QWidget {
 
   // The chart in its current size on a white background.
   QImage RenderImage();
-  // The chart as an SVG file's bytes; empty when it cannot be drawn.
+  // The size an exported picture of the chart is drawn at: the size on the
+  // screen, at least a readable picture's, and large enough for the whole
+  // title and axis titles.
+  QSize ExportSize() const;
+  // The chart drawn at ExportSize on a white background.
+  QImage ExportImage();
+  // A copy of the chart at `size` that is never shown: what exports draw.
+  std::unique_ptr<TSensChart> CopyAt(const QSize& size) const;
+  // The chart at ExportSize as an SVG file's bytes; empty when it cannot be
+  // drawn.
   QByteArray SvgFile();
 
  protected:
@@ -81,6 +91,7 @@ class TSensChart : public QWidget {
   void LayOut();
 
   void Settle();
+
   void FitAxis(QValueAxis* axis, double lo, double hi);
   QCheckBox* AddLegendEntry(QXYSeries* series, const QColor& color);
   // As many ticks as the axis has room for without labels touching.

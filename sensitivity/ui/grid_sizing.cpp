@@ -56,12 +56,22 @@ void FitNumberColumns(TNiceGrid& grid, int first, int last, const QString& wides
   }
 }
 
+int TextWidth(const TNiceGrid& grid, int col, const QString& text) {
+  return QFontMetrics(grid.Columns()[col]->Font()).horizontalAdvance(text) + CellPadding;
+}
+
+int TitleWidth(const TNiceGrid& grid, int col) {
+  const QFontMetrics header(grid.HeaderFont());
+  int width = 0;
+  for (const QString& line : TitleLines(grid.Columns()[col]->GetTitle()))
+    width = std::max(width, header.horizontalAdvance(line));
+  return width + CellPadding;
+}
+
 void WidenForRow(TNiceGrid& grid, int row, int first, int last) {
   for (int c = first; c <= last && c < grid.ColCount(); ++c) {
-    TNiceColumn* column = grid.Columns()[c];
-    const int need =
-        QFontMetrics(column->Font()).horizontalAdvance(grid.SafeGetCell(c, row)) + CellPadding;
-    if (need > column->Width) column->SetWidth(need);
+    const int need = TextWidth(grid, c, grid.SafeGetCell(c, row));
+    if (need > grid.Columns()[c]->Width) grid.Columns()[c]->SetWidth(need);
   }
 }
 

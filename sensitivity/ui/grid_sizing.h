@@ -26,6 +26,10 @@ int NumberColumnWidth(const TNiceGrid& grid, int col, const QString& widest);
 // Gives the number columns from `first` to `last` the width they need;
 // with `keepWider` a wider column keeps its width.
 void FitNumberColumns(TNiceGrid& grid, int first, int last, const QString& widest, bool keepWider);
+// The width a column needs for `text` in its font.
+int TextWidth(const TNiceGrid& grid, int col, const QString& text);
+// The width a column needs for every line of its title in the header font.
+int TitleWidth(const TNiceGrid& grid, int col);
 // Widens the columns from `first` to `last` that are too narrow for their
 // text in `row` (the rest of the column was fitted before).
 void WidenForRow(TNiceGrid& grid, int row, int first, int last);

@@ -8,6 +8,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenuBar>
@@ -320,44 +321,47 @@ QWidget* TFormTesvaneMain::BuildResultsPage() {
 QWidget* TFormTesvaneMain::BuildDetailsPage() {
   auto* details = new QWidget();
   auto* dp = new QVBoxLayout(details);
-  auto* head = new QHBoxLayout();
-  head->addWidget(new QLabel("Item no"));
+  // The item and its navigator, then the names beside their captions, one
+  // a line, so that each name has room at the window's default width.
+  auto* head = new QGridLayout();
+  auto* item = new QHBoxLayout();
+  item->addWidget(new QLabel("Item no"));
   lblItemNo = new QLabel();
   QFont bf = lblItemNo->font();
   bf.setBold(true);
   lblItemNo->setFont(bf);
   lblItemNo->setMinimumWidth(30);
-  head->addWidget(lblItemNo);
+  item->addWidget(lblItemNo);
   btnNavPrev = new QToolButton();
   btnNavPrev->setArrowType(Qt::LeftArrow);
   btnNavNext = new QToolButton();
   btnNavNext->setArrowType(Qt::RightArrow);
-  head->addWidget(btnNavPrev);
-  head->addWidget(btnNavNext);
+  item->addWidget(btnNavPrev);
+  item->addWidget(btnNavNext);
+  item->addSpacing(10);
   connect(btnNavPrev, &QToolButton::clicked, this,
           [this]() { Guard([this]() { NavigatorStep(-1); }); });
   connect(btnNavNext, &QToolButton::clicked, this,
           [this]() { Guard([this]() { NavigatorStep(1); }); });
-  head->addSpacing(10);
-  head->addWidget(new QLabel("Predicted variable"));
+  head->addLayout(item, 0, 0);
+  head->addWidget(new QLabel("Predicted variable"), 0, 1);
   lblPredicted = new common::TElidedLabel();
   lblPredicted->setFont(bf);
-  head->addWidget(lblPredicted, 1);
-  head->addSpacing(10);
-  head->addWidget(new QLabel("Base variable"));
+  lblPredicted->SetElideAt(common::TElideAt::Middle);
+  head->addWidget(lblPredicted, 0, 2);
+  head->addWidget(new QLabel("Base variable"), 1, 1);
   lblBase = new common::TElidedLabel();
   lblBase->setFont(bf);
-  head->addWidget(lblBase, 1);
-  dp->addLayout(head);
-  // The explanatory variables on a line of their own, where a list of names
-  // has room at the window's default width.
-  auto* explanatory = new QHBoxLayout();
+  lblBase->SetElideAt(common::TElideAt::Middle);
+  head->addWidget(lblBase, 1, 2);
   lblExplanatoryCaption = new QLabel("Explanatory variables");
-  explanatory->addWidget(lblExplanatoryCaption);
+  head->addWidget(lblExplanatoryCaption, 2, 1);
   lblExplanatory = new common::TElidedLabel();
   lblExplanatory->setFont(bf);
-  explanatory->addWidget(lblExplanatory, 1);
-  dp->addLayout(explanatory);
+  head->addWidget(lblExplanatory, 2, 2);
+  head->setColumnStretch(2, 1);
+  head->setVerticalSpacing(0);
+  dp->addLayout(head);
   splDetailsV = new QSplitter(Qt::Vertical);
   splDetailsV->addWidget(BuildDetailGrids());
   splDetailsV->addWidget(BuildChartArea());
@@ -492,6 +496,9 @@ void TFormTesvaneMain::BuildGrids() {
   g->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(g, &QWidget::customContextMenuRequested, this,
           [this, g](const QPoint& p) { mnuResults->popup(g->mapToGlobal(p)); });
+  // Its name columns take the room a new size gives.
+  listViewport_ = g->viewport();
+  listViewport_->installEventFilter(this);
 
   TNiceGrid* d = m_gridDetailResults;
   d->BeginUpdate();
@@ -618,6 +625,7 @@ void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
   TNiceGrid* g = m_gridMainList;
   g->BeginUpdate();
   FitNumberColumns(*g, 0, 1, QString(), true);
+  FitResultNames();
   FitNumberColumns(*g, 2, ResultListColumns - 1, widest, keepWider);
   g->SetGutterWidth(GutterWidthFor(*g, rowNumbers_, g->GutterWidth()));
   g->EndUpdate();
@@ -626,6 +634,28 @@ void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
   m->BeginUpdate();
   FitMatrixColumns(*m, widest, DesignedMatrixLabelWidth);
   m->EndUpdate();
+}
+
+// The widest a name column of the result list grows to fit its names: half
+// the width beside the row numbers, so that both names show side by side.
+int TFormTesvaneMain::ResultNameRoom() const {
+  const TNiceGrid* g = m_gridMainList;
+  return std::max(DesignedColumnWidth, (g->viewport()->width() - g->GutterWidth()) / 2);
+}
+
+void TFormTesvaneMain::FitResultNames() {
+  TNiceGrid* g = m_gridMainList;
+  for (int c = 0; c < 2; ++c) {
+    TNiceColumn* column = g->Columns()[c];
+    const int want = std::max(TitleWidth(*g, c), std::min(nameWidth_[c], ResultNameRoom()));
+    // The first names fit the column whatever its width at start; later a
+    // width the user gave it stays unless the names need more.
+    const bool first = nameWidthSet_[c] < 0 && nameWidth_[c] > 0;
+    if (first || column->Width == nameWidthSet_[c] || want > column->Width) {
+      column->SetWidth(want);
+      nameWidthSet_[c] = want;
+    }
+  }
 }
 
 // The detailed results: the value column keeps the width of the widest
@@ -717,6 +747,7 @@ bool TFormTesvaneMain::event(QEvent* e) {
 }
 
 bool TFormTesvaneMain::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == listViewport_ && e->type() == QEvent::Resize) FitResultNames();
   // The details page has its size when it is first shown.
   if (watched == splDetailsV && e->type() == QEvent::Show && startPanels_.Applied)
     ApplyDetailPanelSizes();

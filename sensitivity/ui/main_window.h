@@ -169,6 +169,10 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   void ApplyStartSettings();
   void SizeGridsToFormat(bool keepWider);
   void FitDetailGrid();
+  int ResultNameRoom() const;
+  // The result list's name columns as wide as their widest names, up to
+  // ResultNameRoom (longer names are cut in the middle).
+  void FitResultNames();
   void ApplyDetailPanelSizes();
   void WriteSettingsAtClose();
   void RebuildReopenMenu();
@@ -200,6 +204,11 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   QStringList rowNumbers_;
   int nextNumber_ = 1;
   bool resultCommands_ = false;
+  QWidget* listViewport_ = nullptr;  // the result list's, watched for its size
+  // The width the widest name of each name column needs, and the width last
+  // given to the column to fit its names.
+  int nameWidth_[2] = {0, 0};
+  int nameWidthSet_[2] = {-1, -1};
   bool runAllowed_ = false;
   int navMin_ = -1, navMax_ = -1, navPos_ = -1;
   // Panel sizes from the settings, applied at the first showing.

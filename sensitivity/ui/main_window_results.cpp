@@ -6,6 +6,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 #include <algorithm>
 #include <map>
 
@@ -46,8 +47,12 @@ void TFormTesvaneMain::AddResultRow(TSensitivityItem& item, const QString& numbe
   rowNumbers_.append(number);
   const std::vector<std::string> texts = ResultRowTexts(item);
   for (int c = 0; c < ResultListColumns; ++c) g->SetCells(c, r, Q(texts[static_cast<size_t>(c)]));
-  // A number wider than its column widens it.
+  // A number wider than its column widens it, so does a name while there is
+  // room.
   WidenForRow(*g, r, 2, ResultListColumns - 1);
+  for (int c = 0; c < 2; ++c)
+    nameWidth_[c] = std::max(nameWidth_[c], TextWidth(*g, c, g->Cells(c, r)));
+  FitResultNames();
   if (own) g->SetGutterStrings(rowNumbers_);
   // Row numbers from 1000 on would not fit the designed gutter.
   g->SetGutterWidth(GutterWidthFor(*g, {number}, g->GutterWidth()));
@@ -139,6 +144,7 @@ void TFormTesvaneMain::ClearResults() {
   }
   rowItems_.clear();
   rowNumbers_.clear();
+  nameWidth_[0] = nameWidth_[1] = 0;
   nextNumber_ = 1;
   TNiceGrid* g = m_gridMainList;
   g->BeginUpdate();
@@ -346,6 +352,10 @@ void TFormTesvaneMain::FormatPolynomialText(const TSensitivityItem& item) {
   end.movePosition(QTextCursor::Left);
   rchedtPolynomial->setTextCursor(end);
   rchedtPolynomial->setVisible(true);
+  // Placing the caret scrolled its line into view; a polynomial longer than
+  // the box is read from its start.
+  rchedtPolynomial->verticalScrollBar()->setValue(0);
+  rchedtPolynomial->horizontalScrollBar()->setValue(0);
 }
 
 void TFormTesvaneMain::DrawFlaggedCell(TNiceGrid* grid, QPainter* canvas, int col, int row,
@@ -411,7 +421,7 @@ void TFormTesvaneMain::ExportChart(TSensChart* chart) {
   const std::string ext = LowerExtension(S(path));
   if (ext == ".png") {
     TPNGObject png;
-    png.Assign(BitmapFromImage(chart->RenderImage()));
+    png.Assign(BitmapFromImage(chart->ExportImage()));
     png.SaveToFile(S(path));
   } else if (ext == ".svg" || ext == ".bmp") {
     QByteArray bytes;
@@ -420,7 +430,7 @@ void TFormTesvaneMain::ExportChart(TSensChart* chart) {
     } else {
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
-      if (!chart->RenderImage().save(&buffer, "BMP")) bytes.clear();
+      if (!chart->ExportImage().save(&buffer, "BMP")) bytes.clear();
     }
     std::string error;
     if (bytes.isEmpty() ||

@@ -6,10 +6,14 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QScreen>
+#include <QtGui/QTextCursor>
 #include <QtGui/QWindow>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
 #include <cmath>
 #include <fstream>
 
+#include "charts.h"
 #include "grid_sizing.h"
 #include "nice_grid.h"
 #include "ui_test_support.h"
@@ -149,6 +153,164 @@ TEST_F(ReadableValuesTest, NumbersOfSixToTenDigitsShowWhole) {
   for (int r = 0; r < w.m_gridMainList->RowCount(); ++r)
     tenDigits |= ten.match(w.m_gridMainList->ShownText(3, r)).hasMatch();
   EXPECT_TRUE(tenDigits);
+}
+
+// Short names are never cut; names of 40 characters that share their first
+// 36 are cut in the middle, so that the list, the name labels and the
+// charts' titles tell them apart, at 800 x 650 and maximised.
+TEST_F(ReadableValuesTest, NamesAreCutInTheMiddleAndOnlyWithoutRoom) {
+  // What a cut name keeps: its start and its end around one "...".
+  auto keepsBothEnds = [](const QString& shown, const QString& name) {
+    const qsizetype dots = shown.indexOf("...");
+    return shown == name ||
+           (dots > 0 && dots + 3 < shown.size() && name.startsWith(shown.left(dots)) &&
+            name.endsWith(shown.mid(dots + 3)));
+  };
+  {
+    const QString file =
+        WriteSamples(Folder() + "/short.csv", {"leadtime_a", "leadtime_b", "cost"}, {1, 2, 3});
+    TFormTesvaneMain& w = RunAll(file, 3);
+    for (bool maximised : {false, true}) {
+      SCOPED_TRACE(maximised ? "short, maximised" : "short, 800 x 650");
+      if (maximised) w.showMaximized();
+      w.PageControl1->setCurrentIndex(0);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(CellsNotWhole(w, true).join('\n').toStdString(), "");
+      w.PageControl1->setCurrentIndex(1);
+      w.UpDown1ChangingEx(1);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(w.lblPredicted->text(), "leadtime_a");
+      EXPECT_EQ(w.lblBase->text(), "leadtime_b");
+      // The chart is half the area beside it: at 800 x 650 its title is cut.
+      const QString title = "Regression of leadtime_a on leadtime_b";
+      if (maximised)
+        EXPECT_EQ(w.MainChart->TitleBand()->text(), title);
+      else
+        EXPECT_TRUE(keepsBothEnds(w.MainChart->TitleBand()->text(), title));
+    }
+    window.reset();
+    RunData.ClearResults();
+  }
+  std::vector<std::string> names;
+  std::vector<double> means;
+  const std::string prefix = "leadtime_of_the_supplier_in_working_";
+  ASSERT_EQ(prefix.size(), 36u);
+  for (int i = 0; i < 20; ++i) {
+    names.push_back(prefix + "d_" + (i < 10 ? "0" : "") + std::to_string(i));
+    means.push_back(10.0 * i);
+  }
+  // Two predicted variables: more rows than the list shows at once.
+  TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(WriteSamples(Folder() + "/prefix.csv", names, means));
+  Check(w.cklstConditioned, 0);
+  Check(w.cklstConditioned, 1);
+  for (int b = 1; b < 20; ++b) Check(w.cklstConditioning, b);
+  RunAndWait();
+  ASSERT_EQ(w.ShownResultCount(), 38);
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "prefix, maximised" : "prefix, 800 x 650");
+    if (maximised) w.showMaximized();
+    w.PageControl1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    TNiceGrid& list = *w.m_gridMainList;
+    QSet<QString> bases;
+    for (int r = 0; r < list.RowCount(); ++r) {
+      const QString shown = list.ShownText(1, r);
+      EXPECT_TRUE(keepsBothEnds(shown, list.SafeGetCell(1, r))) << shown.toStdString();
+      bases.insert(shown);
+    }
+    EXPECT_EQ(bases.size(), 19);
+    // Both names side by side within the list.
+    EXPECT_LE(list.GutterWidth() + list.ColWidths(0) + list.ColWidths(1), list.viewport()->width());
+    w.PageControl1->setCurrentIndex(1);
+    QSet<QString> labels, titles;
+    for (int item = 1; item <= 19; ++item) {
+      w.UpDown1ChangingEx(item);
+      QCoreApplication::processEvents();
+      const QString base = w.lblBase->FullText();
+      EXPECT_TRUE(keepsBothEnds(w.lblBase->text(), base)) << w.lblBase->text().toStdString();
+      labels.insert(w.lblBase->text());
+      titles.insert(w.MainChart->TitleBand()->text());
+    }
+    EXPECT_EQ(labels.size(), 19);
+    EXPECT_EQ(titles.size(), 19) << titles.values().join('\n').toStdString();
+  }
+}
+
+// A polynomial longer than its box opens at its first line, "E[predicted|",
+// with the caret before its last character.
+TEST_F(ReadableValuesTest, PolynomialOpensAtItsStart) {
+  const std::string y = "predicted_variable_with_a_long_name_0001";
+  const std::string x = "base_variable_with_quite_a_long_name_002";
+  TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(WriteSamples(Folder() + "/poly.csv", {y, x}, {3, 5}, 200));
+  Check(w.cklstConditioned, 0);
+  Check(w.cklstConditioning, 1);
+  w.edtDegree->setText("8");
+  RunAndWait();
+  TNiceGrid& list = *w.m_gridMainList;
+  const int row = 4 * list.DefRowHeight() + list.DefRowHeight() / 2;
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.GutterWidth() + 20, row));
+  QCoreApplication::processEvents();
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "800 x 650");
+    if (maximised) {
+      w.showMaximized();
+      QCoreApplication::processEvents();
+    }
+    QTextEdit& poly = *w.rchedtPolynomial;
+    const QString text = poly.toPlainText();
+    ASSERT_TRUE(text.startsWith(QString::fromStdString("E[" + y + "|" + x + "] =")))
+        << text.toStdString();
+    if (!maximised) {
+      ASSERT_TRUE(poly.verticalScrollBar()->isVisible());
+    }
+    EXPECT_EQ(poly.verticalScrollBar()->value(), 0);
+    QTextCursor start(poly.document());
+    EXPECT_TRUE(poly.viewport()->rect().contains(poly.cursorRect(start)))
+        << "first line out of sight";
+    EXPECT_EQ(poly.textCursor().position(), text.size() - 1);
+    EXPECT_FALSE(poly.textCursor().hasSelection());
+  }
+}
+
+// Exported charts are pictures one can read: at least 640 x 480 and wide
+// enough for the whole title, whatever the chart's size on the screen
+// (260 pixels wide at 800 x 650), with 40-character names and values of ten
+// integer digits.
+TEST_F(ReadableValuesTest, ExportedChartsShowTheirWholeTitle) {
+  const std::string y = "predicted_variable_with_a_long_name_0001";
+  const std::string x = "base_variable_with_quite_a_long_name_002";
+  TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(WriteSamples(Folder() + "/export.csv", {y, x}, {-1234567890.5, 987654.25}));
+  Check(w.cklstConditioned, 0);
+  Check(w.cklstConditioning, 1);
+  RunAndWait();
+  w.UpDown1ChangingEx(1);
+  int n = 0;
+  for (TSensChart* chart : {w.MainChart, w.Chart1}) {
+    SCOPED_TRACE(chart->Title().toStdString());
+    const QString path = QString::fromStdString(Folder() + "/chart" + std::to_string(n++) + ".png");
+    services.SaveAnswers = {{path, 0}};
+    w.ExportChart(chart);
+    const QImage png(path);
+    ASSERT_FALSE(png.isNull());
+    const QSize size = chart->ExportSize();
+    EXPECT_EQ(png.size(), size);
+    EXPECT_GE(size.width(), 640);
+    EXPECT_GE(size.height(), 480);
+    // On the screen the title is cut; in the picture it is whole.
+    EXPECT_NE(chart->TitleBand()->text(), chart->Title());
+    const std::unique_ptr<TSensChart> copy = chart->CopyAt(size);
+    const QImage drawn = copy->RenderImage();
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB888),
+              png.convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(copy->TitleBand()->text(), chart->Title());
+    copy->show();  // not on the screen: shown for the check of its texts
+    QCoreApplication::processEvents();
+    EXPECT_EQ(copy->size(), size);
+    EXPECT_EQ(common::test::CutTexts(copy.get()).join('\n').toStdString(), "");
+  }
 }
 
 }  // namespace

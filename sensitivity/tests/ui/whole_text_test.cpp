@@ -64,11 +64,11 @@ TEST_F(WholeTextTest, MainWindowAndDialogsShowTheirTextsWhole) {
   w.PageControl1->setCurrentIndex(1);
   ExpectWhole(w, "details page, results");
 
-  // A long name ends in "..." with the whole name as tooltip.
-  const QString longName = QString(60, 'n');
+  // A long name is cut in the middle with the whole name as tooltip.
+  const QString longName = QString(30, 'n') + QString(30, 'm');
   w.lblPredicted->SetFullText(longName);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(w.lblPredicted->text().endsWith("...")) << w.lblPredicted->text().toStdString();
+  EXPECT_TRUE(w.lblPredicted->text().contains("n...m")) << w.lblPredicted->text().toStdString();
   EXPECT_EQ(w.lblPredicted->toolTip(), longName);
   ExpectWhole(w, "details page, long name");
 
@@ -112,7 +112,7 @@ QString TipAt(TNiceGrid& grid, const QPoint& at) {
 }
 
 // Names of 40 characters at 800 x 650 and maximised: the detailed values
-// and the matrix keep their numbers, names end in "..." with the whole
+// and the matrix keep their numbers, names cut show "..." with the whole
 // name as tooltip, the matrix lies beside the detailed results, and the
 // whole polynomial can be read.
 TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
@@ -143,11 +143,17 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
     QCoreApplication::processEvents();
     // Maximised, the window is as large as the screen.
     EXPECT_EQ(CutTexts(w), "");
-    // The result list: the names shortened with "...", whole as tooltip.
+    // The result list: the names whole where there is room for them, else
+    // with their start and end.
     TNiceGrid& list = *w.m_gridMainList;
     const QString listed = list.SafeGetCell(0, 0);
     EXPECT_EQ(listed.toStdString(), names[0]);
-    EXPECT_TRUE(list.ShownText(0, 0).contains("...")) << list.ShownText(0, 0).toStdString();
+    if (maximised) {
+      EXPECT_EQ(list.ShownText(0, 0), listed);
+    } else {
+      const QString shown = list.ShownText(0, 0);
+      EXPECT_TRUE(shown.contains("...") && shown.endsWith(listed.right(4))) << shown.toStdString();
+    }
 
     w.PageControl1->setCurrentIndex(1);
     QCoreApplication::processEvents();

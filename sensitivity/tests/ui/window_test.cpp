@@ -440,7 +440,7 @@ TEST_F(WindowTest, ChartAndResultExports) {
   ASSERT_EQ(services.SaveStarts.size(), 4u);
   EXPECT_EQ(services.SaveStarts[0], QFileInfo(QString::fromStdString(dir)).absoluteFilePath());
   EXPECT_EQ(services.SaveStarts[1], QString::fromStdString(dir + "/s.png"));
-  const QImage shown = w.MainChart->RenderImage().convertToFormat(QImage::Format_RGB888);
+  const QImage shown = w.MainChart->ExportImage().convertToFormat(QImage::Format_RGB888);
   QImage png(QString::fromStdString(dir + "/s.png"));
   ASSERT_FALSE(png.isNull());
   EXPECT_EQ(png.convertToFormat(QImage::Format_RGB888), shown);
