@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace tesvane {
 
@@ -54,29 +57,40 @@ void HeapSortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
   }
 }
 
+// One range step on lo..hi: false when the range was heapsorted; otherwise
+// the range is partitioned into lo..j and i..hi, each still to be sorted.
+template <typename TCompanion>
+bool PartitionRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
+                    const std::atomic<bool>* stop, int64_t& i, int64_t& j) {
+  const int64_t mid = lo + (hi - lo) / 2;
+  const double c = keys[mid];
+  if ((keys[lo] < c && c < keys[hi]) || (keys[hi] < c && c < keys[lo])) {
+    HeapSortRange(keys, comp, lo, hi, stop);
+    return false;
+  }
+  const double pivot = keys[lo];
+  i = lo;
+  j = hi;
+  do {
+    while (keys[i] < pivot) ++i;
+    while (keys[j] > pivot) --j;
+    if (i <= j) {
+      std::swap(keys[i], keys[j]);
+      std::swap(comp[i], comp[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  return true;
+}
+
 template <typename TCompanion>
 void SortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
                const std::atomic<bool>* stop) {
   while (lo < hi) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
-    const int64_t mid = lo + (hi - lo) / 2;
-    const double c = keys[mid];
-    if ((keys[lo] < c && c < keys[hi]) || (keys[hi] < c && c < keys[lo])) {
-      HeapSortRange(keys, comp, lo, hi, stop);
-      return;
-    }
-    const double pivot = keys[lo];
-    int64_t i = lo, j = hi;
-    do {
-      while (keys[i] < pivot) ++i;
-      while (keys[j] > pivot) --j;
-      if (i <= j) {
-        std::swap(keys[i], keys[j]);
-        std::swap(comp[i], comp[j]);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
+    int64_t i, j;
+    if (!PartitionRange(keys, comp, lo, hi, stop, i, j)) return;
     // Both parts are sorted by the range step; the smaller by recursion.
     if (j - lo < hi - i) {
       if (lo < j) SortRange(keys, comp, lo, j, stop);
@@ -88,6 +102,44 @@ void SortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
   }
 }
 
+// The same on several threads: the smaller part of a large partition is
+// sorted on a thread of its own. The parts are disjoint and each is sorted
+// by the same steps, so the result is that of SortRange.
+constexpr int64_t SharedSortRange = int64_t{1} << 14;
+
+template <typename TCompanion>
+void SortRangeShared(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
+                     const std::atomic<bool>* stop, unsigned threads) {
+  std::vector<std::thread> started;
+  while (lo < hi) {
+    if (threads <= 1 || hi - lo < SharedSortRange) {
+      SortRange(keys, comp, lo, hi, stop);
+      break;
+    }
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
+    int64_t i, j;
+    if (!PartitionRange(keys, comp, lo, hi, stop, i, j)) break;
+    const unsigned given = threads / 2;
+    int64_t a = lo, b = j;
+    if (j - lo < hi - i) {
+      lo = i;
+    } else {
+      a = i;
+      b = hi;
+      hi = j;
+    }
+    if (a < b) {
+      try {
+        started.emplace_back([=]() { SortRangeShared(keys, comp, a, b, stop, given); });
+        threads -= given;
+      } catch (const std::system_error&) {
+        SortRange(keys, comp, a, b, stop);
+      }
+    }
+  }
+  for (std::thread& t : started) t.join();
+}
+
 }  // namespace detail
 
 // Sorts keys[0..high] ascending and carries companion[0..high] along.
@@ -95,6 +147,13 @@ template <typename TCompanion>
 void IntroSort(double* keys, TCompanion* companion, int64_t high,
                const std::atomic<bool>* stop = nullptr) {
   if (high > 0) detail::SortRange(keys, companion, 0, high, stop);
+}
+
+// IntroSort on `threads` threads, with the same result.
+template <typename TCompanion>
+void IntroSortShared(double* keys, TCompanion* companion, int64_t high, unsigned threads,
+                     const std::atomic<bool>* stop = nullptr) {
+  if (high > 0) detail::SortRangeShared(keys, companion, 0, high, stop, threads);
 }
 
 }  // namespace tesvane
