@@ -214,6 +214,13 @@ void TBatchEngine::AssignSlots(const std::vector<const TCorrRatioInfo*>& jobs) {
   cache_.resize(slotId_.size());
 }
 
+size_t TBatchEngine::ArenaBytes() const {
+  // The radix sort's, then the documented sort's, then two rows of doubles.
+  const int64_t n = store_.SampleCount;
+  return std::max({RankArenaBytes(n), IntroSortArenaBytes(n),
+                   2 * sizeof(double) * static_cast<size_t>(std::max<int64_t>(n, 1))});
+}
+
 size_t TBatchEngine::CacheBytes(int32_t slot) const {
   const size_t n = static_cast<size_t>(store_.SampleCount);
   // Ranks; for a base variable also the point of each sample.
@@ -236,7 +243,7 @@ void TBatchEngine::PlanBlocks(const std::vector<const TCorrRatioInfo*>& jobs) {
   // caches built next.
   blocks_.clear();
   plannedPeak_ = 0;
-  const size_t arena = RankArenaBytes(store_.SampleCount);
+  const size_t arena = ArenaBytes();
   size_t largest = 0;
   for (size_t s = 0; s < slotId_.size(); ++s)
     largest = std::max(largest, CacheBytes(static_cast<int32_t>(s)));
@@ -385,16 +392,15 @@ std::unique_ptr<TBatchEngine::TVariableCache> TBatchEngine::BuildCache(int32_t s
   int32_t* order = sorted.Order;
   // The grouping of a variable of more than 20 distinct values depends on
   // the documented sort's order of equal values only where a run of them
-  // crosses a group boundary; then that sort is run (its keys in the half
-  // of the arena that the order leaves).
+  // crosses a group boundary; then that sort is run in the arena, its
+  // order replacing the radix sort's.
   const int32_t distinct = store_.DistinctCounts[static_cast<size_t>(id)];
   if (distinct > DiscreteThreshold && usable > 0) {
     const int64_t g = usable / parameters_.GroupCount;
     bool crossed = false;
     for (int64_t q = g; q <= usable && q < n && !crossed; q += g)
       crossed = x[order[q - 1]] == x[order[q]];
-    if (crossed)
-      IntroSortOrderIn(x, n, ArenaArray<double>(sorted.Free, count), order, threads, cancel_);
+    if (crossed) order = IntroSortOrderIn(x, n, arena, threads, cancel_);
     if (Cancelled()) return nullptr;
   }
   c->Points.PointOf = TakeSpareRow();
@@ -422,7 +428,7 @@ bool TBatchEngine::BuildBlock(int32_t b) {
   // The arenas are made once and serve the whole run.
   const unsigned builders =
       static_cast<unsigned>(std::min<size_t>(block.BuildThreads, missing.size()));
-  const size_t arenaBytes = RankArenaBytes(store_.SampleCount);
+  const size_t arenaBytes = ArenaBytes();
   while (arenas_.size() < builders) arenas_.emplace_back(new std::byte[arenaBytes]);
   std::vector<std::byte*> idle;
   for (size_t a = 0; a < builders; ++a) idle.push_back(arenas_[a].get());

@@ -100,6 +100,7 @@ class TBatchEngine {
   void PrepareCofactorSets(const std::vector<const TCorrRatioInfo*>& jobs);
   void PlanBlocks(const std::vector<const TCorrRatioInfo*>& jobs);
   size_t CacheBytes(int32_t slot) const;
+  size_t ArenaBytes() const;
   int64_t BuildUnits(int32_t slot) const;
   // One variable's cache, built in `arena` on `threads` threads; null when cancelled.
   std::unique_ptr<TVariableCache> BuildCache(int32_t slot, std::byte* arena, unsigned threads);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 
 #include "correlation.h"
 #include "intro_sort.h"
@@ -13,16 +15,22 @@ namespace tesvane {
 
 void IntroSortOrder(const double* x, int64_t n, std::vector<int32_t>& order,
                     const std::atomic<bool>* stop) {
-  std::vector<double> keys(static_cast<size_t>(n));
-  order.resize(static_cast<size_t>(n));
-  IntroSortOrderIn(x, n, keys.data(), order.data(), 1, stop);
+  std::unique_ptr<std::byte[]> arena(new std::byte[IntroSortArenaBytes(n)]);
+  const int32_t* sorted = IntroSortOrderIn(x, n, arena.get(), 1, stop);
+  order.assign(sorted, sorted + n);
 }
 
-void IntroSortOrderIn(const double* x, int64_t n, double* keys, int32_t* order, unsigned threads,
-                      const std::atomic<bool>* stop) {
-  std::copy(x, x + n, keys);
-  for (int64_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
-  if (n > 0) IntroSortShared(keys, order, n - 1, threads, stop);
+size_t IntroSortArenaBytes(int64_t n) { return 16 * static_cast<size_t>(std::max<int64_t>(n, 1)); }
+
+int32_t* IntroSortOrderIn(const double* x, int64_t n, std::byte* arena, unsigned threads,
+                          const std::atomic<bool>* stop) {
+  const size_t count = static_cast<size_t>(std::max<int64_t>(n, 0));
+  TKeyedPosition* pairs = ArenaArray<TKeyedPosition>(arena, count);
+  for (size_t i = 0; i < count; ++i) pairs[i] = {x[i], static_cast<int32_t>(i)};
+  if (n > 0) IntroSortPairs(pairs, n - 1, threads, stop);
+  int32_t* order = ArenaArray<int32_t>(arena + sizeof(TKeyedPosition) * count, count);
+  for (size_t i = 0; i < count; ++i) order[i] = pairs[i].Position;
+  return order;
 }
 
 void BuildConditionalPoints(const double* x, const int32_t* order, int64_t n, int32_t usable,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,10 +34,11 @@ void BuildConditionalPoints(const double* x, const int32_t* order, int64_t n, in
 // IntroSort with the positions as companion. A set stop flag abandons it.
 void IntroSortOrder(const double* x, int64_t n, std::vector<int32_t>& order,
                     const std::atomic<bool>* stop = nullptr);
-// The same in the caller's memory (keys and order of n values each), on
-// `threads` threads (the order does not depend on them).
-void IntroSortOrderIn(const double* x, int64_t n, double* keys, int32_t* order, unsigned threads,
-                      const std::atomic<bool>* stop = nullptr);
+// The same in the caller's arena (IntroSortArenaBytes of n), on `threads`
+// threads (the order does not depend on them); the order is left in the arena.
+size_t IntroSortArenaBytes(int64_t n);
+int32_t* IntroSortOrderIn(const double* x, int64_t n, std::byte* arena, unsigned threads,
+                          const std::atomic<bool>* stop = nullptr);
 
 // The correlation ratio of the least-squares polynomial of degree m that
 // predicts y from the standardised base variable z = (x - mean) / sd. The fit
