@@ -124,6 +124,7 @@ bool TFormTesvaneMain::LoadSamplesAndRefresh(const QString& path) {
   std::string error;
   loading_ = true;
   loadCancelled_ = false;
+  UpdateCommandStates();
   btnCancel->setEnabled(true);
   try {
     TLoadInputFilter onlyCancel(btnCancel);
@@ -134,6 +135,7 @@ bool TFormTesvaneMain::LoadSamplesAndRefresh(const QString& path) {
     error = e.what();
   }
   loading_ = false;
+  UpdateCommandStates();
   btnCancel->setEnabled(false);
   ShowProgress(false);
   SetBusyCursor(false);
@@ -246,7 +248,7 @@ void TFormTesvaneMain::SelectAllClicked(QCheckBox* box, bool byUser) {
 }
 
 void TFormTesvaneMain::UpdateCommandStates() {
-  const bool running = Running();
+  const bool running = Running() || loading_;
   btnRun->setEnabled(runAllowed_ && !running);
   btnClear->setEnabled(!running);
   actClose->setEnabled(!running);

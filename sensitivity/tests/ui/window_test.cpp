@@ -579,13 +579,14 @@ TEST_F(WindowTest, ALoadShowsItsProgressAndStopsOnCancelOrClose) {
   const QString title = w.windowTitle();
   ASSERT_GT(samples, 0);
   const QString path = BigFile(Folder(), 60000);  // over 4 MB: read in two pieces
-  bool shown = false, cancelEnabled = false, cancelAfterClick = true;
+  bool shown = false, cancelEnabled = false, cancelAfterClick = true, commandsOff = false;
   QString status;
   // Runs while the file is read, when the reader lets the window repaint.
   QTimer::singleShot(0, &w, [&]() {
     shown = w.ProgressBar1->isVisible();
     status = w.statusPanel1->text();
     cancelEnabled = w.btnCancel->isEnabled();
+    commandsOff = !w.btnRun->isEnabled() && !w.actOpen->isEnabled() && !w.btnClear->isEnabled();
     QTest::mouseClick(w.ckSelAllConditioned, Qt::LeftButton);  // dropped
     QTest::mouseClick(w.btnCancel, Qt::LeftButton);
     cancelAfterClick = w.btnCancel->isEnabled();
@@ -594,6 +595,7 @@ TEST_F(WindowTest, ALoadShowsItsProgressAndStopsOnCancelOrClose) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(status, "Loading samples");
   EXPECT_TRUE(cancelEnabled);
+  EXPECT_TRUE(commandsOff);
   EXPECT_FALSE(cancelAfterClick);
   EXPECT_FALSE(w.ckSelAllConditioned->isChecked());
   EXPECT_EQ(FileData.FileName, before);
