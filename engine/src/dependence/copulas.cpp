@@ -61,35 +61,6 @@ void ClearCopulaFault() {
 
 double NormalRhoFromRank(double r) { return 2.0 * std::sin(kPi * r / 6.0); }
 
-double ClaytonThetaFromRank(double r) {
-  if (r == 0.0) return 0.0;
-  const double a = std::fabs(r);
-  const double n = (((2799.959958501511 * a - 4086.54924694709) * a - 786.602055464184) * a +
-                    1864.410020296634) *
-                       a +
-                   212.220817493302;
-  const double d = (((a - 1408.736326326127) * a + 5764.551359283231) * a - 7339.411117715828) * a +
-                   2982.617051994998;
-  return Sign(r) * n / d;
-}
-
-double GumbelThetaFromRank(double r) {
-  if (r == 0.0) return 1.0;
-  const double a = std::fabs(r);
-  const double n = ((((2825.353720372699 * a - 5887.463024414101) * a + 3859.185043612683) * a -
-                     1391.277026761074) *
-                        a -
-                    27.097846300965) *
-                       a +
-                   624.431463113763;
-  const double d = ((((a + 1097.934636244338) * a - 1703.285237726902) * a + 686.037711199306) * a -
-                    715.024477887078) *
-                       a +
-                   633.367572980125;
-  const double q = n / d;
-  return std::fabs(q) >= 1.0 ? Sign(r) * q : 1.0;
-}
-
 namespace {
 
 // Spearman's rho of the Frank copula for small theta (error below 3e-7 for

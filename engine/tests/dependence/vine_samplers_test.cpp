@@ -178,7 +178,7 @@ TEST(DVineSampler, NegativeHigherTreesLeaveTheFirstTreeAlone) {
       h0[s] = ConditionalCdf(copula, p01, c[1][s], c[0][s]);  // symmetric for positive values
       h2[s] = ConditionalCdf(copula, p12, c[1][s], c[2][s]);
     }
-    EXPECT_NEAR(Spearman(h0, h2), -0.6, kTolerance + 0.012) << copula;  // the map's fit
+    EXPECT_NEAR(Spearman(h0, h2), -0.6, kTolerance) << copula;
   }
 }
 
