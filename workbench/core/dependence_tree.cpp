@@ -41,6 +41,12 @@ void* NodeParent(void* node) {
   return parent;
 }
 
+void* NodeRoot(void* node) {
+  void* root = nullptr;
+  if (node == nullptr || !Process_dep_node(node, &root, nullptr, DepNodeRoot)) return nullptr;
+  return root;
+}
+
 int NodeChildCount(void* node) {
   int32_t count = 0;
   if (node) Process_dep_node(node, nullptr, &count, DepNodeCount);
