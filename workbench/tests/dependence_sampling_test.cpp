@@ -529,6 +529,41 @@ class DependenceSampling : public test::DependenceTest {
     if (kind == KindDVine || kind == KindCanonical) ExpectNewPairsNotSet();
   }
 
+  // A new variable joins: a tree's item, the end of a D-vine's chain or of
+  // a canonical vine's star; then its new pairs are set.
+  void AddMember() {
+    const std::string name = NewVariables(1).front();
+    const std::vector<TTreeItem> items = tree.Items();
+    TTreeItem target = kind == KindTree ? items[std::size_t(Int(0, int(items.size()) - 1))]
+                                        : (kind == KindDVine ? items.back() : items.front());
+    Tell("add " + name + " onto " + NodeObjectName(tree.ItemNode(target)));
+    AddFromList(name, target);
+    if (kind == KindTree) {
+      const std::string text = DrawValue();
+      tree.SetCurrent(tree.FindItem(Node(name.c_str())));
+      ASSERT_TRUE(ApplyTreeCorrelation(dwb, tree, text, false).Applied);
+      SetTarget({name, NodeObjectName(NodeParent(Node(name.c_str()))), {}, 0},
+                std::atof(text.c_str()));
+      Tell("set " + name + " " + text);
+      return;
+    }
+    Fill();
+    members = ItemNames();
+    ASSERT_EQ(members.back(), name) << Describe();
+    const std::vector<void*> nodes = ItemNodes();
+    const int last = static_cast<int>(nodes.size()) - 1;
+    for (int p = 0; p < last; ++p) {
+      // D-vine: position p's level reaching the new member; canonical: the
+      // new member's levels.
+      const int node = kind == KindDVine ? p : last;
+      const int level = kind == KindDVine ? last - p : p + 1;
+      const std::string text = DrawValue();
+      SetVineValue(nodes[std::size_t(node)], level, text);
+      SetTarget(VinePair(kind, members, node, level), std::atof(text.c_str()));
+      Tell("set " + members[std::size_t(node)] + " level " + std::to_string(level) + " " + text);
+    }
+  }
+
   // Every vine pair without a target is new to the structure: not set.
   void ExpectNewPairsNotSet() {
     const std::vector<void*> nodes = ItemNodes();
@@ -683,9 +718,11 @@ class DependenceSampling : public test::DependenceTest {
       return;
     }
     Check(seed);
-    const int change = Int(0, which == KindTree ? 0 : 1);
-    if (change == 1) {
+    const int change = Int(0, 2);
+    if (change == 1 && which != KindTree) {
       Convert();
+    } else if (change == 2 && which != KindMatrix) {
+      AddMember();
     } else if (members.size() > 2) {
       DeleteMember();
     }
