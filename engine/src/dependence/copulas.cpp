@@ -381,11 +381,18 @@ double ClaytonH(double v, double u, double q) {
   if (v <= 0.0) return 0.0;
   if (v >= 1.0) return 1.0;
   if (u <= 0.0) return 1.0;
-  // [(u/v)^q + 1 - u^q]^(-(1+q)/q), the bracket taken in logarithms.
-  const double a = q * (std::log(u) - std::log(v));
-  const double rest = -std::expm1(q * std::log(u));  // 1 - u^q
-  const double logBracket =
-      a > 700.0 ? a + std::log1p(rest * std::exp(-a)) : std::log(std::exp(a) + rest);
+  // [(u/v)^q + 1 - u^q]^(-(1+q)/q) = [1 + u^q (v^-q - 1)]^(-(1+q)/q), the
+  // bracket taken in logarithms; by log1p while v^-q is finite, which keeps
+  // the digits of a parameter near 0 (the bracket is then 1 + O(q)).
+  const double lv = -q * std::log(v);
+  double logBracket;
+  if (lv < 700.0) {
+    logBracket = std::log1p(std::exp(q * std::log(u)) * std::expm1(lv));
+  } else {
+    const double a = q * (std::log(u) - std::log(v));
+    const double rest = -std::expm1(q * std::log(u));  // 1 - u^q
+    logBracket = a + std::log1p(rest * std::exp(-a));
+  }
   return Clamp01(std::exp(-(1.0 + q) / q * logBracket));
 }
 
@@ -393,9 +400,10 @@ double ClaytonHInverse(double t, double u, double q) {
   if (t <= 0.0) return 0.0;
   if (t >= 1.0) return 1.0;
   if (u <= 0.0) return 0.0;
-  // u (t^(-q/(1+q)) - 1 + u^q)^(-1/q)
-  const double y = std::expm1(-q / (1.0 + q) * std::log(t)) + std::exp(q * std::log(u));
-  return Clamp01(std::exp(std::log(u) - std::log(y) / q));
+  // u (t^(-q/(1+q)) - 1 + u^q)^(-1/q), the bracket as 1 + (two expm1 terms)
+  // so that a parameter near 0 keeps its digits.
+  const double y = std::expm1(-q / (1.0 + q) * std::log(t)) + std::expm1(q * std::log(u));
+  return Clamp01(std::exp(std::log(u) - std::log1p(y) / q));
 }
 
 namespace {

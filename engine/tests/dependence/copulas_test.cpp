@@ -443,6 +443,23 @@ TEST(Copulas, ConditionalCdfInvertsConditionalInverse) {
   EXPECT_FALSE(CopulaFaultPending());
 }
 
+TEST(Copulas, ClaytonNearIndependenceKeepsItsDigits) {
+  // A rank correlation near 0 gives a Clayton parameter near 0, where the
+  // copula is all but the product: h(v | u) = v and its inverse t. Computed
+  // as 1 + O(q) raised to 1 / q, the bracket once lost every digit (a
+  // converted vine's -1.4e-16 drew nonsense for the pairs after it).
+  const double grid[] = {1e-6, 0.01, 0.3, 0.5, 0.77, 0.999};
+  for (double p : {1e-16, -1e-16, 1e-9, -1e-7, 1e-4})
+    for (int type = CopulaClayton; type <= CopulaClayton + 3; ++type)
+      for (double u : grid)
+        for (double v : grid) {
+          EXPECT_NEAR(ClaytonVariantH(type, v, u, p), v, 2e-3 * std::fabs(p) / 1e-4 + 1e-9)
+              << type << " " << p << " " << u << " " << v;
+          EXPECT_NEAR(ClaytonVariantHInverse(type, v, u, p), v, 2e-3 * std::fabs(p) / 1e-4 + 1e-9)
+              << type << " " << p << " " << u << " " << v;
+        }
+}
+
 TEST(Copulas, ParameterMaps) {
   // The Clayton and Gumbel parameters whose Spearman rank correlation is r,
   // computed independently (20-digit quadrature of 12 * integral of C - 3).
