@@ -116,9 +116,9 @@ void SetMembersType(const TStructure& s, int type) {
 void RewriteAsMatrix(const TStructure& s, const TWorkMatrix& m) {
   SetMembersType(s, DepCorrelationMatrix);
   // A star's cells are addressed by table index beside the root's chain,
-  // which leaves some of them without a slot unless the root is the first
-  // node: the members become a chain in the same order.
-  if (s.n > 2 && ChildCount(s.nodes[1]) > 1) {
+  // which can give two members one place (a root after its members in the
+  // table): then the members become a chain in the same order.
+  if (s.n > 2 && !InMatrixForm(s.nodes[1])) {
     ClearVineNodes(s.members, true);
     for (int k = 1; k < s.n; ++k) LinkVineChild(s.nodes[k], s.nodes[k + 1]);
   }

@@ -47,6 +47,11 @@ int NodeAtPosition(int root, int c);
 // the model whose dependence type is type, in the order of the structure scan.
 std::vector<int> StructureRootsOfType(int given, int type);
 
+// The structure headed by root holds every linked member at a position of
+// its own and at a matrix cell position of its own (correlation_matrix.cpp):
+// false for a star whose members' table indexes meet the root's chain.
+bool InMatrixForm(int root);
+
 // Sets every value slot after the child list of the given nodes to
 // CorrNotSet (old design: the code -1), the state of a new matrix.
 void MarkMatrixCellsNotSet(const std::vector<int>& members);
