@@ -77,8 +77,7 @@ std::string DepItemText(void* node, bool vineMode) {
     name = StructureNodeCaption(node);
   if (parent != nullptr)
     name = std::string("(")
-               .append(FormatCorrelation(Get_node_correlation_with_parent(node),
-                                         CurrentDisplaySettings()))
+               .append(FormatCorrelation(Get_node_correlation_with_parent(node)))
                .append(") ")
                .append(name);
   return Cp437ToUtf8(name);

@@ -490,13 +490,13 @@ class DependenceSampling : public test::DependenceTest {
     const int row = VariableIndexByName(ObjRandomVariable, gone) - 1;
     Tell("delete " + gone);
     const std::vector<std::string> order = members;
+    void* head = Node(order[0].c_str());
+    const bool chain = NodeChildCount(head) <= 1;
     ASSERT_TRUE(DeleteObjects(dwb, ObjRandomVariable, {row}, false, false));
     Fill();
     // Undo gives every value back: the structure samples as before. (A star
     // whose member comes back takes it at the end of the node table, where
     // its positions differ: trees and chains only.)
-    void* head = members.empty() ? nullptr : Node(order[0].c_str());
-    const bool chain = head && NodeChildCount(head) <= 1;
     if ((kind == KindTree || chain) && Chance(0.5)) {
       ASSERT_TRUE(dwb.Undo.Undo());
       Fill();
