@@ -205,5 +205,67 @@ TEST_F(DependenceValuesWindow, ANewModelShowsNoStructureType) {
   EXPECT_EQ(Panel()->LabelCurrentDepType->text().toStdString(), "");
 }
 
+TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
+  // V1..V6 chained by double-clicks on the list, the first tree typed into
+  // the cells, Transcend, V2,V4|V3 = -0.6, V2,V5|V3,V4 = 0.5 and the
+  // Clayton copula: every first-tree pair reaches its value (V4-V5 once
+  // drifted, the turned copula of V2,V4|V3 read the wrong way round).
+  const char* names[] = {"V1", "V2", "V3", "V4", "V5", "V6"};
+  const double first[] = {0.60, 0.46, 0.63, 0.40, 0.50};
+  const std::string path = WriteModel("dvine.tsm", {"V4", "V1", "V6", "V2", "V5", "V3"});
+  ASSERT_TRUE(OpenActive());
+  win->OpenGivenFile(path);
+  win->mitViewDep->trigger();
+  TDependencePanel* panel = Panel();
+  QTest::mouseClick(panel->chkDepVines, Qt::LeftButton);
+  QComboBox* type = panel->chkVinesType;
+  type->setFocus();
+  while (type->currentIndex() != 2) QTest::keyClick(type, Qt::Key_Down);
+  for (const char* n : names) {
+    QTreeWidget* list = panel->listDepends;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(1) == n);
+    panel->listDependsDblClick();
+  }
+  auto* view = dynamic_cast<TMorvikVine*>(panel->vineView);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->N(), 6);
+  for (int k = 0; k < 6; ++k) ASSERT_EQ(view->Name(k).toStdString(), names[k]);
+  auto type_in = [&](TVineCell cell, const char* text) {
+    const TVineRect r = view->Geometry().CellRect(cell, view->ScrollX(), view->ScrollY());
+    const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QLineEdit* edit = panel->m_edtDepRank;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  };
+  for (int k = 0; k < 5; ++k) type_in({k, 1}, QByteArray::number(first[k], 'f', 2).constData());
+  QTest::mouseClick(panel->butVineTranscend, Qt::LeftButton);
+  view = dynamic_cast<TMorvikVine*>(panel->vineView);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->Transcended());
+  type_in({1, 2}, "-0.6");
+  type_in({1, 3}, "0.5");
+  EXPECT_EQ(view->CellText({1, 2}).toStdString(), "-0.60");
+  EXPECT_EQ(view->CellText({1, 3}).toStdString(), "0.50");
+  QComboBox* copula = panel->cbxBivariateType;
+  copula->setFocus();
+  while (!copula->currentText().startsWith("Clayton - Lower") &&
+         copula->currentIndex() < copula->count() - 1)
+    QTest::keyClick(copula, Qt::Key_Down);
+  ASSERT_TRUE(copula->currentText().startsWith("Clayton - Lower"));
+  panel->grab().save(QString::fromStdString(Path("dvine.png")));
+  ASSERT_EQ(GetBivariateType(Node("V1")), CopulaClayton);
+  for (int k = 0; k < 5; ++k)
+    ASSERT_NEAR(Vine_GetCorrValue(Node(names[k]), 1), first[k], 1e-6) << names[k];
+
+  // 20 000 samples: 5 standard errors of a rank correlation near 0.6 are 0.023.
+  const auto c = Run(200, 9);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR(Rank(c, names[k], names[k + 1]), first[k], 0.025) << names[k];
+}
+
 }  // namespace
 }  // namespace tesmira::wb
