@@ -250,6 +250,9 @@ TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
   type_in({1, 3}, "0.5");
   EXPECT_EQ(view->CellText({1, 2}).toStdString(), "-0.60");
   EXPECT_EQ(view->CellText({1, 3}).toStdString(), "0.50");
+  // A cell never set says so by showing nothing (it read "-0.00").
+  EXPECT_NEAR(Vine_GetCorrValue(Node("V1"), 2), CorrNotSet, 1e-9);
+  EXPECT_EQ(view->CellText({0, 2}).toStdString(), "");
   QComboBox* copula = panel->cbxBivariateType;
   copula->setFocus();
   while (!copula->currentText().startsWith("Clayton - Lower") &&
