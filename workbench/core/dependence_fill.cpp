@@ -14,12 +14,6 @@ namespace tesmira::wb {
 
 namespace {
 
-void* NodeRoot(void* node) {
-  void* root = nullptr;
-  if (!Process_dep_node(node, &root, nullptr, DepNodeRoot)) return nullptr;
-  return root;
-}
-
 void* FirstChild(void* node) {
   void* child = nullptr;
   int32_t index = 1;

@@ -41,6 +41,12 @@ void* NodeParent(void* node) {
   return parent;
 }
 
+void* NodeRoot(void* node) {
+  void* root = nullptr;
+  if (node == nullptr || !Process_dep_node(node, &root, nullptr, DepNodeRoot)) return nullptr;
+  return root;
+}
+
 int NodeChildCount(void* node) {
   int32_t count = 0;
   if (node) Process_dep_node(node, nullptr, &count, DepNodeCount);
@@ -71,8 +77,7 @@ std::string DepItemText(void* node, bool vineMode) {
     name = StructureNodeCaption(node);
   if (parent != nullptr)
     name = std::string("(")
-               .append(FormatCorrelation(Get_node_correlation_with_parent(node),
-                                         CurrentDisplaySettings()))
+               .append(FormatCorrelation(Get_node_correlation_with_parent(node)))
                .append(") ")
                .append(name);
   return Cp437ToUtf8(name);

@@ -95,6 +95,8 @@ std::string NodeDisplayName(void* node, bool vineMode);
 // node that has a parent.
 std::string DepItemText(void* node, bool vineMode);
 void* NodeParent(void* node);
+// The top of the node's tree (the node itself when it has no parent).
+void* NodeRoot(void* node);
 int NodeChildCount(void* node);
 // The node's children in their order.
 std::vector<void*> ChildNodes(void* node);

@@ -10,6 +10,7 @@
 #include "ascii_text.h"
 #include "cp437.h"
 #include "dependence_tree.h"
+#include "dependence_undo.h"
 #include "formula_frame_core.h"
 #include "model_helpers.h"
 #include "tesmira/distributions.h"
@@ -489,11 +490,22 @@ bool DeleteObjects(TWorkbench& wb, int kind, std::vector<int> rows, bool withSen
     if (formulas) {
       group.AddItem(std::make_unique<TUndoUDF>(code, n, *static_cast<TUdf*>(object)));
     } else {
+      // A member of a matrix or vine: its values first in the step, so that
+      // undo writes them last; its node's kind just before the variable, so
+      // that undo gives it back before the node rejoins the structure.
+      void* node = Fetch_dep_node(0, ObjectName(kind, object).c_str());
+      auto values = std::make_unique<TUndoStructureValues>(node);
+      const TUndoStructureValues* before = values->Empty() ? nullptr : values.get();
+      if (before) group.AddItem(std::move(values));
       const bool inStructure = RecordDeletedNode(group, ObjectName(kind, object));
+      if (before) group.AddItem(std::make_unique<TUndoNodeKind>(node));
       auto item =
           std::make_unique<TUndoRanVar>(code, n, *static_cast<TExtendedRandomVariable*>(object));
       item->NodeInStructure = inStructure;
       group.AddItem(std::move(item));
+      deleted = Delete_TSMObject(object) || deleted;
+      if (before) group.AddItem(before->After());
+      continue;
     }
     deleted = Delete_TSMObject(object) || deleted;
   }

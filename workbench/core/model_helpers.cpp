@@ -31,6 +31,9 @@ void SetCurrentDisplaySettings(const TDisplaySettings& s) {
 std::string FormatNumber(double value) { return FormatNumber(value, CurrentDisplaySettings()); }
 
 std::string FormatCorrelation(double value) {
+  // A value never set shows as nothing, as in the matrix grid (it once
+  // read "-0.00", the marker's digits).
+  if (static_cast<float>(value) == static_cast<float>(CorrNotSet)) return "";
   return FormatCorrelation(value, CurrentDisplaySettings());
 }
 
@@ -295,8 +298,7 @@ std::string DependenceNodeCaption(TWorkbench& wb, void* node, bool withCorrelati
   }
   if (withCorrelation)
     text = std::string(1, '(')
-               .append(FormatCorrelation(Get_node_correlation_with_parent(node),
-                                         CurrentDisplaySettings()))
+               .append(FormatCorrelation(Get_node_correlation_with_parent(node)))
                .append(") ")
                .append(text);
   return text;

@@ -37,6 +37,7 @@ void SetCurrentDisplaySettings(const TDisplaySettings& settings);
 
 // Numbers and correlations in the formats of the engine's display settings.
 std::string FormatNumber(double value);
+// A value never set (CorrNotSet) gives an empty text.
 std::string FormatCorrelation(double value);
 
 // Model type of the open model's file header: 1 FAULT TREE, 2 FORMULA, 3 ZOZIVOR.

@@ -262,16 +262,20 @@ std::string TUndoDepNode::Caption(bool) const {
 bool TUndoDepNode::Attach(TWorkbench& wb, void* node, const std::string& parentName) {
   IDependenceTree& tree = wb.Ui().DependenceTree();
   void* parent = parentName.empty() ? nullptr : Fetch_dep_node(0, parentName.c_str());
+  // A node the view does not show (one in the list of available nodes, or
+  // a member of a matrix shown as a grid) is linked all the same: the view
+  // follows the model when it is filled again.
   TTreeItem item = tree.FindItem(node);
-  if (item == nullptr) return true;
   void* former = nullptr;
   Process_dep_node(node, &former, nullptr, DepNodeDetach);
-  tree.MoveToTopLevel(item);
+  if (item != nullptr) tree.MoveToTopLevel(item);
   if (parent != nullptr) {
     void* target = parent;
     if (!Process_dep_node(node, &target, nullptr, DepNodeAttach)) return false;
-    if (TTreeItem parentItem = tree.FindItem(parent)) tree.MoveUnder(item, parentItem);
+    TTreeItem parentItem = tree.FindItem(parent);
+    if (item != nullptr && parentItem != nullptr) tree.MoveUnder(item, parentItem);
   }
+  if (item == nullptr) return true;
   if (selected_) tree.SelectItem(item);
   tree.SetItemText(item, Cp437ToUtf8(DependenceNodeCaption(wb, node, parent != nullptr, false)));
   return true;

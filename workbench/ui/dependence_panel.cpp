@@ -428,7 +428,10 @@ void TDependencePanel::UpdateLastTreeOrVine(void* node) {
 
 void TDependencePanel::RefreshTypeLabel() {
   char type[256] = {};
-  GetDependenceTypeTitle(GetDependenceType(nullptr), type);
+  // Before a structure exists the model has no type to show (the type a new
+  // structure takes is the combo's).
+  if (GetCurrentDependenceStructureRoot() != nullptr)
+    GetDependenceTypeTitle(GetDependenceType(nullptr), type);
   const QString title = Q(Cp437ToUtf8(type));
   LabelCurrentDepType->setText(common::ElideText(LabelCurrentDepType->fontMetrics(), title,
                                                  LabelCurrentDepType->width() - 4));

@@ -1,4 +1,5 @@
 // The main window's dependence menu and panel.
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
@@ -100,6 +101,8 @@ void TFrmTesmiraMain::ResetDependenceAfterLoad(bool) {
   TDependencePanel* panel = DependencePanel();
   panel->ForgetLastRoots();
   panel->gridModel->SetMembers({});
+  // The address names cells of the model that was there before.
+  panel->labDepMxAdress->setText("(mis, dis)");
   SetCurrentDependenceStructureRoot(nullptr, nullptr);
   GetNextDepStructure();
   panel->SyncDependenceButtons(false);

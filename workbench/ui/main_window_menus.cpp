@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
@@ -19,11 +20,13 @@
 
 #include "about_box.h"
 #include "cp437.h"
+#include "dependence_panel.h"
 #include "main_window.h"
 #include "model_helpers.h"
 #include "options_dialog.h"
 #include "tesmira/model_files.h"
 #include "tesmira/short_string.h"
+#include "vine_view.h"
 
 namespace tesmira::wb {
 
@@ -103,22 +106,33 @@ void TFrmTesmiraMain::BuildFileMenu() {
 void TFrmTesmiraMain::BuildEditMenu() {
   mnuEdit = menuBar()->addMenu("&Edit");
   connect(mnuEdit, &QMenu::aboutToShow, this, &TFrmTesmiraMain::EditMenuClick);
+  // A step may rebuild the view that has the focus (a vine view after a
+  // pairing choice): the focus then stays in the dependence panel's view
+  // instead of falling to the next widget, the case description, where the
+  // next Ctrl+Z or Ctrl+Shift+Z would reach the line edit.
+  auto step = [this](bool undo) {
+    CommitActiveEdit();
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    TDependencePanel* dep = DependencePanel();
+    const bool inDependence = focused && dep && dep->isAncestorOf(focused);
+    if (undo)
+      wb_.Undo.Undo();
+    else
+      wb_.Undo.Redo();
+    EditMenuClick();
+    if (focused && focused->isVisible()) {
+      focused->setFocus();
+    } else if (inDependence && dep->isVisible()) {
+      if (dep->vineView && dep->vineView->isVisible())
+        dep->vineView->setFocus();
+      else
+        dep->treeDepends->setFocus();
+    }
+  };
   mitUndo = AddMenuItem(
-      mnuEdit, "Undo ",
-      [this] {
-        CommitActiveEdit();
-        wb_.Undo.Undo();
-        EditMenuClick();
-      },
-      QKeySequence("Ctrl+Z"));
+      mnuEdit, "Undo ", [step] { step(true); }, QKeySequence("Ctrl+Z"));
   mitRedo = AddMenuItem(
-      mnuEdit, "Redo ",
-      [this] {
-        CommitActiveEdit();
-        wb_.Undo.Redo();
-        EditMenuClick();
-      },
-      QKeySequence("Ctrl+Shift+Z"));
+      mnuEdit, "Redo ", [step] { step(false); }, QKeySequence("Ctrl+Shift+Z"));
   // The shortcuts work after every edit, not only once the menu was opened.
   wb_.Undo.Changed = [this] { EditMenuClick(); };
 }

@@ -62,35 +62,6 @@ void ClearCopulaFault() {
 
 double NormalRhoFromRank(double r) { return 2.0 * std::sin(kPi * r / 6.0); }
 
-double ClaytonThetaFromRank(double r) {
-  if (r == 0.0) return 0.0;
-  const double a = std::fabs(r);
-  const double n = (((2799.959958501511 * a - 4086.54924694709) * a - 786.602055464184) * a +
-                    1864.410020296634) *
-                       a +
-                   212.220817493302;
-  const double d = (((a - 1408.736326326127) * a + 5764.551359283231) * a - 7339.411117715828) * a +
-                   2982.617051994998;
-  return Sign(r) * n / d;
-}
-
-double GumbelThetaFromRank(double r) {
-  if (r == 0.0) return 1.0;
-  const double a = std::fabs(r);
-  const double n = ((((2825.353720372699 * a - 5887.463024414101) * a + 3859.185043612683) * a -
-                     1391.277026761074) *
-                        a -
-                    27.097846300965) *
-                       a +
-                   624.431463113763;
-  const double d = ((((a + 1097.934636244338) * a - 1703.285237726902) * a + 686.037711199306) * a -
-                    715.024477887078) *
-                       a +
-                   633.367572980125;
-  const double q = n / d;
-  return std::fabs(q) >= 1.0 ? Sign(r) * q : 1.0;
-}
-
 namespace {
 
 // Spearman's rho of the Frank copula for small theta (error below 3e-7 for
@@ -370,11 +341,18 @@ double ClaytonH(double v, double u, double q) {
   if (v <= 0.0) return 0.0;
   if (v >= 1.0) return 1.0;
   if (u <= 0.0) return 1.0;
-  // [(u/v)^q + 1 - u^q]^(-(1+q)/q), the bracket taken in logarithms.
-  const double a = q * (std::log(u) - std::log(v));
-  const double rest = -std::expm1(q * std::log(u));  // 1 - u^q
-  const double logBracket =
-      a > 700.0 ? a + std::log1p(rest * std::exp(-a)) : std::log(std::exp(a) + rest);
+  // [(u/v)^q + 1 - u^q]^(-(1+q)/q) = [1 + u^q (v^-q - 1)]^(-(1+q)/q), the
+  // bracket taken in logarithms; by log1p while v^-q is finite, which keeps
+  // the digits of a parameter near 0 (the bracket is then 1 + O(q)).
+  const double lv = -q * std::log(v);
+  double logBracket;
+  if (lv < 700.0) {
+    logBracket = std::log1p(std::exp(q * std::log(u)) * std::expm1(lv));
+  } else {
+    const double a = q * (std::log(u) - std::log(v));
+    const double rest = -std::expm1(q * std::log(u));  // 1 - u^q
+    logBracket = a + std::log1p(rest * std::exp(-a));
+  }
   return Clamp01(std::exp(-(1.0 + q) / q * logBracket));
 }
 
@@ -382,9 +360,10 @@ double ClaytonHInverse(double t, double u, double q) {
   if (t <= 0.0) return 0.0;
   if (t >= 1.0) return 1.0;
   if (u <= 0.0) return 0.0;
-  // u (t^(-q/(1+q)) - 1 + u^q)^(-1/q)
-  const double y = std::expm1(-q / (1.0 + q) * std::log(t)) + std::exp(q * std::log(u));
-  return Clamp01(std::exp(std::log(u) - std::log(y) / q));
+  // u (t^(-q/(1+q)) - 1 + u^q)^(-1/q), the bracket as 1 + (two expm1 terms)
+  // so that a parameter near 0 keeps its digits.
+  const double y = std::expm1(-q / (1.0 + q) * std::log(t)) + std::expm1(q * std::log(u));
+  return Clamp01(std::exp(std::log(u) - std::log1p(y) / q));
 }
 
 namespace {

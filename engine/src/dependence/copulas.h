@@ -52,10 +52,11 @@ double FrankThetaFromRank(double r);
 double BandWidthFromRank(double r);
 // Product-moment correlation of the normal copula: 2 sin(pi r / 6).
 double NormalRhoFromRank(double r);
-// Clayton theta; 0 for r = 0 only (a tiny nonzero r gives about +-0.0712).
+// Clayton theta whose Spearman rank correlation is |r|, with the sign of r;
+// 0 for r = 0 (archimedean_maps.cpp).
 double ClaytonThetaFromRank(double r);
-// Gumbel theta; 1 (independence) for r = 0 or a fit below 1 in magnitude;
-// otherwise sign(r) times a value >= 1.
+// Gumbel theta >= 1 whose Spearman rank correlation is |r|, with the sign of
+// r; 1 (independence) for r = 0 (archimedean_maps.cpp).
 double GumbelThetaFromRank(double r);
 
 // The parameter p of the table above for the given type; 0 for a code outside 0..12.

@@ -24,27 +24,6 @@ struct TCanonicalValue {
   double value;
 };
 
-// The structure headed by root holds every linked member at a position of
-// its own (a star or a chain, as the sampler reads it) and at a cell
-// position of its own.
-bool InMatrixForm(int root) {
-  const int n = LinkedNodesInStructure(root);
-  const std::vector<int> nodes = NodesByPosition(root, n);
-  const std::vector<int> pos = MatrixPositions(root);
-  std::vector<bool> seenNode(pos.size(), false), seenPos(pos.size() + 1, false);
-  for (int k = 1; k <= n; ++k) {
-    const int x = nodes[static_cast<std::size_t>(k)];
-    if (x < 1 || x >= static_cast<int>(pos.size()) || !InStructure(x, root)) return false;
-    const int p = pos[static_cast<std::size_t>(x)];
-    if (seenNode[static_cast<std::size_t>(x)] || p < 1 || p > static_cast<int>(pos.size()) ||
-        seenPos[static_cast<std::size_t>(p)])
-      return false;
-    seenNode[static_cast<std::size_t>(x)] = true;
-    seenPos[static_cast<std::size_t>(p)] = true;
-  }
-  return true;
-}
-
 // The members of the structure headed by root, root first, then depth first
 // in child order (bounded against corrupt child lists).
 std::vector<int> DepthFirstMembers(int root) {
@@ -156,6 +135,27 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved) {
 }
 
 }  // namespace
+
+// The structure headed by root holds every linked member at a position of
+// its own (a star or a chain, as the sampler reads it) and at a cell
+// position of its own.
+bool InMatrixForm(int root) {
+  const int n = LinkedNodesInStructure(root);
+  const std::vector<int> nodes = NodesByPosition(root, n);
+  const std::vector<int> pos = MatrixPositions(root);
+  std::vector<bool> seenNode(pos.size(), false), seenPos(pos.size() + 1, false);
+  for (int k = 1; k <= n; ++k) {
+    const int x = nodes[static_cast<std::size_t>(k)];
+    if (x < 1 || x >= static_cast<int>(pos.size()) || !InStructure(x, root)) return false;
+    const int p = pos[static_cast<std::size_t>(x)];
+    if (seenNode[static_cast<std::size_t>(x)] || p < 1 || p > static_cast<int>(pos.size()) ||
+        seenPos[static_cast<std::size_t>(p)])
+      return false;
+    seenNode[static_cast<std::size_t>(x)] = true;
+    seenPos[static_cast<std::size_t>(p)] = true;
+  }
+  return true;
+}
 
 std::vector<int> StructureRootsOfType(int given, int type) {
   std::vector<int> roots;

@@ -115,6 +115,13 @@ void SetMembersType(const TStructure& s, int type) {
 // Writes the matrix of correlations held in m (1-based, full) into the structure.
 void RewriteAsMatrix(const TStructure& s, const TWorkMatrix& m) {
   SetMembersType(s, DepCorrelationMatrix);
+  // A star's cells are addressed by table index beside the root's chain,
+  // which can give two members one place (a root after its members in the
+  // table): then the members become a chain in the same order.
+  if (s.n > 2 && !InMatrixForm(s.nodes[1])) {
+    ClearVineNodes(s.members, true);
+    for (int k = 1; k < s.n; ++k) LinkVineChild(s.nodes[k], s.nodes[k + 1]);
+  }
   MarkMatrixCellsNotSet(s.members);
   for (int k = 1; k < s.n; ++k)
     for (int l = k + 1; l <= s.n; ++l)

@@ -17,6 +17,25 @@ bool VineInverseType(int copula) {
          (copula >= 5 && copula <= 12);
 }
 
+// The type whose h-function conditions on the second argument of a pair's
+// copula: h(u | v) of C(u, v) is h(u | v) of C(v, u). The Frank, band,
+// elliptical and normal copulas and the survival turns are symmetric; the 90
+// and 270 degree turns of the Clayton and Gumbel variants (negative values)
+// are each other's mirror image.
+int SwappedCopula(int copula) {
+  switch (copula) {
+    case 5: return 7;
+    case 6: return 8;
+    case 7: return 5;
+    case 8: return 6;
+    case 9: return 11;
+    case 10: return 12;
+    case 11: return 9;
+    case 12: return 10;
+    default: return copula;
+  }
+}
+
 }  // namespace
 
 double FrankHFast(double v, double u, double theta) {
@@ -141,13 +160,16 @@ void TDVineSampler::Build(int copula, const std::vector<int>& nodes, const TCorr
   v_.assign(n_, 0.0);
 }
 
-// h(v | u) of the pair at index pair of param_ (Frank by its faster form).
-double TDVineSampler::H(std::size_t pair, double u, double v) const {
+// h(v | u) of the pair at index pair of param_ (Frank by its faster form);
+// the pair's copula is C(lower position, higher position), and with swapped
+// u is the higher one.
+double TDVineSampler::H(std::size_t pair, double u, double v, bool swapped) const {
   if (copula_ == CopulaFrank) {
     const double h = FrankHFast(v, u, param_[pair]);
     if (std::isfinite(h)) return h;
   }
-  return ConditionalCdf(copula_, param_[pair], u, v);  // records a fault
+  return ConditionalCdf(swapped ? SwappedCopula(copula_) : copula_, param_[pair], u,
+                        v);  // records a fault
 }
 
 double TDVineSampler::DVineConditional(int r, int d, int c) const {
@@ -160,11 +182,11 @@ double TDVineSampler::DVineConditional(int r, int d, int c) const {
   };
   double x;
   if (d == c)
-    x = H(pair(r, d), v_[static_cast<std::size_t>(d)], v_[static_cast<std::size_t>(r)]);
+    x = H(pair(r, d), v_[static_cast<std::size_t>(d)], v_[static_cast<std::size_t>(r)], d > r);
   else if (c > r)  // the conditioning positions lie above r: d = r + 1
-    x = H(pair(r, c), DVineConditional(c, d, c - 1), DVineConditional(r, d, c - 1));
+    x = H(pair(r, c), DVineConditional(c, d, c - 1), DVineConditional(r, d, c - 1), true);
   else  // they lie below r: c = r - 1
-    x = H(pair(r, d), DVineConditional(d, d + 1, c), DVineConditional(r, d + 1, c));
+    x = H(pair(r, d), DVineConditional(d, d + 1, c), DVineConditional(r, d + 1, c), false);
   if (x < -1000.0) x = kCopulaFaultValue;
   tags_[at] = stamp_;
   memo_[at] = x;

@@ -76,7 +76,7 @@ class TDVineSampler {
   }
   double DVineConditional(int r, int d, int c) const;
 
-  double H(std::size_t pair, double u, double v) const;
+  double H(std::size_t pair, double u, double v, bool swapped) const;
 
   int copula_ = 0;
   std::size_t n_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/node_references.h"
 #include "model/store.h"
 #include "tesmira/records.h"
 #include "tesmira/structures.h"
@@ -67,31 +66,6 @@ int NodeAtPosition(int root, int c) {
   return x;
 }
 
-std::vector<int> NodesByPosition(int root, int n) {
-  std::vector<int> nodes(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
-  if (!NodeAt(root) || n < 1) return nodes;
-  const int k = ChildCount(root);
-  int chain = root;  // the node c-1 steps down the chain of first children
-  for (int c = 1; c <= n; ++c) {
-    if (c > 1 && chain != 0) {
-      chain = ChildAt(chain, 1);
-      if (!NodeAt(chain)) chain = 0;
-    }
-    nodes[c] = c == 1 ? root : (k >= c - 1 ? ChildAt(root, c - 1) : chain);
-    if (!NodeAt(nodes[c])) nodes[c] = 0;  // a corrupt child index is no node
-  }
-  return nodes;
-}
-
-int LinkedNodesInStructure(int root) {
-  if (!NodeAt(root)) return 0;
-  int n = 0;
-  const int count = NodeCount();
-  for (int i = 1; i <= count; ++i)
-    if (InStructure(i, root) && IsLinkedNode(i)) ++n;
-  return n;
-}
-
 bool CurrentIsVine() { return IsVine(nullptr); }
 
 bool CurrentIsMatrix() { return CurrentStructureType() == DepCorrelationMatrix; }
@@ -108,64 +82,6 @@ bool MatrixCell(int a, int b, int& holder, int& slot) {
   if (a == b || !NodeAt(a) || !NodeAt(b) || !CurrentIsMatrix()) return false;
   const int root = CurrentRootIndex();
   return MatrixCellAt(a, MatrixPosition(root, a), b, MatrixPosition(root, b), holder, slot);
-}
-
-std::vector<int> MatrixPositions(int root) {
-  const int count = NodeCount();
-  std::vector<int> pos(static_cast<std::size_t>(count) + 1);
-  for (int i = 0; i <= count; ++i) pos[i] = i;
-  std::vector<bool> seen(static_cast<std::size_t>(count) + 1, false);
-  int x = root;
-  for (int step = 0; step < count && NodeAt(x) && !seen[x]; ++step) {
-    seen[x] = true;  // a chain that loops back ends here
-    pos[x] = step + 1;
-    x = ChildAt(x, 1);
-  }
-  return pos;
-}
-
-bool MatrixCellAt(int a, int pa, int b, int pb, int& holder, int& slot) {
-  holder = slot = 0;
-  if (!NodeAt(a) || !NodeAt(b)) return false;
-  return MatrixCellPlace(a, pa, b, pb, TableNumbering(), holder, slot);
-}
-
-double ReadSlot(int i, int s) {
-  if (s < 1 || s > TopSlot) return CorrUnavailable;
-  if (const float* v = NodeValuesV2(i)) return v[s - 1];
-  if (const int16_t* v = NodeValuesV1(i)) return DecodeCorrV1(v[s - 1]);
-  return CorrUnavailable;
-}
-
-bool WriteSlot(int i, int s, double x) {
-  if (s < 1 || s > TopSlot) return false;
-  if (float* v = NodeValuesV2(i)) {
-    // The stored single is compared with x itself: a value that a single
-    // cannot hold exactly always counts as a change.
-    if (static_cast<double>(v[s - 1]) == x) return false;
-    v[s - 1] = static_cast<float>(x);
-    return true;
-  }
-  if (int16_t* v = NodeValuesV1(i)) {
-    const int16_t code = EncodeCorrV1(x);
-    if (v[s - 1] == code) return false;
-    v[s - 1] = code;
-    return true;
-  }
-  return false;
-}
-
-double ReadRawSlot(int i, int s) {
-  if (s < 1 || s > TopSlot) return 0.0;
-  if (const float* v = NodeValuesV2(i)) return v[s - 1];
-  if (const int16_t* v = NodeValuesV1(i)) return v[s - 1];
-  return 0.0;
-}
-
-void WriteRawSlot(int i, int s, double raw) {
-  if (s < 1 || s > TopSlot) return;
-  if (float* v = NodeValuesV2(i)) v[s - 1] = static_cast<float>(raw);
-  if (int16_t* v = NodeValuesV1(i)) v[s - 1] = static_cast<int16_t>(raw);
 }
 
 }  // namespace tesmira

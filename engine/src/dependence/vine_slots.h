@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tesmira {
+#include "model/structure_cells.h"
 
-inline constexpr int TopSlot = 512;
+namespace tesmira {
 
 // ---- last-error text ------------------------------------------------------------
 void ClearVineError();
@@ -43,20 +43,18 @@ std::vector<int> CurrentStructureMembers();
 // there is none.
 int NodeAtPosition(int root, int c);
 
-// Positions 1..n of the structure headed by root, n the number of linked nodes
-// in it; entries 0 where a position is empty.
-std::vector<int> NodesByPosition(int root, int n);
-
 // The roots to work on: the given root, or (given 0) every structure root of
 // the model whose dependence type is type, in the order of the structure scan.
 std::vector<int> StructureRootsOfType(int given, int type);
 
+// The structure headed by root holds every linked member at a position of
+// its own and at a matrix cell position of its own (correlation_matrix.cpp):
+// false for a star whose members' table indexes meet the root's chain.
+bool InMatrixForm(int root);
+
 // Sets every value slot after the child list of the given nodes to
 // CorrNotSet (old design: the code -1), the state of a new matrix.
 void MarkMatrixCellsNotSet(const std::vector<int>& members);
-
-// Number of linked nodes in the structure headed by root.
-int LinkedNodesInStructure(int root);
 
 // The current structure is a vine (its root is a vine or a composite node).
 bool CurrentIsVine();
@@ -70,20 +68,6 @@ int VineSlot(int node, int level);
 // Matrix cell of two different nodes: the holding node and slot; false when
 // the cell cannot be addressed.
 bool MatrixCell(int a, int b, int& holder, int& slot);
-// The same with the nodes' matrix positions already known (MatrixPositions).
-bool MatrixCellAt(int a, int pa, int b, int pb, int& holder, int& slot);
-// Matrix positions of every node 0..count (index 0 unused) under root: the
-// place on the chain of first children, else the node's table index.
-std::vector<int> MatrixPositions(int root);
-
-// Slot s (1..512) of node i, as a correlation (V1 codes decoded).
-double ReadSlot(int i, int s);
-// Stores x in slot s of node i (V1: its int16 code); true when the slot did
-// not already hold x (V2: the stored single compared with x as a double;
-// V1: the stored code compared with the code of x).
-bool WriteSlot(int i, int s, double x);
-// Raw slot access for edge values: V1 the int16, V2 the single.
-double ReadRawSlot(int i, int s);
-void WriteRawSlot(int i, int s, double raw);
+// (MatrixCellAt does the same with the nodes' matrix positions already known.)
 
 }  // namespace tesmira

@@ -9,6 +9,7 @@
 #include "model/node_references.h"
 #include "model/short_string.h"
 #include "model/store_state.h"
+#include "model/structure_cells.h"
 #include "tesmira/model.h"
 #include "tesmira/structures.h"
 
@@ -243,10 +244,6 @@ int32_t Delete_dep_node(void* node) {
     // The matrices without D keep their cells whatever D was: those their
     // nodes address by number move with the numbers (not by step 2).
     const std::vector<void*> matrices = MatricesWithout(i);
-    std::vector<void*> kept;
-    for (void* root : matrices)
-      for (int s = 1; s <= count; ++s)
-        if (InStructure(s, NodeIndexOf(root))) kept.push_back(NodeAt(s));
 
     if (!v2 && IsVineOrMatrixType(i) && p != 0 && !IsVineOrMatrixType(p)) {
       // The old design keeps a vine or matrix head that hangs below a tree node.
@@ -254,6 +251,16 @@ int32_t Delete_dep_node(void* node) {
       SetNodeParentName(i, "vine~" + NodeVariableName(node));
       return i;
     }
+
+    // The values of a matrix or vine D belongs to, by pair: the cells and
+    // slots are addressed by position and child count, which change below.
+    const TStructureValues kept = TakeStructureValues(i);
+    const void* keptRoot = NodeAt(StructureHeadOf(i));
+    // A structure whose head goes stays one: its first child becomes the
+    // head and takes the other children.
+    std::vector<const void*> heirs;
+    if (v2 && p == 0 && kept.type != 0)
+      for (int k = 1; k <= ChildCount(i); ++k) heirs.push_back(NodeAt(ChildAt(i, k)));
 
     // 1. Children move to D's parent; D leaves every child list. D leaves its
     // parent's list first so that a full list has room for D's children.
@@ -279,30 +286,29 @@ int32_t Delete_dep_node(void* node) {
       }
       RemoveChild(i, s);
     }
+    const bool wasCurrent = CurrentRoot() == node;
+    if (keptRoot == node) keptRoot = heirs.empty() ? nullptr : heirs.front();
+    for (std::size_t k = 1; k < heirs.size(); ++k) {
+      const int head = NodeIndexOf(heirs.front()), s = NodeIndexOf(heirs[k]);
+      SetStoredParentIndex(s, head);
+      AttachChild(head, s);
+      if (StoredParentIndex(s) == head && !Lists(head, s)) SetStoredParentIndex(s, 0);
+    }
     // Nodes created while re-attaching (composite nodes) are beyond count.
     ShiftIndexes(i);
 
-    // 2. A matrix loses D's cell in every other node.
-    if (CurrentStructureType() == DepCorrelationMatrix) {
-      int n = NodeCount();
-      for (int s = 1; s <= n; ++s) {
-        if (s == i || std::find(kept.begin(), kept.end(), NodeAt(s)) != kept.end()) continue;
-        if (float* vals = NodeValuesV2(s)) {
-          int top = std::min(n, static_cast<int>(MaxChildren));
-          for (int k = i; k < top; ++k) vals[k - 1] = vals[k];
-          if (top >= 1 && top >= i) vals[top - 1] = static_cast<float>(CorrNotSet);
-        } else if (int16_t* codes = NodeValuesV1(s)) {
-          int top = std::min(n, static_cast<int>(CorrValueSlots));
-          for (int k = i; k < top; ++k) codes[k - 1] = codes[k];
-          if (top >= 1 && top >= i) codes[top - 1] = -1;
-        }
-      }
-    }
-
-    // 3. D leaves the table.
+    // 3. D leaves the table; the other matrices' cells follow the numbers.
     if (!v2) RemoveSavedCopyV1(i, dName, dParentName);
     RemoveFromTable(i);
     RenumberMatrixCells(matrices, i);
+    // 2. The pairs that remain keep their values; pairs new to each other
+    // start not set. A saved copy of the structure in another form no longer
+    // matches it.
+    if (kept.type != 0) {
+      PutStructureValues(kept, NodeIndexOf(keptRoot));
+      if (wasCurrent && keptRoot) SetCurrentRoot(const_cast<void*>(keptRoot));
+      if (SavedStructureExists()) FreeSavedStructure();
+    }
     return i;
   });
 }

@@ -443,12 +443,43 @@ TEST(Copulas, ConditionalCdfInvertsConditionalInverse) {
   EXPECT_FALSE(CopulaFaultPending());
 }
 
+TEST(Copulas, ClaytonNearIndependenceKeepsItsDigits) {
+  // A rank correlation near 0 gives a Clayton parameter near 0, where the
+  // copula is all but the product: h(v | u) = v and its inverse t. Computed
+  // as 1 + O(q) raised to 1 / q, the bracket once lost every digit (a
+  // converted vine's -1.4e-16 drew nonsense for the pairs after it).
+  const double grid[] = {1e-6, 0.01, 0.3, 0.5, 0.77, 0.999};
+  for (double p : {1e-16, -1e-16, 1e-9, -1e-7, 1e-4})
+    for (int type = CopulaClayton; type <= CopulaClayton + 3; ++type)
+      for (double u : grid)
+        for (double v : grid) {
+          EXPECT_NEAR(ClaytonVariantH(type, v, u, p), v, 2e-3 * std::fabs(p) / 1e-4 + 1e-9)
+              << type << " " << p << " " << u << " " << v;
+          EXPECT_NEAR(ClaytonVariantHInverse(type, v, u, p), v, 2e-3 * std::fabs(p) / 1e-4 + 1e-9)
+              << type << " " << p << " " << u << " " << v;
+        }
+}
+
 TEST(Copulas, ParameterMaps) {
+  // The Clayton and Gumbel parameters whose Spearman rank correlation is r,
+  // computed independently (20-digit quadrature of 12 * integral of C - 3).
+  const struct {
+    double r, clayton, gumbel;
+  } archimedean[] = {{0.7, 2.1328108985253666, 2.0655079329747637},
+                     {0.4636, 0.95041712532460676, 0},
+                     {0.3, 0, 1.2573723733366932},
+                     {0.05, 0.069003939779506104, 1.0345766174902355}};
+  for (const auto& a : archimedean) {
+    if (a.clayton != 0) {
+      EXPECT_NEAR(ClaytonThetaFromRank(a.r), a.clayton, 2e-6 * a.clayton) << a.r;
+      EXPECT_NEAR(ClaytonThetaFromRank(-a.r), -a.clayton, 2e-6 * a.clayton) << a.r;
+    }
+    if (a.gumbel != 0) {
+      EXPECT_NEAR(GumbelThetaFromRank(a.r), a.gumbel, 2e-6 * a.gumbel) << a.r;
+      EXPECT_NEAR(GumbelThetaFromRank(-a.r), -a.gumbel, 2e-6 * a.gumbel) << a.r;
+    }
+  }
   // Values of the fits computed independently.
-  EXPECT_NEAR(ClaytonThetaFromRank(0.7), 2.155599380889671, 1e-12);
-  EXPECT_NEAR(ClaytonThetaFromRank(-0.7), -2.155599380889671, 1e-12);
-  EXPECT_NEAR(GumbelThetaFromRank(0.7), 2.0779899034975813, 1e-12);
-  EXPECT_NEAR(GumbelThetaFromRank(-0.7), -2.0779899034975813, 1e-12);
   EXPECT_NEAR(FrankThetaFromRank(0.7), 5.8334706006303305, 1e-12);
   EXPECT_NEAR(BandWidthFromRank(0.7), 0.43828867326449156, 1e-12);
   EXPECT_NEAR(BandWidthFromRank(-0.7), -0.43828867326449156, 1e-12);
@@ -460,11 +491,12 @@ TEST(Copulas, ParameterMaps) {
   EXPECT_EQ(BandWidthFromRank(0.0), 1.0);
   EXPECT_EQ(BandWidthFromRank(1.0), 0.0);
   EXPECT_EQ(BandWidthFromRank(-1.0), -2.0);
-  // A tiny nonzero r: the Clayton fit stays near 0.0712, the Gumbel fit below 1 gives 1.
-  EXPECT_NEAR(ClaytonThetaFromRank(1e-9), 0.071153, 1e-5);
-  EXPECT_NEAR(ClaytonThetaFromRank(-1e-9), -0.071153, 1e-5);
-  EXPECT_EQ(GumbelThetaFromRank(0.01), 1.0);
-  EXPECT_EQ(GumbelThetaFromRank(-0.01), 1.0);
+  // A tiny nonzero r gives a parameter near independence (the fit that stood
+  // here once gave a Clayton theta of 0.0712, a rank correlation of 0.05).
+  EXPECT_NEAR(ClaytonThetaFromRank(1e-9), 0.0, 1e-6);
+  EXPECT_NEAR(ClaytonThetaFromRank(-1e-9), 0.0, 1e-6);
+  EXPECT_NEAR(GumbelThetaFromRank(0.01), 1.0067, 1e-3);
+  EXPECT_NEAR(GumbelThetaFromRank(-0.01), -1.0067, 1e-3);
   // The Frank fit's poles near 0.0698 and 0.1127 are bridged: theta stays
   // close to the exact inverse of the Frank rank correlation (from Debye functions).
   const struct {

@@ -168,6 +168,32 @@ TEST_F(VineConversions, MatrixToCanonicalToMatrixReproducesEveryCell) {
       EXPECT_NEAR(CMatrix_GetCell(Node(i + 1), Node(j + 1)), r[i][j], 1e-6);
 }
 
+TEST_F(VineConversions, ACanonicalStarUnderAnyRootBecomesAWholeMatrix) {
+  // The star's root is the last node: beside the root's chain the cells were
+  // addressed by table index, which gave two members one place and lost
+  // their cells. The matrix is a chain of the same order now.
+  AddVariables(4);
+  SetDependenceType(nullptr, DepCanonicalVine);
+  SetCurrentDependenceStructureRoot(Node(4), "");
+  for (int k = 1; k <= 3; ++k) tesmira::LinkVineChild(4, k);
+  for (int k = 1; k <= 4; ++k) tesmira::SetNodeDepType(k, DepCanonicalVine);
+  ASSERT_TRUE(Vine_SetCorrValue(Node(1), 1, 0.5));
+  ASSERT_TRUE(Vine_SetCorrValue(Node(2), 1, -0.4));
+  ASSERT_TRUE(Vine_SetCorrValue(Node(3), 1, 0.3));
+  ASSERT_TRUE(CanVine_toCMatrix(false, nullptr, 0)) << LastError();
+  EXPECT_NEAR(CMatrix_GetCell(Node(4), Node(1)), 0.5, 1e-6);
+  EXPECT_NEAR(CMatrix_GetCell(Node(4), Node(2)), -0.4, 1e-6);
+  EXPECT_NEAR(CMatrix_GetCell(Node(4), Node(3)), 0.3, 1e-6);
+  for (int a = 1; a <= 3; ++a)
+    for (int b = a + 1; b <= 3; ++b) {
+      const double x = CMatrix_GetCell(Node(a), Node(b));
+      EXPECT_TRUE(x > -1.0 && x < 1.0 && std::fabs(x - CorrUnavailable) > 1e-9 &&
+                  std::fabs(x - CorrNotSet) > 1e-9)
+          << a << "," << b << ": " << x;
+    }
+  EXPECT_EQ(GetNumberOfNodesInStructure(), 4);
+}
+
 TEST_F(VineConversions, CanonicalToDVineMatchesTheMatrixRoute) {
   MakeMatrix(4);
   FillMatrix(kMatrix);

@@ -158,6 +158,30 @@ TEST(DVineSampler, FrankLinksReachTheirConditionalRankCorrelation) {
   ExpectConditionalSpearman(Draw(sampler, 3, 5), CopulaFrank, 1, 0, 2, 0.7, 0.7, 0.5);
 }
 
+TEST(DVineSampler, NegativeHigherTreesLeaveTheFirstTreeAlone) {
+  // Positions 0..3, first tree 0.6, 0.5, 0.6, rho(0,2 | 1) = -0.6 and
+  // rho(0,3 | 1,2) = 0.5. Drawing position 3 needs F(0 | 1, 2) through the
+  // turned copula of (0, 2), whose arguments are not interchangeable: read
+  // the other way round, (2, 3) reached 0.57.
+  const TCorrRows values = {{0, 0.6, -0.6, 0.5}, {0, 0.5, 0}, {0, 0.6}, {0}};
+  for (int copula = CopulaClayton; copula <= CopulaGumbel + 3; ++copula) {
+    TDVineSampler sampler;
+    sampler.Build(copula, Positions(4), values);
+    const auto c = Draw(sampler, 4, 11);
+    EXPECT_NEAR(Spearman(c[0], c[1]), 0.6, kTolerance) << copula;
+    EXPECT_NEAR(Spearman(c[1], c[2]), 0.5, kTolerance) << copula;
+    EXPECT_NEAR(Spearman(c[2], c[3]), 0.6, kTolerance) << copula;
+    // rho(0, 2 | 1) from the pseudo-observations F(0 | 1) and F(2 | 1).
+    const double p01 = CopulaParameter(copula, 0.6), p12 = CopulaParameter(copula, 0.5);
+    std::vector<double> h0(kSamples), h2(kSamples);
+    for (int s = 0; s < kSamples; ++s) {
+      h0[s] = ConditionalCdf(copula, p01, c[1][s], c[0][s]);  // symmetric for positive values
+      h2[s] = ConditionalCdf(copula, p12, c[1][s], c[2][s]);
+    }
+    EXPECT_NEAR(Spearman(h0, h2), -0.6, kTolerance) << copula;
+  }
+}
+
 TEST(CanonicalVineSampler, ClaytonLinksReachTheirConditionalRankCorrelation) {
   // Position 1 holds rho(0,1); position 2 holds rho(0,2) and rho(1,2 | 0).
   TCanonicalVineSampler sampler;

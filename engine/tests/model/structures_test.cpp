@@ -284,18 +284,24 @@ TEST_F(StructuresTest, DeletingACompositeNodeDetachesItsVine) {
   EXPECT_TRUE(Children("t").empty());
 }
 
-TEST_F(StructuresTest, DeletingFromAMatrixShiftsTheCells) {
-  Variables({"a", "b", "c"});
+TEST_F(StructuresTest, DeletingFromAMatrixLeavesOtherNodesSlotsAlone) {
+  // The current structure is a matrix: a node outside it that goes (and one
+  // of the matrix) leaves the slots of every node outside the matrix as they
+  // were; they once moved up by one in every node of the model.
+  Variables({"a", "b", "c", "d"});
+  ASSERT_TRUE(Attach("b", "a"));
+  SetCurrentDependenceStructureRoot(N("a"), "");
   SetDependenceType(nullptr, DepCorrelationMatrix);
-  float* vals = tesmira::NodeValuesV2(1);
+  float* vals = tesmira::NodeValuesV2(Index("d"));
   vals[0] = 0.1f;
   vals[1] = 0.2f;
   vals[2] = 0.3f;
+  Delete_dep_node(N("c"));
   Delete_dep_node(N("b"));
-  vals = tesmira::NodeValuesV2(1);
+  vals = tesmira::NodeValuesV2(Index("d"));
   EXPECT_FLOAT_EQ(vals[0], 0.1f);
-  EXPECT_FLOAT_EQ(vals[1], 0.3f);
-  EXPECT_FLOAT_EQ(vals[2], static_cast<float>(CorrNotSet));
+  EXPECT_FLOAT_EQ(vals[1], 0.2f);
+  EXPECT_FLOAT_EQ(vals[2], 0.3f);
 }
 
 TEST_F(StructuresTest, RebuildCreatesNodesForVariablesAndDropsOrphans) {

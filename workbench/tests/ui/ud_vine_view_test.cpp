@@ -246,10 +246,21 @@ TEST_F(UDVineViewTest, AModelFileOpensInTheViewAndUndoRebuildsIt) {
   EXPECT_EQ(w.Workbench().PairingChoices, (TPairingChoices{{1, 2, 0}}));
   emit w.mnuEdit->aboutToShow();
   EXPECT_EQ(w.mitUndo->text(), "Undo Transcend");
-  w.mitUndo->trigger();
+  // The keys go to the widget the user works in: the focus stays in the
+  // vine view, so Ctrl+Shift+Z redoes (it once fell to "Case Description").
+  QApplication::setActiveWindow(&w);
+  UD()->setFocus();
+  ASSERT_TRUE(UD()->hasFocus() || UD()->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(w.Workbench().PairingChoices.empty());
   EXPECT_EQ(UD()->Levels().LevelCount(), 2);
   EXPECT_TRUE(UD()->Levels().Top()->Incomplete);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == UD() || UD()->isAncestorOf(focus)) << focus->objectName().toStdString();
+  QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w.Workbench().PairingChoices, (TPairingChoices{{1, 2, 0}}));
+  EXPECT_EQ(UD()->Levels().LevelCount(), 4);
 }
 
 }  // namespace

@@ -1,0 +1,760 @@
+// Generated structures, built as the dependence panel builds them: trees,
+// D-vines, canonical vines and correlation matrices of 3 to 8 members, with
+// random copulas and values, members added in random order through the
+// panel's commands (so the chain order differs from the variable order),
+// converted, with members deleted (and the deletion undone) and added. Each
+// is simulated and every pair the user set must reach its rank correlation;
+// a conditional one where it can be checked directly: for the normal copula
+// as the partial correlation of the normal scores, for the others when both
+// members are independent of the conditioning set.
+//
+// Tolerance of a rank correlation r from n samples: 5 standard errors,
+// (1 - r^2 / 2) / sqrt(n - 3 - |given|), n = 20 000.
+//
+// TESMIRA_DEP_STRUCTURES (structures per kind, default 8) and
+// TESMIRA_DEP_SEED (the first seed, default 1) run more locally.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <random>
+#include <sstream>
+
+#include "dependence_fill.h"
+#include "dependence_fixture.h"
+#include "dependence_values.h"
+#include "list_commands.h"
+#include "structure_conversion.h"
+#include "tesmira/files.h"
+#include "tesmira/simulation.h"
+#include "vine_values.h"
+
+namespace tesmira::wb {
+namespace {
+
+constexpr int kRuns = 200;  // 100 samples each
+constexpr int kSamples = kRuns * 100;
+constexpr double kPi = 3.14159265358979323846;
+
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
+}
+
+struct QuietPanel : IConversionPanel {
+  bool matrixView = false;
+  int typeIndex = 2;
+  bool MatrixViewChecked() override { return matrixView; }
+  void SetMatrixViewChecked(bool checked) override { matrixView = checked; }
+  int VinesTypeIndex() override { return typeIndex; }
+  void SetVinesTypeIndex(int index) override { typeIndex = index; }
+  std::string CorrelationText() override { return ""; }
+  void SelectMatrixCell(int, int) override {}
+  void SetMatrixPanelEnabled(bool) override {}
+  void SyncDependenceButtons() override {}
+  void UpdateVineButtons() override {}
+  void RefreshView() override {}
+  void DescribeSelection() override {}
+  void BeginLongConversion() override {}
+  void ShowProgressWindow() override {}
+  bool ProgressFunc(int, int) override { return true; }
+  void EndLongConversion() override {}
+};
+
+// A rank correlation the user set: of a and b, given the members in given.
+struct TTarget {
+  std::string a, b;
+  std::vector<std::string> given;
+  double value = 0;
+};
+
+enum TKind { KindTree = 0, KindMatrix = 1, KindCanonical = 2, KindDVine = 3 };
+
+// Ranks of a column, 0..n-1 (the samples are continuous).
+std::vector<double> Ranks(const std::vector<float>& x) {
+  std::vector<int> order(x.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return x[a] < x[b]; });
+  std::vector<double> r(x.size());
+  for (std::size_t i = 0; i < order.size(); ++i) r[order[i]] = static_cast<double>(i);
+  return r;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  const double n = static_cast<double>(a.size());
+  const double ma = std::accumulate(a.begin(), a.end(), 0.0) / n;
+  const double mb = std::accumulate(b.begin(), b.end(), 0.0) / n;
+  double sab = 0, saa = 0, sbb = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    sab += (a[i] - ma) * (b[i] - mb);
+    saa += (a[i] - ma) * (a[i] - ma);
+    sbb += (b[i] - mb) * (b[i] - mb);
+  }
+  return sab / std::sqrt(saa * sbb);
+}
+
+// Inverse of the standard normal distribution (Acklam's rational fit with
+// one Newton step; plenty for normal scores).
+double NormalScore(double p) {
+  static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,  -2.759285104469687e+02,
+                             1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
+  static const double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
+                             6.680131188771972e+01, -1.328068155288572e+01};
+  static const double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
+                             -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
+  static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
+                             3.754408661907416e+00};
+  const double lo = 0.02425;
+  double x;
+  if (p < lo) {
+    const double q = std::sqrt(-2 * std::log(p));
+    x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
+  } else if (p > 1 - lo) {
+    const double q = std::sqrt(-2 * std::log(1 - p));
+    x = -(((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
+  } else {
+    const double q = p - 0.5, r = q * q;
+    x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
+        (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
+  }
+  const double e = 0.5 * std::erfc(-x / std::sqrt(2.0)) - p;
+  return x - e * std::sqrt(2 * kPi) * std::exp(x * x / 2);
+}
+
+// Partial correlation of entries 0 and 1 of the correlation matrix r given
+// the others: from the inverse of r.
+double PartialCorrelation(std::vector<std::vector<double>> r) {
+  const std::size_t n = r.size();
+  std::vector<std::vector<double>> inv(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1.0;
+  for (std::size_t c = 0; c < n; ++c) {  // Gauss-Jordan; r is positive definite
+    const double pivot = r[c][c];
+    for (std::size_t k = 0; k < n; ++k) {
+      r[c][k] /= pivot;
+      inv[c][k] /= pivot;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == c) continue;
+      const double f = r[i][c];
+      for (std::size_t k = 0; k < n; ++k) {
+        r[i][k] -= f * r[c][k];
+        inv[i][k] -= f * inv[c][k];
+      }
+    }
+  }
+  return -inv[0][1] / std::sqrt(inv[0][0] * inv[1][1]);
+}
+
+class DependenceSampling : public test::DependenceTest {
+ protected:
+  void SetUp() override {
+    DependenceTest::SetUp();
+    ASSERT_TRUE(SetModelFileName(Path("model.tsm").c_str()));
+  }
+
+  QuietPanel panel;
+  TStructureConversion conv{dwb, panel};
+  std::mt19937 rng;
+  int kind = KindTree, copula = CopulaNormal;
+  std::vector<std::string> members;  // by position (trees: in order of addition)
+  std::vector<TTarget> targets;
+  std::string story;  // the commands, printed with a failure
+  int nextName = 1;
+
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+  bool Chance(double p) { return Real(0, 1) < p; }
+  void Tell(const std::string& line) { story += "  " + line + "\n"; }
+
+  // A value as the user types it: 0 now and then (so that conditional
+  // values can be checked directly), else 0.10 to 0.85 of either sign.
+  std::string DrawValue() {
+    if (Chance(0.3)) return "0";
+    const double x = std::round(Real(0.10, 0.85) * 100) / 100 * (Chance(0.5) ? -1 : 1);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", x);
+    return text;
+  }
+
+  void Fill() {
+    TFillOptions o;
+    o.VineMode = editor.VineMode;
+    FillDependenceTree(tree, o);
+  }
+  std::vector<void*> ItemNodes() {
+    std::vector<void*> nodes;
+    for (TTreeItem item : tree.Items()) nodes.push_back(tree.ItemNode(item));
+    return nodes;
+  }
+  std::vector<std::string> ItemNames() {
+    std::vector<std::string> names;
+    for (void* node : ItemNodes()) names.push_back(NodeObjectName(node));
+    return names;
+  }
+
+  // New variables (and nodes) named v<k>, created in a random order.
+  std::vector<std::string> NewVariables(int n) {
+    std::vector<std::string> names;
+    for (int k = 0; k < n; ++k) names.push_back("v" + std::to_string(nextName++));
+    std::vector<std::string> created = names;
+    std::shuffle(created.begin(), created.end(), rng);
+    for (const std::string& name : created) AddVariable(name);
+    SyncNodes();
+    Fill();
+    return names;
+  }
+
+  // A node from the list dropped as a root (no target) or onto target.
+  void AddFromList(const std::string& name, TTreeItem target) {
+    const std::vector<void*> list = tree.ListNodes();
+    const auto it = std::find(list.begin(), list.end(), Node(name.c_str()));
+    ASSERT_NE(it, list.end()) << name;
+    tree.SetCurrent(target);
+    ASSERT_TRUE(editor.AddFromList(target ? 1 : 0, static_cast<int>(it - list.begin()) + 1))
+        << name;
+  }
+
+  void StoreCopula() {
+    StoreBivariateType(dwb, copula);
+    Tell("copula " + std::to_string(copula));
+  }
+
+  void SetVineValue(void* node, int level, const std::string& text) {
+    const TApplyOutcome out = ApplyVineCorrelation(dwb, {{node, level}}, text);
+    ASSERT_TRUE(out.Applied) << text << " at level " << level;
+  }
+
+  // The pair of a vine cell: (member index, level) in the view's order.
+  TTarget VinePair(int kindOfVine, const std::vector<std::string>& order, int p, int level) {
+    TTarget t;
+    if (kindOfVine == KindDVine) {
+      t.a = order[p];
+      t.b = order[p + level];
+      for (int g = p + 1; g < p + level; ++g) t.given.push_back(order[g]);
+    } else {
+      t.a = order[level - 1];
+      t.b = order[p];
+      for (int g = 0; g < level - 1; ++g) t.given.push_back(order[g]);
+    }
+    return t;
+  }
+
+  // ---- building -------------------------------------------------------------------
+
+  void BuildTree(int n) {
+    editor.VineMode = false;
+    members = NewVariables(n);
+    std::shuffle(members.begin(), members.end(), rng);
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      const std::vector<TTreeItem> items = tree.Items();
+      TTreeItem target = k == 0 ? nullptr : items[std::size_t(Int(0, int(items.size()) - 1))];
+      AddFromList(members[k], target);
+      Tell("add " + members[k] + (target ? " under " + NodeObjectName(tree.ItemNode(target)) : ""));
+    }
+    SetCurrentDependenceStructureRoot(Node(members[0].c_str()), nullptr);
+    if (Chance(0.5)) StoreCopula();
+    std::vector<TTreeItem> items = tree.Items();
+    std::shuffle(items.begin(), items.end(), rng);
+    for (TTreeItem item : items) {
+      TTreeItem parent = tree.ParentItem(item);
+      if (parent == nullptr) continue;
+      const std::string text = DrawValue();
+      tree.SetCurrent(item);
+      ASSERT_TRUE(ApplyTreeCorrelation(dwb, tree, text, false).Applied);
+      targets.push_back({NodeObjectName(tree.ItemNode(item)),
+                         NodeObjectName(tree.ItemNode(parent)),
+                         {},
+                         std::atof(text.c_str())});
+      Tell("set " + targets.back().a + " with " + targets.back().b + " " + text);
+    }
+    if (story.find("copula") == std::string::npos) StoreCopula();
+  }
+
+  // A D-vine or canonical vine: members dropped onto random items, the
+  // first tree set, Transcend, then the higher trees in random order.
+  void BuildVine(int n, int type) {
+    editor.VineMode = true;
+    editor.VineType = type;
+    panel.typeIndex = type - 1;
+    std::vector<std::string> names = NewVariables(n);
+    std::shuffle(names.begin(), names.end(), rng);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const std::vector<TTreeItem> items = tree.Items();
+      TTreeItem target = nullptr;
+      if (k > 0)
+        target = Chance(0.6) ? items.back() : items[std::size_t(Int(0, int(items.size()) - 1))];
+      const std::string onto = target ? NodeObjectName(tree.ItemNode(target)) : "";
+      AddFromList(names[k], target);
+      Tell("add " + names[k] + (target ? " onto " + onto : ""));
+    }
+    members = ItemNames();
+    ASSERT_EQ(members.size(), names.size());
+    SetCurrentDependenceStructureRoot(Node(members[0].c_str()), nullptr);
+    ASSERT_EQ(GetDependenceType(nullptr), type);
+    if (Chance(0.5)) StoreCopula();
+    SetVineLevels(type, 1, 1);
+    conv.butVineTranscendClick();
+    Fill();
+    Tell("transcend");
+    // The view, filled again, shows the members in the model's order.
+    members = ItemNames();
+    SetVineLevels(type, 2, n - 1);
+    if (story.find("copula") == std::string::npos) StoreCopula();
+  }
+
+  // Sets every cell of the vine's levels from..to, in random order.
+  void SetVineLevels(int type, int from, int to) {
+    const std::vector<void*> nodes = ItemNodes();
+    const int n = static_cast<int>(nodes.size());
+    std::vector<std::pair<int, int>> cells;
+    for (int p = 0; p < n; ++p)
+      for (int level = from; level <= to; ++level)
+        if (type == KindDVine ? p + level < n : level <= p) cells.emplace_back(p, level);
+    std::shuffle(cells.begin(), cells.end(), rng);
+    for (auto [p, level] : cells) {
+      const std::string text = DrawValue();
+      SetVineValue(nodes[std::size_t(p)], level, text);
+      SetTarget(VinePair(type, members, p, level), std::atof(text.c_str()));
+      Tell("set " + members[std::size_t(p)] + " level " + std::to_string(level) + " " + text);
+    }
+  }
+
+  // Replaces the target of the same pair.
+  void SetTarget(TTarget t, double value) {
+    t.value = value;
+    std::erase_if(targets, [&](const TTarget& o) { return Same(o, t); });
+    targets.push_back(t);
+  }
+  static bool Same(const TTarget& x, const TTarget& y) {
+    auto given = [](std::vector<std::string> g) {
+      std::sort(g.begin(), g.end());
+      return g;
+    };
+    return ((x.a == y.a && x.b == y.b) || (x.a == y.b && x.b == y.a)) &&
+           given(x.given) == given(y.given);
+  }
+
+  // A positive definite matrix of rank correlations: the normal correlations
+  // of random partial correlations, each turned into a rank correlation.
+  std::vector<std::vector<double>> RandomRankMatrix(int n) {
+    for (;;) {
+      std::vector<std::vector<double>> p(std::size_t(n), std::vector<double>(std::size_t(n), 0.0));
+      for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) p[i][j] = Chance(0.25) ? 0.0 : Real(-0.7, 0.7);
+      // Canonical vine to correlations: rho(i, j) peeled from rho(i, j | 0..i-1).
+      std::vector<std::vector<double>> rho(std::size_t(n),
+                                           std::vector<double>(std::size_t(n), 0.0));
+      for (int i = 0; i < n; ++i) rho[i][i] = 1.0;
+      for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+          double x = p[i][j];
+          for (int k = i - 1; k >= 0; --k)
+            x = x * std::sqrt((1 - p[k][i] * p[k][i]) * (1 - p[k][j] * p[k][j])) +
+                p[k][i] * p[k][j];
+          rho[i][j] = rho[j][i] = x;
+        }
+      // Rank correlations with three decimals; still positive definite?
+      std::vector<std::vector<double>> r = rho;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+          if (i != j) r[i][j] = std::round(6 / kPi * std::asin(rho[i][j] / 2) * 1000) / 1000;
+      std::vector<std::vector<double>> normal = r;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+          if (i != j) normal[i][j] = 2 * std::sin(kPi * r[i][j] / 6);
+      if (PositiveDefinite(normal)) return r;
+    }
+  }
+  static bool PositiveDefinite(std::vector<std::vector<double>> a) {
+    const std::size_t n = a.size();
+    for (std::size_t j = 0; j < n; ++j) {
+      double s = a[j][j];
+      for (std::size_t k = 0; k < j; ++k) s -= a[j][k] * a[j][k];
+      if (s < 1e-3) return false;
+      a[j][j] = std::sqrt(s);
+      for (std::size_t i = j + 1; i < n; ++i) {
+        double t = a[i][j];
+        for (std::size_t k = 0; k < j; ++k) t -= a[i][k] * a[j][k];
+        a[i][j] = t / a[j][j];
+      }
+    }
+    return true;
+  }
+
+  // A matrix: the type combo on "Correlation matrix" chains the free nodes,
+  // or a vine's members shown in the matrix view; then every cell typed.
+  void BuildMatrix(int n) {
+    editor.VineMode = true;
+    if (Chance(0.5)) {
+      members = NewVariables(n);
+      panel.typeIndex = 0;
+      conv.chkVinesTypeChange();
+      Tell("type combo: Correlation matrix");
+    } else {
+      editor.VineType = Chance(0.5) ? KindDVine : KindCanonical;
+      std::vector<std::string> names = NewVariables(n);
+      std::shuffle(names.begin(), names.end(), rng);
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::vector<TTreeItem> items = tree.Items();
+        AddFromList(names[k], k == 0 ? nullptr : items.back());
+      }
+      SetCurrentDependenceStructureRoot(Node(names[0].c_str()), nullptr);
+      Tell("vine of type " + std::to_string(editor.VineType) + " in the matrix view");
+      panel.matrixView = true;
+      conv.ShowMatrixCheckBoxClick();
+    }
+    ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
+    const std::vector<void*> grid = MatrixMembers();
+    ASSERT_EQ(grid.size(), std::size_t(n));
+    members.clear();
+    for (void* node : grid) members.push_back(NodeObjectName(node));
+    if (Chance(0.5)) StoreCopula();
+    const std::vector<std::vector<double>> r = RandomRankMatrix(n);
+    std::vector<std::pair<int, int>> cells;
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) cells.emplace_back(i, j);
+    std::shuffle(cells.begin(), cells.end(), rng);
+    for (auto [i, j] : cells) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.3f", r[i][j]);
+      ASSERT_TRUE(SetMatrixCellText(dwb, grid, i + 1, j + 1, text).Stored) << text;
+      SetTarget({members[std::size_t(i)], members[std::size_t(j)], {}, 0}, r[i][j]);
+      Tell("cell " + members[std::size_t(i)] + "," + members[std::size_t(j)] + " " + text);
+    }
+    if (story.find("copula") == std::string::npos) StoreCopula();
+  }
+
+  // ---- changes ------------------------------------------------------------------------
+
+  // The structure converted to another kind through the type combo.
+  void Convert() {
+    std::vector<int> kinds;
+    for (int k : {KindMatrix, KindCanonical, KindDVine})
+      if (k != kind) kinds.push_back(k);
+    const int to = kinds[std::size_t(Int(0, 1))];
+    Tell("convert to " + std::to_string(to));
+    const std::vector<TTarget> before = targets;
+    panel.typeIndex = to - 1;
+    conv.chkVinesTypeChange();
+    // The conversions go through the normal copula's matrix: with another
+    // copula that matrix may not be positive definite, and the conversion
+    // is refused with a message.
+    if (copula != CopulaNormal && GetDependenceType(nullptr) != to) {
+      Tell("refused: " + (f.prompt.shown.empty() ? std::string() : f.prompt.shown.back().text));
+      return;
+    }
+    ASSERT_EQ(GetDependenceType(nullptr), to) << Describe() << "conversion refused";
+    kind = to;
+    Fill();
+    // The normal copula keeps the joint distribution: every pair keeps its
+    // value. Other copulas keep what the new structure holds directly.
+    if (copula != CopulaNormal) targets.clear();
+    if (to == KindMatrix) {
+      const std::vector<void*> grid = MatrixMembers();
+      members.clear();
+      for (void* node : grid) members.push_back(NodeObjectName(node));
+      for (std::size_t i = 0; i < grid.size(); ++i)
+        for (std::size_t j = i + 1; j < grid.size(); ++j)
+          if (copula != CopulaNormal)
+            SetTarget({members[i], members[j], {}, 0}, CMatrix_GetCell(grid[i], grid[j]));
+    } else {
+      members = ItemNames();
+      const std::vector<void*> nodes = ItemNodes();
+      for (std::size_t p = 0; p < nodes.size(); ++p) {
+        const bool first = to == KindDVine ? p + 1 < nodes.size() : p >= 1;
+        if (copula != CopulaNormal && first)
+          SetTarget(VinePair(to, members, int(p), 1), Vine_GetCorrValue(nodes[p], 1));
+      }
+    }
+    // Pairs the user set keep their values where the new structure holds them.
+    for (const TTarget& t : before) {
+      for (const TTarget& now : targets) {
+        if (Same(t, now) && t.given.empty()) {
+          EXPECT_NEAR(now.value, t.value, 1e-4) << Describe() << t.a << "," << t.b;
+        }
+      }
+    }
+  }
+
+  // A member deleted on the Variables panel; once in a while the deletion is
+  // undone first and done again.
+  void DeleteMember() {
+    const std::string gone = members[std::size_t(Int(0, int(members.size()) - 1))];
+    const int row = VariableIndexByName(ObjRandomVariable, gone) - 1;
+    Tell("delete " + gone);
+    const std::vector<std::string> order = members;
+    void* head = Node(order[0].c_str());
+    const bool chain = NodeChildCount(head) <= 1;
+    ASSERT_TRUE(DeleteObjects(dwb, ObjRandomVariable, {row}, false, false));
+    Fill();
+    // Undo gives every value back: the structure samples as before. (A star
+    // whose member comes back takes it at the end of the node table, where
+    // its positions differ: trees and chains only.)
+    if ((kind == KindTree || chain) && Chance(0.5)) {
+      ASSERT_TRUE(dwb.Undo.Undo());
+      Fill();
+      Tell("undo");
+      Check(seedNow + 500);
+      // Deleted again as a user does (a redo of it re-links the members of
+      // a matrix or vine through the tree's items).
+      ASSERT_TRUE(DeleteObjects(dwb, ObjRandomVariable, {row}, false, false));
+      Fill();
+      Tell("delete " + gone + " again");
+    }
+    std::erase(members, gone);
+    if (kind != KindTree && kind != KindMatrix) members = ItemNames();
+    if (kind == KindMatrix) {
+      members.clear();
+      for (void* node : MatrixMembers()) members.push_back(NodeObjectName(node));
+    }
+    std::vector<TTarget> kept;
+    for (const TTarget& t : targets) {
+      if (t.a == gone || t.b == gone) {
+        // A tree's children take the deleted node's parent, with their value.
+        if (kind == KindTree && t.a != gone && NodeParent(Node(t.a.c_str())))
+          kept.push_back({t.a, NodeObjectName(NodeParent(Node(t.a.c_str()))), {}, t.value});
+        continue;
+      }
+      if (std::find(t.given.begin(), t.given.end(), gone) != t.given.end()) continue;
+      kept.push_back(t);
+    }
+    targets = kept;
+    if (kind == KindDVine || kind == KindCanonical) ExpectNewPairsNotSet();
+  }
+
+  // A new variable joins: a tree's item, the end of a D-vine's chain or of
+  // a canonical vine's star; then its new pairs are set.
+  void AddMember() {
+    const std::string name = NewVariables(1).front();
+    const std::vector<TTreeItem> items = tree.Items();
+    TTreeItem target = kind == KindTree ? items[std::size_t(Int(0, int(items.size()) - 1))]
+                                        : (kind == KindDVine ? items.back() : items.front());
+    Tell("add " + name + " onto " + NodeObjectName(tree.ItemNode(target)));
+    AddFromList(name, target);
+    if (kind == KindTree) {
+      const std::string text = DrawValue();
+      tree.SetCurrent(tree.FindItem(Node(name.c_str())));
+      ASSERT_TRUE(ApplyTreeCorrelation(dwb, tree, text, false).Applied);
+      SetTarget({name, NodeObjectName(NodeParent(Node(name.c_str()))), {}, 0},
+                std::atof(text.c_str()));
+      Tell("set " + name + " " + text);
+      return;
+    }
+    Fill();
+    members = ItemNames();
+    ASSERT_EQ(members.back(), name) << Describe();
+    const std::vector<void*> nodes = ItemNodes();
+    const int last = static_cast<int>(nodes.size()) - 1;
+    for (int p = 0; p < last; ++p) {
+      // D-vine: position p's level reaching the new member; canonical: the
+      // new member's levels.
+      const int node = kind == KindDVine ? p : last;
+      const int level = kind == KindDVine ? last - p : p + 1;
+      const std::string text = DrawValue();
+      SetVineValue(nodes[std::size_t(node)], level, text);
+      SetTarget(VinePair(kind, members, node, level), std::atof(text.c_str()));
+      Tell("set " + members[std::size_t(node)] + " level " + std::to_string(level) + " " + text);
+    }
+  }
+
+  // Every vine pair without a target is new to the structure: not set.
+  void ExpectNewPairsNotSet() {
+    const std::vector<void*> nodes = ItemNodes();
+    const int n = static_cast<int>(nodes.size());
+    for (int p = 0; p < n; ++p)
+      for (int level = 1; level < n; ++level) {
+        if (kind == KindDVine ? p + level >= n : level > p) continue;
+        const TTarget pair = VinePair(kind, members, p, level);
+        const bool known = std::any_of(targets.begin(), targets.end(),
+                                       [&](const TTarget& t) { return Same(t, pair); });
+        const double x = Vine_GetCorrValue(nodes[std::size_t(p)], level);
+        if (known) continue;
+        EXPECT_FLOAT_EQ(static_cast<float>(x), static_cast<float>(CorrNotSet))
+            << Describe() << "new pair " << pair.a << "," << pair.b << " level " << level;
+      }
+  }
+
+  // ---- the run and the checks -----------------------------------------------------------
+
+  std::vector<std::vector<float>> Run(int seed) {
+    TRunRequest r = DefaultRunRequest;
+    r.runs = kRuns;
+    r.seed = seed;
+    r.options = RunWriteBinary;
+    r.resolution = 10000;
+    const int32_t result = Run_simul(&r);
+    const std::string message(reinterpret_cast<const char*>(r.message + 1), r.message[0]);
+    // A matrix converted from a vine of another copula than the normal one
+    // can be refused as not positive definite (see Convert).
+    if (result != RunCompleted && copula != CopulaNormal && kind == KindMatrix &&
+        message.find("not positive definite") != std::string::npos) {
+      Tell("run refused: " + message);
+      return {};
+    }
+    EXPECT_EQ(result, RunCompleted) << Describe() << message;
+    char ext[256];
+    FileKindExtension(FileKindSampleStore, ext);
+    std::ifstream in(Path(std::string("model") + ext), std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A column per dependence node, in the node table's order.
+    const int n = Get_TSMObjectsNumber(ObjDependenceNode);
+    const std::size_t count = raw.size() / (4 * std::size_t(n));
+    std::vector<std::vector<float>> c(static_cast<std::size_t>(n), std::vector<float>(count));
+    for (std::size_t i = 0; i < count; ++i)
+      for (std::size_t k = 0; k < std::size_t(n); ++k)
+        std::memcpy(&c[k][i], raw.data() + (i * std::size_t(n) + k) * 4, 4);
+    return c;
+  }
+
+  // Both members of a conditional pair independent of the conditioning set:
+  // every other target among a or b and the given members is 0.
+  bool IndependentOfGiven(const TTarget& t) {
+    std::vector<std::string> group = t.given;
+    for (const std::string& m : {t.a, t.b}) {
+      for (const TTarget& o : targets) {
+        const bool touches = (o.a == m && std::count(group.begin(), group.end(), o.b)) ||
+                             (o.b == m && std::count(group.begin(), group.end(), o.a));
+        if (touches && o.value != 0) return false;
+      }
+    }
+    // Every pair of a member with a given one must be a target (a vine holds them all).
+    return true;
+  }
+
+  void Check(int seed) {
+    const auto columns = Run(seed);
+    if (columns.empty() && story.find("run refused") != std::string::npos) return;
+    if (columns.empty() || columns[0].size() != std::size_t(kSamples)) {
+      ADD_FAILURE() << Describe() << "no samples";
+      return;
+    }
+    std::map<std::string, std::vector<double>> ranks, scores;
+    auto column = [&](const std::string& name) -> const std::vector<double>& {
+      auto it = ranks.find(name);
+      if (it != ranks.end()) return it->second;
+      const int k = Node_exists(name.c_str()) - 1;
+      return ranks[name] = Ranks(columns[std::size_t(k)]);
+    };
+    auto score = [&](const std::string& name) -> const std::vector<double>& {
+      auto it = scores.find(name);
+      if (it != scores.end()) return it->second;
+      std::vector<double> s = column(name);
+      for (double& x : s) x = NormalScore((x + 0.5) / kSamples);
+      return scores[name] = s;
+    };
+    for (const TTarget& t : targets) {
+      const double n = kSamples - 3.0 - double(t.given.size());
+      const double se = (1 - t.value * t.value / 2) / std::sqrt(n);
+      const double tolerance = 5 * se;
+      std::string what = t.a + "," + t.b;
+      for (std::size_t g = 0; g < t.given.size(); ++g) what += (g ? "," : "|") + t.given[g];
+      double reached = 0, wanted = t.value;
+      if (t.given.empty() || (copula != CopulaNormal && IndependentOfGiven(t))) {
+        reached = Correlation(column(t.a), column(t.b));
+      } else if (copula == CopulaNormal) {
+        // The normal copula: the partial correlation of the scores.
+        std::vector<std::string> names{t.a, t.b};
+        names.insert(names.end(), t.given.begin(), t.given.end());
+        std::vector<std::vector<double>> r(names.size(), std::vector<double>(names.size(), 1.0));
+        for (std::size_t i = 0; i < names.size(); ++i)
+          for (std::size_t j = i + 1; j < names.size(); ++j)
+            r[i][j] = r[j][i] = Correlation(score(names[i]), score(names[j]));
+        reached = PartialCorrelation(r);
+        wanted = 2 * std::sin(kPi * t.value / 6);
+      } else {
+        continue;
+      }
+      EXPECT_NEAR(reached, wanted, tolerance) << Describe() << "pair " << what;
+    }
+  }
+
+  std::string Describe() {
+    std::ostringstream s;
+    s << "seed " << seedNow << ", kind " << kind << ", copula " << copula << ", members";
+    for (const std::string& m : members) s << " " << m;
+    s << "\n" << story << "targets:";
+    for (const TTarget& t : targets) {
+      s << " " << t.a << "," << t.b;
+      for (const std::string& g : t.given) s << "|" << g;
+      s << "=" << t.value;
+    }
+    s << "\n";
+    for (void* node : ItemNodes()) {
+      s << "  " << NodeObjectName(node) << " parent " << NodeObjectName(NodeParent(node))
+        << " type " << GetDependenceType(node) << " copula " << GetBivariateType(node) << " corr "
+        << Get_node_correlation_with_parent(node) << " levels";
+      for (int l = 1; l < 8; ++l) s << " " << Vine_GetCorrValue(node, l);
+      s << "\n";
+    }
+    return s.str();
+  }
+
+  int seedNow = 0;
+
+  // One structure of this kind from seed: built, run, changed, run again.
+  void Structure(int which, int seed) {
+    seedNow = seed;
+    rng.seed(static_cast<unsigned>(seed));
+    kind = which;
+    story.clear();
+    targets.clear();
+    const int n = Int(3, 8);
+    std::vector<int> copulas;
+    for (int c = 0; c <= 12; ++c)
+      if (which == KindTree || c != CopulaMinimumInformation) copulas.push_back(c);
+    copula = copulas[std::size_t(Int(0, int(copulas.size()) - 1))];
+    if (which == KindTree) BuildTree(n);
+    if (which == KindDVine || which == KindCanonical) BuildVine(n, which);
+    if (which == KindMatrix) BuildMatrix(n);
+    if (HasFatalFailure()) {
+      ADD_FAILURE() << Describe();
+      return;
+    }
+    Check(seed);
+    const int change = Int(0, 2);
+    if (change == 1 && which != KindTree) {
+      Convert();
+    } else if (change == 2 && which != KindMatrix) {
+      AddMember();
+    } else if (members.size() > 2) {
+      DeleteMember();
+    }
+    if (HasFatalFailure()) {
+      ADD_FAILURE() << Describe();
+      return;
+    }
+    Check(seed + 1000);
+  }
+
+  void Structures(int which) {
+    const int count = EnvInt("TESMIRA_DEP_STRUCTURES", 8);
+    const int first = EnvInt("TESMIRA_DEP_SEED", 1);
+    for (int k = 0; k < count; ++k) {
+      if (k > 0) {
+        dwb.Undo.ClearHistory();
+        TearDown();
+        SetUp();
+        Fill();
+        nextName = 1;
+      }
+      const int seed = first + k * 7919 + which * 100003;
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      Structure(which, seed);
+    }
+  }
+};
+
+TEST_F(DependenceSampling, Trees) { Structures(KindTree); }
+TEST_F(DependenceSampling, DVines) { Structures(KindDVine); }
+TEST_F(DependenceSampling, CanonicalVines) { Structures(KindCanonical); }
+TEST_F(DependenceSampling, Matrices) { Structures(KindMatrix); }
+
+}  // namespace
+}  // namespace tesmira::wb
