@@ -587,7 +587,9 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
   std::string message;
   if (kind == ObjRandomVariable) {
     CurrentUndoGroup group(wb.Undo);
-    group.AddItem(std::make_unique<TUndoObjectName>(ObjRandomVariable, name, oldName));
+    auto item = std::make_unique<TUndoObjectName>(ObjRandomVariable, name, oldName);
+    TUndoObjectName& renamed = *item;
+    group.AddItem(std::move(item));
     TExtendedRandomVariable copy = *static_cast<TExtendedRandomVariable*>(object);
     TExtendedRandomVariable* out = nullptr;
     const int result = Update_extended_random_variable(&copy, &out, name.c_str(), true);
@@ -600,7 +602,7 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
       return false;
     }
     SetModified(wb, true);
-    message = RenameReferences(0, oldName, name);
+    message = RenameReferences(0, oldName, name, &renamed.FormulaTexts);
     group.Push();
     wb.Ui().ReloadVariableFrame(1);
   } else {

@@ -204,6 +204,9 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       if (rv == nullptr) return false;
       TExtendedRandomVariable* out = nullptr;
       if (Update_extended_random_variable(rv, &out, to.c_str(), true) <= 0) return false;
+      // The formulas that follow the name follow it back.
+      RestoreFormulaTexts(FormulaTexts, undo);
+      ui.UpdateView(ViewFormulas);
       ui.ReloadVariableFrame(1);
       // The renamed object stays selected in its list.
       SelectAt(ui, TObjectList::Variables, ObjectPosition(out ? out : rv, ObjRandomVariable),
@@ -218,8 +221,8 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       int result = Update_UDF(f, &out, to.c_str());
       if (result == 0) return false;
       if (result > 0) {
+        RestoreFormulaTexts(FormulaTexts, undo);
         ui.ReloadFormulaFrame(1);
-        RenameReferences(result, from, to);
       }
       ui.UpdateView(ViewFormulas);
       SelectAt(ui, TObjectList::Formulas,

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "model_helpers.h"
 #include "pairing_choices.h"
 #include "tesmira/records.h"
 #include "undo.h"
@@ -74,6 +76,9 @@ class TUndoObjectName : public TUndoItem {
   TUndoObjectName(int kind, std::string newName, std::string oldName);
   std::string Caption(bool) const override { return "Rename"; }
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+  // The formula texts the rename rewrote: undo gives back the texts as they
+  // were, redo the rewritten ones.
+  std::vector<TFormulaTextChange> FormulaTexts;
 
  private:
   int kind_;
