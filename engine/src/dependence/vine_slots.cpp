@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/node_references.h"
 #include "model/store.h"
 #include "tesmira/records.h"
 #include "tesmira/structures.h"
@@ -125,19 +126,11 @@ std::vector<int> MatrixPositions(int root) {
 
 bool MatrixCellAt(int a, int pa, int b, int pb, int& holder, int& slot) {
   holder = slot = 0;
-  if (a == b || !NodeAt(a) || !NodeAt(b)) return false;
-  if (pa == pb) return false;  // two nodes claiming one place: no cell
-  const int low = pa < pb ? a : b;
-  const int high = std::max(pa, pb);
-  if (high <= TopSlot) {
-    holder = low;
-    slot = high + 2 * ChildCount(low);
-  } else {
-    holder = high - TopSlot;
-    if (!NodeAt(holder)) return false;
-    slot = low + 2 * ChildCount(holder);
-  }
-  return holder <= MaxNodes && slot >= 1 && slot <= TopSlot;
+  if (!NodeAt(a) || !NodeAt(b)) return false;
+  static const MatrixNumbering table{[](int i) { return i; },
+                                     [](int n) { return NodeAt(n) ? n : 0; },
+                                     [](int i) { return ChildCount(i); }};
+  return MatrixCellPlace(a, pa, b, pb, table, holder, slot);
 }
 
 double ReadSlot(int i, int s) {

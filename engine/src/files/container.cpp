@@ -31,6 +31,7 @@
 #include "files/sample_files.h"
 #include "model/export_guard.h"
 #include "model/file_names.h"
+#include "model/node_references.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
 #include "model/store.h"
@@ -196,11 +197,13 @@ const void* EntryData(const StoreIndex& store, int kind, void* object, int32_t& 
 struct PlannedEntry {
   int slot;
   TTsmObjectEntry entry;
-  const void* data;  // kinds other than 9 and 13
+  const void* data;                   // kinds other than 9 and 13
+  std::vector<unsigned char> record;  // a node's record as the file holds it
 };
 
-// Which entries are written, with their data; node entries are put in the
-// order of the node table, so that child and parent indexes read back right.
+// Which entries are written, with their data. Node entries are put in the
+// order of the node table, and their records name parent and children by
+// their places among the nodes written.
 std::vector<PlannedEntry> PlanEntries() {
   ContainerState& f = Files();
   std::vector<PlannedEntry> plan;
@@ -210,7 +213,7 @@ std::vector<PlannedEntry> PlanEntries() {
   for (int k = 1; k <= f.length; ++k) {
     const TTsmObjectEntry& e = f.entries[k];
     if (!IsWrittenEntry(e)) continue;
-    PlannedEntry p{k, e, nullptr};
+    PlannedEntry p{k, e, nullptr, {}};
     if (e.kind == ObjDistribution) {
       ++distributions;
       if (!outputs || distributions > MaxSampleListEntries) continue;
@@ -236,7 +239,17 @@ std::vector<PlannedEntry> PlanEntries() {
       nodes.begin(), nodes.end(), [&store](const PlannedEntry& a, const PlannedEntry& b) {
         return StoreIndex::Of(store.nodes, a.data) < StoreIndex::Of(store.nodes, b.data);
       });
-  for (std::size_t i = 0; i < nodeSlots.size(); ++i) plan[nodeSlots[i]] = nodes[i];
+  std::vector<int> written;
+  for (const PlannedEntry& p : nodes) written.push_back(StoreIndex::Of(store.nodes, p.data));
+  std::vector<std::vector<unsigned char>> records = NodeRecordsForBlock(written);
+  for (std::size_t i = 0; i < nodeSlots.size(); ++i) {
+    PlannedEntry& p = plan[nodeSlots[i]];
+    p = *std::find_if(nodes.begin(), nodes.end(), [&](const PlannedEntry& n) {
+      return StoreIndex::Of(store.nodes, n.data) == written[i];
+    });
+    p.record = std::move(records[i]);
+    p.data = p.record.data();
+  }
   return plan;
 }
 
@@ -441,8 +454,14 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(largest) + 1]);
   if (!buffer) return TsmReadNoMemory;
   std::vector<int> reserved;  // distribution slots held for blocks that could not be read
+  // The table index of each of the file's nodes, by its place among them:
+  // their records name each other by those places.
+  std::vector<int> nodesAt(1, 0);
+  const int mergeOffset = ExchangeMergeOffset(0);
   for (int k = first; k <= last; ++k) {
     TTsmObjectEntry& e = f.entries[k];
+    const bool node = e.kind == ObjDependenceNode || e.kind == ObjDependenceNode2;
+    if (node) nodesAt.push_back(0);
     const char* block = nullptr;
     if (PlausibleBlock(e, fileLength)) {
       if (!whole.empty() && int64_t{e.offset} + e.size <= static_cast<int64_t>(whole.size())) {
@@ -477,6 +496,7 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
       e.state = TsmInMemory;
       e.size = size;
       f.objects[k] = object;
+      if (node) nodesAt.back() = NodeIndexOf(object);
       continue;
     }
     e.state = TsmDeleted;
@@ -488,6 +508,8 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
     if (e.kind != ObjRandomVariable && result == 0)
       f.unread.push_back({e.kind, NameInBlock(e.kind, block, e.size)});
   }
+  ExchangeMergeOffset(mergeOffset);
+  ResolveBlockNodeReferences(nodesAt);
   if (DistributionSlots* outputs = DistributionSlotArray(true))
     for (int slot : reserved) outputs->tables[slot - 1].clear();
   return 0;

@@ -12,6 +12,7 @@
 #include "files/buffered_file.h"
 #include "model/export_guard.h"
 #include "model/file_names.h"
+#include "model/node_references.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
 #include "model/store.h"
@@ -157,6 +158,9 @@ int32_t ReadNodes(const std::string& path) {
   if (NodeCount() > 0 && Design2()) return 0;
   if (NodeCount() == 0) Set_model_dep_type(1.0);
   int32_t created = 0;
+  // Children are named by their record's place in the file.
+  std::vector<int> at(records + 1, 0);
+  const int mergeOffset = ExchangeMergeOffset(0);
   for (std::size_t r = 0; r < records; ++r) {
     const uint8_t* rec = bytes.data() + r * kNodeRecord;
     TDepNodeV1 node;
@@ -184,9 +188,12 @@ int32_t ReadNodes(const std::string& path) {
     int32_t result = Create_dep_node(&node, &out, &size);
     if (result == 0) break;
     if (result > 0) {
+      at[r + 1] = result;
       if (++created == 1 && Model()) SetShortString(Model()->fileName, FieldText(rec, 9));
     }
   }
+  ExchangeMergeOffset(mergeOffset);
+  ResolveBlockNodeReferences(at);
   return created;
 }
 

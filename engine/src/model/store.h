@@ -158,6 +158,8 @@ void SetCurrentDependenceType(int type);
 // dependence type.
 int CurrentStructureType();
 int MergeOffset();
+// Sets the node-index offset of merging and returns the previous one.
+int ExchangeMergeOffset(int offset);
 bool OldDiagonalBandMode();
 
 // Structure iteration: Begin saves the current root; Next makes

@@ -1,6 +1,7 @@
 // Dependence structures in the store (exported node operations).
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "model/export_guard.h"
@@ -23,6 +24,7 @@ int CurrentStructureType() {
   return r ? NodeDepType(r) : State().currentDepType;
 }
 int MergeOffset() { return State().mergeOffset; }
+int ExchangeMergeOffset(int offset) { return std::exchange(State().mergeOffset, offset); }
 bool OldDiagonalBandMode() { return State().oldDiagonalBand; }
 
 }  // namespace tesmira

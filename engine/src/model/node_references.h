@@ -1,0 +1,49 @@
+// Node references in blocks of node records that leave the store.
+//
+// In the store a node names its parent and its children by node-table index.
+// In a block of node records (a model file, a linked file, a legacy
+// dependence file) they are places among the block's nodes, counted from 1 in
+// the order of the block: a block keeps its links whatever nodes were left out
+// of it and wherever it is read in, after whatever nodes the store holds. The
+// cells of a correlation matrix whose nodes are off the chain of first
+// children are addressed by the same numbers, so they move with them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace tesmira {
+
+// Copies of the records of the nodes `written` (table indexes, in the order
+// of the block) with their references turned into places in that list. A
+// reference to a node not in the list is dropped: the parent becomes none, a
+// child leaves the list and the node's values after the list move with it.
+// When that order would leave a matrix cell without an address, the nodes
+// on the matrices' chains of first children are put first in `written`.
+std::vector<std::vector<unsigned char>> NodeRecordsForBlock(std::vector<int>& written);
+
+// After nodes were created from a block's records, the block's k-th node
+// (k = 1..n) at table index at[k], 0 when it was not created: turns the
+// references of the created nodes, which are places in the block, into table
+// indexes, dropping those to nodes that were not created. A block written
+// before places were used holds the table indexes of the store it came from,
+// from which free nodes were left out; it shows by parent and child
+// references that contradict each other, and is read by the order of those
+// indexes when that gives links that agree.
+void ResolveBlockNodeReferences(const std::vector<int>& at);
+
+// Where cell (a, b) of a correlation matrix lives: a and b are table
+// indexes, pa and pb their matrix positions (the place on the chain of first
+// children from the root, else the node's number). number(i) is a node's
+// number, nodeOf(n) the table index of number n (0 for none), childCount(i)
+// a node's child count. holder is a table index, slot 1..512; false when the
+// cell cannot be addressed.
+struct MatrixNumbering {
+  std::function<int(int)> number;
+  std::function<int(int)> nodeOf;
+  std::function<int(int)> childCount;
+};
+bool MatrixCellPlace(int a, int pa, int b, int pb, const MatrixNumbering& numbering, int& holder,
+                     int& slot);
+
+}  // namespace tesmira

@@ -1,0 +1,595 @@
+// Generated models saved and opened again through the exported interface, as
+// a library caller does: mark every object, unmark the free dependence nodes,
+// WriteTSMFile, Init_data, LoadTSMFile. The model that comes back must be the
+// one that was saved (names, types, parameters, formulas, links, every linked
+// node's parent, correlation and copula, the kind and cells of every
+// structure), whether it links a file with structures of its own or not.
+//
+// Each model is made from a seed; a failure prints the seed and the smallest
+// model that still fails. TESMIRA_ROUND_TRIP_MODELS sets how many models run
+// (default 300), TESMIRA_ROUND_TRIP_SEED the first seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model_fixture.h"
+#include "tesmira/distributions.h"
+#include "tesmira/model.h"
+#include "tesmira/model_files.h"
+#include "tesmira/objects.h"
+#include "tesmira/short_string.h"
+#include "tesmira/structures.h"
+#include "tesmira/vines.h"
+
+namespace {
+
+using tesmira::SetShortString;
+using tesmira::ShortStringView;
+
+// ---- the models ---------------------------------------------------------------
+
+struct VarSpec {
+  std::string name;
+  int type = DistNormal;
+  double p[4] = {};
+};
+
+struct FormulaSpec {
+  std::string name, text;
+};
+
+// A tree (kind DepTree: parent[k] is the place of node k's parent, -1 for
+// the root, with its correlation and copula) or a matrix or vine on nodes
+// (values[k] holds the levels of node k, or, for a matrix, the cells of node
+// k with the nodes after it).
+struct StructureSpec {
+  int kind = DepTree;
+  std::vector<std::string> nodes;
+  std::vector<int> parent;
+  std::vector<double> correlation;
+  std::vector<int> copula;
+  std::vector<std::vector<double>> values;
+  std::string title;
+};
+
+struct FileSpec {
+  std::vector<VarSpec> vars;  // in the order they are created
+  std::vector<FormulaSpec> formulas;
+  std::vector<StructureSpec> structures;  // in the order they are built
+};
+
+struct ModelSpec {
+  FileSpec host;
+  bool linked = false;
+  FileSpec link;
+  bool linkFirst = false;  // linked before the host's own objects are made
+};
+
+// A small deterministic generator (the same models on every platform).
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+  uint64_t Next() {
+    s_ += 0x9E3779B97F4A7C15ull;
+    uint64_t z = s_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int Int(int lo, int hi) {
+    return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
+  }
+  bool Chance(int percent) { return Int(1, 100) <= percent; }
+  // A correlation on a grid of 0.05 inside (-1, 1), never 0.
+  double Correlation() {
+    int k = Int(-18, 17);
+    if (k >= 0) ++k;
+    return k * 0.05;
+  }
+
+ private:
+  uint64_t s_;
+};
+
+VarSpec RandomVariable(Rng& rng, const std::string& name) {
+  VarSpec v;
+  v.name = name;
+  switch (rng.Int(0, 5)) {
+    case 0: v = {name, DistNormal, {rng.Int(-50, 50) * 1.0, rng.Int(1, 20) * 0.5, 0, 0}}; break;
+    case 1: {
+      double a = rng.Int(-20, 20);
+      v = {name, DistUniform, {a, a + rng.Int(1, 30), 0, 0}};
+      break;
+    }
+    case 2: v = {name, DistLogNormal, {rng.Int(50, 300) * 1.0, rng.Int(2, 5) * 1.0, 0, 0}}; break;
+    case 3: v = {name, DistExponential, {rng.Int(1, 9) * 0.1, 0, 0, 0}}; break;
+    case 4: v = {name, DistGamma, {rng.Int(1, 5) * 1.0, rng.Int(1, 9) * 0.1, 0, 0}}; break;
+    default: v = {name, DistWeibull, {0, rng.Int(5, 30) * 0.1, rng.Int(5, 40) * 1.0, 0}}; break;
+  }
+  return v;
+}
+
+// A file's objects: names with a prefix of their own, structures on
+// disjoint sets of variables, variables outside any structure anywhere.
+FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars) {
+  FileSpec f;
+  const int n = rng.Int(1, maxVars);
+  for (int k = 0; k < n; ++k)
+    f.vars.push_back(RandomVariable(rng, prefix + "v" + std::to_string(k + 1)));
+  for (int k = n - 1; k > 0; --k)
+    std::swap(f.vars[static_cast<std::size_t>(k)], f.vars[static_cast<std::size_t>(rng.Int(0, k))]);
+  const int formulas = rng.Int(0, 3);
+  for (int k = 0; k < formulas; ++k) {
+    std::string text = f.vars[static_cast<std::size_t>(rng.Int(0, n - 1))].name;
+    text += k > 0 && rng.Chance(50) ? "*" + prefix + "f" + std::to_string(k) : "+1";
+    f.formulas.push_back({prefix + "f" + std::to_string(k + 1), text});
+  }
+  // Nodes not yet in a structure, in a random order.
+  std::vector<std::string> free;
+  for (const VarSpec& v : f.vars) free.push_back(v.name);
+  for (int k = static_cast<int>(free.size()) - 1; k > 0; --k)
+    std::swap(free[static_cast<std::size_t>(k)], free[static_cast<std::size_t>(rng.Int(0, k))]);
+  auto take = [&](int count) {
+    std::vector<std::string> nodes(free.end() - count, free.end());
+    free.resize(free.size() - static_cast<std::size_t>(count));
+    return nodes;
+  };
+  int titles = 0;
+  for (int tries = 0; tries < 5 && free.size() >= 2; ++tries) {
+    StructureSpec s;
+    const int kind = rng.Int(0, 5);  // trees twice as often
+    const int room = static_cast<int>(free.size());
+    if (kind <= 2) {
+      s.kind = DepTree;
+      s.nodes = take(rng.Int(2, std::min(room, 6)));
+      for (std::size_t k = 0; k < s.nodes.size(); ++k) {
+        s.parent.push_back(k == 0 ? -1 : rng.Int(0, static_cast<int>(k) - 1));
+        s.correlation.push_back(k == 0 ? 0.0 : rng.Correlation());
+        s.copula.push_back(rng.Int(0, 12));
+      }
+    } else {
+      if (room < 3) continue;
+      s.kind = kind == 3 ? DepCorrelationMatrix : kind == 4 ? DepCanonicalVine : DepDVine;
+      s.nodes = take(rng.Int(3, std::min(room, 5)));
+      s.copula.push_back(s.kind == DepCorrelationMatrix ? CopulaNormal : rng.Int(0, 12));
+      const int m = static_cast<int>(s.nodes.size());
+      s.values.resize(static_cast<std::size_t>(m));
+      for (int k = 0; k < m; ++k) {
+        // D-vine: node k carries levels 1..m-1-k; canonical vine: child k
+        // carries levels 1..k; matrix: the cells of node k with k+1..m-1.
+        int levels = s.kind == DepDVine ? m - 1 - k : s.kind == DepCanonicalVine ? k : m - 1 - k;
+        for (int l = 0; l < levels; ++l)
+          s.values[static_cast<std::size_t>(k)].push_back(
+              s.kind == DepCorrelationMatrix ? rng.Int(-6, 6) * 0.05 : rng.Correlation());
+      }
+      s.title = prefix + "s" + std::to_string(++titles);
+    }
+    f.structures.push_back(std::move(s));
+  }
+  return f;
+}
+
+ModelSpec RandomModel(uint64_t seed) {
+  Rng rng(seed);
+  ModelSpec m;
+  m.host = RandomFile(rng, "", 9);
+  m.linked = rng.Chance(40);
+  if (m.linked) m.link = RandomFile(rng, "L_", 7);
+  m.linkFirst = rng.Chance(50);
+  return m;
+}
+
+std::string Describe(const ModelSpec& m) {
+  std::ostringstream out;
+  auto file = [&](const char* title, const FileSpec& f) {
+    out << title << ":\n  variables:";
+    for (const VarSpec& v : f.vars) out << " " << v.name << "(type " << v.type << ")";
+    out << "\n";
+    for (const FormulaSpec& x : f.formulas)
+      out << "  formula " << x.name << " = " << x.text << "\n";
+    for (const StructureSpec& s : f.structures) {
+      out << "  structure kind " << s.kind << " '" << s.title << "':";
+      for (std::size_t k = 0; k < s.nodes.size(); ++k) {
+        out << " " << s.nodes[k];
+        if (s.kind == DepTree && s.parent[k] >= 0)
+          out << "<-" << s.nodes[static_cast<std::size_t>(s.parent[k])] << "(" << s.correlation[k]
+              << ",c" << s.copula[k] << ")";
+        if (s.kind != DepTree)
+          for (double x : s.values[k]) out << (&x == s.values[k].data() ? "[" : ",") << x;
+        if (s.kind != DepTree && !s.values[k].empty()) out << "]";
+      }
+      out << "\n";
+    }
+  };
+  file("model", m.host);
+  if (m.linked) file(m.linkFirst ? "linked first" : "linked after", m.link);
+  return out.str();
+}
+
+// ---- building through the exported interface ---------------------------------
+
+// What failed while building, empty when nothing did.
+std::string g_buildError;
+
+void Check(bool ok, const std::string& what) {
+  if (!ok && g_buildError.empty()) g_buildError = what;
+}
+
+void AddVariable(const VarSpec& v) {
+  TExtendedRandomVariable rv;
+  std::memset(&rv, 0, sizeof rv);
+  Ran_var_init(&rv);
+  SetShortString(rv.distribution.name, v.name);
+  rv.distribution.distType = static_cast<uint8_t>(v.type);
+  rv.representation = 1;
+  Process_extended_random_variable(&rv, SetDistributionDefaultsOp);
+  std::memcpy(rv.distribution.u.params, v.p, sizeof v.p);
+  Check(Create_TSMObject(ObjRandomVariable, &rv) > 0, "creating " + v.name);
+}
+
+void* Node(const std::string& name) { return Fetch_dep_node(0, name.c_str()); }
+
+void Attach(const std::string& parent, const std::string& child) {
+  void* target = Node(parent);
+  int32_t position = 0;
+  Check(Process_dep_node(Node(child), &target, &position, DepNodeAttach),
+        "attaching " + child + " to " + parent);
+}
+
+// Builds a file's objects; false (with g_buildError) when a step fails.
+bool Build(const FileSpec& f) {
+  g_buildError.clear();
+  for (const VarSpec& v : f.vars) AddVariable(v);
+  for (const FormulaSpec& x : f.formulas) {
+    TUdf u;
+    std::memset(&u, 0, sizeof u);
+    SetShortString(u.name, x.name);
+    SetShortString(u.text, x.text);
+    Check(Create_TSMObject(ObjFormula, &u) > 0, "creating " + x.name);
+  }
+  Update_TSMObjects(ObjDependenceNode);
+  for (const StructureSpec& s : f.structures) {
+    SetCurrentDependenceStructureRoot(nullptr, "");
+    const std::size_t m = s.nodes.size();
+    if (s.kind == DepTree) {
+      for (std::size_t k = 1; k < m; ++k) {
+        Attach(s.nodes[static_cast<std::size_t>(s.parent[k])], s.nodes[k]);
+        Set_node_correlation_with_parent(Node(s.nodes[k]), static_cast<float>(s.correlation[k]));
+      }
+      for (std::size_t k = 0; k < m; ++k) SetBivariateType(Node(s.nodes[k]), s.copula[k]);
+      continue;
+    }
+    // Linked as tree arcs (a chain for the D-vine, a star otherwise), then typed.
+    for (std::size_t k = 1; k < m; ++k)
+      Attach(s.kind == DepDVine ? s.nodes[k - 1] : s.nodes[0], s.nodes[k]);
+    SetCurrentDependenceStructureRoot(Node(s.nodes[0]), s.title.c_str());
+    SetDependenceType(nullptr, s.kind);
+    for (const std::string& n : s.nodes) SetBivariateType(Node(n), s.copula[0]);
+    if (s.kind == DepCorrelationMatrix) {
+      Check(CMatrix_Initialize(), "CMatrix_Initialize");
+      for (std::size_t k = 0; k < m; ++k)
+        for (std::size_t j = 0; j < s.values[k].size(); ++j)
+          Check(CMatrix_SetCell(Node(s.nodes[k]), Node(s.nodes[k + 1 + j]), s.values[k][j]),
+                "a cell of " + s.nodes[k]);
+    } else {
+      Check(Vine_InitVine(), "Vine_InitVine");
+      for (std::size_t k = 0; k < m; ++k)
+        for (std::size_t l = 0; l < s.values[k].size(); ++l)
+          Check(Vine_SetCorrValue(Node(s.nodes[k]), static_cast<int32_t>(l + 1), s.values[k][l]),
+                "a level of " + s.nodes[k]);
+    }
+  }
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  return g_buildError.empty();
+}
+
+bool IsFreeNode(void* node) {
+  void* other = nullptr;
+  int32_t n = 0;
+  Process_dep_node(node, &other, &n, DepNodeCount);
+  return n == 0 && !Process_dep_node(node, &other, &n, DepNodeParent);
+}
+
+// Saving as the workbench does: every object, less the free nodes.
+int32_t Save(const std::string& path) {
+  Mark_AllTSMObjectsSelected(true);
+  for (int n = 1; n <= Get_TSMObjectsNumber(ObjDependenceNode); ++n)
+    if (IsFreeNode(Get_TSMObject(n, ObjDependenceNode)))
+      Mark_TSMObjectSelected(n, ObjDependenceNode, false);
+  return WriteTSMFile(path.c_str());
+}
+
+// ---- the canonical form -----------------------------------------------------------
+
+std::string NodeName(void* node) {
+  char name[256] = {};
+  GetDepNodeName(node, name);
+  return name;
+}
+
+std::string Number(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", std::fabs(x) < 5e-7 ? 0.0 : x);
+  return text;
+}
+
+std::vector<void*> Children(void* node) {
+  std::vector<void*> list;
+  int32_t count = 0;
+  void* other = nullptr;
+  Process_dep_node(node, &other, &count, DepNodeCount);
+  for (int32_t k = 1; k <= count; ++k) {
+    int32_t at = k;
+    void* child = nullptr;
+    if (Process_dep_node(node, &child, &at, DepNodeChild)) list.push_back(child);
+  }
+  return list;
+}
+
+void* Parent(void* node) {
+  void* parent = nullptr;
+  int32_t index = 0;
+  return Process_dep_node(node, &parent, &index, DepNodeParent) ? parent : nullptr;
+}
+
+// What a user sees of the model, in an order that does not depend on where
+// the store keeps its objects; free nodes are left out (they are not saved).
+std::string Canonical() {
+  std::ostringstream out;
+  // The model's own objects come first when it is opened, those of its
+  // linked files after them; the order within each is kept.
+  std::vector<std::pair<int, std::string>> lines;
+  for (int n = 1; n <= Get_TSMObjectsNumber(ObjRandomVariable); ++n) {
+    const auto* rv =
+        static_cast<const TExtendedRandomVariable*>(Get_TSMObject(n, ObjRandomVariable));
+    std::ostringstream line;
+    const int link = IsLinkedTSMObject(n, ObjRandomVariable);
+    line << "var " << ShortStringView(rv->distribution.name) << " link " << link << " type "
+         << int{rv->distribution.distType};
+    double params[4];
+    std::memcpy(params, rv->distribution.u.params, sizeof params);
+    for (double p : params) line << " " << Number(p);
+    lines.emplace_back(link, line.str());
+  }
+  for (int n = 1; n <= Get_TSMObjectsNumber(ObjFormula); ++n) {
+    const auto* u = static_cast<const TUdf*>(Get_TSMObject(n, ObjFormula));
+    const int link = IsLinkedTSMObject(n, ObjFormula);
+    lines.emplace_back(link, "formula " + std::string(ShortStringView(u->name)) + " link " +
+                                 std::to_string(link) + " = " +
+                                 std::string(ShortStringView(u->text)));
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& line : lines) out << line.second << "\n";
+  for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
+    char name[256] = {};
+    GetLinkedFile(n, 0, name);
+    out << "link " << n << " " << name << "\n";
+  }
+  // A linked file's child lists are rebuilt in node-table order when the
+  // model rebuilds its structures; that order is the linked file's own
+  // business and is not saved with the model.
+  std::vector<void*> linkedNodes;
+  for (int n = 1; n <= Get_TSMObjectsNumber(ObjDependenceNode); ++n)
+    if (IsLinkedTSMObject(n, ObjDependenceNode) > 0)
+      linkedNodes.push_back(Get_TSMObject(n, ObjDependenceNode));
+  std::vector<std::string> nodes;
+  for (int k = 1; k <= GetNumberOfDepNodes(true); ++k) {
+    void* node = GetNode(k);
+    if (IsFreeNode(node)) continue;
+    std::ostringstream line;
+    void* parent = Parent(node);
+    line << "node " << NodeName(node) << " parent " << (parent ? NodeName(parent) : "-") << " type "
+         << GetDependenceType(node) << " copula " << GetBivariateType(node);
+    if (parent) line << " rank " << Number(Get_node_correlation_with_parent(node));
+    line << " children";
+    std::vector<std::string> children;
+    for (void* c : Children(node)) children.push_back(NodeName(c));
+    if (std::find(linkedNodes.begin(), linkedNodes.end(), node) != linkedNodes.end())
+      std::sort(children.begin(), children.end());
+    for (const std::string& c : children) line << " " << c;
+    if (!parent) {
+      const auto* v2 = static_cast<const TDepNodeV2*>(node);
+      line << " title " << ShortStringView(v2->structName);
+    }
+    nodes.push_back(line.str());
+  }
+  std::sort(nodes.begin(), nodes.end());
+  for (const std::string& line : nodes) out << line << "\n";
+  // The cells of every matrix and vine, by the names of their nodes.
+  std::vector<std::string> cells;
+  for (int k = 1; k <= GetNumberOfDepNodes(true); ++k) {
+    void* root = GetNode(k);
+    const int type = GetDependenceType(root);
+    if (Parent(root) || Children(root).empty() || type < DepCorrelationMatrix) continue;
+    SetCurrentDependenceStructureRoot(root, "");
+    std::vector<void*> members;
+    for (int j = 1; j <= GetNumberOfDepNodes(true); ++j)
+      if (ThisNodeInStructure(GetNode(j))) members.push_back(GetNode(j));
+    std::sort(members.begin(), members.end(),
+              [](void* a, void* b) { return NodeName(a) < NodeName(b); });
+    for (void* a : members) {
+      std::ostringstream line;
+      line << "cells of " << NodeName(root) << ": " << NodeName(a);
+      if (type == DepCorrelationMatrix) {
+        for (void* b : members)
+          if (NodeName(a) < NodeName(b))
+            line << " " << NodeName(b) << "=" << Number(CMatrix_GetCell(a, b));
+      } else {
+        for (int l = 1; l < static_cast<int>(members.size()); ++l)
+          line << " " << Number(Vine_GetCorrValue(a, l));
+      }
+      cells.push_back(line.str());
+    }
+  }
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  std::sort(cells.begin(), cells.end());
+  for (const std::string& line : cells) out << line << "\n";
+  return out.str();
+}
+
+// ---- one round trip ------------------------------------------------------------------
+
+struct Outcome {
+  bool ok = true;
+  std::string what;
+};
+
+class RoundTrip : public ModelFolderTest {
+ protected:
+  void SetUp() override {
+    ModelFolderTest::SetUp();
+    // Every save is synced to disk: in memory when the machine has such a
+    // folder, hundreds of saves take no time.
+    std::error_code ec;
+    const std::filesystem::path memory = "/dev/shm";
+    if (std::filesystem::is_directory(memory, ec)) {
+      std::filesystem::path dir = memory / dir_.filename();
+      std::filesystem::create_directories(dir, ec);
+      if (!ec) {
+        std::filesystem::remove_all(dir_, ec);
+        dir_ = dir;
+      }
+    }
+    ASSERT_TRUE(Init_data());
+  }
+  void TearDown() override {
+    End_data();
+    ModelFolderTest::TearDown();
+  }
+
+  // Builds the model, saves it, opens it again and compares.
+  Outcome Run(const ModelSpec& m) {
+    Outcome o;
+    const std::string host = Path("model.tsm"), linked = Path("linked.tsm");
+    auto fail = [&](const std::string& what) {
+      o.ok = false;
+      o.what = what;
+      return o;
+    };
+    if (m.linked) {
+      if (!Init_data()) return fail("Init_data");
+      if (!Build(m.link)) return fail("building the linked file: " + g_buildError);
+      if (Save(linked) <= 0) return fail("writing the linked file");
+    }
+    if (!Init_data()) return fail("Init_data");
+    if (m.linked && m.linkFirst && LoadTSMFile(linked.c_str(), TsmLink) <= 0)
+      return fail("linking");
+    if (!Build(m.host)) return fail("building the model: " + g_buildError);
+    if (m.linked && !m.linkFirst && LoadTSMFile(linked.c_str(), TsmLink) <= 0)
+      return fail("linking");
+    const std::string before = Canonical();
+    if (Save(host) <= 0 && !m.host.vars.empty()) return fail("writing the model");
+    if (!Init_data()) return fail("Init_data");
+    if (LoadTSMFile(host.c_str(), TsmOpen) <= 0) return fail("opening the model");
+    const std::string after = Canonical();
+    if (before != after) return fail("before:\n" + before + "after:\n" + after);
+    // Saved again as it was opened, it opens the same once more.
+    if (Save(host) <= 0 || !Init_data() || LoadTSMFile(host.c_str(), TsmOpen) <= 0)
+      return fail("saving the opened model again");
+    const std::string again = Canonical();
+    if (again != before) return fail("before:\n" + before + "after a second save:\n" + again);
+    return o;
+  }
+
+  // The smallest model made by leaving parts out that still fails.
+  ModelSpec Shrink(ModelSpec m) {
+    std::vector<std::function<bool(ModelSpec&, int)>> cuts = {
+        [](ModelSpec& s, int) {
+          if (!s.linked) return false;
+          s.linked = false;
+          return true;
+        },
+        [](ModelSpec& s, int k) { return CutFile(s.host, k); },
+        [](ModelSpec& s, int k) { return s.linked && CutFile(s.link, k); },
+    };
+    for (bool smaller = true; smaller;) {
+      smaller = false;
+      for (auto& cut : cuts)
+        for (int k = 0; k < 64; ++k) {
+          ModelSpec t = m;
+          if (!cut(t, k)) continue;
+          if (!Run(t).ok) {
+            m = t;
+            smaller = true;
+          }
+        }
+    }
+    return m;
+  }
+
+  // Leaves out the k-th part of a file that can go: a structure, a formula,
+  // the last node of a structure, a variable outside every structure.
+  static bool CutFile(FileSpec& f, int k) {
+    auto erase = [](auto& list, int at) { list.erase(list.begin() + at); };
+    const int s = static_cast<int>(f.structures.size());
+    if (k < s) return erase(f.structures, k), true;
+    k -= s;
+    const int fo = static_cast<int>(f.formulas.size());
+    if (k < fo) return erase(f.formulas, k), true;
+    k -= fo;
+    if (k < s) {
+      StructureSpec& st = f.structures[static_cast<std::size_t>(k)];
+      const int m = static_cast<int>(st.nodes.size());
+      if (m <= (st.kind == DepTree ? 2 : 3)) return false;
+      if (st.kind == DepTree) {
+        for (int j = 0; j < m - 1; ++j)
+          if (st.parent[static_cast<std::size_t>(j)] == m - 1) return false;
+        st.parent.pop_back();
+        st.correlation.pop_back();
+        st.copula.pop_back();
+      } else {
+        st.values.pop_back();
+        for (int j = 0; j < m - 1; ++j)
+          if (st.kind != DepCanonicalVine && !st.values[static_cast<std::size_t>(j)].empty())
+            st.values[static_cast<std::size_t>(j)].pop_back();
+      }
+      st.nodes.pop_back();
+      return true;
+    }
+    k -= s;
+    for (std::size_t v = 0; v < f.vars.size(); ++v) {
+      bool used = false;
+      for (const StructureSpec& st : f.structures)
+        for (const std::string& n : st.nodes) used = used || n == f.vars[v].name;
+      for (const FormulaSpec& x : f.formulas)
+        used = used || x.text.find(f.vars[v].name) != std::string::npos;
+      if (used || f.vars.size() == 1) continue;
+      if (k-- == 0) return erase(f.vars, static_cast<int>(v)), true;
+    }
+    return false;
+  }
+};
+
+uint64_t EnvNumber(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+TEST_F(RoundTrip, GeneratedModelsComeBackAsSaved) {
+  const uint64_t first = EnvNumber("TESMIRA_ROUND_TRIP_SEED", 1);
+  const uint64_t count = EnvNumber("TESMIRA_ROUND_TRIP_MODELS", 300);
+  int failures = 0;
+  for (uint64_t seed = first; seed < first + count && failures < 3; ++seed) {
+    const ModelSpec m = RandomModel(seed);
+    const Outcome o = Run(m);
+    if (o.ok) continue;
+    ++failures;
+    const ModelSpec small = Shrink(m);
+    ADD_FAILURE() << "seed " << seed << " (TESMIRA_ROUND_TRIP_SEED=" << seed
+                  << " TESMIRA_ROUND_TRIP_MODELS=1): " << o.what << "\nsmallest failing model:\n"
+                  << Describe(small) << Run(small).what;
+  }
+}
+
+}  // namespace
