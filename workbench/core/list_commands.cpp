@@ -448,11 +448,20 @@ bool RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
   for (void* child : children)
     group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeMoved, child, false, parentName, name,
                                                  NodeObjectName(child)));
-  if (parent == nullptr && children.empty()) return false;  // an available node
-  if (parent != nullptr)
-    group.AddItem(
-        std::make_unique<TUndoDepNodeValue>(name, Get_node_correlation_with_parent(node), false));
-  group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, false, "", parentName, name));
+  if (parent == nullptr && children.empty()) {
+    // An available node; one left alone by an earlier delete of the same
+    // step keeps the copula it had in its structure.
+    const int copula = GetBivariateType(node);
+    if (copula == CopulaFrank) return false;
+    group.AddItem(std::make_unique<TUndoCopula>(
+        std::vector<std::pair<std::string, int>>{{name, copula}}, false));
+    return true;
+  }
+  // The node goes back to its place among its parent's children, with its
+  // correlation and copula.
+  auto removed = std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, false, "", parentName, name);
+  removed->UndoPlace = PlaceAmongSiblings(node);
+  group.AddItem(std::move(removed));
   return true;
 }
 
