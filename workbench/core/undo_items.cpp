@@ -176,7 +176,10 @@ bool TUndoUDF::Apply(TWorkbench& wb, bool, bool) {
       std::memcpy(changed.description, record_.description, sizeof changed.description);
     record_ = live;
     TUdf* out = nullptr;
-    Update_UDF(&changed, &out, "");
+    if (ShortStringView(live.name).empty())
+      *f = changed;  // the engine finds formulas by name, and this one has none
+    else
+      Update_UDF(&changed, &out, "");
     wb.Ui().ReloadFormulaFrame(1);
     position_ = ObjectPosition(out ? out : f, ObjFormula);
     return true;

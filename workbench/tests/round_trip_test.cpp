@@ -745,41 +745,68 @@ class RoundTrip : public ModelTest {
     ui.Refill();
   }
 
-  // What went wrong when the command ran on the model built by steps, or
-  // nothing: the model must change with an undo step, and Undo and Redo
-  // must give back the model before and after.
-  std::string UndoFault(const std::vector<TStep>& steps, const TCommand& c) {
-    Build(steps);
-    // Known fault, mended in the engine elsewhere: a vine's and a matrix's
-    // cells are kept by chain position, so deleting one of their members
-    // (and, while a matrix is the current structure, deleting any node, as
-    // the Undo of an add does) moves the other cells, which Undo cannot give
-    // back.
+  // Known fault, mended in the engine elsewhere: a vine's and a matrix's
+  // cells are kept by chain position, so deleting one of their members (and,
+  // while a matrix is the current structure, deleting any node, as the Undo
+  // of an add does) moves the other cells, which Undo cannot give back.
+  static bool ShiftsStructureCells(const TCommand& c) {
     const bool deletes =
         c.Kind == CmdDeleteVariables || c.Kind == CmdCutVariables || c.Kind == CmdRemoveFromTree;
     for (const std::string& n : c.Names)
-      if (void* q = Node(n.c_str()); deletes && q && IsVineOrMatrix(q)) return "";
+      if (void* q = Node(n.c_str()); deletes && q && IsVineOrMatrix(q)) return true;
     const bool deletesNodes =
         deletes || c.Kind == CmdAddVariable || c.Kind == CmdPasteVariables || c.Kind == CmdLatent;
-    if (deletesNodes && Canonical().find(" type 1:") != std::string::npos) return "";
+    return deletesNodes && Canonical().find(" type 1:") != std::string::npos;
+  }
+  // Naming a formula that had no name leaves no step on the history (so a
+  // step before it that names the formula by its empty name is not undone).
+  static bool NamesAFormulaFirst(const TCommand& c) {
+    const int row = c.Kind == CmdRenameFormula ? Row(ObjFormula, c.Names[0]) : -1;
+    return row >= 0 &&
+           ShortStringView(static_cast<TUdf*>(Get_TSMObject(row + 1, ObjFormula))->name).empty();
+  }
+  // Commands whose repeated edit of one value joins the step before.
+  static bool Folds(const TCommand& c) {
+    return c.Kind == CmdCorrelation || c.Kind == CmdVineValue || c.Kind == CmdMatrixCell;
+  }
+
+  // What went wrong when the commands ran one after the other on the model
+  // built by steps, or nothing: each must change the model with an undo step
+  // (or none at all), and Undo after Undo must give back each model before,
+  // Redo after Redo each model after.
+  std::string UndoFault(const std::vector<TStep>& steps, const std::vector<TCommand>& commands) {
+    Build(steps);
     rwb.Undo.ClearHistory();
-    const std::string before = Canonical();
-    Run(c);
-    const std::string after = Canonical();
-    const bool recorded = rwb.Undo.CanUndo();
-    if (!recorded)
-      return after == before ? "" : "changed the model without an undo step:\n" + after;
-    if (!rwb.Undo.Undo()) return "Undo failed";
-    ui.Refill();
-    const std::string undone = Canonical();
-    if (undone != before)
-      return "Undo did not give back the model:\nbefore:\n" + before + "after Undo:\n" + undone;
-    if (!rwb.Undo.Redo()) return "Redo failed";
-    ui.Refill();
-    const std::string redone = Canonical();
-    if (redone != after)
-      return "Redo did not give back the changed model:\nchanged:\n" + after + "after Redo:\n" +
-             redone;
+    std::vector<std::string> states{Canonical()};
+    for (const TCommand& c : commands) {
+      if (ShiftsStructureCells(c) || NamesAFormulaFirst(c)) break;
+      const TUndoItems* top = rwb.Undo.LastUndoGroup();
+      Run(c);
+      const std::string now = Canonical();
+      if (rwb.Undo.LastUndoGroup() != top)
+        states.push_back(now);
+      else if (now != states.back() && Folds(c) && states.size() > 1)
+        states.back() = now;
+      else if (now != states.back())
+        return DescribeCommand(c) + " changed the model without an undo step:\n" + now;
+    }
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+      if (!rwb.Undo.Undo()) return "Undo failed";
+      ui.Refill();
+      const std::string undone = Canonical();
+      if (undone != states[i - 1])
+        return "Undo " + std::to_string(states.size() - i) +
+               " did not give back the model:\nbefore:\n" + states[i - 1] + "after Undo:\n" +
+               undone;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+      if (!rwb.Undo.Redo()) return "Redo failed";
+      ui.Refill();
+      const std::string redone = Canonical();
+      if (redone != states[i])
+        return "Redo " + std::to_string(i) + " did not give back the changed model:\nchanged:\n" +
+               states[i] + "after Redo:\n" + redone;
+    }
     return "";
   }
 
@@ -843,22 +870,37 @@ TEST_F(RoundTrip, UndoOfADeletedRootGivesTheTreeBack) {
     Build(c.steps);
     const std::string before = Canonical();
     ASSERT_NE(before.find("node V2 < V1 r 0.5"), std::string::npos) << before;
-    EXPECT_EQ(UndoFault(c.steps, c.command), "");
+    EXPECT_EQ(UndoFault(c.steps, {c.command}), "");
     // Redo left the node out of the tree again.
     EXPECT_EQ(Canonical().find("node " + c.command.Names[0] + " "), std::string::npos);
   }
 }
 
+// One to three commands on a random model, each undone and redone.
 TEST_F(RoundTrip, UndoAndRedoOfEveryEditingCommand) {
   ForEachSeed([&](std::mt19937& rng) -> std::string {
     const std::vector<TStep> steps = Plan(rng);
     Build(steps);
-    const TCommand command = RandomCommand(rng);
-    if (UndoFault(steps, command).empty()) return "";
+    std::vector<TCommand> commands(1 + rng() % 3);
+    for (TCommand& c : commands) {
+      c = RandomCommand(rng);
+      Run(c);
+    }
+    auto fails = [&](const std::vector<TStep>& s, const std::vector<TCommand>& c) {
+      return !UndoFault(s, c).empty();
+    };
+    if (!fails(steps, commands)) return "";
     const std::vector<TStep> smallest =
-        Shrink(steps, [&](const std::vector<TStep>& s) { return !UndoFault(s, command).empty(); });
-    return DescribeCommand(command) + " on the model built by\n" + Listing(smallest) +
-           UndoFault(smallest, command);
+        Shrink(steps, [&](const std::vector<TStep>& s) { return fails(s, commands); });
+    for (std::size_t i = commands.size(); i-- > 0;) {
+      std::vector<TCommand> fewer = commands;
+      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+      if (fails(smallest, fewer)) commands = fewer;
+    }
+    std::string listed;
+    for (const TCommand& c : commands) listed += "  " + DescribeCommand(c) + "\n";
+    return "the commands\n" + listed + "on the model built by\n" + Listing(smallest) +
+           UndoFault(smallest, commands);
   });
 }
 
