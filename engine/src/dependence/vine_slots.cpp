@@ -127,10 +127,7 @@ std::vector<int> MatrixPositions(int root) {
 bool MatrixCellAt(int a, int pa, int b, int pb, int& holder, int& slot) {
   holder = slot = 0;
   if (!NodeAt(a) || !NodeAt(b)) return false;
-  static const MatrixNumbering table{[](int i) { return i; },
-                                     [](int n) { return NodeAt(n) ? n : 0; },
-                                     [](int i) { return ChildCount(i); }};
-  return MatrixCellPlace(a, pa, b, pb, table, holder, slot);
+  return MatrixCellPlace(a, pa, b, pb, TableNumbering(), holder, slot);
 }
 
 double ReadSlot(int i, int s) {

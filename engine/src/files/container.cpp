@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ascii_text.h"
@@ -457,6 +458,7 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
   // The table index of each of the file's nodes, by its place among them:
   // their records name each other by those places.
   std::vector<int> nodesAt(1, 0);
+  std::vector<std::pair<int, int>> renamed;  // slot, the node that has its name
   const int mergeOffset = ExchangeMergeOffset(0);
   for (int k = first; k <= last; ++k) {
     TTsmObjectEntry& e = f.entries[k];
@@ -489,6 +491,18 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
     }
     if (e.kind == ObjCorrelationData) continue;  // read when a report asks for it
     if (e.kind == ObjDistribution) SetResolution(e.size / 8 - 1);
+    // A composite node is named by the table index it had; in this model
+    // another node may have that name (a linked file's, the model's own).
+    TDepNodeV2 composite;
+    if (e.kind == ObjDependenceNode2 && Design2() && e.size == sizeof composite) {
+      std::memcpy(&composite, block, sizeof composite);
+      const int holder = NodeIndexByName(ShortStringView(composite.varName));
+      if (composite.depType == DepCompositeNode && holder != 0) {
+        SetShortString(composite.varName, FreeCompositeName(NodeCount() + 1));
+        block = reinterpret_cast<const char*>(&composite);
+        renamed.emplace_back(k, holder);
+      }
+    }
     void* object = nullptr;
     int32_t size = 0;
     int32_t result = Create_object(e.kind, block, &object, &size);
@@ -510,6 +524,15 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
   }
   ExchangeMergeOffset(mergeOffset);
   ResolveBlockNodeReferences(nodesAt);
+  // A renamed composite node none of whose links were read is the model's
+  // own one brought again (the model of an output file, a file merged into
+  // itself): it goes, as the copies refused by name do.
+  for (const auto& [k, holder] : renamed) {
+    const int i = NodeIndexOf(f.objects[k]);
+    if (i <= 0 || ChildCount(i) != 0 || ParentIndex(i) != 0) continue;
+    DeleteEntry(k);
+    f.entries[k].duplicate = holder;
+  }
   if (DistributionSlots* outputs = DistributionSlotArray(true))
     for (int slot : reserved) outputs->tables[slot - 1].clear();
   return 0;

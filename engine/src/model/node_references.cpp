@@ -88,6 +88,12 @@ struct CellSide {
   std::function<Record(int)> record;   // the record of a table index
 };
 
+// A numbering of the store's nodes, whose records and links the store holds.
+CellSide StoreSide(MatrixNumbering numbering) {
+  return {std::move(numbering), [](int i) { return ChildAt(i, 1); },
+          [](int i) { return Record(NodeAt(i)); }};
+}
+
 std::vector<int> Positions(int root, const std::vector<int>& members, const CellSide& side) {
   std::vector<int> pos;
   for (int m : members) pos.push_back(side.numbering.number(m));
@@ -160,6 +166,13 @@ bool LinksAgree(const std::vector<int>& parent, const std::vector<std::vector<in
 
 }  // namespace
 
+const MatrixNumbering& TableNumbering() {
+  static const MatrixNumbering table{[](int i) { return i; },
+                                     [](int n) { return NodeAt(n) ? n : 0; },
+                                     [](int i) { return ChildCount(i); }};
+  return table;
+}
+
 bool MatrixCellPlace(int a, int pa, int b, int pb, const MatrixNumbering& numbering, int& holder,
                      int& slot) {
   holder = slot = 0;
@@ -211,10 +224,7 @@ std::vector<std::vector<unsigned char>> RecordsInOrder(const std::vector<int>& w
   auto copyOf = [&](int i) {
     return Record(records[static_cast<std::size_t>(placeOf(i) - 1)].data());
   };
-  const CellSide store{{[](int i) { return i; }, [](int n) { return NodeAt(n) ? n : 0; },
-                        [](int i) { return ChildCount(i); }},
-                       [](int i) { return ChildAt(i, 1); },
-                       [](int i) { return Record(NodeAt(i)); }};
+  const CellSide store = StoreSide(TableNumbering());
   const CellSide block{{placeOf,
                         [&](int n) {
                           return n >= 1 && n <= static_cast<int>(written.size())
@@ -320,16 +330,11 @@ void ResolveBlockNodeReferences(const std::vector<int>& at) {
     r.SetChildren(list);
   }
   // Matrix cells were placed by the block's numbers.
-  const CellSide block{
+  const CellSide block = StoreSide(
       {[&](int i) { return i >= 1 && i <= count ? place[static_cast<std::size_t>(i)] : 0; },
        [&](int k) { return k >= 1 && k <= n ? at[static_cast<std::size_t>(k)] : 0; },
-       [](int i) { return ChildCount(i); }},
-      [](int i) { return ChildAt(i, 1); },
-      [](int i) { return Record(NodeAt(i)); }};
-  const CellSide store{{[](int i) { return i; }, [](int k) { return NodeAt(k) ? k : 0; },
-                        [](int i) { return ChildCount(i); }},
-                       [](int i) { return ChildAt(i, 1); },
-                       [](int i) { return Record(NodeAt(i)); }};
+       [](int i) { return ChildCount(i); }});
+  const CellSide store = StoreSide(TableNumbering());
   for (int k = 1; k <= n; ++k) {
     const int root = at[static_cast<std::size_t>(k)];
     if (root < 1 || root > count || !IsMatrixHead(root)) continue;
@@ -339,6 +344,31 @@ void ResolveBlockNodeReferences(const std::vector<int>& at) {
       if (i >= 1 && i <= count && InStructure(i, root)) members.push_back(i);
     }
     MoveMatrixCells(root, members, block, store);
+  }
+}
+
+std::vector<void*> MatricesWithout(int i) {
+  std::vector<void*> roots;
+  for (int r = 1; r <= NodeCount(); ++r)
+    if (IsMatrixHead(r) && !InStructure(i, r)) roots.push_back(NodeAt(r));
+  return roots;
+}
+
+void RenumberMatrixCells(const std::vector<void*>& roots, int removed) {
+  const CellSide before = StoreSide({[removed](int i) { return i >= removed ? i + 1 : i; },
+                                     [removed](int n) {
+                                       const int i = n > removed ? n - 1 : n == removed ? 0 : n;
+                                       return NodeAt(i) ? i : 0;
+                                     },
+                                     [](int i) { return ChildCount(i); }});
+  const CellSide after = StoreSide(TableNumbering());
+  for (void* node : roots) {
+    const int root = NodeIndexOf(node);
+    if (root == 0 || !IsMatrixHead(root)) continue;
+    std::vector<int> members;
+    for (int j = 1; j <= NodeCount(); ++j)
+      if (InStructure(j, root)) members.push_back(j);
+    MoveMatrixCells(root, members, before, after);
   }
 }
 

@@ -32,6 +32,13 @@ std::vector<std::vector<unsigned char>> NodeRecordsForBlock(std::vector<int>& wr
 // indexes when that gives links that agree.
 void ResolveBlockNodeReferences(const std::vector<int>& at);
 
+// The heads of the correlation matrices that node i takes no part in.
+std::vector<void*> MatricesWithout(int i);
+// After node `removed` left the table and the nodes after it moved down by
+// one: the cells of the matrices headed by `roots` move to the places that
+// their nodes' new numbers give them.
+void RenumberMatrixCells(const std::vector<void*>& roots, int removed);
+
 // Where cell (a, b) of a correlation matrix lives: a and b are table
 // indexes, pa and pb their matrix positions (the place on the chain of first
 // children from the root, else the node's number). number(i) is a node's
@@ -45,5 +52,7 @@ struct MatrixNumbering {
 };
 bool MatrixCellPlace(int a, int pa, int b, int pb, const MatrixNumbering& numbering, int& holder,
                      int& slot);
+// The numbering by table index.
+const MatrixNumbering& TableNumbering();
 
 }  // namespace tesmira

@@ -1,7 +1,9 @@
 // Node access for both layouts and the internal tree queries.
 // Every walk along parent or child links is bounded by the node count.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "model/short_string.h"
 #include "model/store_state.h"
@@ -353,6 +355,15 @@ bool IsCanonicalVineNode(int i) { return NodeAt(i) && NodeDepType(i) == DepCanon
 
 // ---- attaching (TDepNodeV2 only) ------------------------------------------------
 
+std::string FreeCompositeName(int from) {
+  for (int n = std::max(from, 1);; ++n) {
+    std::string name = "COMP_NODE" + std::to_string(n);
+    if (NodeIndexByName(name) == 0 && VariableIndexByName(name) == 0 &&
+        FormulaIndexByName(name) == 0)
+      return name;
+  }
+}
+
 namespace {
 
 // Creates a composite node standing for the vine headed by `vine` and
@@ -362,7 +373,7 @@ int NewCompositeNode(int vine) {
   int32_t size = 0;
   int k = Create_dep_node(nullptr, &out, &size);
   if (k <= 0) return 0;
-  SetNodeVariableName(out, "COMP_NODE" + std::to_string(k));
+  SetNodeVariableName(out, FreeCompositeName(k));
   SetNodeDepType(k, DepCompositeNode);
   SetNodeStructureName(out, NodeStructureName(NodeAt(vine)));
   SetNodeCopula(k, NodeCopula(vine));

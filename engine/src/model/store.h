@@ -128,6 +128,11 @@ bool IsDVineSampled(int i);
 bool IsNormalVine(int i);
 bool IsCanonicalVineNode(int i);
 
+// "COMP_NODE" followed by the first number from `from` on that names no
+// object: a composite node's name (its table index, unless a node read from
+// a file holds that name already).
+std::string FreeCompositeName(int from);
+
 // Linking. AttachChild does nothing with the design flag false.
 void AttachChild(int parent, int child);
 int RemoveChild(int child, int parent);  // former position, 0 when not found

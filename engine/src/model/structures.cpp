@@ -1,10 +1,12 @@
 // Dependence structures in the store (exported node operations).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "model/export_guard.h"
+#include "model/node_references.h"
 #include "model/short_string.h"
 #include "model/store_state.h"
 #include "tesmira/model.h"
@@ -238,6 +240,13 @@ int32_t Delete_dep_node(void* node) {
     int p = ParentIndex(i);
     bool v2 = Design2();
     bool composite = IsCompositeType(i);
+    // The matrices without D keep their cells whatever D was: those their
+    // nodes address by number move with the numbers (not by step 2).
+    const std::vector<void*> matrices = MatricesWithout(i);
+    std::vector<void*> kept;
+    for (void* root : matrices)
+      for (int s = 1; s <= count; ++s)
+        if (InStructure(s, NodeIndexOf(root))) kept.push_back(NodeAt(s));
 
     if (!v2 && IsVineOrMatrixType(i) && p != 0 && !IsVineOrMatrixType(p)) {
       // The old design keeps a vine or matrix head that hangs below a tree node.
@@ -277,7 +286,7 @@ int32_t Delete_dep_node(void* node) {
     if (CurrentStructureType() == DepCorrelationMatrix) {
       int n = NodeCount();
       for (int s = 1; s <= n; ++s) {
-        if (s == i) continue;
+        if (s == i || std::find(kept.begin(), kept.end(), NodeAt(s)) != kept.end()) continue;
         if (float* vals = NodeValuesV2(s)) {
           int top = std::min(n, static_cast<int>(MaxChildren));
           for (int k = i; k < top; ++k) vals[k - 1] = vals[k];
@@ -293,6 +302,7 @@ int32_t Delete_dep_node(void* node) {
     // 3. D leaves the table.
     if (!v2) RemoveSavedCopyV1(i, dName, dParentName);
     RemoveFromTable(i);
+    RenumberMatrixCells(matrices, i);
     return i;
   });
 }

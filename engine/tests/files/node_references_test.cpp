@@ -203,4 +203,89 @@ TEST_F(NodeReferencesTest, FilesWrittenWithTableIndexesOpenWithTheirLinks) {
              {{"flow", "price", 0.6}, {"flow", "days", -0.4}});
 }
 
+// A vine hung below a tree node goes through a composite node named by its
+// table index; a linked file's composite node may have the model's name.
+TEST_F(NodeReferencesTest, ALinkedFilesCompositeNodeKeepsItsVine) {
+  auto build = [](const std::string& p) {
+    for (const char* n : {"a", "b", "c", "d", "e"}) AddVariable(p + n);
+    SyncNodes();
+    ASSERT_TRUE(Link((p + "a").c_str(), (p + "b").c_str(), 0.4));
+    ASSERT_TRUE(Link((p + "c").c_str(), (p + "d").c_str(), 0));
+    ASSERT_TRUE(Link((p + "c").c_str(), (p + "e").c_str(), 0));
+    SetCurrentDependenceStructureRoot(Fetch_dep_node(0, (p + "c").c_str()), (p + "vine").c_str());
+    ASSERT_EQ(SetDependenceType(nullptr, DepCanonicalVine), 1);
+    ASSERT_TRUE(Vine_SetCorrValue(Fetch_dep_node(0, (p + "d").c_str()), 1, 0.3));
+    SetCurrentDependenceStructureRoot(nullptr, "");
+    ASSERT_TRUE(Link((p + "b").c_str(), (p + "c").c_str(), 0));
+    SyncNodes();
+    ASSERT_EQ(ParentOf((p + "c").c_str()), "COMP_NODE6");
+  };
+  build("L_");
+  const std::string linked = Path("linked.tsm");
+  ASSERT_GT(Save(linked), 0);
+  ASSERT_TRUE(Init_data());
+  build("");
+  ASSERT_GT(LoadTSMFile(linked.c_str(), TsmLink), 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::string p : {"", "L_"}) {
+      const std::string composite = ParentOf((p + "c").c_str());
+      EXPECT_EQ(composite.rfind("COMP_NODE", 0), 0u) << p;
+      EXPECT_EQ(ParentOf(composite.c_str()), p + "b");
+      EXPECT_EQ(ParentOf((p + "d").c_str()), p + "c");
+      EXPECT_EQ(ParentOf((p + "e").c_str()), p + "c");
+    }
+    EXPECT_NE(ParentOf("c"), ParentOf("L_c"));
+    const std::string path = Path("model.tsm");
+    ASSERT_GT(Save(path), 0);
+    Reopen(path);
+  }
+  // A copy of the model merged into it brings nothing new, its composite
+  // node neither.
+  const int nodes = GetNumberOfDepNodes(true);
+  WriteAll(Path("copy.tsm"), ReadAll(Path("model.tsm")));
+  ASSERT_GT(LoadTSMFile(Path("copy.tsm").c_str(), TsmMerge), 0);
+  EXPECT_EQ(GetNumberOfDepNodes(true), nodes);
+  EXPECT_EQ(ParentOf(ParentOf("c").c_str()), "b");
+}
+
+// A matrix addresses the cells of nodes off its chain of first children by
+// their table index: a node deleted before it, with or without the matrix
+// current, leaves every cell in its place, also after Save and Open.
+TEST_F(NodeReferencesTest, ANodeDeletedBeforeAMatrixLeavesItsCells) {
+  const char* names[] = {"a", "b", "c", "d"};
+  auto expectCells = [&](const char* when) {
+    SetCurrentDependenceStructureRoot(Fetch_dep_node(0, "a"), "");
+    double v = 0.1;
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j, v += 0.1)
+        EXPECT_NEAR(CMatrix_GetCell(Fetch_dep_node(0, names[i]), Fetch_dep_node(0, names[j])), v,
+                    1e-6)
+            << names[i] << names[j] << " " << when;
+  };
+  for (bool current : {false, true}) {
+    SCOPED_TRACE(current);
+    ASSERT_TRUE(Init_data());
+    for (const char* n : {"x", "a", "b", "y", "c", "d"}) AddVariable(n);
+    SyncNodes();
+    for (const char* n : {"b", "c", "d"}) ASSERT_TRUE(Link("a", n, 0));
+    SetCurrentDependenceStructureRoot(Fetch_dep_node(0, "a"), "m");
+    ASSERT_EQ(SetDependenceType(nullptr, DepCorrelationMatrix), 1);
+    ASSERT_TRUE(CMatrix_Initialize());
+    double v = 0.1;
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j, v += 0.1)
+        ASSERT_TRUE(CMatrix_SetCell(Fetch_dep_node(0, names[i]), Fetch_dep_node(0, names[j]), v));
+    SetCurrentDependenceStructureRoot(current ? Fetch_dep_node(0, "a") : nullptr, "");
+    for (const char* gone : {"x", "y"})
+      ASSERT_TRUE(Delete_TSMObject(Fetch_extended_random_variable(0, gone)));
+    Update_TSMObjects(ObjDependenceNode);
+    expectCells("deleted");
+    const std::string path = Path("matrix.tsm");
+    ASSERT_GT(Save(path), 0);
+    Reopen(path);
+    expectCells("opened");
+  }
+}
+
 }  // namespace

@@ -66,7 +66,12 @@ struct FileSpec {
   std::vector<VarSpec> vars;  // in the order they are created
   std::vector<FormulaSpec> formulas;
   std::vector<StructureSpec> structures;  // in the order they are built
+  // Heads of a matrix or vine hung below a tree node (through a composite node).
+  std::vector<std::pair<std::string, std::string>> hangs;
 };
+
+// A tree root without a variable: a latent node.
+bool IsLatentName(const std::string& name) { return name.find("LAT") != std::string::npos; }
 
 struct ModelSpec {
   FileSpec host;
@@ -152,6 +157,7 @@ FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars) {
     if (kind <= 2) {
       s.kind = DepTree;
       s.nodes = take(rng.Int(2, std::min(room, 6)));
+      if (rng.Chance(20)) s.nodes.insert(s.nodes.begin(), prefix + "LAT" + std::to_string(tries));
       for (std::size_t k = 0; k < s.nodes.size(); ++k) {
         s.parent.push_back(k == 0 ? -1 : rng.Int(0, static_cast<int>(k) - 1));
         s.correlation.push_back(k == 0 ? 0.0 : rng.Correlation());
@@ -176,6 +182,14 @@ FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars) {
     }
     f.structures.push_back(std::move(s));
   }
+  std::vector<std::string> treeNodes;
+  for (const StructureSpec& st : f.structures)
+    if (st.kind == DepTree) treeNodes.insert(treeNodes.end(), st.nodes.begin(), st.nodes.end());
+  for (const StructureSpec& st : f.structures)
+    if (st.kind != DepTree && !treeNodes.empty() && rng.Chance(35))
+      f.hangs.emplace_back(
+          st.nodes.front(),
+          treeNodes[static_cast<std::size_t>(rng.Int(0, static_cast<int>(treeNodes.size()) - 1))]);
   return f;
 }
 
@@ -210,6 +224,8 @@ std::string Describe(const ModelSpec& m) {
       }
       out << "\n";
     }
+    for (const auto& [head, below] : f.hangs)
+      out << "  " << head << " hung below " << below << "\n";
   };
   file("model", m.host);
   if (m.linked) file(m.linkFirst ? "linked first" : "linked after", m.link);
@@ -261,6 +277,14 @@ bool Build(const FileSpec& f) {
   for (const StructureSpec& s : f.structures) {
     SetCurrentDependenceStructureRoot(nullptr, "");
     const std::size_t m = s.nodes.size();
+    if (s.kind == DepTree && IsLatentName(s.nodes.front())) {
+      TDepNodeV2* record = NewDepNodeV2();
+      SetShortString(record->varName, s.nodes.front());
+      Check(Create_TSMObject(ObjDependenceNode, record) > 0, "creating " + s.nodes.front());
+      Free_record(record);
+      SetDependenceType(Node(s.nodes.front()), DepLatentNode);
+      Check(IsLatentNode(Node(s.nodes.front())), s.nodes.front() + " latent");
+    }
     if (s.kind == DepTree) {
       for (std::size_t k = 1; k < m; ++k) {
         Attach(s.nodes[static_cast<std::size_t>(s.parent[k])], s.nodes[k]);
@@ -282,12 +306,15 @@ bool Build(const FileSpec& f) {
           Check(CMatrix_SetCell(Node(s.nodes[k]), Node(s.nodes[k + 1 + j]), s.values[k][j]),
                 "a cell of " + s.nodes[k]);
     } else {
-      Check(Vine_InitVine(), "Vine_InitVine");
       for (std::size_t k = 0; k < m; ++k)
         for (std::size_t l = 0; l < s.values[k].size(); ++l)
           Check(Vine_SetCorrValue(Node(s.nodes[k]), static_cast<int32_t>(l + 1), s.values[k][l]),
                 "a level of " + s.nodes[k]);
     }
+  }
+  for (const auto& [head, below] : f.hangs) {
+    SetCurrentDependenceStructureRoot(nullptr, "");
+    Attach(below, head);
   }
   SetCurrentDependenceStructureRoot(nullptr, "");
   return g_buildError.empty();
@@ -408,6 +435,7 @@ std::string Canonical() {
   for (const std::string& line : nodes) out << line << "\n";
   // The cells of every matrix and vine, by the names of their nodes.
   std::vector<std::string> cells;
+  void* current = GetCurrentDependenceStructureRoot();
   for (int k = 1; k <= GetNumberOfDepNodes(true); ++k) {
     void* root = GetNode(k);
     const int type = GetDependenceType(root);
@@ -432,7 +460,7 @@ std::string Canonical() {
       cells.push_back(line.str());
     }
   }
-  SetCurrentDependenceStructureRoot(nullptr, "");
+  SetCurrentDependenceStructureRoot(current, "");
   std::sort(cells.begin(), cells.end());
   for (const std::string& line : cells) out << line << "\n";
   return out.str();
@@ -442,10 +470,11 @@ std::string Canonical() {
 
 struct Outcome {
   bool ok = true;
+  bool built = true;  // false: the model could not be made, nothing was saved
   std::string what;
 };
 
-class RoundTrip : public ModelFolderTest {
+class GeneratedRoundTrip : public ModelFolderTest {
  protected:
   void SetUp() override {
     ModelFolderTest::SetUp();
@@ -477,19 +506,27 @@ class RoundTrip : public ModelFolderTest {
       o.what = what;
       return o;
     };
+    auto unbuilt = [&](const std::string& what) {
+      o.built = false;
+      return fail(what);
+    };
     if (m.linked) {
       if (!Init_data()) return fail("Init_data");
-      if (!Build(m.link)) return fail("building the linked file: " + g_buildError);
+      if (!Build(m.link)) return unbuilt("building the linked file: " + g_buildError);
+      Update_TSMObjects(ObjDependenceNode);
       if (Save(linked) <= 0) return fail("writing the linked file");
     }
     if (!Init_data()) return fail("Init_data");
     if (m.linked && m.linkFirst && LoadTSMFile(linked.c_str(), TsmLink) <= 0)
       return fail("linking");
-    if (!Build(m.host)) return fail("building the model: " + g_buildError);
+    if (!Build(m.host)) return unbuilt("building the model: " + g_buildError);
     if (m.linked && !m.linkFirst && LoadTSMFile(linked.c_str(), TsmLink) <= 0)
       return fail("linking");
+    // The directory learns the nodes the store made (composite nodes), as
+    // the workbench has it do after each edit of a structure.
+    Update_TSMObjects(ObjDependenceNode);
     const std::string before = Canonical();
-    if (Save(host) <= 0 && !m.host.vars.empty()) return fail("writing the model");
+    if (Save(host) <= 0) return fail("writing the model");
     if (!Init_data()) return fail("Init_data");
     if (LoadTSMFile(host.c_str(), TsmOpen) <= 0) return fail("opening the model");
     const std::string after = Canonical();
@@ -519,7 +556,8 @@ class RoundTrip : public ModelFolderTest {
         for (int k = 0; k < 64; ++k) {
           ModelSpec t = m;
           if (!cut(t, k)) continue;
-          if (!Run(t).ok) {
+          const Outcome o = Run(t);
+          if (!o.ok && o.built) {
             m = t;
             smaller = true;
           }
@@ -532,6 +570,9 @@ class RoundTrip : public ModelFolderTest {
   // the last node of a structure, a variable outside every structure.
   static bool CutFile(FileSpec& f, int k) {
     auto erase = [](auto& list, int at) { list.erase(list.begin() + at); };
+    const int h = static_cast<int>(f.hangs.size());
+    if (k < h) return erase(f.hangs, k), true;
+    k -= h;
     const int s = static_cast<int>(f.structures.size());
     if (k < s) return erase(f.structures, k), true;
     k -= s;
@@ -576,7 +617,7 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
   return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
-TEST_F(RoundTrip, GeneratedModelsComeBackAsSaved) {
+TEST_F(GeneratedRoundTrip, ModelsComeBackAsSaved) {
   const uint64_t first = EnvNumber("TESMIRA_ROUND_TRIP_SEED", 1);
   const uint64_t count = EnvNumber("TESMIRA_ROUND_TRIP_MODELS", 300);
   int failures = 0;
