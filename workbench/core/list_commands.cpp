@@ -562,7 +562,10 @@ bool SwapListKind(TWorkbench& wb, int kind, std::vector<int> rows) {
         auto r = std::to_chars(buffer, buffer + sizeof buffer, old.distribution.u.params[0]);
         SetShortString(u.text, std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer)));
       }
-      group.AddItem(std::make_unique<TUndoRanVar>(UndoDelete, n, old));
+      // The variable's node leaves its tree as with a delete; undo puts it back.
+      auto item = std::make_unique<TUndoRanVar>(UndoDelete, n, old);
+      item->NodeInStructure = RecordDeletedNode(group, ObjectName(kind, object));
+      group.AddItem(std::move(item));
       Delete_TSMObject(object);
       if (Create_TSMObject(ObjFormula, &u) > 0)
         group.AddItem(std::make_unique<TUndoUDF>(UndoAdd, Get_TSMObjectsNumber(ObjFormula), u));

@@ -513,6 +513,8 @@ class RoundTrip : public ModelTest {
     CmdLatent,
     CmdVineValue,
     CmdMatrixCell,
+    CmdSwapVariables,
+    CmdSwapFormulas,
     CmdCount
   };
   // One editing command on named objects, so that it can be replayed on a
@@ -524,13 +526,29 @@ class RoundTrip : public ModelTest {
     std::string Text;
   };
   static std::string DescribeCommand(const TCommand& c) {
-    static const char* kinds[] = {"add variable",    "add formula",     "delete variables",
-                                  "delete formulas", "cut variables",   "paste variables",
-                                  "paste formulas",  "rename variable", "rename formula",
-                                  "formula text",    "parameters",      "distribution type",
-                                  "description",     "correlation",     "copula",
-                                  "tree drag",       "add from list",   "remove from tree",
-                                  "latent node",     "vine value",      "matrix cell"};
+    static const char* kinds[] = {"add variable",
+                                  "add formula",
+                                  "delete variables",
+                                  "delete formulas",
+                                  "cut variables",
+                                  "paste variables",
+                                  "paste formulas",
+                                  "rename variable",
+                                  "rename formula",
+                                  "formula text",
+                                  "parameters",
+                                  "distribution type",
+                                  "description",
+                                  "correlation",
+                                  "copula",
+                                  "tree drag",
+                                  "add from list",
+                                  "remove from tree",
+                                  "latent node",
+                                  "vine value",
+                                  "matrix cell",
+                                  "variables to formulas",
+                                  "formulas to variables"};
     std::string d = kinds[c.Kind];
     for (const std::string& n : c.Names) d += " " + n;
     d += " " + Number(c.Value);
@@ -577,7 +595,9 @@ class RoundTrip : public ModelTest {
       case CmdCutVariables:
       case CmdPasteVariables: c.Names = some(vars); break;
       case CmdDeleteFormulas:
-      case CmdPasteFormulas: c.Names = some(fors); break;
+      case CmdPasteFormulas:
+      case CmdSwapFormulas: c.Names = some(fors); break;
+      case CmdSwapVariables: c.Names = some(vars); break;
       case CmdRenameVariable: c.Names = {any(vars), "renamed" + std::to_string(pick(3))}; break;
       case CmdRenameFormula: c.Names = {any(fors), "fn" + std::to_string(pick(3))}; break;
       case CmdFormulaText:
@@ -634,6 +654,8 @@ class RoundTrip : public ModelTest {
     switch (c.Kind) {
       case CmdAddVariable: AddObject(rwb, ObjRandomVariable, int(c.Value)); break;
       case CmdAddFormula: AddObject(rwb, ObjFormula, 0); break;
+      case CmdSwapVariables: SwapListKind(rwb, ObjRandomVariable, rows(ObjRandomVariable)); break;
+      case CmdSwapFormulas: SwapListKind(rwb, ObjFormula, rows(ObjFormula)); break;
       case CmdDeleteVariables: DeleteObjects(rwb, 1, rows(1), false, false); break;
       case CmdDeleteFormulas: DeleteObjects(rwb, ObjFormula, rows(ObjFormula), false, false); break;
       case CmdCutVariables: DeleteObjects(rwb, 1, rows(1), false, true); break;
@@ -750,12 +772,12 @@ class RoundTrip : public ModelTest {
   // while a matrix is the current structure, deleting any node, as the Undo
   // of an add does) moves the other cells, which Undo cannot give back.
   static bool ShiftsStructureCells(const TCommand& c) {
-    const bool deletes =
-        c.Kind == CmdDeleteVariables || c.Kind == CmdCutVariables || c.Kind == CmdRemoveFromTree;
+    const bool deletes = c.Kind == CmdDeleteVariables || c.Kind == CmdCutVariables ||
+                         c.Kind == CmdRemoveFromTree || c.Kind == CmdSwapVariables;
     for (const std::string& n : c.Names)
       if (void* q = Node(n.c_str()); deletes && q && IsVineOrMatrix(q)) return true;
-    const bool deletesNodes =
-        deletes || c.Kind == CmdAddVariable || c.Kind == CmdPasteVariables || c.Kind == CmdLatent;
+    const bool deletesNodes = deletes || c.Kind == CmdAddVariable || c.Kind == CmdPasteVariables ||
+                              c.Kind == CmdLatent || c.Kind == CmdSwapFormulas;
     return deletesNodes && Canonical().find(" type 1:") != std::string::npos;
   }
   // Naming a formula that had no name leaves no step on the history (so a
