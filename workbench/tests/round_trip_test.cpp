@@ -373,10 +373,13 @@ class RoundTrip : public ModelTest {
     std::shuffle(names.begin(), names.end(), rng);
     for (const std::string& n : names) {
       TStep s{TStepKind::Variable, {n}, {}, pick(3) == 0 ? "about " + n : ""};
-      switch (pick(4)) {
+      switch (pick(7)) {
         case 0: s.Values = {DistNormal, double(pick(10)), 1.0 + pick(3)}; break;
         case 1: s.Values = {DistUniform, double(pick(5)), 6.0 + pick(5)}; break;
         case 2: s.Values = {DistConstant, double(pick(100))}; break;
+        case 3: s.Values = {DistLogUniform, 1.0 + pick(3), 8.0 + pick(5)}; break;
+        case 4: s.Values = {DistExponential, 0.5 + pick(3), double(pick(3))}; break;
+        case 5: s.Values = {DistBeta, 2.0 + pick(3), 3.0, 0.0, 1.0 + pick(4)}; break;
         default: s.Values = {DistTriangular, 0.0, 1.0 + pick(3), 5.0 + pick(3)}; break;
       }
       steps.push_back(s);
