@@ -446,12 +446,14 @@ void TDepTreeEditor::ReturnNode(TTreeItem item, CurrentUndoGroup& group) {
     Delete_TSMObject(node);
     return;
   }
+  auto removed =
+      std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, marked, "", parentName, name);
+  removed->UndoPlace = PlaceAmongSiblings(node);
   void* former = nullptr;
   Process_dep_node(node, &former, nullptr, DepNodeDetach);
   tree_.AddAvailableNode(ListCaption(node), Cp437ToUtf8(name), node);
   tree_.SetListSelected(node, true);
-  group.AddItem(
-      std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, marked, "", parentName, name));
+  group.AddItem(std::move(removed));
 }
 
 void TDepTreeEditor::ReturnSubtree(TTreeItem item, CurrentUndoGroup& group) {

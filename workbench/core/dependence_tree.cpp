@@ -64,6 +64,14 @@ std::vector<void*> ChildNodes(void* node) {
   return v;
 }
 
+int PlaceAmongSiblings(void* node) {
+  void* parent = NodeParent(node);
+  if (parent == nullptr) return 0;
+  const std::vector<void*> siblings = ChildNodes(parent);
+  const auto it = std::find(siblings.begin(), siblings.end(), node);
+  return it == siblings.end() ? 0 : static_cast<int>(it - siblings.begin()) + 1;
+}
+
 std::string NodeDisplayName(void* node, bool vineMode) {
   if (!vineMode && (ShowsStructureName(node) || IsCompositeNode(node)))
     return StructureNodeCaption(node);

@@ -100,6 +100,8 @@ void* NodeRoot(void* node);
 int NodeChildCount(void* node);
 // The node's children in their order.
 std::vector<void*> ChildNodes(void* node);
+// The node's place (1-based) among its parent's children; 0 without a parent.
+int PlaceAmongSiblings(void* node);
 
 // A tree kept in memory: the headless counterpart of the window's tree view.
 class TMemoryDepTree : public TDepTreeAdapter {

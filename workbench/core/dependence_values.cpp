@@ -271,11 +271,21 @@ void StoreBivariateType(TWorkbench& wb, int code) {
   void* root = GetCurrentDependenceStructureRoot();
   const int nodes = Get_TSMObjectsNumber(ObjDependenceNode);
   const int rootType = root ? GetDependenceType(root) : 0;
+  // One undo step gives every node its former type back.
+  std::vector<std::pair<std::string, int>> former;
   for (int k = 1; k <= nodes; ++k) {
     void* node = Get_TSMObject(k, ObjDependenceNode);
     if (root == nullptr || (ThisNodeInStructure(node) && GetDependenceType(node) == rootType) ||
-        node == root)
-      SetBivariateType(node, code);
+        node == root) {
+      const int old = GetBivariateType(node);
+      if (SetBivariateType(node, code) == 1 && GetBivariateType(node) != old)
+        former.emplace_back(NodeObjectName(node), old);
+    }
+  }
+  if (!former.empty()) {
+    CurrentUndoGroup group(wb.Undo);
+    group.AddItem(std::make_unique<TUndoCopula>(std::move(former)));
+    group.Push();
   }
   SetModified(wb, true);
 }

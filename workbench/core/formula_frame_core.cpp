@@ -399,7 +399,9 @@ int RenameFormula(TWorkbench& wb, int row, const std::string& newName, std::stri
   if (SameName(oldName, name)) return 0;
   TRecordingGuard guard(wb.Undo, oldName.empty());
   CurrentUndoGroup group(wb.Undo);
-  group.AddItem(std::make_unique<TUndoObjectName>(ObjFormula, name, oldName));
+  auto item = std::make_unique<TUndoObjectName>(ObjFormula, name, oldName);
+  TUndoObjectName& renamed = *item;
+  group.AddItem(std::move(item));
   TUdf* out = nullptr;
   const int result = Update_UDF(f, &out, name.c_str());
   if (result <= 0) {
@@ -407,7 +409,7 @@ int RenameFormula(TWorkbench& wb, int row, const std::string& newName, std::stri
     return -1;
   }
   SetModified(wb, true);
-  if (!oldName.empty()) message = RenameReferences(result, oldName, name);
+  if (!oldName.empty()) message = RenameReferences(result, oldName, name, &renamed.FormulaTexts);
   group.Push();
   return 1;
 }

@@ -449,11 +449,20 @@ bool RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
   for (void* child : children)
     group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeMoved, child, false, parentName, name,
                                                  NodeObjectName(child)));
-  if (parent == nullptr && children.empty()) return false;  // an available node
-  if (parent != nullptr)
-    group.AddItem(
-        std::make_unique<TUndoDepNodeValue>(name, Get_node_correlation_with_parent(node), false));
-  group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, false, "", parentName, name));
+  if (parent == nullptr && children.empty()) {
+    // An available node; one left alone by an earlier delete of the same
+    // step keeps the copula it had in its structure.
+    const int copula = GetBivariateType(node);
+    if (copula == CopulaFrank) return false;
+    group.AddItem(std::make_unique<TUndoCopula>(
+        std::vector<std::pair<std::string, int>>{{name, copula}}, false));
+    return true;
+  }
+  // The node goes back to its place among its parent's children, with its
+  // correlation and copula.
+  auto removed = std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, false, "", parentName, name);
+  removed->UndoPlace = PlaceAmongSiblings(node);
+  group.AddItem(std::move(removed));
   return true;
 }
 
@@ -565,7 +574,10 @@ bool SwapListKind(TWorkbench& wb, int kind, std::vector<int> rows) {
         auto r = std::to_chars(buffer, buffer + sizeof buffer, old.distribution.u.params[0]);
         SetShortString(u.text, std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer)));
       }
-      group.AddItem(std::make_unique<TUndoRanVar>(UndoDelete, n, old));
+      // The variable's node leaves its tree as with a delete; undo puts it back.
+      auto item = std::make_unique<TUndoRanVar>(UndoDelete, n, old);
+      item->NodeInStructure = RecordDeletedNode(group, ObjectName(kind, object));
+      group.AddItem(std::move(item));
       Delete_TSMObject(object);
       if (Create_TSMObject(ObjFormula, &u) > 0)
         group.AddItem(std::make_unique<TUndoUDF>(UndoAdd, Get_TSMObjectsNumber(ObjFormula), u));
@@ -599,7 +611,9 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
   std::string message;
   if (kind == ObjRandomVariable) {
     CurrentUndoGroup group(wb.Undo);
-    group.AddItem(std::make_unique<TUndoObjectName>(ObjRandomVariable, name, oldName));
+    auto item = std::make_unique<TUndoObjectName>(ObjRandomVariable, name, oldName);
+    TUndoObjectName& renamed = *item;
+    group.AddItem(std::move(item));
     TExtendedRandomVariable copy = *static_cast<TExtendedRandomVariable*>(object);
     TExtendedRandomVariable* out = nullptr;
     const int result = Update_extended_random_variable(&copy, &out, name.c_str(), true);
@@ -612,7 +626,7 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
       return false;
     }
     SetModified(wb, true);
-    message = RenameReferences(0, oldName, name);
+    message = RenameReferences(0, oldName, name, &renamed.FormulaTexts);
     group.Push();
     wb.Ui().ReloadVariableFrame(1);
   } else {

@@ -78,6 +78,14 @@ bool SaveButtonEnabled(bool fileOpen, int fileKind, bool modified, bool hasFileN
   return fileKind == 3 && reportTag >= 1 && reportTag <= 3;
 }
 
+TSaveAsTarget SaveAsTarget(bool reportPanel, int reportTag, bool hasReportDocument, int fileKind) {
+  // The panel's placeholder is no report: it is never written over a file.
+  if (reportPanel && reportTag == 3 && hasReportDocument) return TSaveAsTarget::ReportDocument;
+  if (reportPanel && reportTag >= 1 && reportTag <= 3) return TSaveAsTarget::Report;
+  if (fileKind == 2 || fileKind == 5) return TSaveAsTarget::Model;
+  return TSaveAsTarget::Nothing;
+}
+
 std::string FormatIndexCaption(int kind, int number) {
   int count = Get_TSMObjectsNumber(kind);
   std::size_t digits = count <= 9 ? 1 : count <= 99 ? 2 : count <= 999 ? 3 : 4;

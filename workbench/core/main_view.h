@@ -47,6 +47,15 @@ bool AddToRecentFiles(std::array<std::string, 4>& entries, const std::string& na
 // the pane, 0 none.
 bool SaveButtonEnabled(bool fileOpen, int fileKind, bool modified, bool hasFileName, int reportTag);
 
+// What Save As writes: the report shown on the report panel (its office
+// document for tag 3), else the model when the file is a model; Nothing when
+// neither is there to save. reportTag 0: the panel shows no report.
+enum class TSaveAsTarget { Report, ReportDocument, Model, Nothing };
+TSaveAsTarget SaveAsTarget(bool reportPanel, int reportTag, bool hasReportDocument, int fileKind);
+// What Save As says when there is nothing to save.
+inline constexpr char kNoReportToSave[] =
+    "There is no report to save. Generate one with Report|Generate first.";
+
 // The "#" column: number padded on the left to the digit count of the
 // number of objects of the kind (1 up to 9, 2 up to 99, 3 up to 999, else 4).
 std::string FormatIndexCaption(int kind, int number);

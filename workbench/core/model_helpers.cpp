@@ -191,8 +191,8 @@ int ResolveFormulaReference(std::string& reference) {
   return 0;
 }
 
-std::string RenameReferences(int skipIndex, const std::string& oldName,
-                             const std::string& newName) {
+std::string RenameReferences(int skipIndex, const std::string& oldName, const std::string& newName,
+                             std::vector<TFormulaTextChange>* changes) {
   std::string updated, notUpdated;
   auto add = [](std::string& list, std::string_view name) {
     if (!list.empty()) list += ", ";
@@ -220,6 +220,7 @@ std::string RenameReferences(int skipIndex, const std::string& oldName,
       add(notUpdated, name);
       continue;
     }
+    if (changes) changes->push_back({i, std::string(name), std::string(text), rewritten});
     TUdf copy = *f;
     SetShortString(copy.text, rewritten);
     TUdf* out = nullptr;
@@ -234,6 +235,19 @@ std::string RenameReferences(int skipIndex, const std::string& oldName,
            " due to the linked status.";
   if (!updated.empty()) return "Name reference was updated in UDF(s) named: " + updated + ".";
   return "";
+}
+
+void RestoreFormulaTexts(const std::vector<TFormulaTextChange>& changes, bool before) {
+  for (const TFormulaTextChange& c : changes) {
+    auto* f = static_cast<TUdf*>(Get_TSMObject(c.Position, ObjFormula));
+    if (f == nullptr || ShortStringView(f->name) != c.Name)
+      f = c.Name.empty() ? nullptr : Fetch_UDF(0, c.Name.c_str());
+    if (f == nullptr) continue;
+    TUdf copy = *f;
+    SetShortString(copy.text, before ? c.Before : c.After);
+    TUdf* out = nullptr;
+    Update_UDF(&copy, &out, "");
+  }
 }
 
 namespace {

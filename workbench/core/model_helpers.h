@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ascii_text.h"
 #include "number_format.h"
@@ -76,10 +77,21 @@ void RelativizeAllDistributionFiles(const TWorkbench& wb);
 // or of a nameless formula shown as " " + text + description, in which case
 // reference becomes that formula's name; 0 when none.
 int ResolveFormulaReference(std::string& reference);
+// One formula text a rename rewrote: the formula's 1-based position and
+// name, its text before and after.
+struct TFormulaTextChange {
+  int Position = 0;
+  std::string Name, Before, After;
+};
 // Rewrites the references to oldName in every formula but skipIndex; returns
 // the message that names the formulas updated and those not updated (UTF-8),
-// or an empty text.
-std::string RenameReferences(int skipIndex, const std::string& oldName, const std::string& newName);
+// or an empty text. changes (may be null) receives every text rewritten, so
+// that an undo gives back the texts as they were.
+std::string RenameReferences(int skipIndex, const std::string& oldName, const std::string& newName,
+                             std::vector<TFormulaTextChange>* changes = nullptr);
+// Puts the texts back as they were before (or after) the rename; a formula
+// is found at its position under its name, else by its name.
+void RestoreFormulaTexts(const std::vector<TFormulaTextChange>& changes, bool before);
 
 // Display index of a node whose name is not a variable's: the number of
 // variables + 1 + such nodes before it; -1 when the node is not in the model.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "dependence_tree.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -175,7 +176,10 @@ bool TUndoUDF::Apply(TWorkbench& wb, bool, bool) {
       std::memcpy(changed.description, record_.description, sizeof changed.description);
     record_ = live;
     TUdf* out = nullptr;
-    Update_UDF(&changed, &out, "");
+    if (ShortStringView(live.name).empty())
+      *f = changed;  // the engine finds formulas by name, and this one has none
+    else
+      Update_UDF(&changed, &out, "");
     wb.Ui().ReloadFormulaFrame(1);
     position_ = ObjectPosition(out ? out : f, ObjFormula);
     return true;
@@ -204,6 +208,9 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       if (rv == nullptr) return false;
       TExtendedRandomVariable* out = nullptr;
       if (Update_extended_random_variable(rv, &out, to.c_str(), true) <= 0) return false;
+      // The formulas that follow the name follow it back.
+      RestoreFormulaTexts(FormulaTexts, undo);
+      ui.UpdateView(ViewFormulas);
       ui.ReloadVariableFrame(1);
       // The renamed object stays selected in its list.
       SelectAt(ui, TObjectList::Variables, ObjectPosition(out ? out : rv, ObjRandomVariable),
@@ -218,8 +225,8 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       int result = Update_UDF(f, &out, to.c_str());
       if (result == 0) return false;
       if (result > 0) {
+        RestoreFormulaTexts(FormulaTexts, undo);
         ui.ReloadFormulaFrame(1);
-        RenameReferences(result, from, to);
       }
       ui.UpdateView(ViewFormulas);
       SelectAt(ui, TObjectList::Formulas,
@@ -249,7 +256,15 @@ TUndoDepNode::TUndoDepNode(uint8_t code, void* node, bool selected, std::string 
       selected_(selected),
       redoParent_(std::move(redoParent)),
       undoParent_(std::move(undoParent)),
-      name_(std::move(name)) {}
+      name_(std::move(name)) {
+  KeepValues(node);
+}
+
+void TUndoDepNode::KeepValues(void* node) {
+  if (node == nullptr) return;
+  copula_ = GetBivariateType(node);
+  correlation_ = static_cast<float>(Get_node_correlation_with_parent(node));
+}
 
 std::string TUndoDepNode::Caption(bool) const {
   if ((code_ & UndoNodeAdded) && (code_ & UndoNodeLatent)) return "Add Latent Node";
@@ -259,19 +274,25 @@ std::string TUndoDepNode::Caption(bool) const {
   return "";
 }
 
-bool TUndoDepNode::Attach(TWorkbench& wb, void* node, const std::string& parentName) {
+bool TUndoDepNode::Attach(TWorkbench& wb, void* node, const std::string& parentName, int place) {
   IDependenceTree& tree = wb.Ui().DependenceTree();
   void* parent = parentName.empty() ? nullptr : Fetch_dep_node(0, parentName.c_str());
-  // A node the view does not show (one in the list of available nodes, or
-  // a member of a matrix shown as a grid) is linked all the same: the view
-  // follows the model when it is filled again.
+  // A node the view does not show is linked all the same: the view follows
+  // the model when it is filled again. One the refilled view lists as
+  // available (a child left alone when its parent was deleted) joins the
+  // tree again; a member of a matrix shown as a grid has no item.
   TTreeItem item = tree.FindItem(node);
+  if (item == nullptr) {
+    tree.RemoveAvailableNode(node);
+    item = tree.AddTopLevelItem(Cp437ToUtf8(NodeObjectName(node)), node);
+  }
   void* former = nullptr;
   Process_dep_node(node, &former, nullptr, DepNodeDetach);
   if (item != nullptr) tree.MoveToTopLevel(item);
   if (parent != nullptr) {
     void* target = parent;
-    if (!Process_dep_node(node, &target, nullptr, DepNodeAttach)) return false;
+    int32_t at = place;
+    if (!Process_dep_node(node, &target, &at, DepNodeAttach)) return false;
     TTreeItem parentItem = tree.FindItem(parent);
     if (item != nullptr && parentItem != nullptr) tree.MoveUnder(item, parentItem);
   }
@@ -284,16 +305,23 @@ bool TUndoDepNode::Attach(TWorkbench& wb, void* node, const std::string& parentN
 bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
   IDependenceTree& tree = wb.Ui().DependenceTree();
   const std::string& parentName = undo ? undoParent_ : redoParent_;
+  const int place = undo ? UndoPlace : 0;
   bool intoTree = ((code_ & UndoNodeRemoved) && undo) || ((code_ & UndoNodeAdded) && !undo);
   if (code_ & UndoNodeLatent) {
     if (intoTree) {
       void* node = CreateNamedDependenceNode(name_);
       if (node == nullptr) return false;
+      // A node without a variable stays in the model as a latent node only.
+      SetDependenceType(node, DepLatentNode);
+      SetBivariateType(node, copula_);
       tree.AddTopLevelItem(Cp437ToUtf8(name_), node);
       MoveToPosition(node, ObjDependenceNode, position_);
-      return Attach(wb, node, parentName);
+      if (!Attach(wb, node, parentName, place)) return false;
+      Set_node_correlation_with_parent(node, correlation_);
+      return true;
     }
     if (void* node = Fetch_dep_node(0, name_.c_str())) {
+      KeepValues(node);
       position_ = ObjectPosition(node, ObjDependenceNode);
       void* former = nullptr;
       Process_dep_node(node, &former, nullptr, DepNodeDetach);
@@ -304,12 +332,24 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
   }
   void* node = Fetch_dep_node(0, name_.c_str());
   if (node == nullptr) return false;
-  if (code_ & UndoNodeMoved) return Attach(wb, node, parentName);
+  if (code_ & UndoNodeMoved) {
+    if (!Attach(wb, node, parentName, place)) return false;
+    // A child whose parent was deleted, made again or deleted with it, has
+    // its correlation back.
+    if (!parentName.empty()) Set_node_correlation_with_parent(node, correlation_);
+    SetBivariateType(node, copula_);
+    return true;
+  }
   if (intoTree) {
     tree.RemoveAvailableNode(node);
     tree.AddTopLevelItem(Cp437ToUtf8(name_), node);
-    return Attach(wb, node, parentName);
+    if (!Attach(wb, node, parentName, place)) return false;
+    // A node made again for its variable comes back with its own values.
+    SetBivariateType(node, copula_);
+    if (!parentName.empty()) Set_node_correlation_with_parent(node, correlation_);
+    return true;
   }
+  KeepValues(node);
   void* former = nullptr;
   Process_dep_node(node, &former, nullptr, DepNodeDetach);
   if (TTreeItem item = tree.FindItem(node)) tree.RemoveItem(item);

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "model_helpers.h"
 #include "pairing_choices.h"
 #include "tesmira/records.h"
 #include "undo.h"
@@ -74,6 +76,9 @@ class TUndoObjectName : public TUndoItem {
   TUndoObjectName(int kind, std::string newName, std::string oldName);
   std::string Caption(bool) const override { return "Rename"; }
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+  // The formula texts the rename rewrote: undo gives back the texts as they
+  // were, redo the rewritten ones.
+  std::vector<TFormulaTextChange> FormulaTexts;
 
  private:
   int kind_;
@@ -90,12 +95,20 @@ class TUndoDepNode : public TUndoItem {
   std::string Caption(bool undo) const override;
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
   bool Reselect(TWorkbench& wb, bool undo, bool isLast) override;
+  // The node's place (1-based) among its parent's children to go back to on
+  // undo; 0: behind the last.
+  int UndoPlace = 0;
 
  private:
-  bool Attach(TWorkbench& wb, void* node, const std::string& parentName);
+  bool Attach(TWorkbench& wb, void* node, const std::string& parentName, int place);
+  // What a node keeps of its own besides its place: its copula and its
+  // correlation with its parent, given back when it returns to the tree.
+  void KeepValues(void* node);
 
   uint8_t code_;
   int position_;
+  int copula_ = 0;
+  float correlation_ = 0;
   bool selected_;
   std::string redoParent_;
   std::string undoParent_;
@@ -155,6 +168,21 @@ class TUndoVineValue : public TUndoItem {
   std::string name_;
   int level_;
   double value_;
+};
+
+// A structure's copula type: the nodes it was given to, each with the type
+// to restore; applying exchanges them with the live types.
+class TUndoCopula : public TUndoItem {
+ public:
+  // showPanel as for TUndoDepNodeValue.
+  explicit TUndoCopula(std::vector<std::pair<std::string, int>> copulas, bool showPanel = true)
+      : copulas_(std::move(copulas)), showPanel_(showPanel) {}
+  std::string Caption(bool) const override { return "Copula Type"; }
+  bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+
+ private:
+  std::vector<std::pair<std::string, int>> copulas_;
+  bool showPanel_;
 };
 
 // A change of the pairing choices: present, applying removes as many choices

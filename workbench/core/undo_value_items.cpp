@@ -1,5 +1,5 @@
-// Undo items that exchange one correlation value, and the pairing choices'
-// item.
+// Undo items that exchange one correlation value or a structure's copula
+// types, and the pairing choices' item.
 #include "tesmira/model.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
@@ -7,6 +7,28 @@
 #include "workbench.h"
 
 namespace tesmira::wb {
+
+namespace {
+
+// A matrix's or vine's cells are read and written in the current structure:
+// the cell's own structure is current while an item exchanges its value,
+// whichever structure the panel shows.
+class TStructureOf {
+ public:
+  explicit TStructureOf(void* node) {
+    void* root = node;
+    if (!Process_dep_node(node, &root, nullptr, DepNodeRoot) || root == nullptr) root = node;
+    previous_ = SetCurrentDependenceStructureRoot(root, nullptr);
+  }
+  ~TStructureOf() { SetCurrentDependenceStructureRoot(previous_, nullptr); }
+  TStructureOf(const TStructureOf&) = delete;
+  TStructureOf& operator=(const TStructureOf&) = delete;
+
+ private:
+  void* previous_;
+};
+
+}  // namespace
 
 bool TUndoDepNodeValue::Apply(TWorkbench& wb, bool, bool) {
   void* node = Fetch_dep_node(0, name_.c_str());
@@ -22,9 +44,12 @@ bool TUndoCMxValue::Apply(TWorkbench& wb, bool, bool) {
   void* a = Fetch_dep_node(0, a_.c_str());
   void* b = Fetch_dep_node(0, b_.c_str());
   if (a == nullptr || b == nullptr) return false;
-  double current = CMatrix_GetCell(a, b);
-  CMatrix_SetCell(a, b, value_);
-  value_ = current;
+  {
+    TStructureOf structure(a);
+    double current = CMatrix_GetCell(a, b);
+    CMatrix_SetCell(a, b, value_);
+    value_ = current;
+  }
   wb.Ui().ShowPanel(TPanel::Dependence);
   wb.Ui().RepaintDependenceGrid();
   return true;
@@ -33,11 +58,26 @@ bool TUndoCMxValue::Apply(TWorkbench& wb, bool, bool) {
 bool TUndoVineValue::Apply(TWorkbench& wb, bool, bool) {
   void* node = Fetch_dep_node(0, name_.c_str());
   if (node == nullptr) return false;
-  double current = Vine_GetCorrValue(node, level_);
-  Vine_SetCorrValue(node, level_, value_);
-  value_ = current;
+  {
+    TStructureOf structure(node);
+    double current = Vine_GetCorrValue(node, level_);
+    Vine_SetCorrValue(node, level_, value_);
+    value_ = current;
+  }
   wb.Ui().ShowPanel(TPanel::Dependence);
   wb.Ui().RepaintDependenceGrid();
+  return true;
+}
+
+bool TUndoCopula::Apply(TWorkbench& wb, bool, bool) {
+  for (auto& [name, copula] : copulas_) {
+    void* node = Fetch_dep_node(0, name.c_str());
+    if (node == nullptr) return false;
+    const int current = GetBivariateType(node);
+    SetBivariateType(node, copula);
+    copula = current;
+  }
+  if (showPanel_) wb.Ui().ShowPanel(TPanel::Dependence);
   return true;
 }
 

@@ -433,7 +433,9 @@ int TVariableFrameCore::Rename(TWorkbench& wb, const std::string& newName, std::
   const std::string oldName(ShortStringView(EditRecord.distribution.name));
   if (name.empty() || name == oldName) return 0;
   CurrentUndoGroup group(wb.Undo);
-  group.AddItem(std::make_unique<TUndoObjectName>(ObjRandomVariable, name, oldName));
+  auto item = std::make_unique<TUndoObjectName>(ObjRandomVariable, name, oldName);
+  TUndoObjectName& renamed = *item;
+  group.AddItem(std::move(item));
   TExtendedRandomVariable* out = nullptr;
   if (Update_extended_random_variable(&EditRecord, &out, name.c_str(), true) <= 0) {
     group.Discard();
@@ -443,7 +445,7 @@ int TVariableFrameCore::Rename(TWorkbench& wb, const std::string& newName, std::
   }
   if (out) EditRecord = *out;
   SetModified(wb, true);
-  message = RenameReferences(0, oldName, name);
+  message = RenameReferences(0, oldName, name, &renamed.FormulaTexts);
   group.Push();
   return 1;
 }

@@ -133,6 +133,15 @@ TEST_F(DepValues, CopulaIsStoredInEveryNodeAndShownBack) {
   for (const char* n : {"r", "a", "b", "c"}) EXPECT_EQ(GetBivariateType(Node(n)), clayton) << n;
   EXPECT_EQ(ShownBivariateType(), clayton);
   EXPECT_TRUE(dwb.Modified);
+  // One step gives every node its former type back, and takes it again.
+  EXPECT_EQ(dwb.Undo.ActionCaption(true), "Copula Type");
+  ASSERT_TRUE(dwb.Undo.Undo());
+  for (const char* n : {"r", "a", "b", "c"}) EXPECT_EQ(GetBivariateType(Node(n)), 0) << n;
+  ASSERT_TRUE(dwb.Undo.Redo());
+  for (const char* n : {"r", "a", "b", "c"}) EXPECT_EQ(GetBivariateType(Node(n)), clayton) << n;
+  // The same type again is no step.
+  StoreBivariateType(dwb, clayton);
+  ASSERT_TRUE(dwb.Undo.Undo());
   EXPECT_FALSE(dwb.Undo.CanUndo());
   // The box offers Minimum Information (2) in tree mode only.
   EXPECT_EQ(CopulaCodes(true).size(), 13u);

@@ -1,7 +1,10 @@
 #include "undo_items.h"
 
+#include "formula_frame_core.h"
+#include "list_commands.h"
 #include "model_fixture.h"
 #include "model_helpers.h"
+#include "variable_frame_core.h"
 #include "workbench.h"
 
 namespace tesmira::wb {
@@ -140,27 +143,54 @@ TEST_F(UndoItems, DeletedFormulaReturnsToItsPlace) {
   EXPECT_EQ(Names(ObjFormula), (Strings{"f1", "f3"}));
 }
 
-TEST_F(UndoItems, FormulaRenameUndoRenamesTheReferencesBack) {
-  AddFormula("speed", "3");
-  AddFormula("use", "speed*2+sin(speed)");
-  TUdf* u = Fetch_UDF(0, "speed");
-  TUdf* out = nullptr;
-  ASSERT_GT(Update_UDF(u, &out, "velocity"), 0);
-  RenameReferences(UDF_exists("velocity"), "speed", "velocity");
-  ASSERT_EQ(FormulaText("use"), "velocity*2+sin(velocity)");
-  Record<TUndoObjectName>(wb, ObjFormula, "velocity", "speed");
-  EXPECT_EQ(wb.Undo.ActionCaption(true), "Rename");
-  ASSERT_TRUE(wb.Undo.Undo());
-  EXPECT_EQ(FormulaText("use"), "speed*2+sin(speed)");
-  EXPECT_EQ(FormulaText("speed"), "3");
-  ASSERT_TRUE(wb.Undo.Redo());
-  EXPECT_EQ(FormulaText("use"), "velocity*2+sin(velocity)");
-
-  // Undoing into a name taken meanwhile fails and changes nothing.
-  AddVariable("speed");
-  EXPECT_FALSE(wb.Undo.Undo());
-  EXPECT_EQ(FormulaText("velocity"), "3");
-  EXPECT_EQ(FormulaText("use"), "velocity*2+sin(velocity)");
+// A rename rewrites the formulas that use the name; its undo gives back
+// their texts exactly (blanks and case of the references included), whichever
+// command renamed a variable or a formula, and redo the rewritten texts.
+TEST_F(UndoItems, RenameUndoGivesTheFormulaTextsBack) {
+  enum { ListRename, FrameRename, FormulaRename };
+  for (int command : {ListRename, FrameRename, FormulaRename}) {
+    SCOPED_TRACE(command);
+    End_data();
+    ASSERT_TRUE(Init_data());
+    wb.Undo.ClearHistory();
+    AddVariable("other");
+    if (command == FormulaRename)
+      AddFormula("price", "3");
+    else
+      AddVariable("price");
+    AddFormula("profit", "price * 2 - other");
+    AddFormula("margin", "PRICE+ sin(price )/other");
+    AddFormula("plain", "other");
+    const Strings before = {FormulaText("profit"), FormulaText("margin"), FormulaText("plain")};
+    std::string message;
+    switch (command) {
+      case ListRename: ASSERT_TRUE(RenameListObject(wb, ObjRandomVariable, 1, "sale price")); break;
+      case FrameRename: {
+        TVariableFrameCore frame;
+        frame.EditRecord = *Fetch_extended_random_variable(0, "price");
+        ASSERT_EQ(frame.Rename(wb, "sale price", message), 1);
+        break;
+      }
+      case FormulaRename: ASSERT_EQ(RenameFormula(wb, 0, "sale price", message), 1); break;
+    }
+    const Strings after = {FormulaText("profit"), FormulaText("margin"), FormulaText("plain")};
+    EXPECT_EQ(after[0].substr(0, 10), "sale_price");
+    EXPECT_EQ(after[2], "other");
+    EXPECT_EQ(wb.Undo.ActionCaption(true), "Rename");
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(wb.Undo.Undo());
+      EXPECT_GT(Object_exists("price", nullptr), 0);
+      EXPECT_EQ((Strings{FormulaText("profit"), FormulaText("margin"), FormulaText("plain")}),
+                before);
+      ASSERT_TRUE(wb.Undo.Redo());
+      EXPECT_EQ((Strings{FormulaText("profit"), FormulaText("margin"), FormulaText("plain")}),
+                after);
+    }
+    // Undoing into a name taken meanwhile fails and changes nothing.
+    AddVariable("price");
+    EXPECT_FALSE(wb.Undo.Undo());
+    EXPECT_EQ((Strings{FormulaText("profit"), FormulaText("margin"), FormulaText("plain")}), after);
+  }
 }
 
 TEST_F(UndoItems, VariableAndNodeRenames) {

@@ -293,11 +293,20 @@ bool TFrmTesmiraMain::WriteReportFile(const std::string& name, std::string_view 
 }
 
 void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
-  if (panel_ == PanelReport && !fromSimulate && ReportTag == 3 && !ReportDocument.empty()) {
+  // Run > Simulate asks to save the model, whatever the panel shows.
+  const TSaveAsTarget target = fromSimulate
+                                   ? TSaveAsTarget::Model
+                                   : SaveAsTarget(panel_ == PanelReport, ReportTag,
+                                                  !ReportDocument.empty(), wb_.CurrentFileKind);
+  if (target == TSaveAsTarget::Nothing) {
+    wb_.Prompt().Show(TMessageKind::Information, kNoReportToSave);
+    return;
+  }
+  if (target == TSaveAsTarget::ReportDocument) {
     SaveReportDocumentAs();
     return;
   }
-  if (panel_ == PanelReport && !fromSimulate) {
+  if (target == TSaveAsTarget::Report) {
     const bool plain = ReportTag != 2;
     TFileDialogOptions options;
     options.Title = "Save Tesmira Report";

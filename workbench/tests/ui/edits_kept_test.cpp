@@ -14,6 +14,7 @@
 
 #include "dependence_panel.h"
 #include "formula_frame.h"
+#include "formula_frame_core.h"
 #include "list_commands.h"
 #include "list_editing.h"
 #include "variable_frame.h"
@@ -169,6 +170,86 @@ TEST_F(EditsKept, UndoOfADeleteGivesTheTreeBackAndRedoTakesItAgain) {
   EXPECT_EQ(tree(), whole);
   EXPECT_FLOAT_EQ(Rho("energy"), 0.3f);
   EXPECT_FLOAT_EQ(Rho("failures"), 0.5f);
+}
+
+// The demo's unit_cost heads the production tree: deleting it and undoing
+// gives the whole tree back with its correlations, alone or selected with
+// another variable; redo deletes it again.
+TEST_F(EditsKept, UndoOfADeletedRootGivesTheWholeTreeBack) {
+  TFrmTesmiraMain& w = OpenSupply();
+  auto tree = [&] {
+    return std::vector<std::string>{ParentOf("yield"), ParentOf("energy"), ParentOf("failures")};
+  };
+  const std::vector<std::string> whole{"unit_cost", "unit_cost", "energy"};
+  auto expectWhole = [&](const char* when) {
+    EXPECT_EQ(tree(), whole) << when;
+    EXPECT_FLOAT_EQ(Rho("yield"), -0.5f) << when;
+    EXPECT_FLOAT_EQ(Rho("energy"), 0.3f) << when;
+    EXPECT_FLOAT_EQ(Rho("failures"), 0.5f) << when;
+  };
+  for (bool withDemand : {false, true}) {
+    ClickTool(w.toolVar);
+    ClickRow(w.listVar, "unit_cost");
+    if (withDemand)
+      QTest::mouseClick(w.listVar->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        w.listVar->visualRect(w.listVar->model()->index(0, 1)).center());
+    ASSERT_EQ(w.listVar->selectionModel()->selectedRows().size(), withDemand ? 2 : 1);
+    f.prompt.answers = {TAnswer::Yes};
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(Variable_exists("unit_cost"), 0);
+    // yield and energy lost their parent; energy keeps its child.
+    EXPECT_EQ(tree(), (std::vector<std::string>{"", "", "energy"}));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_GT(Variable_exists("unit_cost"), 0);
+    EXPECT_EQ(Variable_exists("demand") > 0, true);
+    expectWhole("after undo");
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Variable_exists("unit_cost"), 0);
+    EXPECT_EQ(tree(), (std::vector<std::string>{"", "", "energy"}));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    expectWhole("after undo, redo, undo");
+  }
+  // The window's tree shows yield and energy under unit_cost.
+  ClickTool(w.toolDep);
+  QTreeWidget* treeView = w.DependencePanel()->treeDepends;
+  for (const char* child : {"yield", "energy"}) {
+    const QList<QTreeWidgetItem*> items =
+        treeView->findItems(child, Qt::MatchContains | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1) << child;
+    ASSERT_NE(items.front()->parent(), nullptr) << child;
+    EXPECT_TRUE(items.front()->parent()->text(0).contains("unit_cost")) << child;
+  }
+}
+
+// Renaming price in the editor rewrites profit and margin; Ctrl+Z gives
+// back the name and the formulas as they were, Ctrl+Shift+Z the rename.
+TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
+  TFrmTesmiraMain& w = OpenSupply();
+  const std::vector<std::string> before{FormulaText("profit"), FormulaText("margin")};
+  ClickTool(w.toolVar);
+  ClickRow(w.listVar, "price");
+  TypeOver(Variables().edVarName, "sale price", true);
+  ASSERT_GT(Variable_exists("sale_price"), 0);
+  const std::vector<std::string> renamed{FormulaText("profit"), FormulaText("margin")};
+  ASSERT_EQ(renamed[1], "1-(unit_cost/yield+energy)/sale_price");
+  ClickRow(w.listVar, "demand");
+  for (int round = 0; round < 2; ++round) {
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_GT(Variable_exists("price"), 0);
+    EXPECT_EQ((std::vector<std::string>{FormulaText("profit"), FormulaText("margin")}), before);
+    std::string message;
+    for (int row : {0, 1})
+      EXPECT_TRUE(VerifyFormulaText(row, FormulaText(row == 0 ? "profit" : "margin"), message))
+          << message;
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_GT(Variable_exists("sale_price"), 0);
+    EXPECT_EQ((std::vector<std::string>{FormulaText("profit"), FormulaText("margin")}), renamed);
+  }
+  // The formula editor shows the text the model holds.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ClickTool(w.toolFun);
+  ClickRow(w.listFor, "margin");
+  EXPECT_EQ(Formulas().richFormula->text().toStdString(), before[1]);
 }
 
 TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ini_file.h"
+#include "main_view.h"
 #include "report_dialog.h"
 #include "run_commands.h"
 #include "tesmira_windows.h"
@@ -116,6 +117,44 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   after.push_back("m.rep");
   std::sort(after.begin(), after.end());
   EXPECT_EQ(Files("models"), after);
+}
+
+// With the report panel showing its placeholder there is no report: File >
+// Save As saves the model, even under the name of another model, which the
+// placeholder's few bytes used to replace.
+TEST_F(SavingTest, SaveAsWithoutAReportSavesTheModel) {
+  const std::string other = WriteModel("models/Cout.tsm", {"x"});
+  auto& w = Open();
+  w.OpenGivenFile(model);
+  ASSERT_EQ(w.Workbench().CurrentFileName, model);
+  RunModelOnce();
+  TRunCommands& run = *w.findChild<TRunCommands*>();
+  run.MenuClick();
+  run.mitReportView->trigger();
+  ASSERT_EQ(w.VisiblePanel(), PanelReport);
+  ASSERT_EQ(w.ReportTag, 0);
+
+  f.chooser.saveAnswers = {other};  // "Overwrite?" answered Yes
+  w.FileMenuClick();
+  ASSERT_TRUE(w.mitSaveAs->isEnabled());
+  w.mitSaveAs->trigger();
+  EXPECT_EQ(f.chooser.lastOptions.Title, "Save As");
+  void* header = nullptr;
+  ASSERT_EQ(GetFileHeader(other.c_str(), &header), TsmKindModel);
+  const auto* h = static_cast<const TTsmFileHeader*>(header);
+  EXPECT_EQ(h->kindCounts[ObjRandomVariable - 1], 2);
+  EXPECT_EQ(h->kindCounts[ObjFormula - 1], 1);
+  EXPECT_EQ(w.Workbench().CurrentFileName, other);
+
+  // Report > Save As of an output file without a report says why it saves nothing.
+  f.prompt.shown.clear();
+  w.Workbench().CurrentFileKind = FileKindOutputFile;
+  const int saves = f.chooser.saveCalls;
+  run.MenuClick();
+  ASSERT_TRUE(run.mitReportSaveAs->isEnabled());
+  run.mitReportSaveAs->trigger();
+  EXPECT_EQ(f.chooser.saveCalls, saves);
+  EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{kNoReportToSave});
 }
 
 // A settings file that cannot be written is reported once at exit; the link

@@ -1,0 +1,953 @@
+// Generated round trips: random models built through the calls the windows
+// make (lists, editors, the dependence panel) must come back the same after
+// Save and Open, and every editing command followed by Undo must give back
+// the model it started from, and Redo the changed one. A model is compared
+// in a canonical form: names, types, parameters, every node's parent,
+// children, correlation and copula, every vine's and matrix's cells, formula
+// texts and links.
+//
+// CI runs a few hundred small models; TESMIRA_ROUND_TRIPS=<count> runs more,
+// TESMIRA_ROUND_TRIP_SEED=<seed> starts elsewhere. A failure prints its seed
+// and the smallest list of building steps that still shows it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "dependence_edit.h"
+#include "dependence_fill.h"
+#include "dependence_menu.h"
+#include "dependence_values.h"
+#include "file_commands.h"
+#include "formula_frame_core.h"
+#include "list_commands.h"
+#include "model_fixture.h"
+#include "model_helpers.h"
+#include "tesmira/vines.h"
+#include "variable_frame_core.h"
+#include "vine_values.h"
+
+namespace tesmira::wb::test {
+namespace {
+
+// A main window whose dependence view is refilled from the model whenever
+// a command asks for it, as the window's UpdateView does.
+struct RefillingUi : FakeUi {
+  TMemoryDepTree mem;
+  IDependenceTree& DependenceTree() override { return mem; }
+  void UpdateView(unsigned mask) override {
+    FakeUi::UpdateView(mask);
+    if (mask & ViewDependence) Refill();
+  }
+  void Refill() { FillDependenceTree(mem, TFillOptions{}); }
+};
+
+std::string Name(int kind, const void* object) {
+  char out[256] = {};
+  Get_TSMObjectName(kind, object, out);
+  return out;
+}
+
+std::string Hex(const void* data, std::size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < n; ++i) s.append(1, digits[p[i] >> 4]).append(1, digits[p[i] & 15]);
+  // Trailing zeros say nothing.
+  while (s.size() > 2 && s.compare(s.size() - 2, 2, "00") == 0) s.resize(s.size() - 2);
+  return s;
+}
+
+std::string Number(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6g", v);
+  return b;
+}
+
+// The file an object comes from ("" for the model's own).
+std::string LinkOf(int n, int kind) {
+  if (IsLinkedTSMObject(n, kind) <= 0) return "";
+  char out[256] = {};
+  GetLinkedFile(n, kind, out);
+  std::string s = out;
+  return s.substr(s.find_last_of("/\\") + 1);
+}
+
+bool FreeNode(void* q) {
+  return NodeParent(q) == nullptr && NodeChildCount(q) == 0 && !IsLatentNode(q) &&
+         !IsCompositeNode(q);
+}
+
+// The model in a canonical text: what Save and Open, and Undo, must keep.
+// The lines of the objects of a kind in list order, the model's own first:
+// a file keeps linked objects after the model's own.
+std::string ObjectLines(int kind) {
+  std::string own, linked;
+  for (int i = 1; i <= Get_TSMObjectsNumber(kind); ++i) {
+    std::ostringstream o;
+    if (kind == ObjRandomVariable) {
+      auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, kind));
+      o << "var " << Name(kind, rv) << " type " << int(rv->distribution.distType) << " u "
+        << Hex(&rv->distribution.u, sizeof rv->distribution.u) << " desc '"
+        << ShortStringView(rv->description) << "'";
+    } else {
+      auto* f = static_cast<TUdf*>(Get_TSMObject(i, kind));
+      o << "udf " << ShortStringView(f->name) << " = '" << ShortStringView(f->text) << "' desc '"
+        << ShortStringView(f->description) << "'";
+    }
+    const std::string link = LinkOf(i, kind);
+    (link.empty() ? own : linked) += o.str() + " link " + link + "\n";
+  }
+  return own + linked;
+}
+
+std::string Canonical() {
+  std::ostringstream o;
+  o << ObjectLines(ObjRandomVariable) << ObjectLines(ObjFormula);
+  // Nodes by name; a free node is no part of any structure and is not saved.
+  std::vector<std::string> nodes;
+  std::vector<void*> roots;
+  for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+    void* q = Get_TSMObject(k, ObjDependenceNode);
+    if (FreeNode(q)) continue;
+    void* parent = NodeParent(q);
+    std::string line = "node " + NodeObjectName(q) + " < " + NodeObjectName(parent);
+    if (parent) line += " r " + Number(Get_node_correlation_with_parent(q));
+    line += " cop " + std::to_string(GetBivariateType(q)) + " type " +
+            std::to_string(GetDependenceType(q)) + (IsLatentNode(q) ? " latent" : "") + " (";
+    // A tree's children are a set: the model lists them in the order of its
+    // node table, which a node made again (an undone delete) joins at the end.
+    std::vector<std::string> children;
+    for (void* c : ChildNodes(q)) children.push_back(NodeObjectName(c));
+    if (!IsVineOrMatrix(q)) std::sort(children.begin(), children.end());
+    for (const std::string& c : children) line += c + " ";
+    nodes.push_back(line + ") link " + LinkOf(k, ObjDependenceNode));
+    if (!parent && IsVineOrMatrix(q)) roots.push_back(q);
+  }
+  std::sort(nodes.begin(), nodes.end());
+  for (const std::string& n : nodes) o << n << "\n";
+  // The cells of every vine and matrix.
+  void* current = GetCurrentDependenceStructureRoot();
+  for (void* root : roots) {
+    SetCurrentDependenceStructureRoot(root, nullptr);
+    std::vector<void*> members;
+    for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+      void* q = Get_TSMObject(k, ObjDependenceNode);
+      if (ThisNodeInStructure(q)) members.push_back(q);
+    }
+    std::sort(members.begin(), members.end(),
+              [](void* a, void* b) { return NodeObjectName(a) < NodeObjectName(b); });
+    o << "structure " << NodeObjectName(root) << " type " << GetDependenceType(root) << ":";
+    const bool matrix = GetDependenceType(root) == DepCorrelationMatrix;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (matrix) {
+        for (std::size_t j = i + 1; j < members.size(); ++j)
+          o << " " << Number(CMatrix_GetCell(members[i], members[j]));
+      } else {
+        for (int level = 1; level < static_cast<int>(members.size()); ++level)
+          o << " " << Number(Vine_GetCorrValue(members[i], level));
+      }
+    }
+    o << "\n";
+  }
+  SetCurrentDependenceStructureRoot(current, nullptr);
+  for (int n = 1; n <= GetLinkedFilesNumber(); ++n) o << "links " << n << "\n";
+  return o.str();
+}
+
+// ---- building steps --------------------------------------------------------------
+
+enum class TStepKind {
+  Variable,
+  Formula,
+  TreeChild,
+  Latent,
+  Copula,
+  DVine,
+  CanonicalVine,
+  Matrix,
+  Link
+};
+
+// One step of building a model; steps naming something that is not there
+// are left out, so that any sub-list of steps still builds a model.
+struct TStep {
+  TStepKind Kind;
+  std::vector<std::string> Names;  // what the step works on
+  std::vector<double> Values;
+  std::string Text;
+};
+
+std::string Describe(const TStep& s) {
+  static const char* kinds[] = {"variable", "formula",        "tree child", "latent", "copula",
+                                "D-vine",   "canonical vine", "matrix",     "link"};
+  std::string d = kinds[static_cast<int>(s.Kind)];
+  for (const std::string& n : s.Names) d += " " + n;
+  for (double v : s.Values) d += " " + Number(v);
+  if (!s.Text.empty()) d += " '" + s.Text + "'";
+  return d;
+}
+
+class RoundTrip : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    BuildLinkedFile();
+    Fresh();
+  }
+
+  // A model of its own with a tree, which generated models link.
+  void BuildLinkedFile() {
+    linked_ = Path("linked.tsm");
+    for (const char* n : {"lk1", "lk2", "lk3"}) AddVariable(n);
+    AddFormula("lkf", "lk1+lk2");
+    SyncNodes();
+    EXPECT_TRUE(Attach("lk2", "lk1"));
+    EXPECT_TRUE(Attach("lk3", "lk1"));
+    Set_node_correlation_with_parent(Node("lk2"), 0.4f);
+    Set_node_correlation_with_parent(Node("lk3"), -0.25f);
+    SetBivariateType(Node("lk3"), CopulaFrank);
+    MarkObjectsForSave();
+    EXPECT_GT(WriteTSMFile(linked_.c_str()), 0);
+  }
+
+  void Fresh() {
+    End_data();
+    ASSERT_TRUE(Init_data());
+    rwb.Undo.ClearHistory();
+    rwb.CurrentFileName.clear();
+    rwb.FileOpen = true;
+    rwb.CurrentFileKind = 2;
+    ui.Refill();
+  }
+
+  TTreeItem Item(const std::string& name) { return ui.mem.FindItem(Node(name.c_str())); }
+  int ListIndex(const std::string& name) {
+    std::vector<void*> list = ui.mem.ListNodes();
+    auto it = std::find(list.begin(), list.end(), Node(name.c_str()));
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+  }
+  static int Row(int kind, const std::string& name) {
+    for (int i = 1; i <= Get_TSMObjectsNumber(kind); ++i)
+      if (Name(kind, Get_TSMObject(i, kind)) == name) return i - 1;
+    return -1;
+  }
+  static bool FreeNamed(const std::string& name) {
+    void* q = Node(name.c_str());
+    return q != nullptr && FreeNode(q);
+  }
+
+  // A chain (D-vine) or a star (canonical vine, matrix) of free nodes as the
+  // vine panel makes it, with its cells.
+  void Structure(const TStep& s) {
+    for (const std::string& n : s.Names)
+      if (!FreeNamed(n)) return;
+    const bool chain = s.Kind == TStepKind::DVine;
+    for (std::size_t k = 1; k < s.Names.size(); ++k) {
+      void* parent = Node((chain ? s.Names[k - 1] : s.Names[0]).c_str());
+      if (!Process_dep_node(Node(s.Names[k].c_str()), &parent, nullptr, DepNodeAttach)) return;
+    }
+    void* root = Node(s.Names[0].c_str());
+    SetCurrentDependenceStructureRoot(root, nullptr);
+    const int type = s.Kind == TStepKind::DVine           ? DepDVine
+                     : s.Kind == TStepKind::CanonicalVine ? DepCanonicalVine
+                                                          : DepCorrelationMatrix;
+    ASSERT_EQ(SetDependenceType(nullptr, type), 1);
+    std::size_t v = 0;
+    if (type == DepCorrelationMatrix) {
+      ASSERT_TRUE(CMatrix_Initialize());
+      for (std::size_t i = 0; i < s.Names.size(); ++i)
+        for (std::size_t j = i + 1; j < s.Names.size(); ++j)
+          CMatrix_SetCell(Node(s.Names[i].c_str()), Node(s.Names[j].c_str()), s.Values[v++]);
+    } else {
+      for (int level = 1; level < static_cast<int>(s.Names.size()); ++level)
+        for (std::size_t k = 0; k + level < s.Names.size() && v < s.Values.size(); ++k)
+          Vine_SetCorrValue(Node(s.Names[chain ? k : k + level].c_str()), level, s.Values[v++]);
+    }
+    SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  }
+
+  void Apply(const TStep& s) {
+    ui.Refill();
+    switch (s.Kind) {
+      case TStepKind::Variable: {
+        if (Object_exists(s.Names[0].c_str(), nullptr) != 0) return;
+        const int row = AddObject(rwb, ObjRandomVariable, static_cast<int>(s.Values[0]));
+        ASSERT_GE(row, 0);
+        if (Name(ObjRandomVariable, Get_TSMObject(row + 1, ObjRandomVariable)) != s.Names[0]) {
+          ASSERT_TRUE(RenameListObject(rwb, ObjRandomVariable, row, s.Names[0]));
+        }
+        TVariableFrameCore frame;
+        frame.EditRecord =
+            *static_cast<TExtendedRandomVariable*>(Get_TSMObject(row + 1, ObjRandomVariable));
+        std::vector<std::string> cells;
+        for (std::size_t k = 1; k < s.Values.size(); ++k) cells.push_back(Number(s.Values[k]));
+        std::string message;
+        frame.UpdateColumn(rwb, {row}, 1, cells, false, message);
+        if (!s.Text.empty()) frame.SetDescription(rwb, {row}, s.Text);
+        break;
+      }
+      case TStepKind::Formula: {
+        if (Object_exists(s.Names[0].c_str(), nullptr) != 0) return;
+        const int row = AddObject(rwb, ObjFormula, 0);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(RenameListObject(rwb, ObjFormula, row, s.Names[0]));
+        std::string message;
+        CommitFormulaText(rwb, {row}, s.Text, message);
+        break;
+      }
+      case TStepKind::TreeChild: {
+        // The panel: select the parent's item, add the child from the list,
+        // type its correlation.
+        TTreeItem parent = Item(s.Names[0]);
+        const int child = ListIndex(s.Names[1]);
+        if (child < 0 || Node(s.Names[0].c_str()) == nullptr) return;
+        if (parent == nullptr) {
+          // A parent in the list becomes a root first.
+          const int p = ListIndex(s.Names[0]);
+          if (p < 0 || !editor.AddFromList(0, p + 1)) return;
+          parent = Item(s.Names[0]);
+          if (parent == nullptr) return;
+        }
+        ui.mem.SetCurrent(parent);
+        if (!editor.AddFromList(1, ListIndex(s.Names[1]) + 1)) return;
+        if (TTreeItem item = Item(s.Names[1])) {
+          ui.mem.SetCurrent(item);
+          ApplyTreeCorrelation(rwb, ui.mem, Number(s.Values[0]), false);
+        }
+        break;
+      }
+      case TStepKind::Latent: {
+        TTreeItem parent = Item(s.Names[0]);
+        if (parent == nullptr) return;
+        ui.mem.SetCurrent(parent);
+        if (void* latent = editor.AddLatent()) {
+          ui.mem.SetCurrent(ui.mem.FindItem(latent));
+          ApplyTreeCorrelation(rwb, ui.mem, Number(s.Values[0]), false);
+        }
+        break;
+      }
+      case TStepKind::Copula: {
+        void* node = Node(s.Names[0].c_str());
+        if (node == nullptr || FreeNode(node)) return;
+        void* root = node;
+        Process_dep_node(node, &root, nullptr, DepNodeRoot);
+        SetCurrentDependenceStructureRoot(root ? root : node, nullptr);
+        StoreBivariateType(rwb, static_cast<int>(s.Values[0]));
+        SetCurrentDependenceStructureRoot(nullptr, nullptr);
+        break;
+      }
+      case TStepKind::DVine:
+      case TStepKind::CanonicalVine:
+      case TStepKind::Matrix: Structure(s); break;
+      case TStepKind::Link: {
+        if (GetLinkedFilesNumber() > 0) return;
+        TOpenDialog dialog;
+        f.chooser.openAnswers = {{linked_}};
+        std::string text;
+        ASSERT_EQ(LoadModelFiles(rwb, dialog, LoadLink, text), 1) << f.prompt.Texts().back();
+        break;
+      }
+    }
+    ui.Refill();
+  }
+
+  // Builds a fresh model from the steps.
+  void Build(const std::vector<TStep>& steps) {
+    Fresh();
+    clipboard_.clear();
+    for (const TStep& s : steps) Apply(s);
+  }
+
+  // ---- the random plan ------------------------------------------------------------
+
+  std::vector<TStep> Plan(std::mt19937& rng) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto corr = [&] { return (pick(39) - 19) * 0.05; };
+    std::vector<TStep> steps;
+    const int variables = 2 + pick(6);
+    std::vector<std::string> names;
+    for (int k = 0; k < variables; ++k) names.push_back("v" + std::to_string(k + 1));
+    std::shuffle(names.begin(), names.end(), rng);
+    for (const std::string& n : names) {
+      TStep s{TStepKind::Variable, {n}, {}, pick(3) == 0 ? "about " + n : ""};
+      switch (pick(7)) {
+        case 0: s.Values = {DistNormal, double(pick(10)), 1.0 + pick(3)}; break;
+        case 1: s.Values = {DistUniform, double(pick(5)), 6.0 + pick(5)}; break;
+        case 2: s.Values = {DistConstant, double(pick(100))}; break;
+        case 3: s.Values = {DistLogUniform, 1.0 + pick(3), 8.0 + pick(5)}; break;
+        case 4: s.Values = {DistExponential, 0.5 + pick(3), double(pick(3))}; break;
+        case 5: s.Values = {DistBeta, 2.0 + pick(3), 3.0, 0.0, 1.0 + pick(4)}; break;
+        default: s.Values = {DistTriangular, 0.0, 1.0 + pick(3), 5.0 + pick(3)}; break;
+      }
+      steps.push_back(s);
+    }
+    // Formulas using variables and each other.
+    const int formulas = pick(4);
+    for (int k = 0; k < formulas; ++k) {
+      std::string text = names[static_cast<std::size_t>(pick(variables))];
+      text += pick(2) ? " * 2" : "+" + names[static_cast<std::size_t>(pick(variables))];
+      if (k > 0 && pick(2)) text += " - f" + std::to_string(pick(k) + 1);
+      steps.push_back({TStepKind::Formula, {"f" + std::to_string(k + 1)}, {}, text});
+    }
+    // Random trees, latent nodes and copulas.
+    const int edges = pick(variables);
+    for (int k = 0; k < edges; ++k) {
+      const int a = pick(variables), b = pick(variables);
+      if (a == b) continue;
+      steps.push_back({TStepKind::TreeChild,
+                       {names[static_cast<std::size_t>(a)], names[static_cast<std::size_t>(b)]},
+                       {corr()},
+                       ""});
+    }
+    if (pick(4) == 0)
+      steps.push_back(
+          {TStepKind::Latent, {names[static_cast<std::size_t>(pick(variables))]}, {corr()}, ""});
+    if (pick(3) == 0)
+      steps.push_back({TStepKind::Copula,
+                       {names[static_cast<std::size_t>(pick(variables))]},
+                       {double(pick(4))},
+                       ""});
+    // One vine or matrix over free variables of its own.
+    if (pick(2) == 0) {
+      const TStepKind kinds[] = {TStepKind::DVine, TStepKind::CanonicalVine, TStepKind::Matrix};
+      const TStepKind kind = kinds[pick(3)];
+      const int members = 3 + pick(2);
+      TStep s{kind, {}, {}, ""};
+      for (int k = 0; k < members; ++k) {
+        const std::string n = "w" + std::to_string(k + 1);
+        steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1),
+                     TStep{TStepKind::Variable, {n}, {DistNormal, 0.0, 1.0}, ""});
+        s.Names.push_back(n);
+      }
+      // Matrix cells stay small, so that the matrix is positive definite.
+      for (int k = 0; k < members * (members - 1) / 2; ++k)
+        s.Values.push_back(kind == TStepKind::Matrix ? (pick(9) - 4) * 0.05 : corr());
+      steps.push_back(s);
+    }
+    if (pick(3) == 0)
+      steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1),
+                   TStep{TStepKind::Link, {}, {}, ""});
+    return steps;
+  }
+
+  // Removes steps while the check still fails: the smallest model that shows
+  // the fault.
+  std::vector<TStep> Shrink(std::vector<TStep> steps,
+                            const std::function<bool(const std::vector<TStep>&)>& fails) {
+    for (bool again = true; again;) {
+      again = false;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        std::vector<TStep> fewer = steps;
+        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+        if (fails(fewer)) {
+          steps = fewer;
+          again = true;
+          --i;
+        }
+      }
+    }
+    return steps;
+  }
+
+  static std::string Listing(const std::vector<TStep>& steps) {
+    std::string text;
+    for (const TStep& s : steps) text += "  " + Describe(s) + "\n";
+    return text;
+  }
+
+  static int Count(const char* variable, int fallback) {
+    const char* v = std::getenv(variable);
+    return v && *v ? std::atoi(v) : fallback;
+  }
+
+  // Runs the check for each seed of the run; a failing seed's report (empty:
+  // passed) is a failure, and the run ends after three.
+  void ForEachSeed(const std::function<std::string(std::mt19937& rng)>& check) {
+    const int count = Count("TESMIRA_ROUND_TRIPS", 300);
+    const unsigned first = static_cast<unsigned>(Count("TESMIRA_ROUND_TRIP_SEED", 1));
+    int failures = 0;
+    for (unsigned seed = first; seed < first + static_cast<unsigned>(count); ++seed) {
+      std::mt19937 rng(seed);
+      const std::string report = check(rng);
+      if (report.empty()) continue;
+      ADD_FAILURE() << "seed " << seed << ": " << report;
+      if (++failures == 3) break;
+    }
+  }
+
+  // Save, then Open as the window does.
+  std::string SaveAndOpen() {
+    const std::string path = Path("model.tsm");
+    rwb.CurrentFileName = path;
+    MarkObjectsForSave();
+    if (SaveModelAs(rwb, false).empty()) return "<not saved>";
+    TOpenDialog dialog;
+    dialog.Files = {path};
+    std::string text;
+    if (LoadModelFiles(rwb, dialog, LoadListed, text) != 1) return "<not opened>";
+    ui.Refill();
+    return Canonical();
+  }
+
+  // ---- editing commands ---------------------------------------------------------------
+
+  enum TCommandKind {
+    CmdAddVariable,
+    CmdAddFormula,
+    CmdDeleteVariables,
+    CmdDeleteFormulas,
+    CmdCutVariables,
+    CmdPasteVariables,
+    CmdPasteFormulas,
+    CmdRenameVariable,
+    CmdRenameFormula,
+    CmdFormulaText,
+    CmdParameters,
+    CmdDistributionType,
+    CmdDescription,
+    CmdCorrelation,
+    CmdCopula,
+    CmdTreeDrag,
+    CmdAddFromList,
+    CmdRemoveFromTree,
+    CmdLatent,
+    CmdVineValue,
+    CmdMatrixCell,
+    CmdSwapVariables,
+    CmdSwapFormulas,
+    CmdCount
+  };
+  // One editing command on named objects, so that it can be replayed on a
+  // smaller model.
+  struct TCommand {
+    int Kind = 0;
+    std::vector<std::string> Names;
+    double Value = 0;
+    std::string Text;
+  };
+  static std::string DescribeCommand(const TCommand& c) {
+    static const char* kinds[] = {"add variable",
+                                  "add formula",
+                                  "delete variables",
+                                  "delete formulas",
+                                  "cut variables",
+                                  "paste variables",
+                                  "paste formulas",
+                                  "rename variable",
+                                  "rename formula",
+                                  "formula text",
+                                  "parameters",
+                                  "distribution type",
+                                  "description",
+                                  "correlation",
+                                  "copula",
+                                  "tree drag",
+                                  "add from list",
+                                  "remove from tree",
+                                  "latent node",
+                                  "vine value",
+                                  "matrix cell",
+                                  "variables to formulas",
+                                  "formulas to variables"};
+    std::string d = kinds[c.Kind];
+    for (const std::string& n : c.Names) d += " " + n;
+    d += " " + Number(c.Value);
+    if (!c.Text.empty()) d += " '" + c.Text + "'";
+    return d;
+  }
+
+  static std::vector<std::string> Own(int kind) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= Get_TSMObjectsNumber(kind); ++i)
+      if (IsLinkedTSMObject(i, kind) <= 0) names.push_back(Name(kind, Get_TSMObject(i, kind)));
+    return names;
+  }
+  static std::vector<std::string> NodeNames(bool inStructure) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+      void* q = Get_TSMObject(k, ObjDependenceNode);
+      if (IsLinkedTSMObject(k, ObjDependenceNode) <= 0 && FreeNode(q) != inStructure)
+        names.push_back(NodeObjectName(q));
+    }
+    return names;
+  }
+
+  TCommand RandomCommand(std::mt19937& rng) {
+    auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % unsigned(n)); };
+    auto any = [&](const std::vector<std::string>& v) {
+      return v.empty() ? std::string("none") : v[static_cast<std::size_t>(pick(int(v.size())))];
+    };
+    auto some = [&](const std::vector<std::string>& v) {
+      std::vector<std::string> out;
+      for (const std::string& n : v)
+        if (pick(3) == 0) out.push_back(n);
+      if (out.empty()) out.push_back(any(v));
+      return out;
+    };
+    const std::vector<std::string> vars = Own(ObjRandomVariable), fors = Own(ObjFormula);
+    const std::vector<std::string> tree = NodeNames(true), free = NodeNames(false);
+    TCommand c;
+    c.Kind = pick(CmdCount);
+    c.Value = (pick(39) - 19) * 0.05;
+    switch (c.Kind) {
+      case CmdAddVariable: c.Value = 1 + pick(4); break;
+      case CmdDeleteVariables:
+      case CmdCutVariables:
+      case CmdPasteVariables: c.Names = some(vars); break;
+      case CmdDeleteFormulas:
+      case CmdPasteFormulas:
+      case CmdSwapFormulas: c.Names = some(fors); break;
+      case CmdSwapVariables: c.Names = some(vars); break;
+      case CmdRenameVariable: c.Names = {any(vars), "renamed" + std::to_string(pick(3))}; break;
+      case CmdRenameFormula: c.Names = {any(fors), "fn" + std::to_string(pick(3))}; break;
+      case CmdFormulaText:
+        c.Names = {any(fors)};
+        c.Text = any(vars) + " / 4";
+        break;
+      case CmdParameters:
+      case CmdDescription:
+      case CmdDistributionType:
+        c.Names = {any(vars)};
+        c.Value = c.Kind == CmdDistributionType ? 1 + pick(4) : pick(5);
+        c.Text = "changed";
+        break;
+      case CmdCorrelation:
+      case CmdLatent: c.Names = {any(tree)}; break;
+      case CmdCopula:
+        c.Names = {any(tree)};
+        c.Value = pick(4);
+        break;
+      case CmdTreeDrag: c.Names = {any(tree), any(tree)}; break;
+      case CmdAddFromList: c.Names = {any(tree), any(free)}; break;
+      case CmdRemoveFromTree:
+        c.Names = {any(tree)};
+        c.Value = pick(3);
+        break;
+      case CmdVineValue:
+        c.Names = {any(tree)};
+        c.Value = 1 + pick(3);
+        break;
+      case CmdMatrixCell: c.Names = {any(tree), any(tree)}; break;
+      default: break;
+    }
+    return c;
+  }
+
+  // Runs the command as the window would.
+  void Run(const TCommand& c) {
+    auto row = [](int kind, const std::string& n) { return Row(kind, n); };
+    auto rows = [&](int kind) {
+      std::vector<int> r;
+      for (const std::string& n : c.Names)
+        if (row(kind, n) >= 0) r.push_back(row(kind, n));
+      return r;
+    };
+    auto frame = [&](const std::string& n, TVariableFrameCore& fr) {
+      const int r = row(ObjRandomVariable, n);
+      if (r < 0) return -1;
+      fr.EditRecord = *static_cast<TExtendedRandomVariable*>(Get_TSMObject(r + 1, 1));
+      return r;
+    };
+    const std::string first = c.Names.empty() ? "" : c.Names[0];
+    std::string message;
+    TVariableFrameCore fr;
+    switch (c.Kind) {
+      case CmdAddVariable: AddObject(rwb, ObjRandomVariable, int(c.Value)); break;
+      case CmdAddFormula: AddObject(rwb, ObjFormula, 0); break;
+      case CmdSwapVariables: SwapListKind(rwb, ObjRandomVariable, rows(ObjRandomVariable)); break;
+      case CmdSwapFormulas: SwapListKind(rwb, ObjFormula, rows(ObjFormula)); break;
+      case CmdDeleteVariables: DeleteObjects(rwb, 1, rows(1), false, false); break;
+      case CmdDeleteFormulas: DeleteObjects(rwb, ObjFormula, rows(ObjFormula), false, false); break;
+      case CmdCutVariables:
+        if (rows(1).empty()) break;
+        clipboard_ = BuildClipboardBlock(ObjRandomVariable, rows(1));
+        DeleteObjects(rwb, 1, rows(1), false, true);
+        break;
+      case CmdPasteVariables:
+      case CmdPasteFormulas: {
+        // The named objects copied, or what the last cut took.
+        const int kind = c.Kind == CmdPasteVariables ? ObjRandomVariable : ObjFormula;
+        const std::vector<int> r = rows(kind);
+        if (!r.empty())
+          PasteClipboardBlock(rwb, kind, BuildClipboardBlock(kind, r), r.front());
+        else if (kind == ObjRandomVariable && !clipboard_.empty())
+          PasteClipboardBlock(rwb, kind, clipboard_, -1);
+        break;
+      }
+      case CmdRenameVariable:
+        if (row(1, first) >= 0) RenameListObject(rwb, 1, row(1, first), c.Names[1]);
+        break;
+      case CmdRenameFormula:
+        if (row(ObjFormula, first) >= 0)
+          RenameListObject(rwb, ObjFormula, row(ObjFormula, first), c.Names[1]);
+        break;
+      case CmdFormulaText:
+        if (row(ObjFormula, first) >= 0)
+          CommitFormulaText(rwb, {row(ObjFormula, first)}, c.Text, message);
+        break;
+      case CmdParameters: {
+        const int r = frame(first, fr);
+        if (r >= 0)
+          fr.UpdateColumn(rwb, {r}, 1, {Number(c.Value), Number(c.Value + 2), Number(c.Value + 4)},
+                          false, message);
+        break;
+      }
+      case CmdDistributionType: {
+        const int r = frame(first, fr);
+        if (r >= 0) fr.ChangeType(rwb, {r}, int(c.Value), false);
+        break;
+      }
+      case CmdDescription: {
+        const int r = frame(first, fr);
+        if (r >= 0) fr.SetDescription(rwb, {r}, c.Text);
+        break;
+      }
+      case CmdCorrelation:
+        if (TTreeItem item = Item(first)) {
+          ui.mem.SetCurrent(item);
+          ApplyTreeCorrelation(rwb, ui.mem, Number(c.Value), false);
+        }
+        break;
+      case CmdCopula: Apply({TStepKind::Copula, {first}, {c.Value}, ""}); break;
+      case CmdTreeDrag: {
+        TTreeItem item = Item(first), target = Item(c.Names[1]);
+        if (!item || !target) break;
+        ui.mem.SetCurrent(item);
+        TDropRequest r;
+        r.Source = TDropSource::Tree;
+        r.Target = target;
+        r.Flags = HitOnItem;
+        editor.DropIntoTree(r);
+        break;
+      }
+      case CmdAddFromList: {
+        TTreeItem parent = Item(first);
+        const int k = ListIndex(c.Names[1]);
+        if (!parent || k < 0) break;
+        ui.mem.SetCurrent(parent);
+        editor.AddFromList(1, k + 1);
+        break;
+      }
+      case CmdRemoveFromTree:
+        if (TTreeItem item = Item(first)) {
+          ui.mem.SetCurrent(item);
+          editor.RemoveItemClick(int(c.Value));
+        }
+        break;
+      case CmdLatent:
+        if (TTreeItem item = Item(first)) {
+          ui.mem.SetCurrent(item);
+          editor.AddLatent();
+        }
+        break;
+      case CmdVineValue: {
+        void* node = Node(first.c_str());
+        if (node == nullptr || !IsVine(node)) break;
+        void* root = node;
+        Process_dep_node(node, &root, nullptr, DepNodeRoot);
+        SetCurrentDependenceStructureRoot(root ? root : node, nullptr);
+        // Only a cell the vine view shows a value in.
+        const double v = Vine_GetCorrValue(node, int(c.Value));
+        if (std::abs(v - CorrNotSet) < 1e-9 || std::abs(v - CorrUnavailable) < 1e-9 || v <= -1 ||
+            v >= 1)
+          break;
+        ApplyVineCorrelation(rwb, {{node, int(c.Value)}}, Number(c.Value * 0.2));
+        break;
+      }
+      case CmdMatrixCell: {
+        void* node = Node(first.c_str());
+        if (node == nullptr || GetDependenceType(node) != DepCorrelationMatrix) break;
+        void* root = node;
+        Process_dep_node(node, &root, nullptr, DepNodeRoot);
+        SetCurrentDependenceStructureRoot(root ? root : node, nullptr);
+        const std::vector<void*> members = MatrixMembers();
+        auto at = [&](const std::string& n) {
+          auto it = std::find(members.begin(), members.end(), Node(n.c_str()));
+          return it == members.end() ? 0 : int(it - members.begin()) + 1;
+        };
+        const int a = at(first), b = at(c.Names[1]);
+        if (a > 0 && b > 0) SetMatrixCellText(rwb, members, std::min(a, b), std::max(a, b), "0.05");
+        break;
+      }
+      default: break;
+    }
+    ui.Refill();
+  }
+
+  // Known fault, mended in the engine elsewhere: a vine's and a matrix's
+  // cells are kept by chain position, so deleting one of their members (and,
+  // while a matrix is the current structure, deleting any node, as the Undo
+  // of an add does) moves the other cells, which Undo cannot give back.
+  static bool ShiftsStructureCells(const TCommand& c) {
+    const bool deletes = c.Kind == CmdDeleteVariables || c.Kind == CmdCutVariables ||
+                         c.Kind == CmdRemoveFromTree || c.Kind == CmdSwapVariables;
+    for (const std::string& n : c.Names)
+      if (void* q = Node(n.c_str()); deletes && q && IsVineOrMatrix(q)) return true;
+    const bool deletesNodes = deletes || c.Kind == CmdAddVariable || c.Kind == CmdPasteVariables ||
+                              c.Kind == CmdLatent || c.Kind == CmdSwapFormulas;
+    return deletesNodes && Canonical().find(" type 1:") != std::string::npos;
+  }
+  // Naming a formula that had no name leaves no step on the history (so a
+  // step before it that names the formula by its empty name is not undone).
+  static bool NamesAFormulaFirst(const TCommand& c) {
+    const int row = c.Kind == CmdRenameFormula ? Row(ObjFormula, c.Names[0]) : -1;
+    return row >= 0 &&
+           ShortStringView(static_cast<TUdf*>(Get_TSMObject(row + 1, ObjFormula))->name).empty();
+  }
+  // Known fault of the object directory, not mended here: a formula without
+  // a name (a pasted copy) is listed under a name the directory makes up,
+  // which may be that of a formula deleted next, whose Undo then cannot
+  // create it again.
+  static bool TakesADirectoryName(const TCommand& c) {
+    if (c.Kind != CmdDeleteFormulas && c.Kind != CmdSwapFormulas) return false;
+    for (int i = 1; i <= Get_TSMObjectsNumber(ObjFormula); ++i)
+      if (ShortStringView(static_cast<TUdf*>(Get_TSMObject(i, ObjFormula))->name).empty())
+        return true;
+    return false;
+  }
+  // Commands whose repeated edit of one value joins the step before.
+  static bool Folds(const TCommand& c) {
+    return c.Kind == CmdCorrelation || c.Kind == CmdVineValue || c.Kind == CmdMatrixCell;
+  }
+
+  // What went wrong when the commands ran one after the other on the model
+  // built by steps, or nothing: each must change the model with an undo step
+  // (or none at all), and Undo after Undo must give back each model before,
+  // Redo after Redo each model after.
+  std::string UndoFault(const std::vector<TStep>& steps, const std::vector<TCommand>& commands) {
+    Build(steps);
+    rwb.Undo.ClearHistory();
+    std::vector<std::string> states{Canonical()};
+    for (const TCommand& c : commands) {
+      if (ShiftsStructureCells(c) || NamesAFormulaFirst(c) || TakesADirectoryName(c)) break;
+      const TUndoItems* top = rwb.Undo.LastUndoGroup();
+      Run(c);
+      const std::string now = Canonical();
+      if (rwb.Undo.LastUndoGroup() != top)
+        states.push_back(now);
+      else if (now != states.back() && Folds(c) && states.size() > 1)
+        states.back() = now;
+      else if (now != states.back())
+        return DescribeCommand(c) + " changed the model without an undo step:\n" + now;
+    }
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+      if (!rwb.Undo.Undo()) return "Undo failed";
+      ui.Refill();
+      const std::string undone = Canonical();
+      if (undone != states[i - 1])
+        return "Undo " + std::to_string(states.size() - i) +
+               " did not give back the model:\nbefore:\n" + states[i - 1] + "after Undo:\n" +
+               undone;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+      if (!rwb.Undo.Redo()) return "Redo failed";
+      ui.Refill();
+      const std::string redone = Canonical();
+      if (redone != states[i])
+        return "Redo " + std::to_string(i) + " did not give back the changed model:\nchanged:\n" +
+               states[i] + "after Redo:\n" + redone;
+    }
+    return "";
+  }
+
+  RefillingUi ui;
+  TWorkbench rwb{f.prompt, f.chooser, ui};
+  TDepTreeEditor editor{rwb, ui.mem};
+  std::string linked_;
+  std::string clipboard_;  // the block the last cut put on the clipboard
+};
+
+// ---- Save and Open --------------------------------------------------------------------
+
+TEST_F(RoundTrip, SaveThenOpenGivesTheSameModel) {
+  ForEachSeed([&](std::mt19937& rng) -> std::string {
+    auto fails = [&](const std::vector<TStep>& s) {
+      Build(s);
+      const std::string before = Canonical();
+      return SaveAndOpen() != before;
+    };
+    const std::vector<TStep> steps = Plan(rng);
+    if (!fails(steps)) return "";
+    const std::vector<TStep> smallest = Shrink(steps, fails);
+    Build(smallest);
+    const std::string before = Canonical();
+    return "Save and Open changed the model built by\n" + Listing(smallest) + "before:\n" + before +
+           "after:\n" + SaveAndOpen();
+  });
+}
+
+// ---- Undo and Redo ---------------------------------------------------------------------
+
+// Deleting the root of a tree, alone or with other variables, in the list:
+// Undo gives back the tree with its correlations and copulas, Redo deletes
+// again.
+TEST_F(RoundTrip, UndoOfADeletedRootGivesTheTreeBack) {
+  const std::vector<TStep> tree = {
+      {TStepKind::Variable, {"V1"}, {DistNormal, 0, 1}, ""},
+      {TStepKind::Variable, {"V2"}, {DistUniform, 0, 2}, ""},
+      {TStepKind::Variable, {"V3"}, {DistNormal, 5, 1}, ""},
+      {TStepKind::Variable, {"V4"}, {DistConstant, 3}, ""},
+      {TStepKind::TreeChild, {"V1", "V2"}, {0.5}, ""},
+      {TStepKind::TreeChild, {"V1", "V3"}, {0.3}, ""},
+  };
+  std::vector<TStep> deeper = tree;
+  deeper.push_back({TStepKind::TreeChild, {"V3", "V4"}, {-0.2}, ""});
+  deeper.push_back({TStepKind::Copula, {"V2"}, {CopulaNormal}, ""});
+  const struct {
+    const std::vector<TStep>& steps;
+    TCommand command;
+  } cases[] = {
+      {tree, {CmdDeleteVariables, {"V1"}, 0, ""}},
+      {tree, {CmdDeleteVariables, {"V1", "V2"}, 0, ""}},
+      {tree, {CmdDeleteVariables, {"V1", "V4"}, 0, ""}},
+      {tree, {CmdCutVariables, {"V1"}, 0, ""}},
+      {deeper, {CmdDeleteVariables, {"V1"}, 0, ""}},
+      {deeper, {CmdDeleteVariables, {"V3"}, 0, ""}},
+      {deeper, {CmdDeleteVariables, {"V1", "V2", "V3"}, 0, ""}},
+      {deeper, {CmdRemoveFromTree, {"V1"}, 0, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DescribeCommand(c.command));
+    Build(c.steps);
+    const std::string before = Canonical();
+    ASSERT_NE(before.find("node V2 < V1 r 0.5"), std::string::npos) << before;
+    EXPECT_EQ(UndoFault(c.steps, {c.command}), "");
+    // Redo left the node out of the tree again.
+    EXPECT_EQ(Canonical().find("node " + c.command.Names[0] + " "), std::string::npos);
+  }
+}
+
+// One to three commands on a random model, each undone and redone.
+TEST_F(RoundTrip, UndoAndRedoOfEveryEditingCommand) {
+  ForEachSeed([&](std::mt19937& rng) -> std::string {
+    const std::vector<TStep> steps = Plan(rng);
+    Build(steps);
+    std::vector<TCommand> commands(1 + rng() % 3);
+    for (TCommand& c : commands) {
+      c = RandomCommand(rng);
+      Run(c);
+    }
+    auto fails = [&](const std::vector<TStep>& s, const std::vector<TCommand>& c) {
+      return !UndoFault(s, c).empty();
+    };
+    if (!fails(steps, commands)) return "";
+    const std::vector<TStep> smallest =
+        Shrink(steps, [&](const std::vector<TStep>& s) { return fails(s, commands); });
+    for (std::size_t i = commands.size(); i-- > 0;) {
+      std::vector<TCommand> fewer = commands;
+      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+      if (fails(smallest, fewer)) commands = fewer;
+    }
+    std::string listed;
+    for (const TCommand& c : commands) listed += "  " + DescribeCommand(c) + "\n";
+    return "the commands\n" + listed + "on the model built by\n" + Listing(smallest) +
+           UndoFault(smallest, commands);
+  });
+}
+
+}  // namespace
+}  // namespace tesmira::wb::test
