@@ -12,6 +12,7 @@
 #include "dependence_tree.h"
 #include "formula_frame_core.h"
 #include "model_helpers.h"
+#include "name_rule.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -579,6 +580,11 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
   const std::string name = Utf8ToCp437(shown).substr(0, MaxNameLength);
   void* object = Get_TSMObject(row + 1, kind);
   if (object == nullptr || name.empty()) return false;
+  if (const std::string refused = RefusedNameMessage(shown); !refused.empty()) {
+    wb.Prompt().Show(TMessageKind::Warning, refused);
+    wb.Ui().UpdateView(kind == ObjRandomVariable ? ViewVariables : ViewFormulas);
+    return false;
+  }
   // A formula never named shows the directory's name but has none.
   const std::string oldName = kind == ObjFormula
                                   ? std::string(ShortStringView(static_cast<TUdf*>(object)->name))
@@ -605,7 +611,7 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
     wb.Ui().ReloadVariableFrame(1);
   } else {
     const int result = RenameFormula(wb, row, newName, message);
-    if (result == 0) return false;
+    if (result == 0 || result == -2) return false;  // refused letters: checked above
     if (result < 0) {
       wb.Prompt().Show(TMessageKind::Warning,
                        "Function with name \"" + shown + "\" already exists");
@@ -644,6 +650,11 @@ int BatchCountLimit() { return std::max(0, 1000 - Get_TSMObjectsNumber(ObjRandom
 
 int BatchCreateVariables(TWorkbench& wb, const TExtendedRandomVariable& source,
                          const std::string& pattern, int count) {
+  if (const std::string refused = RefusedNameMessage(BlanksToUnderscores(pattern));
+      !refused.empty()) {
+    wb.Prompt().Show(TMessageKind::Warning, refused);
+    return 0;
+  }
   CurrentUndoGroup group(wb.Undo);
   SetModified(wb, true);
   const std::string p = Utf8ToCp437(BlanksToUnderscores(pattern));
@@ -681,8 +692,11 @@ int CreateFromDistributionFiles(TWorkbench& wb, const std::vector<std::string>& 
   bool warned = false;
   int added = 0;
   for (const std::string& file : files) {
-    const std::string base = ChangeFileExt(ExtractFileName(file), "");
-    const std::string name = UniqueObjectName(Utf8ToCp437(base), ObjRandomVariable);
+    // Named after its file: the letters no name may hold become "_".
+    std::string base = Utf8ToCp437(ChangeFileExt(ExtractFileName(file), ""));
+    for (char& c : base)
+      if (RefusedNameLetter(static_cast<unsigned char>(c))) c = '_';
+    const std::string name = UniqueObjectName(base, ObjRandomVariable);
     TExtendedRandomVariable rv;
     std::memset(&rv, 0, sizeof rv);
     Ran_var_init(&rv);

@@ -7,6 +7,7 @@
 #include "ascii_text.h"
 #include "cp437.h"
 #include "model_helpers.h"
+#include "name_rule.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -422,7 +423,8 @@ bool TVariableFrameCore::UpdateColumn(TWorkbench& wb, const std::vector<int>& ro
 }
 
 int TVariableFrameCore::Rename(TWorkbench& wb, const std::string& newName, std::string& message) {
-  message.clear();
+  message = RefusedNameMessage(BlanksToUnderscores(newName));
+  if (!message.empty()) return -1;
   const std::string name = Utf8ToCp437(BlanksToUnderscores(newName)).substr(0, MaxNameLength);
   const std::string oldName(ShortStringView(EditRecord.distribution.name));
   if (name.empty() || name == oldName) return 0;

@@ -18,6 +18,7 @@
 #include "files/sample_files.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
+#include "tesmira/record_checks.h"
 #include "text/value_text.h"
 
 namespace tesmira {
@@ -330,8 +331,9 @@ bool WriteDistributionFile(const std::string& folder, const std::string& name,
   std::string ext = extension.empty() ? ".DIS" : extension;
   std::string path = folder + name + ext;
   // The file is named after an object: a name that holds a path separator
-  // would put it outside the folder.
-  if (name.find_first_of("/\\") != std::string::npos) {
+  // would put it outside the folder, a control character in a name no
+  // folder list shows.
+  if (!AcceptedNameLetters(name)) {
     messages.push_back("Failed to create distribution file " + path);
     return false;
   }

@@ -7,6 +7,7 @@
 #include "model/short_string.h"
 #include "model/store_state.h"
 #include "tesmira/model.h"
+#include "tesmira/record_checks.h"
 #include "tesmira/structures.h"
 
 namespace tesmira {
@@ -141,6 +142,10 @@ int32_t Create_dep_node(const void* record, void** out, int32_t* size) {
         }
       }
     }
+    if (!AcceptedNameLetters(name)) return 0;
+    if (v2 && record &&
+        !AcceptedNameLetters(ShortStringView(static_cast<const TDepNodeV2*>(record)->structName)))
+      return 0;
     if (!v2 && record) {
       auto* r = static_cast<const TDepNodeV1*>(record);
       if (r->varName[0] > MaxNameLength || r->parentName[0] > MaxNameLength) return 0;
@@ -198,6 +203,7 @@ int32_t Update_dep_node(const void* record, void** out, const char* newName) {
       }
     if (i == 0) return 0;
     std::string_view nn = NameArg(newName);
+    if (!AcceptedNameLetters(nn)) return 0;
     // The node's own name (in any case) is no rename: its variable holds that
     // name too, which is no clash.
     if (!nn.empty() && !SameName(nn, oldName)) {
@@ -609,7 +615,8 @@ void GetDepNodeName(void* node, char* out) {
 
 void SetDepNodeName(void* node, const char* name) {
   tesmira::GuardedVoid([&] {
-    if (NodeIndexOf(node)) SetNodeVariableName(node, NameArg(name));
+    if (NodeIndexOf(node) && AcceptedNameLetters(NameArg(name)))
+      SetNodeVariableName(node, NameArg(name));
   });
 }
 
