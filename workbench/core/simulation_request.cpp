@@ -232,6 +232,15 @@ TRunOutcome FinishSeries(ISimulationEngine& engine, int32_t code, const std::str
   return o;
 }
 
+std::string WholeRunMessage(std::string_view shown) {
+  std::string whole(static_cast<std::size_t>(std::max(GetRunMessage(nullptr, 0), 0)), '\0');
+  GetRunMessage(whole.data(), static_cast<int32_t>(whole.size() + 1));
+  // A request cut at 255 bytes (or a few fewer, not to split a letter).
+  const bool cut =
+      shown.size() + 4 > 255 && whole.size() > shown.size() && whole.starts_with(shown);
+  return cut ? whole : std::string(shown);
+}
+
 std::string RunMessageText(std::string_view message) {
   std::string out;
   out.reserve(message.size());
