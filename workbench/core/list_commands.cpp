@@ -704,7 +704,7 @@ int CreateFromDistributionFiles(TWorkbench& wb, const std::vector<std::string>& 
     rv.distribution.distType = DistFile100;
     const std::string path =
         wb.CurrentFileName.empty() ? file : RelativeToModel(file, "", wb.CurrentFileName);
-    SetDistributionFileName(rv, Utf8ToCp437(path));
+    SetDistributionFileName(rv, path);
     if (Create_TSMObject(ObjRandomVariable, &rv) > 0) {
       group.AddItem(
           std::make_unique<TUndoRanVar>(UndoAdd, Get_TSMObjectsNumber(ObjRandomVariable), rv));
@@ -805,7 +805,7 @@ TAnswer OfferReplacement(TWorkbench& wb, IVariableEditor& editor, TFileCheck& ch
     const std::string relative =
         check.model.empty() ? f.replacement : RelativeToModel(f.replacement, "", check.model);
     TExtendedRandomVariable copy = rv;
-    SetDistributionFileName(copy, Utf8ToCp437(relative));
+    SetDistributionFileName(copy, relative);
     CurrentUndoGroup group(wb.Undo);
     group.AddItem(std::make_unique<TUndoRanVar>(UndoDistParams, row + 1, rv));
     TExtendedRandomVariable* out = nullptr;
@@ -840,7 +840,7 @@ bool CheckDistributionFiles(TWorkbench& wb, IVariableEditor& editor, bool intera
     const int type = rv->distribution.distType;
     if (type != DistFile100 && type != DistSampleFile) continue;
     const std::string label = type == DistFile100 ? "Distribution file " : "Sample file ";
-    const std::string stored = Cp437ToUtf8(GetDistributionFileName(*rv));
+    const std::string stored = MixedTextToUtf8(GetDistributionFileName(*rv));
     const std::string expanded = AbsoluteFromModel(stored, "", check.model);
     TFileFinding f = DiagnoseFile(check, label, stored, expanded, interactive);
     if (f.problem == TFileProblem::None) continue;
@@ -868,7 +868,7 @@ bool CheckDistributionFiles(TWorkbench& wb, IVariableEditor& editor, bool intera
       auto* now = static_cast<TExtendedRandomVariable*>(Get_TSMObject(row + 1, ObjRandomVariable));
       if (now == nullptr) return;
       const std::string chosen =
-          AbsoluteFromModel(Cp437ToUtf8(GetDistributionFileName(*now)), "", check.model);
+          AbsoluteFromModel(MixedTextToUtf8(GetDistributionFileName(*now)), "", check.model);
       check.pairs.emplace_back(common::LowerCaseAscii(ExtractFileFolder(expanded)),
                                common::LowerCaseAscii(ExtractFileFolder(chosen)));
     };

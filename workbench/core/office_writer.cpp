@@ -233,7 +233,9 @@ void TWordReporter::Generate() {
       ctx_.documentFolder.empty() ? OfficeDocumentFolder(ctx_.modelFileName) : ctx_.documentFolder;
   textWidth_ = OfficeTextWidth(LocalePageWidth(), 72, 72);
   WriteRTFDocument();
-  const std::string name = ModelBaseName().empty() ? std::string("tesmira") : ModelBaseName();
+  // The document is named in the user's own letters, as the model's file is.
+  const std::string name =
+      ModelFileBaseName().empty() ? std::string("tesmira") : ModelFileBaseName();
   int fd = -1;
   const std::string rtf = CreateDocumentFile(folder, name, fd);
   TRemoveOnExit intermediate{rtf};

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cp437.h"
 #include "fake_starter.h"
 #include "formula_frame_core.h"
 #include "launchers.h"
@@ -542,6 +543,25 @@ TEST_F(ListCommands, NamesWithRefusedLettersAreRefusedEverywhereTheyAreTyped) {
 TEST_F(ListCommands, VariablesNamedAfterFilesKeepTheRule) {
   EXPECT_EQ(CreateFromDistributionFiles(wb, {"/tmp/tab\tname.dis", "/tmp/line\nbreak.dis"}), 2);
   EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"tab_name1", "line_break1"}));
+}
+
+// A distribution file named in any letters: the record keeps the file's own
+// bytes (so the run opens that file), the windows show its letters, and a
+// name cut to the record's field loses whole letters only. A name stored by
+// an older program in code page 437 still reads.
+TEST_F(ListCommands, DistributionFileNamesKeepTheUsersBytes) {
+  const std::string file = Path("Co\u00fbt \u6a21.dis");
+  WriteText(file, "");
+  ASSERT_EQ(CreateFromDistributionFiles(wb, {file}), 1);
+  auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(1, ObjRandomVariable));
+  EXPECT_EQ(GetDistributionFileName(*rv), file);
+  EXPECT_EQ(MixedTextToUtf8(GetDistributionFileName(*rv)), file);
+  TExtendedRandomVariable copy = *rv;
+  std::string longName(252, 'x');
+  SetDistributionFileName(copy, longName + "\u00fb");
+  EXPECT_EQ(GetDistributionFileName(copy), longName);
+  SetDistributionFileName(copy, "Co\x96t.dis");
+  EXPECT_EQ(MixedTextToUtf8(GetDistributionFileName(copy)), "Co\u00fbt.dis");
 }
 
 }  // namespace
