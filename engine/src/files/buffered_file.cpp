@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "ascii_text.h"
@@ -60,6 +61,18 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 void SetFileWriteFault(const std::string& suffix, int error) { Fault() = {suffix, error}; }
 
 std::string ErrorText(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+std::string ExceptionText(std::exception_ptr thrown) {
+  try {
+    if (thrown) std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    return "not enough memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "an unknown failure";
+}
 
 BufferedFile::~BufferedFile() {
   if (beside_.IsOpen()) failed_ = true;  // not closed: the target stays

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,9 @@ void SetFileWriteFault(const std::string& suffix, int error);
 // "reason" of an errno for a message: the system's text ("No space left on
 // device").
 std::string ErrorText(int error);
+// The reason of a failure thrown: "not enough memory" for std::bad_alloc,
+// the text of another exception.
+std::string ExceptionText(std::exception_ptr thrown);
 
 // Overwrites bytes of an existing file at an offset; false on any failure.
 bool OverwriteFileBytes(const std::string& path, int64_t offset, std::string_view bytes);

@@ -645,15 +645,7 @@ void SampleFileWriter::Close(bool lastSimulation) {
   // memory) leave the files incomplete: they are given up, the previous
   // files stay, and each is named as not written.
   if (std::exception_ptr thrown = m.Finish()) {
-    std::string reason = "the samples could not be formatted";
-    try {
-      std::rethrow_exception(thrown);
-    } catch (const std::bad_alloc&) {
-      reason = "not enough memory";
-    } catch (const std::exception& e) {
-      reason = e.what();
-    } catch (...) {
-    }
+    const std::string reason = ExceptionText(thrown);
     for (int p = 0; p < 2; ++p) {
       if (!m.pass[p].open) continue;
       m.pass[p].file.Discard();

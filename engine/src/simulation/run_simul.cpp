@@ -289,14 +289,14 @@ int32_t Run_simul(TRunRequest* request) {
     int32_t code;
     try {
       code = tesmira::Run(*request, message);
-    } catch (const std::exception& e) {
+    } catch (...) {
       // Nothing crosses the interface: the run fails with its cause, and
       // none of its files replaces a previous one.
       tesmira::SampleOutput().Abandon();
       tesmira::RunFiles().Abandon();
-      const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
-      message = memory ? "Not enough memory for the simulation"
-                       : std::string("Simulation failure: ") + e.what();
+      const std::string reason = tesmira::ExceptionText(std::current_exception());
+      message = reason == "not enough memory" ? "Not enough memory for the simulation"
+                                              : "Simulation failure: " + reason;
       code = RunInitFailure;
     }
     tesmira::ReleaseRunTables();
