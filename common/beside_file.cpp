@@ -56,7 +56,7 @@ int CreateTemporary(const std::string& folder, const std::string& file, mode_t m
                     std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = TemporaryName(folder, file);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -119,7 +119,7 @@ bool TBesideFile::Open(const std::string& target, TTemporary kind) {
   // nothing behind; a named temporary where the file system has no unnamed
   // files (or the descriptor cannot be linked by name).
   if (kind == TTemporary::Unnamed && ::access("/proc/self/fd", X_OK) == 0) {
-    fd_ = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    fd_ = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     unnamed_ = fd_ >= 0;
   }
   if (!unnamed_) {

@@ -41,6 +41,8 @@ class TBesideFile {
   // errno and Error() telling why, when it cannot.
   bool Open(const std::string& target, TTemporary kind = TTemporary::Unnamed);
   bool IsOpen() const { return fd_ >= 0; }
+  // The temporary's descriptor, open for reading too (a file written in
+  // place: for writing only).
   int Fd() const { return fd_; }
   // The file replaced: the target, or through a symbolic link the file it
   // names.

@@ -41,10 +41,6 @@ const char32_t kCp437ToUnicode[256] = {
 };
 // clang-format on
 
-namespace {
-
-// Reads one UTF-8 sequence at text[i]; advances i. Malformed input gives
-// U+FFFD and consumes one byte.
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
   unsigned char b = static_cast<unsigned char>(text[i]);
   if (b < 0x80) {
@@ -69,7 +65,27 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
   return c;
 }
 
-}  // namespace
+std::string MixedTextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // A well-formed multi-byte UTF-8 letter is a file name's; any other byte
+    // above 127 is a code page 437 character.
+    std::size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+    bool utf8 = n > 1 && i + n <= text.size();
+    for (std::size_t k = 1; utf8 && k < n; ++k)
+      utf8 = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (utf8) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      AppendUtf8(out, kCp437ToUnicode[c]);
+      ++i;
+    }
+  }
+  return out;
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

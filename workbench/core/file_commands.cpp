@@ -344,10 +344,14 @@ bool BuildFilePreview(const std::string& fileName, std::vector<std::string>& lin
                     (count > 1 ? "s" : ""));
   }
   lines.push_back("Total number of the data objects: " + std::to_string(h->entryCount));
-  lines.push_back(("Model type: " + Cp437ToUtf8(ShortStringView(h->modelTypeName))).substr(0, 44));
+  const std::string type = "Model type: " + Cp437ToUtf8(ShortStringView(h->modelTypeName));
+  lines.push_back(type.substr(0, LetterCut(type, 44)));
   std::string_view description = ShortStringView(h->description);
-  if (!description.empty())
-    lines.push_back(("Case Description: " + Cp437ToUtf8(description)).substr(0, 118));
+  if (!description.empty()) {
+    // An output file's description names its model by the file's own letters.
+    const std::string line = "Case Description: " + MixedTextToUtf8(description);
+    lines.push_back(line.substr(0, LetterCut(line, 118)));
+  }
   if (h->linkCount > 0) lines.push_back("Number of linked files: " + std::to_string(h->linkCount));
   double v = h->designVersion;
   long whole = static_cast<long>(v);

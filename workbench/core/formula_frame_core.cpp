@@ -9,6 +9,7 @@
 #include "cp437.h"
 #include "list_commands.h"
 #include "model_helpers.h"
+#include "name_rule.h"
 #include "tesmira/formula.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -390,7 +391,8 @@ class TRecordingGuard {
 }  // namespace
 
 int RenameFormula(TWorkbench& wb, int row, const std::string& newName, std::string& message) {
-  message.clear();
+  message = RefusedNameMessage(BlanksToUnderscores(newName));
+  if (!message.empty()) return -2;
   auto* f = static_cast<TUdf*>(Get_TSMObject(row + 1, ObjFormula));
   const std::string name = Utf8ToCp437(BlanksToUnderscores(newName)).substr(0, MaxNameLength);
   if (f == nullptr || name.empty()) return -1;

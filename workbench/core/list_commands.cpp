@@ -13,6 +13,7 @@
 #include "dependence_undo.h"
 #include "formula_frame_core.h"
 #include "model_helpers.h"
+#include "name_rule.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -603,6 +604,11 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
   const std::string name = Utf8ToCp437(shown).substr(0, MaxNameLength);
   void* object = Get_TSMObject(row + 1, kind);
   if (object == nullptr || name.empty()) return false;
+  if (const std::string refused = RefusedNameMessage(shown); !refused.empty()) {
+    wb.Prompt().Show(TMessageKind::Warning, refused);
+    wb.Ui().UpdateView(kind == ObjRandomVariable ? ViewVariables : ViewFormulas);
+    return false;
+  }
   // A formula never named shows the directory's name but has none.
   const std::string oldName = kind == ObjFormula
                                   ? std::string(ShortStringView(static_cast<TUdf*>(object)->name))
@@ -631,7 +637,7 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
     wb.Ui().ReloadVariableFrame(1);
   } else {
     const int result = RenameFormula(wb, row, newName, message);
-    if (result == 0) return false;
+    if (result == 0 || result == -2) return false;  // refused letters: checked above
     if (result < 0) {
       wb.Prompt().Show(TMessageKind::Warning,
                        "Function with name \"" + shown + "\" already exists");
@@ -670,6 +676,11 @@ int BatchCountLimit() { return std::max(0, 1000 - Get_TSMObjectsNumber(ObjRandom
 
 int BatchCreateVariables(TWorkbench& wb, const TExtendedRandomVariable& source,
                          const std::string& pattern, int count) {
+  if (const std::string refused = RefusedNameMessage(BlanksToUnderscores(pattern));
+      !refused.empty()) {
+    wb.Prompt().Show(TMessageKind::Warning, refused);
+    return 0;
+  }
   CurrentUndoGroup group(wb.Undo);
   SetModified(wb, true);
   const std::string p = Utf8ToCp437(BlanksToUnderscores(pattern));
@@ -707,8 +718,11 @@ int CreateFromDistributionFiles(TWorkbench& wb, const std::vector<std::string>& 
   bool warned = false;
   int added = 0;
   for (const std::string& file : files) {
-    const std::string base = ChangeFileExt(ExtractFileName(file), "");
-    const std::string name = UniqueObjectName(Utf8ToCp437(base), ObjRandomVariable);
+    // Named after its file: the letters no name may hold become "_".
+    std::string base = Utf8ToCp437(ChangeFileExt(ExtractFileName(file), ""));
+    for (char& c : base)
+      if (RefusedNameLetter(static_cast<unsigned char>(c))) c = '_';
+    const std::string name = UniqueObjectName(base, ObjRandomVariable);
     TExtendedRandomVariable rv;
     std::memset(&rv, 0, sizeof rv);
     Ran_var_init(&rv);
@@ -716,7 +730,7 @@ int CreateFromDistributionFiles(TWorkbench& wb, const std::vector<std::string>& 
     rv.distribution.distType = DistFile100;
     const std::string path =
         wb.CurrentFileName.empty() ? file : RelativeToModel(file, "", wb.CurrentFileName);
-    SetDistributionFileName(rv, Utf8ToCp437(path));
+    SetDistributionFileName(rv, path);
     if (Create_TSMObject(ObjRandomVariable, &rv) > 0) {
       group.AddItem(
           std::make_unique<TUndoRanVar>(UndoAdd, Get_TSMObjectsNumber(ObjRandomVariable), rv));
@@ -817,7 +831,7 @@ TAnswer OfferReplacement(TWorkbench& wb, IVariableEditor& editor, TFileCheck& ch
     const std::string relative =
         check.model.empty() ? f.replacement : RelativeToModel(f.replacement, "", check.model);
     TExtendedRandomVariable copy = rv;
-    SetDistributionFileName(copy, Utf8ToCp437(relative));
+    SetDistributionFileName(copy, relative);
     CurrentUndoGroup group(wb.Undo);
     group.AddItem(std::make_unique<TUndoRanVar>(UndoDistParams, row + 1, rv));
     TExtendedRandomVariable* out = nullptr;
@@ -852,7 +866,7 @@ bool CheckDistributionFiles(TWorkbench& wb, IVariableEditor& editor, bool intera
     const int type = rv->distribution.distType;
     if (type != DistFile100 && type != DistSampleFile) continue;
     const std::string label = type == DistFile100 ? "Distribution file " : "Sample file ";
-    const std::string stored = Cp437ToUtf8(GetDistributionFileName(*rv));
+    const std::string stored = MixedTextToUtf8(GetDistributionFileName(*rv));
     const std::string expanded = AbsoluteFromModel(stored, "", check.model);
     TFileFinding f = DiagnoseFile(check, label, stored, expanded, interactive);
     if (f.problem == TFileProblem::None) continue;
@@ -880,7 +894,7 @@ bool CheckDistributionFiles(TWorkbench& wb, IVariableEditor& editor, bool intera
       auto* now = static_cast<TExtendedRandomVariable*>(Get_TSMObject(row + 1, ObjRandomVariable));
       if (now == nullptr) return;
       const std::string chosen =
-          AbsoluteFromModel(Cp437ToUtf8(GetDistributionFileName(*now)), "", check.model);
+          AbsoluteFromModel(MixedTextToUtf8(GetDistributionFileName(*now)), "", check.model);
       check.pairs.emplace_back(common::LowerCaseAscii(ExtractFileFolder(expanded)),
                                common::LowerCaseAscii(ExtractFileFolder(chosen)));
     };

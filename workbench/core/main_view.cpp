@@ -100,7 +100,7 @@ std::string LinkFileOf(int kind, int number) {
   if (!IsLinkedTSMObject(number, kind)) return {};
   char name[1024] = {};
   GetLinkedFile(number, kind, name);
-  return ExtractFileName(Cp437ToUtf8(name));
+  return ExtractFileName(MixedTextToUtf8(name));
 }
 
 std::string Trimmed(std::string text) {
@@ -138,7 +138,7 @@ std::string ObjectListCell(int kind, int row, int column, const TSavedDescriptio
   std::string text = Trimmed(Cp437ToUtf8(ShortStringView(copy.text[0])));
   const int type = rv->distribution.distType;
   if (type == 11 || type == 12 || type == 14 || type == 15)
-    text += ": " + ExtractFileName(Cp437ToUtf8(GetDistributionFileName(*rv)));
+    text += ": " + ExtractFileName(MixedTextToUtf8(GetDistributionFileName(*rv)));
   return text;
 }
 
@@ -238,7 +238,7 @@ int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
   const std::string path =
       wb.CurrentFileName.empty() ? fileName : RelativeToModel(fileName, "", wb.CurrentFileName);
   // The record holds 126 characters; a longer path would name another file.
-  if (Utf8ToCp437(path).size() > 126) {
+  if (path.size() > 126) {
     wb.Prompt().Show(TMessageKind::Error,
                      "The path of the sample file is longer than 126 characters:\r" + path);
     return -1;
@@ -253,7 +253,7 @@ int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
     std::memset(&rv, 0, sizeof rv);
     SetShortString(rv.distribution.name, std::string_view(names[i]).substr(0, 32));
     rv.distribution.distType = 12;
-    SetShortString(rv.distribution.u.sample.sampleFile, Utf8ToCp437(path));
+    SetShortString(rv.distribution.u.sample.sampleFile, path);  // the user's own bytes
     rv.samplePosition = static_cast<int16_t>(i);
     const int n = Create_TSMObject(ObjRandomVariable, &rv);
     if (n > 0) {

@@ -132,7 +132,10 @@ std::string GetProbabilityFileName(const TExtendedRandomVariable& rv) {
 }
 
 void SetDistributionFileName(TExtendedRandomVariable& rv, const std::string& name) {
-  SetShortString(rv.distribution.u.fileName, FileNameCapacity(rv), name);
+  // The user's own bytes; cut to the field, whole letters only.
+  const std::size_t capacity = FileNameCapacity(rv);
+  SetShortString(rv.distribution.u.fileName, capacity,
+                 std::string_view(name).substr(0, LetterCut(name, capacity)));
 }
 
 namespace {

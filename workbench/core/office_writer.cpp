@@ -5,12 +5,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "replacing_file.h"
 
 #ifdef TESMIRA_WORKBENCH_QTCORE
 #include <QtCore/QDeadlineTimer>
@@ -230,22 +233,27 @@ void TWordReporter::Generate() {
       ctx_.documentFolder.empty() ? OfficeDocumentFolder(ctx_.modelFileName) : ctx_.documentFolder;
   textWidth_ = OfficeTextWidth(LocalePageWidth(), 72, 72);
   WriteRTFDocument();
-  const std::string name = ModelBaseName().empty() ? std::string("tesmira") : ModelBaseName();
+  // The document is named in the user's own letters, as the model's file is.
+  const std::string name =
+      ModelFileBaseName().empty() ? std::string("tesmira") : ModelFileBaseName();
   int fd = -1;
   const std::string rtf = CreateDocumentFile(folder, name, fd);
   TRemoveOnExit intermediate{rtf};
   {
-    const size_t size = stream_.size();
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::write(fd, stream_.data() + done, size - done);
-      if (n <= 0) {
-        ::close(fd);
-        throw std::runtime_error("Cannot write the report document " + rtf);
-      }
-      done += static_cast<size_t>(n);
+    // Written as the programs write every file: a write that a signal cuts
+    // short goes on. A failure names the file and its reason.
+    common::TDescriptorBuffer out(fd);
+    const auto size = static_cast<std::streamsize>(stream_.size());
+    errno = 0;
+    bool written = out.sputn(stream_.data(), size) == size && out.Drain();
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+      written = false;
+      error = errno;
     }
-    if (::close(fd) != 0) throw std::runtime_error("Cannot write the report document " + rtf);
+    if (!written)
+      throw std::runtime_error("Cannot write the report document " + rtf + ": " +
+                               std::strerror(error != 0 ? error : EIO));
   }
   stream_.clear();
   const std::string document =

@@ -81,7 +81,7 @@ TReporter::TReporter(IReportTarget& target, TReportContext context)
     : target_(target), ctx_(std::move(context)) {}
 
 std::string TReporter::AlignText(const std::string& text, int width, char mode) {
-  const int n = static_cast<int>(text.size());
+  const int n = ReportTextWidth(text);
   if (n >= width) return text;
   const int d = width - n;
   if (mode == 'c') return Repeat(' ', d / 2) + text + Repeat(' ', d - d / 2);
@@ -119,12 +119,12 @@ void TReporter::WriteLine(const std::string& text, int reserve) {
           left + AlignText(titleLine_, 72 - static_cast<int>(left.size()), 'r');
       lines_.push_back(line);
       lines_.push_back("");
-      textLength_ += static_cast<int64_t>(line.size()) + 2;
+      textLength_ += static_cast<int64_t>(ReportTextWidth(line)) + 2;
     }
   }
   std::string joined;
   for (size_t i = 0; i < pieces.size(); ++i) joined += (i ? "\r\n" : "") + pieces[i];
-  textLength_ += static_cast<int64_t>(joined.size()) + 1;
+  textLength_ += static_cast<int64_t>(ReportTextWidth(joined)) + 1;
   lines_.push_back(std::move(joined));
 }
 
@@ -167,7 +167,7 @@ void TReporter::WritePartHeader() {
   WriteLine("", 4);
   WriteRule();
   const std::string part = "Part: " + std::to_string(sectionNumbers_[1]);
-  WriteLine(titleLine_ + AlignText(part, 72 - static_cast<int>(titleLine_.size()), 'r'), 0);
+  WriteLine(titleLine_ + AlignText(part, 72 - ReportTextWidth(titleLine_), 'r'), 0);
   WriteRule();
 }
 
@@ -260,7 +260,7 @@ bool TReporter::WalkSection(int id, int depth, bool parentIncluded, int& titleCo
           d.sectionId = static_cast<uint8_t>(id);
           d.row = k;
           d.column = 1;
-          if (Rep_get_object_data(&d) == 1) WriteLine(Short(d.text), 0);
+          if (Rep_get_object_data(&d) == 1) WriteLine(MarkSummaryFileName(Short(d.text)), 0);
         } else if (info.kind == RepTable) {
           WriteTable(id, k);
         }
@@ -670,12 +670,44 @@ std::string MarkReportSymbols(std::string text) {
   return text;
 }
 
+std::string MarkFileName(std::string_view bytes) {
+  std::string out(1, kReportFileName);
+  out += bytes;
+  out += kReportFileName;
+  return out;
+}
+
+std::string MarkSummaryFileName(const std::string& text) {
+  // The engine's summary names the model by its file name.
+  constexpr std::string_view kLead = "Input model file name: ";
+  if (!text.starts_with(kLead)) return text;
+  return std::string(kLead) + MarkFileName(std::string_view(text).substr(kLead.size()));
+}
+
+int ReportTextWidth(std::string_view line) {
+  int width = 0;
+  bool name = false;
+  for (const char ch : line) {
+    if (ch == kReportFileName) {
+      name = !name;
+    } else if (!name || (static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
+      ++width;
+    }
+  }
+  return width;
+}
+
 std::string ReportLineToUtf8(std::string_view line) {
   std::string out;
+  bool name = false;
   for (std::size_t from = 0; from <= line.size();) {
-    const std::size_t mark = std::min(line.find(kReportBeta, from), line.size());
-    out += Cp437ToUtf8(line.substr(from, mark - from));
-    if (mark < line.size()) out += "\xCE\xB2";  // UTF-8 beta
+    const std::size_t mark = std::min(
+        line.find_first_of(name ? std::string_view("\x03") : std::string_view("\x02\x03"), from),
+        line.size());
+    const std::string_view part = line.substr(from, mark - from);
+    out += name ? MixedTextToUtf8(part) : Cp437ToUtf8(part);
+    if (mark < line.size() && line[mark] == kReportBeta) out += "\xCE\xB2";  // UTF-8 beta
+    if (mark < line.size() && line[mark] == kReportFileName) name = !name;
     from = mark + 1;
   }
   return out;
@@ -689,12 +721,17 @@ void TReporter::Flush() {
   lines_.clear();
 }
 
-std::string TReporter::ModelBaseName() const {
-  const std::string file = Utf8ToCp437(ctx_.modelFileName);  // a line's characters
+std::string TReporter::ModelFileBaseName() const {
+  const std::string& file = ctx_.modelFileName;
   const size_t slash = file.find_last_of("/\\");
   std::string base = file.substr(slash == std::string::npos ? 0 : slash + 1);
   if (const size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
   return base;
+}
+
+std::string TReporter::ModelBaseName() const {
+  const std::string base = ModelFileBaseName();
+  return base.empty() ? base : MarkFileName(base);
 }
 
 void TReporter::WriteCommonPart() {
@@ -702,7 +739,7 @@ void TReporter::WriteCommonPart() {
   totalLines_ = pageLines_ = page_ = 0;
   firstLine_ = true;
   // The report's lines are code page 437; the file name is the user's UTF-8.
-  const std::string file = Utf8ToCp437(ctx_.modelFileName);
+  const std::string file = ctx_.modelFileName.empty() ? "" : MarkFileName(ctx_.modelFileName);
   char version[16];
   std::snprintf(version, sizeof version, "%3.1f", GetVelnarVersion());
   titleLine_ = std::string("Tesmira v") + version + " Report: " + ModelBaseName();
@@ -711,9 +748,10 @@ void TReporter::WriteCommonPart() {
   WriteLine("Model File: " + file, 0);
   WriteLine(
       ("Model Type: " + (header ? Short(header->modelTypeName) : std::string())).substr(0, 44), 0);
-  WriteLine(
-      ("Case Description: " + (header ? Short(header->description) : std::string())).substr(0, 118),
-      0);
+  // An output file's description names its model by the file's own letters.
+  const std::string description = header ? Short(header->description) : std::string();
+  WriteLine("Case Description: " + (description.empty() ? description : MarkFileName(description)),
+            0);
   std::tm now{};
   if (ctx_.clock) {
     now = ctx_.clock();

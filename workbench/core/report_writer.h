@@ -67,6 +67,16 @@ struct TReportContext {
 inline constexpr char kReportBeta = '\x02';
 // The engine's symbol text with its beta marked as the report's.
 std::string MarkReportSymbols(std::string text);
+// In a report's lines, a file name in the user's own bytes (UTF-8) stands
+// between two of these marks: it is no code page 437 text, and its letters
+// are shown as the user wrote them.
+inline constexpr char kReportFileName = '\x03';
+std::string MarkFileName(std::string_view bytes);
+// The letters a report line shows (a file name's UTF-8 letters count once,
+// the marks not at all).
+int ReportTextWidth(std::string_view line);
+// An engine text line with the model's file name in it marked as such.
+std::string MarkSummaryFileName(const std::string& text);
 // A report line as UTF-8.
 std::string ReportLineToUtf8(std::string_view line);
 
@@ -130,7 +140,10 @@ class TReporter {
                                 int column);
   // Header block, contents, body and "END", through the primitives.
   void WriteCommonPart();
+  // The model file's name without folder and extension: as a report line
+  // holds it (marked), and in the user's own bytes (for file names).
   std::string ModelBaseName() const;
+  std::string ModelFileBaseName() const;
   std::string FormatCell(const TRepObjectData& d, int format, int width, int precision);
   void WriteGridTable(int sectionId, const TRepTableInfo& info);
   // A grid table's cells; numbers are right-aligned.

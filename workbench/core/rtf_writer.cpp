@@ -33,12 +33,53 @@ const char* const kLanguageWords = "\\lang1060\\langfe1033\\cgrid\\langnp1060\\l
 
 }  // namespace
 
+namespace {
+
+// A character beyond ASCII: its Windows-1252 byte, or its code as RTF's \u
+// (two for a character beyond the basic plane).
+void AppendRtfCharacter(std::string& out, char32_t c) {
+  const int ansi = UnicodeToCp1252(c);
+  if (ansi >= 0x80) {
+    static const char kHex[] = "0123456789abcdef";
+    out += "\\'";
+    out += kHex[ansi >> 4];
+    out += kHex[ansi & 15];
+    return;
+  }
+  if (c > 0xFFFF) {
+    AppendRtfCharacter(out, 0xD800 + ((c - 0x10000) >> 10));
+    AppendRtfCharacter(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+    return;
+  }
+  const int n = c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c);
+  out += "\\u" + std::to_string(n) + "?";
+}
+
+}  // namespace
+
 std::string RtfEscape(std::string_view cp437, bool fixedBlanks) {
   std::string out;
   out.reserve(cp437.size() + 8);
+  bool name = false;  // inside a file name in the user's letters
+  std::string letters;
   for (const char ch : cp437) {
     const auto byte = static_cast<unsigned char>(ch);
-    if (ch == ' ' && fixedBlanks) {
+    if (ch == kReportFileName) {
+      if (name) {
+        const std::string utf8 = MixedTextToUtf8(letters);
+        for (std::size_t i = 0; i < utf8.size();) {
+          const char32_t c = NextCodePoint(utf8, i);
+          if (c < 0x80)
+            out += RtfEscape(std::string(1, static_cast<char>(c)), fixedBlanks);
+          else
+            AppendRtfCharacter(out, c);
+        }
+        letters.clear();
+      }
+      name = !name;
+    } else if (name) {
+      letters += ch;
+    } else if (ch == ' ' && fixedBlanks) {
       out += "\\~";
     } else if (ch == '\\' || ch == '{' || ch == '}') {
       out += '\\';
@@ -52,17 +93,7 @@ std::string RtfEscape(std::string_view cp437, bool fixedBlanks) {
     } else if (byte >= 0x20 && byte < 0x80) {
       out += ch;
     } else {
-      const char32_t c = kCp437ToUnicode[byte];
-      const int ansi = UnicodeToCp1252(c);
-      if (ansi >= 0x80) {
-        static const char kHex[] = "0123456789abcdef";
-        out += "\\'";
-        out += kHex[ansi >> 4];
-        out += kHex[ansi & 15];
-      } else {
-        const int n = c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c);
-        out += "\\u" + std::to_string(n) + "?";
-      }
+      AppendRtfCharacter(out, kCp437ToUnicode[byte]);
     }
   }
   return out;

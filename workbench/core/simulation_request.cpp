@@ -232,27 +232,16 @@ TRunOutcome FinishSeries(ISimulationEngine& engine, int32_t code, const std::str
   return o;
 }
 
-std::string RunMessageText(std::string_view message) {
-  std::string out;
-  out.reserve(message.size());
-  for (std::size_t i = 0; i < message.size();) {
-    const auto c = static_cast<unsigned char>(message[i]);
-    // A well-formed multi-byte UTF-8 character is a file name's; any other
-    // byte above 127 is a code page 437 character.
-    std::size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
-    bool utf8 = n > 1 && i + n <= message.size();
-    for (std::size_t k = 1; utf8 && k < n; ++k)
-      utf8 = (static_cast<unsigned char>(message[i + k]) & 0xC0) == 0x80;
-    if (utf8) {
-      out.append(message.substr(i, n));
-      i += n;
-    } else {
-      AppendUtf8(out, kCp437ToUnicode[c]);
-      ++i;
-    }
-  }
-  return out;
+std::string WholeRunMessage(std::string_view shown) {
+  std::string whole(static_cast<std::size_t>(std::max(GetRunMessage(nullptr, 0), 0)), '\0');
+  GetRunMessage(whole.data(), static_cast<int32_t>(whole.size() + 1));
+  // A request cut at 255 bytes (or a few fewer, not to split a letter).
+  const bool cut =
+      shown.size() + 4 > 255 && whole.size() > shown.size() && whole.starts_with(shown);
+  return cut ? whole : std::string(shown);
 }
+
+std::string RunMessageText(std::string_view message) { return MixedTextToUtf8(message); }
 
 // ---- progress and status texts ------------------------------------------------------
 

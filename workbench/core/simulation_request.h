@@ -149,6 +149,9 @@ TRunOutcome FinishSeries(ISimulationEngine& engine, int32_t code, const std::str
 // file names in them the user's own (UTF-8) bytes; each part reads as it was
 // written.
 std::string RunMessageText(std::string_view message);
+// The whole message of the run whose request holds `shown`: the request
+// keeps only its first 255 bytes, the engine the rest (GetRunMessage).
+std::string WholeRunMessage(std::string_view shown);
 
 // The remaining-time label while running, or none when the label keeps its
 // text; "ec:4738" when no finite estimate exists.

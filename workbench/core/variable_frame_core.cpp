@@ -7,6 +7,7 @@
 #include "ascii_text.h"
 #include "cp437.h"
 #include "model_helpers.h"
+#include "name_rule.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -26,17 +27,18 @@ bool BrowseVariableFile(TWorkbench& wb, int row) {
   options.Title = "Open";
   options.Filter = distributionFile ? "Distribution files (.dis)|*.dis|All files (*.*)|*.*"
                                     : "Probabilistic files (.prb)|*.prb|All files (*.*)|*.*";
-  const std::string start =
-      Cp437ToUtf8(distributionFile ? GetDistributionFileName(*rv) : GetProbabilityFileName(*rv));
+  const std::string start = MixedTextToUtf8(distributionFile ? GetDistributionFileName(*rv)
+                                                             : GetProbabilityFileName(*rv));
   const std::string absolute = AbsoluteFromModel(start, "", wb.CurrentFileName);
   options.InitialName = ExtractFileName(absolute);
   options.InitialFolder = ExtractFileFolder(absolute);
   std::vector<std::string> names;
   if (!wb.Chooser().ChooseOpen(options, names) || names.empty()) return false;
   SetModified(wb, true);
-  const std::string chosen = Utf8ToCp437(
-      wb.CurrentFileName.empty() ? names.front()
-                                 : RelativeToModel(names.front(), "", wb.CurrentFileName));
+  // A file name keeps the user's own bytes.
+  const std::string chosen = wb.CurrentFileName.empty()
+                                 ? names.front()
+                                 : RelativeToModel(names.front(), "", wb.CurrentFileName);
   CurrentUndoGroup group(wb.Undo);
   auto write = [&](int position, TExtendedRandomVariable* target) {
     group.AddItem(std::make_unique<TUndoRanVar>(UndoDistParams, position, *target));
@@ -45,7 +47,7 @@ bool BrowseVariableFile(TWorkbench& wb, int row) {
       SetDistributionFileName(copy, chosen);
     else
       SetShortString(copy.distribution.u.sample.probabilityFile,
-                     std::string_view(chosen).substr(0, 126));
+                     std::string_view(chosen).substr(0, LetterCut(chosen, 126)));
     TExtendedRandomVariable* out = nullptr;
     Update_extended_random_variable(&copy, &out, "", false);
   };
@@ -262,8 +264,8 @@ void TVariableFrameCore::ShowFileLine(TVariableView& v, const std::string& model
     return;
   }
   const std::string name =
-      Cp437ToUtf8(type == DistSampleFile ? GetProbabilityFileName(EditRecord)
-                                         : GetDistributionFileName(EditRecord));
+      MixedTextToUtf8(type == DistSampleFile ? GetProbabilityFileName(EditRecord)
+                                             : GetDistributionFileName(EditRecord));
   if (name.empty()) {
     v.FileColour = 128;
     v.FileText = prefix + "(not specified)";
@@ -428,7 +430,8 @@ bool TVariableFrameCore::UpdateColumn(TWorkbench& wb, const std::vector<int>& ro
 }
 
 int TVariableFrameCore::Rename(TWorkbench& wb, const std::string& newName, std::string& message) {
-  message.clear();
+  message = RefusedNameMessage(BlanksToUnderscores(newName));
+  if (!message.empty()) return -1;
   const std::string name = Utf8ToCp437(BlanksToUnderscores(newName)).substr(0, MaxNameLength);
   const std::string oldName(ShortStringView(EditRecord.distribution.name));
   if (name.empty() || name == oldName) return 0;
@@ -453,7 +456,7 @@ int TVariableFrameCore::Rename(TWorkbench& wb, const std::string& newName, std::
 bool TVariableFrameCore::FileMissing(const std::string& modelFileName) const {
   const int type = EditRecord.distribution.distType;
   if (type != DistFile100 && type != DistSampleFile) return false;
-  const std::string name = Cp437ToUtf8(GetDistributionFileName(EditRecord));
+  const std::string name = MixedTextToUtf8(GetDistributionFileName(EditRecord));
   return name.empty() || !(FileExists(AbsoluteFromModel(name, "", modelFileName)) ||
                            FileExists(ExtractFileName(name)));
 }

@@ -232,7 +232,10 @@ class TGraph {
   void RelaxStep(double restLength);
   double ArcLength(const TGraphEdge& arc) const;
   bool SaveLayout(const std::string& modelFileName) const;
-  bool LoadLayout(const std::string& modelFileName);
+  // False when the side file is missing or cannot be read (the nodes are
+  // then placed on a circle); a side file that exists but cannot be read is
+  // described in *why (file and reason), for the user.
+  bool LoadLayout(const std::string& modelFileName, std::string* why = nullptr);
 
  private:
   void PlaceNodes(int kind);

@@ -274,18 +274,23 @@ bool TGraph::SaveLayout(const std::string& modelFileName) const {
   return WriteWholeFile(ChangeFileExt(modelFileName, ".dnt"), bytes);
 }
 
-bool TGraph::LoadLayout(const std::string& modelFileName) {
+bool TGraph::LoadLayout(const std::string& modelFileName, std::string* why) {
+  if (why) why->clear();
   if (GetHeaderModelType() != 3) return true;
   SyncWithModel(false);
   bool ok = true;
+  const std::string dnt = ChangeFileExt(modelFileName, ".dnt");
+  const std::string found = FindDerivedFile(dnt);
+  const std::string path = found.empty() ? dnt : found;
   try {
-    const std::string dnt = ChangeFileExt(modelFileName, ".dnt");
-    const std::string found = FindDerivedFile(dnt);
-    ReadDnt(*this, found.empty() ? dnt : found);
-  } catch (const TDntError&) {
+    ReadDnt(*this, path);
+  } catch (const TDntError& e) {
     // The model opens with the circle instead, and is not changed by it.
     PlaceNodes(0);
     ok = false;
+    if (why && FileExists(path))
+      *why = "The layout file " + path + " could not be read (" + e.what() +
+             "); the nodes are placed on a circle";
   }
   UpdateScrollBars();
   return ok;

@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cp437.h"
 #include "fake_starter.h"
+#include "formula_frame_core.h"
 #include "launchers.h"
 #include "model_fixture.h"
 #include "model_helpers.h"
+#include "name_rule.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
+#include "variable_frame_core.h"
 
 namespace tesmira::wb {
 namespace {
@@ -484,6 +488,80 @@ TEST_F(ListCommands, ThousandObjectsCostNoMoreThanAScanPerObject) {
               static_cast<unsigned long long>(small), static_cast<unsigned long long>(large));
   // Four times the objects: at most sixteen times the look-ups.
   EXPECT_LE(large, 17 * std::max<std::uint64_t>(small, 1));
+}
+
+// Every way a user names an object takes the one rule: the list's rename,
+// the editors' renames and the batch; the message names the refused letters
+// and the model keeps its names (nothing that Save could not write back).
+TEST_F(ListCommands, NamesWithRefusedLettersAreRefusedEverywhereTheyAreTyped) {
+  AddVariable("demand");
+  AddFormula("profit", "demand*2");
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"dem/and", "(Name not changed!): A name cannot hold \"/\""},
+      {"dem\\and", "(Name not changed!): A name cannot hold \"\\\""},
+      {"../x", "(Name not changed!): A name cannot hold \"/\""},
+      {"tab\tname/x\\y", "(Name not changed!): A name cannot hold tabs, \"/\" or \"\\\""},
+      {"a\nb\x01", "(Name not changed!): A name cannot hold line breaks or control characters"},
+      {"\xe6\x97\xa5\xe6\x9c\xac",
+       "(Name not changed!): A name cannot hold \"\xe6\x97\xa5\" or "
+       "\"\xe6\x9c\xac\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(RefusedNameMessage(c.typed), c.message);
+    EXPECT_FALSE(RenameListObject(wb, ObjRandomVariable, 0, c.typed));
+    EXPECT_EQ(f.prompt.Texts().back(), c.message);
+    EXPECT_FALSE(RenameListObject(wb, ObjFormula, 0, c.typed));
+    EXPECT_EQ(f.prompt.Texts().back(), c.message);
+    std::string message;
+    EXPECT_EQ(RenameFormula(wb, 0, c.typed, message), -2);
+    EXPECT_EQ(message, c.message);
+    TVariableFrameCore core;
+    core.Show("", {0}, 0);
+    EXPECT_EQ(core.Rename(wb, c.typed, message), -1);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(BatchCreateVariables(
+                  wb, *static_cast<TExtendedRandomVariable*>(Get_TSMObject(1, ObjRandomVariable)),
+                  std::string(c.typed) + "*", 2),
+              0);
+  }
+  EXPECT_EQ(Names(ObjRandomVariable), std::vector<std::string>{"demand"});
+  EXPECT_EQ(Names(ObjFormula), std::vector<std::string>{"profit"});
+  EXPECT_FALSE(wb.Undo.CanUndo());
+  // Letters of code page 437 are names' letters; "?" too.
+  EXPECT_EQ(RefusedNameMessage("Co\xc3\xbbt?"), "");
+  EXPECT_TRUE(RenameListObject(wb, ObjRandomVariable, 0, "Co\xc3\xbbt"));
+  EXPECT_EQ(Names(ObjRandomVariable)[0], "Co\x96t");
+}
+
+// A variable made from a distribution file is named after the file: the
+// letters no name may hold become "_".
+TEST_F(ListCommands, VariablesNamedAfterFilesKeepTheRule) {
+  EXPECT_EQ(CreateFromDistributionFiles(wb, {"/tmp/tab\tname.dis", "/tmp/line\nbreak.dis"}), 2);
+  EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"tab_name1", "line_break1"}));
+}
+
+// A distribution file named in any letters: the record keeps the file's own
+// bytes (so the run opens that file), the windows show its letters, and a
+// name cut to the record's field loses whole letters only. A name stored by
+// an older program in code page 437 still reads.
+TEST_F(ListCommands, DistributionFileNamesKeepTheUsersBytes) {
+  const std::string file = Path("Co\u00fbt \u6a21.dis");
+  WriteText(file, "");
+  ASSERT_EQ(CreateFromDistributionFiles(wb, {file}), 1);
+  auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(1, ObjRandomVariable));
+  EXPECT_EQ(GetDistributionFileName(*rv), file);
+  EXPECT_EQ(MixedTextToUtf8(GetDistributionFileName(*rv)), file);
+  TExtendedRandomVariable copy = *rv;
+  std::string longName(252, 'x');
+  SetDistributionFileName(copy, longName + "\u00fb");
+  EXPECT_EQ(GetDistributionFileName(copy), longName);
+  SetDistributionFileName(copy, "Co\x96t.dis");
+  EXPECT_EQ(MixedTextToUtf8(GetDistributionFileName(copy)), "Co\u00fbt.dis");
 }
 
 }  // namespace

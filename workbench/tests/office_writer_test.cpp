@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cp437.h"
 #include "report_fixture.h"
 #include "rtf_reader.h"
 #include "tesmira/model_files.h"
@@ -95,6 +96,61 @@ TEST_F(OfficeReport, ParameterBetaAndTheUsersSharpS) {
   MemoryTarget office;
   GenerateReport(2, 0, office, Office());
   shows(ReadRtf(ReadFile(opened_)).PlainText(), "office document");
+}
+
+// A model named in letters beyond ASCII, in and out of code page 437: every
+// report format shows the name as the user wrote it, once converted, and
+// the office document is named with the model file's own bytes. An output
+// file names the model in its description the same way.
+TEST_F(OfficeReport, NamesInAnyLettersReadAsWritten) {
+  for (const std::string name : {"Co\u00fbt", "\u6a21\u578bCo\u00fbt"}) {
+    SCOPED_TRACE(name);
+    End_data();
+    Init_data();
+    file_ = Path(name + ".tsm");
+    SetModelFileName(file_.c_str());
+    Simulate();
+    // The results record keeps 8 bytes of the name, never half a letter.
+    const std::string kept8 = name == "Co\u00fbt" ? name : "\u6a21\u578bCo";
+    MemoryTarget plain;
+    GenerateReport(0, 0, plain, Context());
+    std::string lines;
+    for (const std::string& l : plain.lines) lines += l + "\n";
+    EXPECT_NE(lines.find("Model File: " + file_ + "\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Report: " + name + "\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Input model file name: " + kept8 + "\n"), std::string::npos) << lines;
+    MemoryTarget rtf;
+    GenerateReport(1, 0, rtf, Context());
+    const std::string rtfText = ReadRtf(rtf.rtf).PlainText();
+    EXPECT_NE(rtfText.find("Model File: " + file_), std::string::npos) << rtfText;
+    EXPECT_NE(rtfText.find("Input model file name: " + kept8), std::string::npos) << rtfText;
+    MemoryTarget office;
+    GenerateReport(2, 0, office, Office());
+    EXPECT_EQ(opened_, Path(name + "-report.rtf"));
+    EXPECT_TRUE(std::filesystem::exists(opened_));
+    EXPECT_NE(ReadRtf(ReadFile(opened_)).PlainText().find("Model File: " + file_),
+              std::string::npos);
+    std::filesystem::remove(opened_);
+
+    ASSERT_GT(WriteTSOFile(Path(name + ".tso").c_str()), 0);
+    void* header = nullptr;
+    ASSERT_GE(GetFileHeader(Path(name + ".tso").c_str(), &header), 0);
+    EXPECT_EQ(MixedTextToUtf8(ShortStringView(static_cast<TTsmFileHeader*>(header)->description)),
+              "Simulation Output file for the model " + name);
+  }
+  // A name cut to a field: whole letters only.
+  std::string longName(62, 'x');
+  for (int k = 0; k < 20; ++k) longName += "\u00fb";
+  End_data();
+  Init_data();
+  file_ = Path(longName + ".tsm");
+  SetModelFileName(file_.c_str());
+  Simulate();
+  ASSERT_GT(WriteTSOFile(Path("long.tso").c_str()), 0);
+  void* header = nullptr;
+  ASSERT_GE(GetFileHeader(Path("long.tso").c_str(), &header), 0);
+  const std::string description(ShortStringView(static_cast<TTsmFileHeader*>(header)->description));
+  EXPECT_EQ(description, "Simulation Output file for the model " + longName.substr(0, 62));
 }
 
 TEST_F(OfficeReport, DocumentWithContentsFieldAndFontsKept) {

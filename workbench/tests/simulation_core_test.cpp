@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "ini_file.h"
@@ -310,6 +312,46 @@ TEST_F(SimulationRunTest, RealRunWritesSampleAndOutputFiles) {
   EXPECT_EQ(bad.Status, "Failure when saving the Output file " + Path("none/m.tso"));
   EXPECT_EQ(bad.ErrorBox, bad.Status);
   EXPECT_FALSE(bad.Results);
+}
+
+// A sample file on a full device (in a folder whose name makes the message
+// longer than the request holds): the series fails, its status names every
+// file not written, in full and with the reason, and no output file of the
+// new run goes beside the previous run's sample file.
+TEST_F(SimulationRunTest, ARunThatCannotWriteItsFilesKeepsThePreviousResults) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
+  const std::string folder = Path(std::string(60, 'd') + "/" + std::string(60, 'e'));
+  std::filesystem::create_directories(folder);
+  for (const char* v : {"a", "b", "c"}) AddVariable(v);
+  AddFormula("f", "a+b");
+  SyncNodes();
+  ASSERT_GT(WriteTSMFile((folder + "/m.tsm").c_str()), 0);
+  WriteText(folder + "/m.tso", "old tso");
+  WriteText(folder + "/m.sae", "old sae");
+  std::filesystem::create_symlink("/dev/full", folder + "/m.sam");
+  TSimulationChoices c;
+  c.Runs = 2;
+  c.SamplesFileName = folder + "/m.sam";
+  c.OutputFileName = folder + "/m.tso";
+  TRunObjects keep;
+  TRunRequest r = BuildRunRequest(c, {}, nullptr, keep);
+  TEngineSimulation engine;
+  const int32_t code = RunSeries(engine, r, [] { return false; });
+  const std::string message = RunMessageText(WholeRunMessage(ShortStringView(r.message)));
+  EXPECT_EQ(code, RunFileFailure) << message;
+  const TRunOutcome o = FinishSeries(engine, code, message, false, c.OutputFileName, 1, false);
+  EXPECT_EQ(o.Status.rfind("Failure in the simulation process: Failed to write sample file " +
+                               folder + "/m.sam: No space left on device; Not written either, " +
+                               "the previous files stay: ",
+                           0),
+            0u)
+      << o.Status;
+  EXPECT_NE(o.Status.find(folder + "/m.sae"), std::string::npos) << o.Status;
+  EXPECT_GT(message.size(), 255u);
+  EXPECT_FALSE(o.Results);
+  std::ifstream tso(folder + "/m.tso"), sae(folder + "/m.sae");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(tso), {}), "old tso");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(sae), {}), "old sae");
 }
 
 TEST_F(SimulationRunTest, MissingDistributionFileFailsTheRun) {

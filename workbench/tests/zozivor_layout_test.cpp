@@ -202,8 +202,17 @@ TEST_F(LayoutWithNodes, SideFileReaderCases) {
       EXPECT_EQ(Positions(), circle) << c.what;
     }
   }
+  // The user learns which file could not be read and why; a missing file is
+  // no failure to tell.
+  std::string why;
+  WriteText(Path("net.dnt"), ".DNX");
+  EXPECT_FALSE(graph.LoadLayout(model, &why));
+  EXPECT_EQ(why, "The layout file " + Path("net.dnt") +
+                     " could not be read (Unrecoginzed file format); the nodes are placed on a "
+                     "circle");
   std::filesystem::remove(Path("net.dnt"));
-  EXPECT_FALSE(graph.LoadLayout(model));
+  EXPECT_FALSE(graph.LoadLayout(model, &why));
+  EXPECT_EQ(why, "");
   EXPECT_EQ(Positions(), circle);
 }
 

@@ -23,6 +23,7 @@
 #include "elide_text.h"
 #include "model_helpers.h"
 #include "morvik_vine.h"
+#include "name_rule.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/structures.h"
@@ -652,6 +653,12 @@ void TDependencePanel::edDepNameExit() {
   const std::string oldName = NodeObjectName(node);
   const std::string newName = Utf8ToCp437(edDepName->text().left(32).toStdString());
   if (newName == oldName) return;
+  if (const std::string refused = RefusedNameMessage(edDepName->text().toStdString());
+      !refused.empty()) {
+    SetRed(edDepName, true);
+    edDepName->setToolTip(QString::fromStdString(refused));
+    return;
+  }
   CurrentUndoGroup group(wb_.Undo);
   group.AddItem(std::make_unique<TUndoObjectName>(ObjDependenceNode, newName, oldName));
   void* out = nullptr;

@@ -586,6 +586,10 @@ void TFormula::RenameClick() {
   }
   const int result =
       RenameFormula(w_.Workbench(), current_, edForName->text().toStdString(), message);
+  if (result == -2) {  // letters no name may hold
+    ShowStatus(QString::fromStdString(message), true, 0);
+    return;
+  }
   if (result < 0) {
     ShowStatus(
         "(Name not changed!): Function, variable or other object with the same name already exists",

@@ -139,7 +139,7 @@ void TFrmLink::FillLinkList() {
   for (int i = 1; i <= count; ++i) {
     char name[1024] = {};
     GetLinkedFile(i, 0, name);
-    const QString path = QString::fromStdString(Cp437ToUtf8(name));
+    const QString path = QString::fromStdString(MixedTextToUtf8(name));
     QFileInfo info(path);
     auto* item = new QTreeWidgetItem(listLink);
     item->setText(0, info.fileName());

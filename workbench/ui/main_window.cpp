@@ -211,10 +211,10 @@ void TFrmTesmiraMain::ShowCaseDescription() {
   if (GetFileHeader(wb_.CurrentFileName.c_str(), &header) >= FileKindModelFile && header) {
     auto* h = static_cast<TTsmFileHeader*>(header);
     edModelDescription->setText(
-        QString::fromStdString(Cp437ToUtf8(ShortStringView(h->description))));
+        QString::fromStdString(MixedTextToUtf8(ShortStringView(h->description))));
   } else {
     edModelDescription->setText(
-        QString::fromStdString(Cp437ToUtf8(ShortStringView(CurrentFileHeader()->description))));
+        QString::fromStdString(MixedTextToUtf8(ShortStringView(CurrentFileHeader()->description))));
   }
 }
 

@@ -35,10 +35,10 @@ void TFrmTesmiraMain::ResetGraphAfterLoad(bool loaded) {
   if (panel == nullptr) return;
   TGraph& graph = panel->Graph();
   graph.Clear();
-  if (loaded)
-    graph.LoadLayout(wb_.CurrentFileName);
-  else
-    graph.UpdateScrollBars();
+  std::string why;
+  if (loaded && !graph.LoadLayout(wb_.CurrentFileName, &why) && !why.empty())
+    wb_.Prompt().Show(TMessageKind::Warning, why);
+  if (!loaded) graph.UpdateScrollBars();
 }
 
 }  // namespace tesmira::wb

@@ -402,7 +402,7 @@ void TFrmSimulation::ReportOutcome(ISimulationEngine& e, int32_t code, const TRu
                                    double started, const QDateTime& wallStart) {
   if (code >= 0 && !StopRequested && request.outputName[0] != 0)
     labETA->setText("Saving output file...");
-  const std::string message = RunMessageText(ShortStringView(request.message));
+  const std::string message = RunMessageText(WholeRunMessage(ShortStringView(request.message)));
   // The sample files this run wrote (those older than the run are not its).
   std::vector<std::string> written;
   for (const std::string& name : RunSampleFileNames(choices_)) {

@@ -11,21 +11,33 @@
 #endif
 
 #include <cmath>
+#include <string_view>
 
 #include "tesmira/records.h"
 
 namespace tesmira {
 
-// A name as records store it: at most 32 characters, none of them a control
-// character or a path separator. Files are named after objects (folder +
+// The one rule for the letters of a name, wherever a name comes from (typed,
+// pasted, imported, given through the exported interface or read from a
+// file): no control character, which no list shows and no line of a file
+// keeps, and no path separator. Files are named after objects (folder +
 // name + extension), so a name must never lead out of the folder.
+inline bool RefusedNameLetter(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c == '/' || c == '\\';
+}
+
+// Whether every letter of a name passes the rule (its length is not judged:
+// the store cuts a longer name to its field).
+inline bool AcceptedNameLetters(std::string_view name) {
+  for (char c : name)
+    if (RefusedNameLetter(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A name as records store it: at most 32 characters, each passing the rule.
 inline bool ValidStoredName(const unsigned char* s) {
   if (s[0] > MaxNameLength) return false;
-  for (int i = 1; i <= s[0]; ++i) {
-    const unsigned char c = s[i];
-    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
-  }
-  return true;
+  return AcceptedNameLetters(std::string_view(reinterpret_cast<const char*>(s) + 1, s[0]));
 }
 
 // A record of type 0, a variable never given a distribution, passes only when

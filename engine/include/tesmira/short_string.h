@@ -1,5 +1,6 @@
 // Short strings as the records of records.h store them: a length byte
-// followed by the characters (code page 437). Unused bytes are written as
+// followed by the characters (code page 437; a file name in the user's own
+// bytes, UTF-8). Unused bytes are written as
 // zeros so that records, and the files made of them, are deterministic.
 //
 // C++ only: helpers for C++ callers over the C records; a C caller reads and
@@ -41,6 +42,23 @@ inline void SetShortString(unsigned char* s, std::size_t capacity, std::string_v
 template <std::size_t N>
 inline void SetShortString(unsigned char (&s)[N], std::string_view text) {
   SetShortString(s, N - 1, text);
+}
+
+// How many bytes of a text a cut to `limit` bytes keeps: all when it fits,
+// and never a part of a letter of UTF-8 text. File names keep the user's
+// bytes (UTF-8) in records and messages: cut to a field, such a name loses
+// whole letters only.
+inline std::size_t LetterCut(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if ((byte(limit) & 0xC0) != 0x80) return limit;  // the cut is between letters
+  for (std::size_t lead = limit; lead > 0 && limit - lead < 3;) {
+    const unsigned char b = byte(--lead);
+    if ((b & 0xC0) == 0x80) continue;
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > limit - lead ? lead : limit;
+  }
+  return limit;
 }
 
 // The part of a text that counts as a name: its first MaxNameLength (32)

@@ -26,7 +26,10 @@ enum {
   RunCommaSeparated = 16
 };
 
-// Result codes of Run_simul.
+// Result codes of Run_simul. A run puts its files (sample files, result
+// files, distribution files, the kept ".TPS" and its ".RVINFO") in place
+// together, and only when it completes (RunCompleted, not stopped by the
+// callback): otherwise every previous file stays as it was.
 enum {
   RunCompleted = 1,
   RunNoRuns = 0,
@@ -36,7 +39,10 @@ enum {
   RunEmptyDependenceStructure = -4,
   RunNoOutputSamples = -5,
   RunZoziVorFailure = -6,
-  RunStoppedWithMessage = -7
+  RunStoppedWithMessage = -7,
+  // A file of the run could not be written: the message names each file not
+  // written, with the reason; none replaced the previous one.
+  RunFileFailure = -8
 };
 
 // One simulation request (memory only; natural alignment). Short strings hold
@@ -77,6 +83,11 @@ TESMIRA_API bool Init_simul(void);
 // RunCompleted, or a failure with request->message (a short string)
 // receiving its text. The request stays the caller's; none gives RunInitFailure.
 TESMIRA_API int32_t Run_simul(TRunRequest* request);
+// The whole message of the last run (the request's message field keeps its
+// first 255 bytes): copied NUL-terminated into text, at most size - 1 bytes,
+// never ending inside a letter of a file name; returns the whole length.
+// text may be none (size 0) to ask for the length.
+TESMIRA_API int32_t GetRunMessage(char* text, int32_t size);
 
 // Installs the hook called between blocks of samples (none to remove it).
 TESMIRA_API void SetMessagePumpHook(TMessagePumpHook hook);

@@ -9,13 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "files/buffered_file.h"
+#include "files/run_files.h"
 #include "model/export_guard.h"
 #include "model/file_names.h"
 #include "model/short_string.h"
@@ -90,6 +93,17 @@ std::string RvInfoFileName() {
   return ok ? name : std::string();
 }
 
+int WriteRvInfo() {
+  std::string name = RvInfoFileName();
+  if (name.empty()) return EINVAL;
+  std::string text = RvInfoText();
+  auto f = std::make_unique<BufferedFile>();
+  if (int error = f->Replace(name); error != 0) return error;
+  f->Write(text.data(), text.size());
+  // In a run, put in place with the ".TPS" it describes.
+  return RunFiles().Finish(std::move(f));
+}
+
 std::string RvInfoText() {
   TModelRecord* m = Model();
   if (!m) return {};
@@ -147,16 +161,7 @@ TESMIRA_API bool ChangeFileExtension(const char* fileName, const char* extension
 }
 
 TESMIRA_API bool WriteRvInfoFile(void) {
-  return tesmira::Guarded<bool>(false, [&]() -> bool {
-    std::string name = RvInfoFileName();
-    if (name.empty()) return false;
-    std::remove(name.c_str());
-    std::string text = RvInfoText();
-    BufferedFile f;
-    if (f.Replace(name) != 0) return false;
-    f.Write(text.data(), text.size());
-    return f.Close();
-  });
+  return tesmira::Guarded<bool>(false, [&]() -> bool { return tesmira::WriteRvInfo() == 0; });
 }
 
 TESMIRA_API void SetPellianWindowHooks(const TPellianWindowHooks* hooks) {

@@ -14,6 +14,9 @@ std::string ChangeFileExtensionText(std::string_view name, std::string_view ext,
 // The model's ".TPS" (file kind 19) and ".RVINFO" names.
 std::string HandOverSampleFile();
 std::string RvInfoFileName();
+// Writes the ".RVINFO" file (in a run, put in place with the run's other
+// files); 0, or the errno of the failure (EINVAL without a model name).
+int WriteRvInfo();
 // The ".RVINFO" text of the current model.
 std::string RvInfoText();
 // The program's argument vector (argv[0] is the program).

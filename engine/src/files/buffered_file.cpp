@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
+#include "ascii_text.h"
 #include "model/export_guard.h"
 #include "model/store.h"
 #include "tesmira/files.h"
@@ -21,11 +23,32 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::size_t kDirectWrite = 64 << 10;
 
+struct WriteFault {
+  std::string suffix;
+  int error = 0;
+};
+
+WriteFault& Fault() {
+  static WriteFault fault;
+  return fault;
+}
+
+bool Faulty(const std::string& path) {
+  const WriteFault& f = Fault();
+  return !f.suffix.empty() && path.size() >= f.suffix.size() &&
+         common::SameNameAscii(std::string_view(path).substr(path.size() - f.suffix.size()),
+                               f.suffix);
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {  // nothing taken: no progress would ever be made
+      errno = EIO;
       return false;
     }
     data += n;
@@ -36,28 +59,51 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+void SetFileWriteFault(const std::string& suffix, int error) { Fault() = {suffix, error}; }
+
+std::string ErrorText(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+std::string ExceptionText(std::exception_ptr thrown) {
+  try {
+    if (thrown) std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    return "not enough memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "an unknown failure";
+}
+
 BufferedFile::~BufferedFile() {
   if (beside_.IsOpen()) failed_ = true;  // not closed: the target stays
   Close();
 }
 
 int BufferedFile::Started(int64_t size) {
-  if (fd_ < 0) return errno ? errno : EIO;
+  if (fd_ < 0) {
+    error_ = errno ? errno : EIO;
+    return error_;
+  }
   buffer_.resize(kBufferSize);
   used_ = 0;
   flushed_ = size;
   failed_ = false;
+  error_ = 0;
   return 0;
 }
 
 int BufferedFile::Create(const std::string& path) {
   Close();
+  path_ = path;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return Started(0);
 }
 
 int BufferedFile::Replace(const std::string& path) {
   Close();
+  path_ = path;
+  errno = 0;
   beside_.Open(path);
   fd_ = beside_.Fd();
   return Started(0);
@@ -65,19 +111,73 @@ int BufferedFile::Replace(const std::string& path) {
 
 int BufferedFile::Append(const std::string& path) {
   Close();
+  path_ = path;
   fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   struct stat st;
   return Started(fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0);
 }
 
+void BufferedFile::WriteFailed(int error) {
+  if (!failed_) error_ = error != 0 ? error : EIO;
+  failed_ = true;
+}
+
+bool BufferedFile::WriteOut(const char* data, std::size_t size) {
+  if (Faulty(path_)) {
+    WriteFailed(Fault().error);
+    return false;
+  }
+  if (!WriteAll(fd_, data, size)) {
+    WriteFailed(errno);
+    return false;
+  }
+  return true;
+}
+
 bool BufferedFile::Flush() {
   if (fd_ < 0) return false;
   if (used_ > 0 && !failed_) {
-    if (!WriteAll(fd_, buffer_.data(), used_)) failed_ = true;
+    WriteOut(buffer_.data(), used_);
     flushed_ += static_cast<int64_t>(used_);
   }
   used_ = 0;
   return !failed_;
+}
+
+bool BufferedFile::ReplaceAt(int64_t offset, std::size_t oldLength, std::string_view bytes) {
+  if (!Flush()) return false;
+  const int64_t oldEnd = offset + static_cast<int64_t>(oldLength);
+  if (offset < 0 || oldEnd > flushed_ || bytes.size() < oldLength) return false;
+  const auto put = [this](const char* data, std::size_t n, int64_t at) {
+    if (Faulty(path_)) {
+      WriteFailed(Fault().error);
+      return false;
+    }
+    if (::pwrite(fd_, data, n, at) == static_cast<ssize_t>(n)) return true;
+    WriteFailed(errno);
+    return false;
+  };
+  if (const int64_t delta = static_cast<int64_t>(bytes.size() - oldLength); delta > 0) {
+    // The bytes after the old ones move back by delta, the last ones first.
+    std::vector<char> chunk(kBufferSize);
+    for (int64_t end = flushed_; end > oldEnd;) {
+      const int64_t from = std::max(oldEnd, end - static_cast<int64_t>(chunk.size()));
+      const auto n = static_cast<std::size_t>(end - from);
+      errno = 0;
+      if (::pread(fd_, chunk.data(), n, from) != static_cast<ssize_t>(n)) {
+        WriteFailed(errno);
+        return false;
+      }
+      if (!put(chunk.data(), n, from + delta)) return false;
+      end = from;
+    }
+    flushed_ += delta;
+    if (::lseek(fd_, 0, SEEK_END) < 0) {
+      WriteFailed(errno);
+      return false;
+    }
+  }
+  return put(bytes.data(), bytes.size(), offset);
 }
 
 char* BufferedFile::Reserve(std::size_t n) {
@@ -100,7 +200,7 @@ bool BufferedFile::Write(const void* data, std::size_t size) {
   // Large pieces go to the file as they are, without a copy into the buffer.
   if (size >= kDirectWrite) {
     Flush();
-    if (!failed_ && !WriteAll(fd_, static_cast<const char*>(data), size)) failed_ = true;
+    if (!failed_) WriteOut(static_cast<const char*>(data), size);
     flushed_ += static_cast<int64_t>(size);
     return !failed_;
   }
@@ -113,9 +213,11 @@ bool BufferedFile::Close() {
   if (fd_ < 0) return !failed_;
   Flush();
   if (beside_.IsOpen()) {  // opened by Replace
-    if (!beside_.Finish(!failed_)) failed_ = true;
+    const bool wasFailed = failed_;
+    if (!beside_.Finish(!failed_) && !wasFailed)
+      WriteFailed(beside_.Error() ? beside_.Error() : errno);
   } else if (::close(fd_) != 0) {
-    failed_ = true;
+    WriteFailed(errno);
   }
   fd_ = -1;
   buffer_.clear();

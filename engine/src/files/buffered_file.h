@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,20 +49,50 @@ class BufferedFile {
     Close();
   }
   bool Failed() const { return failed_; }
+  // The errno of the first failure (of the open, a write, the close or the
+  // rename); 0 when none failed.
+  int Error() const { return error_; }
+  // The name given to Create, Replace or Append.
+  const std::string& Path() const { return path_; }
+  // The descriptor written (after Replace the temporary's, open for reading
+  // too); -1 when closed.
+  int Fd() const { return fd_; }
+  // Replaces the oldLength bytes written at offset with at least as many
+  // other bytes, moving the later bytes back (buffered bytes are written
+  // first; after Replace only, whose temporary can be read); false when the
+  // old bytes do not lie inside the file or a read or write fails.
+  bool ReplaceAt(int64_t offset, std::size_t oldLength, std::string_view bytes);
   // Bytes written so far (buffered ones included).
   int64_t Size() const { return flushed_ + static_cast<int64_t>(used_); }
 
  private:
   // Readies the buffer once fd_ is open at the given size; 0 or the errno.
   int Started(int64_t size);
+  // Writes through to the file; false (the failure kept) when it fails.
+  bool WriteOut(const char* data, std::size_t size);
+  void WriteFailed(int error);
 
   int fd_ = -1;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   int64_t flushed_ = 0;
   bool failed_ = false;
+  int error_ = 0;
+  std::string path_;
   common::TBesideFile beside_;  // after Replace: the temporary file and its target
 };
+
+// Test hook: every write to a file whose name ends in `suffix` (compared
+// without regard to case) fails with the errno `error`, as on a full disk;
+// an empty suffix ends it.
+void SetFileWriteFault(const std::string& suffix, int error);
+
+// "reason" of an errno for a message: the system's text ("No space left on
+// device").
+std::string ErrorText(int error);
+// The reason of a failure thrown: "not enough memory" for std::bad_alloc,
+// the text of another exception.
+std::string ExceptionText(std::exception_ptr thrown);
 
 // Overwrites bytes of an existing file at an offset; false on any failure.
 bool OverwriteFileBytes(const std::string& path, int64_t offset, std::string_view bytes);

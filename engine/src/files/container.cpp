@@ -65,6 +65,12 @@ std::string ModelBaseName() {
   return std::string(BaseNameOf(ShortStringView(m->fileName)));
 }
 
+// The header's description from a text that holds the model's file name: cut
+// to its field, it keeps whole letters.
+void SetDescription(TTsmFileHeader& h, const std::string& text) {
+  SetShortString(h.description, std::string_view(text).substr(0, LetterCut(text, 100)));
+}
+
 std::string Absolute(const std::string& path) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(path, ec);
@@ -709,7 +715,7 @@ TESMIRA_API int32_t WriteTSMFile(const char* fileName) {
     const std::string own = CurrentModelPath();
     if (extract && !own.empty() && common::SameNameAscii(full, Absolute(own)))
       return TsmWriteFailed;
-    if (extract) SetShortString(f.header.description, std::string(kExtractMark) + ModelBaseName());
+    if (extract) SetDescription(f.header, std::string(kExtractMark) + ModelBaseName());
     if (f.outputFd >= 0 && !outputFile) {
       if (f.modelFd == f.outputFd) f.modelFd = -1;
       CloseFd(f.outputFd);
@@ -777,7 +783,7 @@ TESMIRA_API int32_t WriteTSOFile(const char* fileName) {
     InitFileHeader(&f.header);
     f.header.modelType = savedHeader.modelType;
     std::memcpy(f.header.modelTypeName, savedHeader.modelTypeName, sizeof f.header.modelTypeName);
-    SetShortString(f.header.description, std::string(kOutputMark) + ModelBaseName());
+    SetDescription(f.header, std::string(kOutputMark) + ModelBaseName());
     const int inputs = std::clamp<int>(int{InputSampleList()->count}, 0, MaxSampleListEntries);
     const int outputs = std::clamp<int>(int{OutputSampleList()->count}, 0, MaxSampleListEntries);
     bool registered = Create_TSMObject(ObjSampleData, nullptr) > 0;

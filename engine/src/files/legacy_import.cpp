@@ -18,6 +18,7 @@
 #include "model/store.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
+#include "tesmira/record_checks.h"
 #include "tesmira/structures.h"
 
 namespace tesmira {
@@ -43,6 +44,14 @@ ImportState& Import() {
 std::string FieldText(const uint8_t* p, std::size_t limit) {
   std::size_t n = std::min<std::size_t>(p[0], limit);
   return std::string(reinterpret_cast<const char*>(p + 1), n);
+}
+
+// A name of an old file with the letters no name may hold made "_", as
+// blanks are where a name is typed.
+std::string ImportedName(std::string name) {
+  for (char& c : name)
+    if (RefusedNameLetter(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 
 // The file of a base name and extension, found without regard to case;
@@ -78,7 +87,7 @@ int32_t ReadVariables(const std::string& path) {
     TExtendedRandomVariable rv;
     std::memset(&rv, 0, sizeof rv);
     Ran_var_init(&rv);
-    SetShortString(rv.distribution.name, FieldText(rec + 1, 10));
+    SetShortString(rv.distribution.name, ImportedName(FieldText(rec + 1, 10)));
     const int code = rec[12];
     TDistribution& d = rv.distribution;
     if (code <= 9) {
@@ -134,7 +143,7 @@ int32_t ReadFormulas(const std::string& path) {
     }
     TUdf udf;
     std::memset(&udf, 0, sizeof udf);
-    SetShortString(udf.name, name);
+    SetShortString(udf.name, ImportedName(name));
     SetShortString(udf.text, text);
     TUdf* out = nullptr;
     int32_t size = 0;
@@ -166,8 +175,8 @@ int32_t ReadNodes(const std::string& path) {
     TDepNodeV1 node;
     std::memset(&node, 0, sizeof node);
     Dep_node_init(&node);
-    SetShortString(node.varName, FieldText(rec + 10, 32));
-    SetShortString(node.parentName, FieldText(rec + 652, 10));
+    SetShortString(node.varName, ImportedName(FieldText(rec + 10, 32)));
+    SetShortString(node.parentName, ImportedName(FieldText(rec + 652, 10)));
     node.rankCorr = DecodeReal48(rec + 663);
     const int code = rec[670];
     node.typeBits = static_cast<uint8_t>(node.typeBits & 3u);  // a tree

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "files/buffered_file.h"
+#include "files/run_files.h"
 #include "model/export_guard.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
@@ -82,14 +84,18 @@ std::vector<float> RunRow(int i) {
   return CompressCorrRow(values, c.n - i);
 }
 
-bool WriteBytes(const std::string& path, const void* data, std::size_t size) {
-  BufferedFile f;
-  if (f.Replace(path) != 0) return false;
-  f.Write(data, size);
-  return f.Close();
+// A file of the run, put in place with the others; 0 or the errno.
+int WriteBytes(const std::string& path, const void* data, std::size_t size) {
+  auto f = std::make_unique<BufferedFile>();
+  if (int error = f->Replace(path); error != 0) return error;
+  f->Write(data, size);
+  return RunFiles().Finish(std::move(f));
 }
 
-void SetShort8(unsigned char (&s)[9], std::string_view text) { SetShortString(s, 8, text); }
+// A name cut to its field keeps whole letters (a file name's UTF-8 ones).
+void SetShort8(unsigned char (&s)[9], std::string_view text) {
+  SetShortString(s, 8, text.substr(0, LetterCut(text, 8)));
+}
 
 }  // namespace
 
@@ -115,8 +121,10 @@ std::string LegacyName(const RunResultsSetup& s, const char* ext) {
   return s.folder + s.baseName + ext;
 }
 
-void WriteFailed(std::vector<std::string>& messages, const std::string& path) {
-  messages.push_back("Failed to write result file " + path);
+// A result file not written: named, with the reason; the run puts no file in place.
+void WriteFailed(std::vector<std::string>& messages, const std::string& path, int error) {
+  messages.push_back("Failed to write result file " + path + ": " + ErrorText(error));
+  RunFiles().Fail();
 }
 
 // The run's results record, and the ".SIM" copy of it.
@@ -144,7 +152,8 @@ void FillResultsRecord(const RunResultsSetup& s, TSampleData& data, int modelTyp
   SetShort8(data.sampleName, s.baseName);
   if (s.legacyFiles) {
     std::string path = LegacyName(s, ".SIM");
-    if (!WriteBytes(path, &data, sizeof(TSampleData))) WriteFailed(messages, path);
+    if (int error = WriteBytes(path, &data, sizeof(TSampleData)); error != 0)
+      WriteFailed(messages, path, error);
   }
 }
 
@@ -152,25 +161,27 @@ void FillResultsRecord(const RunResultsSetup& s, TSampleData& data, int modelTyp
 // 101 quantiles of every output entry as 6-byte reals.
 void WriteLegacyMoments(const RunResultsSetup& s, std::vector<std::string>& messages) {
   CorrState& c = C();
-  std::remove(LegacyName(s, ".CMM").c_str());
-  std::remove(LegacyName(s, ".MOM").c_str());
+  // The old moments file goes when the new files are put in place.
+  RunFiles().RemoveAtCommit(LegacyName(s, ".MOM"));
   std::string path = LegacyName(s, ".CMM");
-  BufferedFile f;
-  if (f.Replace(path) == 0) {
+  auto f = std::make_unique<BufferedFile>();
+  if (int error = f->Replace(path); error == 0) {
     TSampleResults zero{};
     const TSampleResults& r = s.sampleResults ? *s.sampleResults : zero;
-    f.Write(&r, 16000);
+    f->Write(&r, 16000);
     if (c.ready)
       for (int i = 1; i <= c.n; ++i) {
         std::vector<float> row = RunRow(i);
-        f.Write(row.data(), row.size() * 4);
+        f->Write(row.data(), row.size() * 4);
       }
-    if (!f.Close()) WriteFailed(messages, path);
+    if (int failed = RunFiles().Finish(std::move(f)); failed != 0)
+      WriteFailed(messages, path, failed);
   } else {
-    WriteFailed(messages, path);
+    WriteFailed(messages, path, error);
   }
   path = LegacyName(s, ".QUA");
-  if (f.Replace(path) == 0) {
+  f = std::make_unique<BufferedFile>();
+  if (int error = f->Replace(path); error == 0) {
     DistributionSlots* d = DistributionSlotArray(true);
     int outCount = std::clamp<int>(ListOr(s.outputs).count, 0, MaxSampleListEntries);
     for (int k = 0; k < outCount; ++k) {
@@ -178,33 +189,37 @@ void WriteLegacyMoments(const RunResultsSetup& s, std::vector<std::string>& mess
       if (d && !d->tables[k].empty())
         for (std::size_t q = 0; q < 101 && q < d->tables[k].size(); ++q)
           EncodeReal48(d->tables[k][q], record + 6 * q);
-      f.Write(record, sizeof record);
+      f->Write(record, sizeof record);
     }
-    if (!f.Close()) WriteFailed(messages, path);
+    if (int failed = RunFiles().Finish(std::move(f)); failed != 0)
+      WriteFailed(messages, path, failed);
   } else {
-    WriteFailed(messages, path);
+    WriteFailed(messages, path, error);
   }
 }
 
-// The ".TPS" kept for the belief-net hand-over holds the selected columns only.
-void KeepSelectedColumns(const RunResultsSetup& s, std::vector<std::string>& messages) {
+// The ".TPS" kept for the belief-net hand-over holds the selected columns
+// only: true when a file of those replaces the store's own (written or failed).
+bool KeepSelectedColumns(const RunResultsSetup& s, std::vector<std::string>& messages) {
   const SampleStore& st = *s.store;
   int n = st.RecordWidth();
   std::vector<int> keep;
   for (int j = 1; j <= n; ++j)
     if (s.selection[j]) keep.push_back(j - 1);
-  if (static_cast<int>(keep.size()) >= n) return;
+  if (static_cast<int>(keep.size()) >= n) return false;
   std::vector<SampleColumn> cols;
   if (!st.ReadColumns(0, n, cols)) {
-    WriteFailed(messages, st.Path());
-    return;
+    WriteFailed(messages, st.Path(), errno != 0 ? errno : EIO);
+    return true;
   }
   std::vector<float> rows;
   rows.reserve(static_cast<std::size_t>(st.Records()) * keep.size());
   for (int64_t r = 0; r < st.Records(); ++r)
     for (int j : keep)
       rows.push_back(cols[static_cast<std::size_t>(j)][static_cast<std::size_t>(r)]);
-  if (!WriteBytes(st.Path(), rows.data(), rows.size() * 4)) WriteFailed(messages, st.Path());
+  if (int error = WriteBytes(st.Path(), rows.data(), rows.size() * 4); error != 0)
+    WriteFailed(messages, st.Path(), error);
+  return true;
 }
 
 }  // namespace
@@ -223,7 +238,8 @@ bool WriteRunResults(const RunResultsSetup& s, std::vector<std::string>& message
   if (s.legacyFiles && ListOr(s.outputs).count > 0 && s.userQuantileFlag && s.options != 1 &&
       (modelType <= 2 || modelType == ModelTypeZoziVor) && s.userQuantiles) {
     std::string path = LegacyName(s, ".USE");
-    if (!WriteBytes(path, s.userQuantiles, sizeof(TUserQuantiles))) WriteFailed(messages, path);
+    if (int error = WriteBytes(path, s.userQuantiles, sizeof(TUserQuantiles)); error != 0)
+      WriteFailed(messages, path, error);
   }
   // The results record.
   if (data) FillResultsRecord(s, *data, modelType, messages);
@@ -237,6 +253,7 @@ bool WriteRunResults(const RunResultsSetup& s, std::vector<std::string>& message
       c.ready = c.matrix.size() == static_cast<std::size_t>(c.n) * static_cast<std::size_t>(c.n);
     } else {
       messages.push_back("Failed to read the sample store " + s.store->Path());
+      RunFiles().Fail();
     }
   }
   if (s.legacyFiles) WriteLegacyMoments(s, messages);
@@ -244,8 +261,8 @@ bool WriteRunResults(const RunResultsSetup& s, std::vector<std::string>& message
   // hand-over, deleted otherwise.
   c.keepStore = (s.options & 8) != 0;
   if (haveStore) {
-    if (c.keepStore) {
-      if (s.selection) KeepSelectedColumns(s, messages);
+    if (c.keepStore && !(s.selection && KeepSelectedColumns(s, messages))) {
+      if (int error = s.store->Keep(); error != 0) WriteFailed(messages, s.store->Path(), error);
       s.store->Reset();
     } else {
       s.store->Delete();

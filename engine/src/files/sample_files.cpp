@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "files/buffered_file.h"
+#include "files/run_files.h"
 #include "model/export_guard.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
@@ -216,11 +217,17 @@ struct SampleFileWriter::Impl {
   bool CreateFile(int p, const std::string& name);
   void WriteFailed(int p) {
     if (!pass[p].open) return;
-    pass[p].file.Close();
+    const int error = pass[p].file.Error();
+    pass[p].file.Discard();
     pass[p].open = false;
-    messages.push_back("Failed to write sample file " + pass[p].name);
+    Failed(p, ErrorText(error));
   }
-  void CorrectCount(int p);
+  // A file not written: named, with the reason; the run puts no file in place.
+  void Failed(int p, const std::string& reason) {
+    messages.push_back("Failed to write sample file " + pass[p].name + ": " + reason);
+    RunFiles().Fail();
+  }
+  bool CorrectCount(int p);
   // The headers: ".sam" with the name lists and the sample count, ".sae"
   // with one line of names.
   void WriteSamHeader(const std::vector<std::string_view>& names, int inputColumns, bool remarks,
@@ -474,7 +481,8 @@ bool SampleFileWriter::Impl::CreateFile(int p, const std::string& name) {
     err = f.file.Replace(alt);
   }
   if (err != 0) {
-    messages.push_back("Failed to create sample file " + f.name);
+    messages.push_back("Failed to create sample file " + f.name + ": " + ErrorText(err));
+    RunFiles().Fail();
     return false;
   }
   return true;
@@ -538,8 +546,11 @@ bool SampleFileWriter::OpenFiles(const SampleFileSetup& s) {
 
   bool continuing = !s.separateFiles && s.simulations > 1 && s.simulationIndex > 1;
   if (!continuing) {
-    for (int p = 0; p < 2; ++p)
-      if (m.pass[p].open) m.CloseFile(p, true);
+    // Files of a series that never reached its last simulation are given up.
+    for (PassFile& f : m.pass) {
+      if (f.open) f.file.Discard();
+      f.open = false;
+    }
   }
   m.separate = s.separateFiles;
   m.simulations = s.simulations;
@@ -593,35 +604,34 @@ void SampleFileWriter::WriteSample(const double* inputs, const double* outputs) 
   if (++m.filling->samples == m.blockSamples) m.Submit();
 }
 
-void SampleFileWriter::Impl::CorrectCount(int p) {
+// In the file still being written, before it is put in place.
+bool SampleFileWriter::Impl::CorrectCount(int p) {
   PassFile& f = pass[p];
-  if (f.countOffset < 0 || f.written == f.announced) return;
+  if (f.countOffset < 0 || f.written == f.announced) return true;
   std::string text = std::to_string(f.written);
   int fieldWidth = f.countDigits + 4;  // the digits and the four blanks before ";*"
-  bool ok;
   // At least one blank stays before ";*": a count run into it ("12345;*")
   // would no longer read as a number.
   if (static_cast<int>(text.size()) < fieldWidth) {
     if (static_cast<int>(text.size()) < f.countDigits)
       text.append(static_cast<std::size_t>(f.countDigits) - text.size(), ' ');
-    ok = OverwriteFileBytes(f.name, f.countOffset, text);
-  } else {
-    ok = ReplaceFileBytes(f.name, f.countOffset, static_cast<std::size_t>(fieldWidth),
-                          text + "    ");
+    return f.file.ReplaceAt(f.countOffset, text.size(), text);
   }
-  if (!ok) messages.push_back("Failed to correct the sample count of sample file " + f.name);
+  return f.file.ReplaceAt(f.countOffset, static_cast<std::size_t>(fieldWidth), text + "    ");
 }
 
+// The file is complete: held for the run's files to be put in place together.
 void SampleFileWriter::Impl::CloseFile(int p, bool correctCount) {
   PassFile& f = pass[p];
   if (!f.open) return;
-  bool ok = f.file.Close();
   f.open = false;
-  if (!ok) {
-    messages.push_back("Failed to write sample file " + f.name);
+  if (correctCount && p == 0 && !CorrectCount(p)) {
+    const int error = f.file.Error();
+    f.file.Discard();
+    Failed(p, ErrorText(error));
     return;
   }
-  if (correctCount && p == 0) CorrectCount(p);
+  if (const int error = RunFiles().Finish(f.file); error != 0) Failed(p, ErrorText(error));
 }
 
 void SampleFileWriter::Close(bool lastSimulation) {
@@ -630,12 +640,13 @@ void SampleFileWriter::Close(bool lastSimulation) {
   // Samples that could not be formatted or written (a formatter ran out of
   // memory) leave the files incomplete: they are given up, the previous
   // files stay, and each is named as not written.
-  if (m.Finish()) {
-    for (PassFile& f : m.pass) {
-      if (!f.open) continue;
-      f.file.Discard();
-      f.open = false;
-      m.messages.push_back("Failed to write sample file " + f.name);
+  if (std::exception_ptr thrown = m.Finish()) {
+    const std::string reason = ExceptionText(thrown);
+    for (int p = 0; p < 2; ++p) {
+      if (!m.pass[p].open) continue;
+      m.pass[p].file.Discard();
+      m.pass[p].open = false;
+      m.Failed(p, reason);
     }
     return;
   }
@@ -661,9 +672,10 @@ void SampleFileWriter::Close(bool lastSimulation) {
 }
 
 void SampleFileWriter::Abandon() {
-  impl_->Finish();  // what the run wrote stays written; a failure no longer matters
+  impl_->Finish();  // a failure no longer matters
+  // An aborted run puts nothing in place: the previous files stay.
   for (PassFile& f : impl_->pass) {
-    if (f.open) f.file.Close();
+    if (f.open) f.file.Discard();
     f.open = false;
   }
 }

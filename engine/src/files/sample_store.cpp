@@ -15,9 +15,11 @@
 #include <new>
 
 #include "files/result_files.h"
+#include "files/run_files.h"
 #include "files/sample_files.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
+#include "tesmira/record_checks.h"
 #include "text/value_text.h"
 
 namespace tesmira {
@@ -63,14 +65,14 @@ SampleStore& RunSampleStore() {
 
 bool SampleStore::Create(const std::string& path, int inputCount, int outputCount,
                          bool keepOutputs) {
-  file_.Close();
+  Reset();
   ResetRunCorrelations();
   path_ = path;
   inputCount_ = std::clamp(inputCount, 0, static_cast<int>(MaxSampleListEntries));
   outputCount_ = std::clamp(outputCount, 0, static_cast<int>(MaxSampleListEntries));
   keepOutputs_ = keepOutputs;
   records_ = 0;
-  failed_ = file_.Create(path) != 0;
+  failed_ = file_.Replace(path) != 0;
   return !failed_;
 }
 
@@ -110,18 +112,30 @@ bool SampleStore::Finish() {
   return !failed_;
 }
 
+int SampleStore::Keep() {
+  if (!file_.IsOpen() || kept_) return EIO;
+  kept_ = true;
+  return RunFiles().Finish(file_);
+}
+
 void SampleStore::Delete() {
-  file_.Close();
-  if (!path_.empty()) std::remove(path_.c_str());
+  if (!kept_) file_.Discard();
   Reset();
 }
 
 void SampleStore::Reset() {
-  file_.Close();
+  if (!kept_) file_.Discard();
+  kept_ = false;
   path_.clear();
   records_ = 0;
   inputCount_ = outputCount_ = 0;
   failed_ = false;
+}
+
+int SampleStore::OpenForReading() const {
+  if (!file_.IsOpen()) return ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!file_.Flush()) return -1;
+  return ::fcntl(file_.Fd(), F_DUPFD_CLOEXEC, 0);
 }
 
 bool SampleStore::ReadColumns(int first, int count, std::vector<SampleColumn>& cols) const {
@@ -132,7 +146,7 @@ bool SampleStore::ReadColumns(int first, int count, std::vector<SampleColumn>& c
   cols.resize(static_cast<std::size_t>(count));
   for (auto& c : cols) c.resize(static_cast<std::size_t>(records_));
   if (records_ == 0 || count == 0) return true;
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenForReading();
   if (fd < 0) return false;
   const std::size_t recordBytes = static_cast<std::size_t>(width) * 4;
   const int64_t chunkRecords = std::max<int64_t>(1, (1 << 22) / static_cast<int64_t>(recordBytes));
@@ -330,22 +344,26 @@ bool WriteDistributionFile(const std::string& folder, const std::string& name,
   std::string ext = extension.empty() ? ".DIS" : extension;
   std::string path = folder + name + ext;
   // The file is named after an object: a name that holds a path separator
-  // would put it outside the folder.
-  if (name.find_first_of("/\\") != std::string::npos) {
-    messages.push_back("Failed to create distribution file " + path);
+  // would put it outside the folder, a control character in a name no
+  // folder list shows.
+  if (!AcceptedNameLetters(name)) {
+    messages.push_back("Failed to create distribution file " + path +
+                       ": the name holds a letter no file name may hold");
+    RunFiles().Fail();
     return false;
   }
-  BufferedFile f;
-  int err = f.Replace(path);
+  auto f = std::make_unique<BufferedFile>();
+  int err = f->Replace(path);
   if (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY || err == EBUSY) {
     std::string alt = folder + name + ".tmp" + ext;
     messages.push_back("Distribution file " + name + ext + " is write-protected, " + name + ".tmp" +
                        ext + " is used instead");
     path = alt;
-    err = f.Replace(path);
+    err = f->Replace(path);
   }
   if (err != 0) {
-    messages.push_back("Failed to create distribution file " + path);
+    messages.push_back("Failed to create distribution file " + path + ": " + ErrorText(err));
+    RunFiles().Fail();
     return false;
   }
   int r = static_cast<int>(table.size()) - 1;
@@ -356,10 +374,11 @@ bool WriteDistributionFile(const std::string& folder, const std::string& name,
     char buf[40];
     line.append(buf, FormatScientific(table[static_cast<std::size_t>(i)], 15, 4, buf));
     line += "\r\n";
-    f.Write(line.data(), line.size());
+    f->Write(line.data(), line.size());
   }
-  if (!f.Close()) {
-    messages.push_back("Failed to write distribution file " + path);
+  if (const int error = RunFiles().Finish(std::move(f)); error != 0) {
+    messages.push_back("Failed to write distribution file " + path + ": " + ErrorText(error));
+    RunFiles().Fail();
     return false;
   }
   return true;
@@ -442,6 +461,7 @@ bool BuildEmpiricalDistributions(const SampleStore& store, const TSampleList& li
         }
         int position = store.InputCount() + k + 1;
         bool selected = !setup.distributionSelection || setup.distributionSelection[position];
+        // A file not written fails the run (its message names it).
         if (selected)
           WriteDistributionFile(setup.folder, std::string(ShortStringView(list.entries[k].name)),
                                 setup.extension, table, messages);

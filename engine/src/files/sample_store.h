@@ -77,7 +77,8 @@ class SampleStore {
  public:
   // Creates the file empty (and forgets the correlations of the last run); a
   // record holds the input values and, with keepOutputs, the output values
-  // after them, as singles.
+  // after them, as singles. The file is a temporary beside path: path keeps
+  // its previous file unless Keep puts this one in its place.
   bool Create(const std::string& path, int inputCount, int outputCount, bool keepOutputs);
   // Appends the lists' current values as one record and updates the running
   // extremes of the run's distribution tables.
@@ -86,10 +87,15 @@ class SampleStore {
   void Append(const double* inputs, const double* outputs);
   // Flushes the file; false when any write failed.
   bool Finish();
-  // Closes (when open) and deletes the file.
+  // The file replaces path with the run's other files (RunFileSet); 0, or
+  // the errno when it could not be written.
+  int Keep();
+  // Gives up the file: path keeps its previous file.
   void Delete();
-  // Forgets the store without deleting its file.
+  // Forgets the store (a file kept stays with the run's files).
   void Reset();
+  // The errno of the first failure of the file, 0 for none.
+  int Error() const { return file_.Error(); }
 
   const std::string& Path() const { return path_; }
   int InputCount() const { return inputCount_; }
@@ -98,17 +104,23 @@ class SampleStore {
   int64_t Records() const { return records_; }
   bool Failed() const { return failed_; }
 
+  // A descriptor for reading the records written (the caller closes it);
+  // -1 on failure. The file being written has no name yet: it is read
+  // through its own descriptor.
+  int OpenForReading() const;
+
   // Reads columns [first, first + count) of every record into cols[c] (each
   // resized to Records()); false on a read error.
   bool ReadColumns(int first, int count, std::vector<SampleColumn>& cols) const;
 
  private:
-  BufferedFile file_;
+  mutable BufferedFile file_;  // read back (flushed first) while written
   std::string path_;
   int inputCount_ = 0, outputCount_ = 0;
   bool keepOutputs_ = false;
   int64_t records_ = 0;
   bool failed_ = false;
+  bool kept_ = false;  // held by the run's files until they are put in place
 };
 
 // The run's store.

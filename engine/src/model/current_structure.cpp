@@ -5,6 +5,7 @@
 #include "model/short_string.h"
 #include "model/store_state.h"
 #include "tesmira/model.h"
+#include "tesmira/record_checks.h"
 #include "tesmira/structures.h"
 
 namespace tesmira {
@@ -361,7 +362,7 @@ void* SetCurrentDependenceStructureRoot(void* node, const char* name) {
     int rootIndex = i;
     if (!n.empty()) {
       if (node && Design2()) {
-        if (!NameTakenElsewhere(n, i)) {
+        if (!NameTakenElsewhere(n, i) && AcceptedNameLetters(n)) {
           SetNodeStructureName(node, n);
           int p = ParentIndex(i);
           if (p && IsCompositeType(p)) SetNodeStructureName(NodeAt(p), n);

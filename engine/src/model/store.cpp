@@ -5,6 +5,7 @@
 #include "model/short_string.h"
 #include "model/store_state.h"
 #include "tesmira/model.h"
+#include "tesmira/record_checks.h"
 #include "tesmira/structures.h"
 
 namespace tesmira {
@@ -240,6 +241,11 @@ int32_t Create_extended_random_variable(const TExtendedRandomVariable* record,
     if (!rv) return 0;
     std::memcpy(rv, record, sizeof *rv);
     NormaliseName(rv->distribution.name);
+    // What the model file could not give back is not taken.
+    if (!ValidVariableRecord(*rv, true)) {
+      detail::FreeRecord(rv);
+      return 0;
+    }
     int k = VariableCount() + 1;
     m->vars[k] = rv;
     m->varCount = k;
@@ -260,6 +266,12 @@ int32_t Update_extended_random_variable(const TExtendedRandomVariable* record,
     int k = VariableIndexByName(oldName);
     if (int clash = RenameClash(nn, KindVariable, k); clash != 0 && k != 0) return clash;
     if (k == 0) return 0;
+    if (!AcceptedNameLetters(nn)) return 0;
+    {
+      TExtendedRandomVariable copy = *record;
+      NormaliseName(copy.distribution.name);
+      if (!ValidVariableRecord(copy, true)) return 0;
+    }
     TExtendedRandomVariable* rv = m->vars[k];
     if (rv != record) std::memmove(rv, record, sizeof *rv);
     NormaliseName(rv->distribution.name);
@@ -329,6 +341,10 @@ int32_t Create_UDF(const TUdf* record, TUdf** out, int32_t* size) {
     if (!f) return 0;
     std::memcpy(f, record, sizeof *f);
     NormaliseName(f->name);
+    if (!ValidFormulaRecord(*f)) {
+      detail::FreeRecord(f);
+      return 0;
+    }
     int k = FormulaCount() + 1;
     m->formulas[k - 1] = f;
     m->formulaCount = k;
@@ -347,6 +363,12 @@ int32_t Update_UDF(const TUdf* record, TUdf** out, const char* newName) {
     std::string_view nn = NameArg(newName);
     if (k == 0) return 0;
     if (int clash = RenameClash(nn, KindFormula, k)) return clash;
+    if (!AcceptedNameLetters(nn)) return 0;
+    {
+      TUdf copy = *record;
+      NormaliseName(copy.name);
+      if (!ValidFormulaRecord(copy)) return 0;
+    }
     TUdf* f = m->formulas[k - 1];
     if (f != record) std::memmove(f, record, sizeof *f);
     NormaliseName(f->name);

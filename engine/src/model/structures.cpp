@@ -11,6 +11,7 @@
 #include "model/store_state.h"
 #include "model/structure_cells.h"
 #include "tesmira/model.h"
+#include "tesmira/record_checks.h"
 #include "tesmira/structures.h"
 
 namespace tesmira {
@@ -146,6 +147,10 @@ int32_t Create_dep_node(const void* record, void** out, int32_t* size) {
         }
       }
     }
+    if (!AcceptedNameLetters(name)) return 0;
+    if (v2 && record &&
+        !AcceptedNameLetters(ShortStringView(static_cast<const TDepNodeV2*>(record)->structName)))
+      return 0;
     if (!v2 && record) {
       auto* r = static_cast<const TDepNodeV1*>(record);
       if (r->varName[0] > MaxNameLength || r->parentName[0] > MaxNameLength) return 0;
@@ -203,6 +208,7 @@ int32_t Update_dep_node(const void* record, void** out, const char* newName) {
       }
     if (i == 0) return 0;
     std::string_view nn = NameArg(newName);
+    if (!AcceptedNameLetters(nn)) return 0;
     // The node's own name (in any case) is no rename: its variable holds that
     // name too, which is no clash.
     if (!nn.empty() && !SameName(nn, oldName)) {
@@ -627,7 +633,8 @@ void GetDepNodeName(void* node, char* out) {
 
 void SetDepNodeName(void* node, const char* name) {
   tesmira::GuardedVoid([&] {
-    if (NodeIndexOf(node)) SetNodeVariableName(node, NameArg(name));
+    if (NodeIndexOf(node) && AcceptedNameLetters(NameArg(name)))
+      SetNodeVariableName(node, NameArg(name));
   });
 }
 

@@ -165,7 +165,7 @@ std::string SummaryLine(const TSampleData& d, int row) {
   switch (row) {
     case 1: {
       std::string line = "Input model file name: " + GetShort(d.modelName);
-      return line.substr(0, 31);
+      return line.substr(0, LetterCut(line, 31));
     }
     case 2: {
       std::string line = "Number of Samples used: " + std::to_string(d.accepted) + ", of " +

@@ -11,7 +11,10 @@
 #include "dependence/copulas.h"
 #include "dependence/generator.h"
 #include "distributions/distribution_types.h"
+#include "files/belief_net.h"
+#include "files/buffered_file.h"
 #include "files/result_files.h"
+#include "files/run_files.h"
 #include "files/sample_files.h"
 #include "files/sample_store.h"
 #include "formula/formula_set.h"
@@ -111,13 +114,14 @@ class MonteCarloRun {
       EndNetwork();
       return code;
     }
+    RunFiles().Begin();
     OpenOutputs();
     Loop();
     source_.reset();
     KeepLastSample();
     WriteResults();
     EndNetwork();
-    return ResultCode();
+    return Settle(ResultCode());
   }
 
  private:
@@ -140,6 +144,7 @@ class MonteCarloRun {
   void WriteResults();
   void WriteResultFiles(std::vector<std::string>& fileMessages);
   int32_t ResultCode();
+  int32_t Settle(int32_t code);
 
   RunSettings& s_;
   TSampleList& inputs_;
@@ -383,8 +388,11 @@ void MonteCarloRun::OpenOutputs() {
   std::string_view modelBaseName = BaseNameOf(ShortStringView(Model()->fileName));
   if (modelBaseName.empty()) modelBaseName = s_.sampleBaseName;
   if (!store_.Create(DerivedName(modelBaseName, FileKindSampleStore), inputs_.count, outputs_.count,
-                     outputsPresent_))
-    AppendMessage(message_, "Failed to create the sample store " + store_.Path());
+                     outputsPresent_)) {
+    AppendMessage(message_, "Failed to create the sample store " + store_.Path() + ": " +
+                                ErrorText(store_.Error()));
+    RunFiles().Fail();
+  }
 
   if (written_ == 0 || s_.options == 0 || (s_.options & RunWriteBinary) || sampleFile_.empty())
     return;
@@ -563,7 +571,11 @@ void MonteCarloRun::WriteResults() {
 
 // Empirical distributions, the sample results block and the result files.
 void MonteCarloRun::WriteResultFiles(std::vector<std::string>& fileMessages) {
-  if (!store_.Finish()) fileMessages.push_back("Failed to write the sample store " + store_.Path());
+  if (!store_.Finish()) {
+    fileMessages.push_back("Failed to write the sample store " + store_.Path() + ": " +
+                           ErrorText(store_.Error()));
+    RunFiles().Fail();
+  }
   const std::string folder = ModelFolderText();
   EmpiricalSetup in;
   in.outputs = false;
@@ -616,13 +628,10 @@ void MonteCarloRun::WriteResultFiles(std::vector<std::string>& fileMessages) {
     rs.correlations = &correlations;
   WriteRunResults(rs, fileMessages);
   // The belief-net program reads the kept ".TPS" with this description.
-  if ((s_.options & RunWriteBinary) && !WriteRvInfoFile()) {
-    char name[256];
-    DerivedFileName(std::string(BaseNameOf(ShortStringView(Model()->fileName))).c_str(),
-                    FileKindSampleStore, name);
-    char info[256];
-    ChangeFileExtension(name, "RVINFO", info);
-    fileMessages.push_back("Failed to write result file " + std::string(info));
+  if (int error = (s_.options & RunWriteBinary) ? WriteRvInfo() : 0; error != 0) {
+    fileMessages.push_back("Failed to write result file " + RvInfoFileName() + ": " +
+                           ErrorText(error));
+    RunFiles().Fail();
   }
 }
 
@@ -635,6 +644,25 @@ int32_t MonteCarloRun::ResultCode() {
   if (!networkMessage_.empty()) code = RunZoziVorFailure;
   if (stop_ && !evaluatorMessage_.empty()) code = RunStoppedWithMessage;
   if (tablesFailed_) code = RunInitFailure;
+  return code;
+}
+
+// The run's files replace the previous ones together, or none does: a file
+// that could not be written fails the run, and a run that failed (nothing
+// accepted, a network or table failure) leaves the previous results as they
+// were. A stopped run is a result: its files hold the samples accepted
+// before the stop and replace the previous ones like a completed run's.
+int32_t MonteCarloRun::Settle(int32_t code) {
+  RunFileSet& files = RunFiles();
+  std::vector<std::string> messages;
+  if (files.Failed()) code = RunFileFailure;
+  const bool stopped = stoppedByCallback_ && code == RunNoRuns;
+  if (code == RunCompleted || code == RunStoppedWithMessage || stopped) {
+    if (!files.Commit(messages)) code = RunFileFailure;
+  } else {
+    files.Abandon(files.Failed() ? &messages : nullptr);
+  }
+  for (const std::string& m : messages) AppendMessage(message_, m);
   return code;
 }
 

@@ -8,6 +8,7 @@
 #include "dependence/copula_tables.h"
 #include "distributions/distribution_operations.h"
 #include "distributions/distribution_types.h"
+#include "files/run_files.h"
 #include "files/sample_files.h"
 #include "model/export_guard.h"
 #include "model/file_names.h"
@@ -272,6 +273,15 @@ bool Init_simul(void) {
                                 [&]() -> bool { return tesmira::AllocateSimulationBlocks(); });
 }
 
+namespace {
+
+std::string& LastRunMessage() {
+  static std::string message;
+  return message;
+}
+
+}  // namespace
+
 int32_t Run_simul(TRunRequest* request) {
   return tesmira::Guarded<int32_t>(RunInitFailure, [&]() -> int32_t {
     if (request == nullptr) return RunInitFailure;
@@ -280,14 +290,32 @@ int32_t Run_simul(TRunRequest* request) {
     try {
       code = tesmira::Run(*request, message);
     } catch (...) {
-      // Nothing crosses the interface: an allocation failure is reported as such.
+      // Nothing crosses the interface: the run fails with its cause, and
+      // none of its files replaces a previous one.
       tesmira::SampleOutput().Abandon();
-      message = "Initialization failure";
+      tesmira::RunFiles().Abandon();
+      const std::string reason = tesmira::ExceptionText(std::current_exception());
+      message = reason == "not enough memory" ? "Not enough memory for the simulation"
+                                              : "Simulation failure: " + reason;
       code = RunInitFailure;
     }
     tesmira::ReleaseRunTables();
     tesmira::FreeOldBandTable();
-    tesmira::SetShortString(request->message, 255, message);
+    LastRunMessage() = message;
+    tesmira::SetShortString(request->message, 255,
+                            std::string_view(message).substr(0, tesmira::LetterCut(message, 255)));
     return code;
+  });
+}
+
+int32_t GetRunMessage(char* text, int32_t size) {
+  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
+    const std::string& m = LastRunMessage();
+    if (text && size > 0) {
+      const std::size_t n = tesmira::LetterCut(m, static_cast<std::size_t>(size - 1));
+      m.copy(text, n);
+      text[n] = '\0';
+    }
+    return static_cast<int32_t>(std::min<std::size_t>(m.size(), INT32_MAX));
   });
 }

@@ -110,7 +110,7 @@ bool SumCrossProducts(const SampleStore& store, bool rank,
   const int n = store.RecordWidth();
   const int64_t N = store.Records();
   const std::size_t nn = static_cast<std::size_t>(n);
-  int fd = ::open(store.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = store.OpenForReading();
   if (fd < 0) return false;
   const std::size_t recordBytes = static_cast<std::size_t>(n) * 4;
   const int64_t chunk = std::max<int64_t>(1, (1 << 22) / static_cast<int64_t>(recordBytes));

@@ -89,7 +89,7 @@ TEST_F(AllocationFailure, ASaveThatRunsOutOfMemoryFailsAndKeepsTheFile) {
 
 TEST_F(AllocationFailure, ARunThatRunsOutOfMemoryReportsItsFailure) {
   TRunRequest r = TreeRun();
-  int failures = 0;
+  int failures = 0, told = 0;
   for (long k = 0; k < 100000; k += 1 + k / 8) {
     g_countdown = k;
     const int32_t code = Run_simul(&r);
@@ -99,9 +99,17 @@ TEST_F(AllocationFailure, ARunThatRunsOutOfMemoryReportsItsFailure) {
       EXPECT_EQ(code, 1);
       break;
     }
-    if (code == RunInitFailure) ++failures;
+    if (code == RunInitFailure) {
+      ++failures;
+      // Memory that could not be had is said as such, not as any failure.
+      const std::string m(reinterpret_cast<const char*>(r.message + 1), r.message[0]);
+      EXPECT_TRUE(m == "Initialization failure" || m == "Not enough memory for the simulation")
+          << "allocation " << k << ": " << m;
+      if (m == "Not enough memory for the simulation") ++told;
+    }
   }
   EXPECT_GT(failures, 0);
+  EXPECT_GT(told, 0);
   EXPECT_EQ(Run_simul(&r), 1);
 }
 

@@ -433,7 +433,8 @@ TEST_F(ContainerTest, ADistributionFileNeverLeavesItsFolder) {
   EXPECT_FALSE(tesmira::WriteDistributionFile(folder, "../x", ".DIS", table, messages));
   EXPECT_FALSE(std::filesystem::exists(Path("x.DIS")));
   EXPECT_EQ(messages,
-            std::vector<std::string>{"Failed to create distribution file " + folder + "../x.DIS"});
+            std::vector<std::string>{"Failed to create distribution file " + folder +
+                                     "../x.DIS: the name holds a letter no file name may hold"});
   EXPECT_TRUE(tesmira::WriteDistributionFile(folder, "x", ".DIS", table, messages));
   EXPECT_TRUE(std::filesystem::exists(folder + "x.DIS"));
 }

@@ -55,6 +55,37 @@ TEST_F(ReplaceFile, NewContentArrivesOnCloseOnly) {
   EXPECT_EQ(Strays(dir_, {"a.txt"}), 0);
 }
 
+// Bytes written earlier are replaced in the file still being written,
+// before it takes the target's place: by as many bytes, or by more, which
+// move the later bytes back (over more than one buffer of them).
+TEST_F(ReplaceFile, WrittenBytesAreReplacedBeforeTheFileIsInPlace) {
+  const std::string path = Path("count.sam");
+  WriteAll(path, "old");
+  std::string body;
+  for (int i = 0; body.size() < (3u << 20); ++i) body += std::to_string(i) + "\r\n";
+  struct Case {
+    std::size_t oldLength;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{2, "99"}, Case{6, "1234567    "}}) {
+    SCOPED_TRACE(c.bytes);
+    const std::string before = ReadAll(path);
+    BufferedFile f;
+    ASSERT_EQ(f.Replace(path), 0);
+    ASSERT_TRUE(f.Write("12    ;*\r\n", 10));
+    ASSERT_TRUE(f.Write(body.data(), body.size()));
+    ASSERT_TRUE(f.ReplaceAt(0, c.oldLength, c.bytes));
+    EXPECT_EQ(ReadAll(path), before);
+    ASSERT_TRUE(f.Write("end", 3));
+    ASSERT_TRUE(f.Close());
+    const std::string expected =
+        c.bytes + std::string("12    ;*\r\n").substr(c.oldLength) + body + "end";
+    const std::string now = ReadAll(path);
+    EXPECT_EQ(now.size(), expected.size());
+    EXPECT_TRUE(now == expected) << now.substr(0, 40);
+  }
+}
+
 TEST_F(ReplaceFile, ALinkKeepsPointingAtTheReplacedFile) {
   WriteAll(Path("real.txt"), "old");
   fs::create_symlink(Path("real.txt"), Path("link.txt"));

@@ -200,7 +200,8 @@ TEST_F(SampleFilesTest, UncreatableFileIsReported) {
   EXPECT_FALSE(SampleOutput().Open(s));
   auto messages = SampleOutput().TakeMessages();
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "Failed to create sample file " + (dir_ / "missing/model.sam").string());
+  EXPECT_EQ(messages[0], "Failed to create sample file " + (dir_ / "missing/model.sam").string() +
+                             ": No such file or directory");
 }
 
 TEST_F(SampleFilesTest, SelectionAndColumnMapChooseColumns) {
@@ -403,11 +404,12 @@ TEST_F(SampleFilesTest, ManyBlocksReachTheFilesInOrder) {
   EXPECT_TRUE(sae.substr(sae.find("\r\n") + 2) == saeLines) << "the .sae samples differ";
 }
 
-// An aborted run closes the files with every sample it took, and neither
-// draws nor corrects anything more.
-TEST_F(SampleFilesTest, AbandonKeepsTheSamplesTaken) {
+// An aborted run puts neither file in place: the previous files stay, and a
+// file that never existed is not made.
+TEST_F(SampleFilesTest, AbandonKeepsThePreviousFiles) {
   Name(in_, 1, "a");
   Name(out_, 1, "y");
+  WriteAll(dir_ / "cut.SAP.sam", "old sam");
   SampleFileSetup s = Setup("cut.SAP.sam", 5000);
   s.uniform = &FixedUniform;
   ASSERT_TRUE(SampleOutput().Open(s));
@@ -419,14 +421,10 @@ TEST_F(SampleFilesTest, AbandonKeepsTheSamplesTaken) {
   EXPECT_FALSE(SampleOutput().IsOpen(0));
   EXPECT_EQ(SampleOutput().SamplesWritten(0), 3001);
   EXPECT_TRUE(SampleOutput().TakeMessages().empty());
-  std::string sam = ReadAll(dir_ / "cut.SAP.sam");
-  std::string count = "5000    ;* Number of samples per variable\r\n";
-  std::size_t body = sam.find(count);
-  ASSERT_NE(body, std::string::npos) << "the announced count stays";
-  EXPECT_EQ(sam.size() - body - count.size(), 3001u * 2 * 13) << "no pairs drawn";
-  EXPECT_EQ(sam.substr(sam.size() - 26), " 3.0000E+03\r\n-3.0000E+03\r\n");
-  std::string sae = ReadAll(dir_ / "cut.SAP.sae");
-  EXPECT_EQ(sae.substr(sae.size() - 26), " 3.0000E+03, -3.0000E+03\r\n");
+  EXPECT_EQ(ReadAll(dir_ / "cut.SAP.sam"), "old sam");
+  EXPECT_FALSE(fs::exists(dir_ / "cut.SAP.sae"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+      << "no temporary left";
 }
 
 TEST_F(SampleFilesTest, WriteFailureIsReported) {
@@ -440,7 +438,8 @@ TEST_F(SampleFilesTest, WriteFailureIsReported) {
   SampleOutput().Close(true);
   auto messages = SampleOutput().TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Failed to write sample file " + (dir_ / "full.sam").string());
+  EXPECT_EQ(messages[0], "Failed to write sample file " + (dir_ / "full.sam").string() +
+                             ": No space left on device");
   EXPECT_EQ(SampleOutput().SamplesWritten(1), 100000);
 }
 
@@ -461,9 +460,11 @@ TEST_F(SampleFilesTest, AFormatterFailureIsAWriteFailure) {
   for (int i = 0; i < 100000; ++i) SampleOutput().WriteSample(in_, out_);
   SampleOutput().Close(true);
   SetSampleFormatFault(-1);
-  EXPECT_EQ(SampleOutput().TakeMessages(),
-            (std::vector<std::string>{"Failed to write sample file " + (dir_ / "f.sam").string(),
-                                      "Failed to write sample file " + (dir_ / "f.sae").string()}));
+  EXPECT_EQ(
+      SampleOutput().TakeMessages(),
+      (std::vector<std::string>{
+          "Failed to write sample file " + (dir_ / "f.sam").string() + ": not enough memory",
+          "Failed to write sample file " + (dir_ / "f.sae").string() + ": not enough memory"}));
   EXPECT_FALSE(SampleOutput().IsOpen(0));
   EXPECT_FALSE(SampleOutput().IsOpen(1));
   EXPECT_EQ(ReadAll(dir_ / "f.sam"), "old sam");

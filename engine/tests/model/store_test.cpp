@@ -329,3 +329,45 @@ TEST_F(StoreTest, RunDataIsKeptBesideTheRecords) {
 }
 
 }  // namespace
+
+// One rule for names, whichever exported function a name comes through: a
+// control character or a path separator is refused, and nothing changes.
+TEST_F(StoreTest, NamesWithRefusedLettersAreNeverStored) {
+  AddVariable("demand");
+  AddFormula("profit", "demand*2");
+  ASSERT_GT(Create_dep_node(nullptr, nullptr, nullptr), 0);
+  void* node = GetNode(1);
+  SetDepNodeName(node, "demand");
+  const char* refused[] = {"dem/and",     "dem\\and", "../x",   "tab\tname",
+                           "line\nbreak", "bell\x07", "del\x7f"};
+  for (const char* name : refused) {
+    SCOPED_TRACE(testing::PrintToString(std::string(name)));
+    TExtendedRandomVariable rv = NormalVariable(name);
+    TExtendedRandomVariable* out = nullptr;
+    EXPECT_EQ(Create_extended_random_variable(&rv, &out, nullptr), 0);
+    TUdf f = Formula(name, "1");
+    EXPECT_EQ(Create_UDF(&f, nullptr, nullptr), 0);
+    TExtendedRandomVariable copy = *GetRanVar(1);
+    EXPECT_EQ(Update_extended_random_variable(&copy, &out, name, true), 0);
+    TUdf fc = *GetUDF(0);
+    EXPECT_EQ(Update_UDF(&fc, nullptr, name), 0);
+    EXPECT_EQ(Update_dep_node(node, nullptr, name), 0);
+    SetDepNodeName(node, name);
+    SetCurrentDependenceStructureRoot(node, name);
+    TDepNodeV2 n{};
+    n.recordSize = sizeof n;
+    SetName(n.varName, name);
+    EXPECT_EQ(Create_dep_node(&n, nullptr, nullptr), 0);
+  }
+  EXPECT_EQ(GetNumberOfRandomVariables(), 1);
+  EXPECT_EQ(GetNumberOfFormulas(), 1);
+  EXPECT_EQ(GetNumberOfDepNodes(true), 1);
+  EXPECT_EQ(VarName(1), "demand");
+  EXPECT_EQ(NameOf(GetUDF(0)->name), "profit");
+  char shown[256] = {};
+  GetDepNodeName(node, shown);
+  EXPECT_STREQ(shown, "demand");
+  EXPECT_EQ(NameOf(static_cast<TDepNodeV2*>(node)->structName), "");
+  // Letters of any code page 437 byte above 127 are names' letters.
+  EXPECT_GT(AddVariable("Co\x96t"), 0);
+}

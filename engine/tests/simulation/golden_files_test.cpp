@@ -224,7 +224,8 @@ class GoldenFiles : public SimulationTest {
   // The message names files by their path below the test's folder.
   std::string Run(TRunRequest& r) const {
     int code = Run_simul(&r);
-    std::string message = Message(r);
+    std::string message(static_cast<std::size_t>(GetRunMessage(nullptr, 0)), '\0');
+    GetRunMessage(message.data(), static_cast<int32_t>(message.size() + 1));
     const std::string folder = dir_.string() + "/";
     for (std::size_t at; (at = message.find(folder)) != std::string::npos;)
       message.replace(at, folder.size(), "");
@@ -268,7 +269,8 @@ TEST_F(GoldenFiles, RunsLeaveTheirRecordedFiles) {
        "model.CMM 16312\n"
        "model.QUA 3030\n"
        "model.SIM 90048\n"},
-      // Stopped by the progress callback half-way through a run.
+      // Stopped by the progress callback half-way through a run: the files
+      // hold the samples accepted before the stop.
       {"stopped",
        "code 1 []\n"
        "model.CMM 16312\n"
@@ -298,13 +300,12 @@ TEST_F(GoldenFiles, RunsLeaveTheirRecordedFiles) {
        "model002.sae 173618\n"
        "model003.SAM 174456\n"
        "model003.sae 174294\n"},
-      // The ".sam" file on a full device: the run goes on without it.
+      // The ".sam" file on a full device: the run fails, names every file it
+      // did not write, and replaces none.
       {"full",
-       "code 1 [Failed to write sample file full/model.SAM]\n"
-       "model.CMM 16312\n"
-       "model.QUA 3030\n"
-       "model.SIM 90048\n"
-       "model.sae 1441287\n"},
+       "code -8 [Failed to write sample file full/model.SAM: No space left on device; Not "
+       "written either, the previous files stay: full/model.SIM, full/model.CMM, full/model.QUA, "
+       "full/model.sae]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,6 +333,7 @@ TEST_F(GoldenFiles, RunsLeaveTheirRecordedFiles) {
       g_progressCalls = 0;
       g_stopAtCall = 167;  // after the second block of the 16th run
       r.progress = StopAtCall;
+      WriteAll((folder / "model.SAM").string(), "old");
       runs += Run(r);
     } else if (name == "selected") {
       TRunRequest r = Request(25, 31, RunWriteInputs | RunWriteOutputs | RunWriteSelected);

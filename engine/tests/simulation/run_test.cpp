@@ -518,8 +518,9 @@ TEST_F(RunLoop, NamesSharingTheirFirstTenLetters) {
   }
 }
 
-// Files the run cannot write are named in its message: sample files whose
-// values could not be formatted, a distribution file on a full device.
+// Files the run cannot write are named in its message with the reason:
+// sample files whose values could not be formatted (no memory), a
+// distribution file on a full device. The run fails and replaces none.
 TEST_F(RunLoop, EveryFileNotWrittenIsNamed) {
   AddVariable("a", DistUniform, 0, 1);
   Node("a");
@@ -528,15 +529,24 @@ TEST_F(RunLoop, EveryFileNotWrittenIsNamed) {
   tesmira::SetSampleFormatFault(0);
   const int32_t code = Run_simul(&r);
   tesmira::SetSampleFormatFault(-1);
-  EXPECT_EQ(code, RunCompleted);
-  EXPECT_EQ(Message(r), "Failed to write sample file " + Path("model.SAM") +
-                            "; Failed to write sample file " + Path("model.sae"));
+  EXPECT_EQ(code, RunFileFailure);
+  EXPECT_EQ(Message(r).rfind("Failed to write sample file " + Path("model.SAM") +
+                                 ": not enough memory; Failed to write sample file " +
+                                 Path("model.sae") + ": not enough memory; Not written either",
+                             0),
+            0u)
+      << Message(r);
   EXPECT_FALSE(std::filesystem::exists(Path("model.SAM")));
+  EXPECT_FALSE(std::filesystem::exists(Path("model.SIM")));
 
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
   std::filesystem::create_symlink("/dev/full", Path("y.DIS"));
   r = Request(10, 1, 0);
   r.distributionFile = 1;
-  EXPECT_EQ(Run_simul(&r), RunCompleted);
-  EXPECT_EQ(Message(r), "Failed to write distribution file " + Path("y.DIS"));
+  EXPECT_EQ(Run_simul(&r), RunFileFailure);
+  EXPECT_EQ(Message(r).rfind("Failed to write distribution file " + Path("y.DIS") +
+                                 ": No space left on device; Not written either",
+                             0),
+            0u)
+      << Message(r);
 }

@@ -347,6 +347,27 @@ TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
                                                         "changed. Do you want to save the file?"}));
 }
 
+// A name typed with letters no name may hold is refused where it is typed,
+// with the letters named; the model keeps its names.
+TEST_F(EditsKept, ANameWithRefusedLettersIsRefusedWhereItIsTyped) {
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.toolVar);
+  ClickRow(w.listVar, "demand");
+  TRandomVariablesForm& vf = Variables();
+  TypeOver(vf.edVarName, "dem/and", true);
+  EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
+  EXPECT_EQ(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
+  TypeOver(vf.edVarName, "dem\\and", true);
+  EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"\\\"");
+  EXPECT_GT(Variable_exists("demand"), 0);
+  ClickTool(w.toolFun);
+  ClickRow(w.listFor, "margin");
+  TFormula& ff = Formulas();
+  TypeOver(ff.edForName, "../x", true);
+  EXPECT_EQ(ff.labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
+  EXPECT_GT(UDF_exists("margin"), 0);
+}
+
 TEST_F(EditsKept, EmptyAndLinkOnlyModelsAreSavedAndOpenAgain) {
   ASSERT_TRUE(OpenActive());
   TFrmTesmiraMain& w = *win;

@@ -1,0 +1,176 @@
+// The files of a run are replaced together or not at all: a file that cannot
+// be written (a full disk) or a process killed half way leave every previous
+// file as it was, and nothing else beside it; the message names every file
+// not written, in full. A run stopped half way is a result and replaces them.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "files/buffered_file.h"
+#include "simulation_fixture.h"
+
+using example::AddFormula;
+using example::AddVariable;
+using example::Link;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunFiles : public SimulationTest {
+ protected:
+  void SetUp() override {
+    SimulationTest::SetUp();
+    // A long folder: the names of the files not written take more than the
+    // request's 255 bytes.
+    folder_ = dir_ / std::string(60, 'f') / std::string(60, 'g');
+    fs::create_directories(folder_);
+    SetModelFileName((folder_ / "model.tsm").string().c_str());
+    AddVariable("a", DistUniform, 0, 1);
+    AddVariable("b", DistNormal, 0, 1);
+    Link("a", "b", 0.5, CopulaNormal);
+    AddFormula("y", "a+b");
+  }
+  void TearDown() override {
+    tesmira::SetFileWriteFault("", 0);
+    SimulationTest::TearDown();
+  }
+
+  // Every run file a request writes, with its previous contents.
+  void PreviousFiles(bool binary) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    previous_.clear();
+    const char* names[] = {"model.SAM", "model.sae", "model.SIM", "model.CMM",
+                           "model.QUA", "model.USE", "y.DIS"};
+    for (const char* n : names) previous_[n] = std::string("old ") + n;
+    if (binary) {
+      previous_ = {{"model.SIM", "old SIM"},
+                   {"model.CMM", "old CMM"},
+                   {"model.QUA", "old QUA"},
+                   {"model.TPS", "old TPS"},
+                   {"model.RVINFO", "old RVINFO"}};
+    }
+    for (const auto& [name, bytes] : previous_) WriteAll((folder_ / name).string(), bytes);
+  }
+  TRunRequest Full(bool binary) const {
+    TRunRequest r = Request(20, 3, binary ? RunWriteBinary : RunWriteInputs | RunWriteOutputs);
+    r.userQuantiles = 1;
+    r.distributionFile = 1;
+    return r;
+  }
+  // The folder holds the previous files, unchanged, and nothing else.
+  void ExpectPreviousFiles() const {
+    std::map<std::string, std::string> now;
+    for (const auto& e : fs::directory_iterator(folder_))
+      now[e.path().filename().string()] = ReadAll(e.path().string());
+    EXPECT_EQ(now, previous_);
+  }
+  static std::string WholeMessage() {
+    std::string m(static_cast<std::size_t>(GetRunMessage(nullptr, 0)), '\0');
+    GetRunMessage(m.data(), static_cast<int32_t>(m.size() + 1));
+    return m;
+  }
+
+  fs::path folder_;
+  std::map<std::string, std::string> previous_;
+};
+
+// A full disk under each file in turn: the run fails, every previous file
+// stays, the failed file is named with the reason, and each other file of
+// the run is named as not written. The request keeps the first 255 bytes,
+// never half a letter.
+TEST_F(RunFiles, AFileThatCannotBeWrittenReplacesNone) {
+  struct Case {
+    const char* suffix;
+    bool binary;
+  };
+  const Case cases[] = {{".SAM", false},  {".sae", false}, {".SIM", false},
+                        {".CMM", false},  {".QUA", false}, {".USE", false},
+                        {"y.DIS", false}, {".TPS", true},  {".RVINFO", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    PreviousFiles(c.binary);
+    tesmira::SetFileWriteFault(c.suffix, ENOSPC);
+    TRunRequest r = Full(c.binary);
+    EXPECT_EQ(Run_simul(&r), RunFileFailure);
+    tesmira::SetFileWriteFault("", 0);
+    ExpectPreviousFiles();
+    const std::string m = WholeMessage();
+    EXPECT_NE(m.find(": No space left on device"), std::string::npos) << m;
+    std::string failed;
+    for (const auto& [name, bytes] : previous_) {
+      const std::string path = (folder_ / name).string();
+      if (name.ends_with(c.suffix) || (std::string(c.suffix) == ".SAM" && name == "model.SAM")) {
+        EXPECT_NE(m.find(path + ": No space left on device"), std::string::npos) << m;
+        continue;
+      }
+      if (name == "model.RVINFO") continue;  // written after the others fail
+      // Without its store the run writes nothing more.
+      if (std::string(c.suffix) == ".TPS") {
+        EXPECT_TRUE(m.ends_with("No file of the run was written, the previous files stay")) << m;
+        continue;
+      }
+      EXPECT_NE(m.find(path), std::string::npos) << name << " not named in " << m;
+    }
+    EXPECT_GT(m.size(), 255u);
+    EXPECT_EQ(Message(r), m.substr(0, 255));
+  }
+  // The same run with room on the disk replaces them all.
+  PreviousFiles(false);
+  TRunRequest r = Full(false);
+  ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+  for (const auto& [name, bytes] : previous_)
+    EXPECT_NE(ReadAll((folder_ / name).string()), bytes) << name;
+}
+
+// Stopped by the callback half way: the run's results are the samples
+// accepted before the stop, and every file of the run, the binary run's
+// ".TPS" included, replaces its previous one.
+bool StopHalfWay(int32_t current, int32_t total) { return current < total / 2; }
+
+TEST_F(RunFiles, AStoppedRunReplacesEveryFileTogether) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary);
+    PreviousFiles(binary);
+    TRunRequest r = Full(binary);
+    r.progress = StopHalfWay;
+    EXPECT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+    for (const auto& [name, bytes] : previous_)
+      EXPECT_NE(ReadAll((folder_ / name).string()), bytes) << name;
+  }
+}
+
+// A process killed half way through a run leaves the previous files and
+// nothing else: no ".TPS" of its own, no temporary.
+bool KillHalfWay(int32_t current, int32_t total) {
+  if (current >= total / 2) ::raise(SIGKILL);
+  return true;
+}
+
+TEST_F(RunFiles, AKilledRunLeavesThePreviousFilesAlone) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary);
+    PreviousFiles(binary);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TRunRequest r = Full(binary);
+      r.runs = 200;
+      r.progress = KillHalfWay;
+      Run_simul(&r);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ran to its end";
+    ExpectPreviousFiles();
+  }
+}
+
+}  // namespace
