@@ -347,7 +347,7 @@ bool TStructureConversion::Convert(int kind) {
   return true;
 }
 
-void TStructureConversion::chkVinesTypeChange() {
+void TStructureConversion::chkVinesTypeChange(int shownBefore) {
   if (panel_.VinesTypeIndex() < 0) panel_.SetVinesTypeIndex(0);
   const int index = panel_.VinesTypeIndex();
   SetMatrixView(index == 0);
@@ -358,7 +358,14 @@ void TStructureConversion::chkVinesTypeChange() {
     panel_.RefreshView();
     return;
   }
-  ConvertDependenceStructure(index + 1);
+  // Declined (or failed) for a tree: the hidden combo must not keep a choice
+  // that was not made, or the next "The Vines" would convert at once.
+  if (!ConvertDependenceStructure(index + 1) && !IsVineOrMatrixType(GetDependenceType(nullptr)) &&
+      shownBefore >= 0) {
+    panel_.SetVinesTypeIndex(shownBefore);
+    SetMatrixView(shownBefore == 0);
+    matrixViewGuard_ = false;
+  }
 }
 
 void TStructureConversion::ShowMatrixCheckBoxClick() {

@@ -95,8 +95,10 @@ class TStructureConversion {
   // Converts the current structure to dependence type kind (0..4): true when
   // done, false when refused, failed or cancelled.
   bool ConvertDependenceStructure(int kind);
-  // The user chose an item of the type combo.
-  void chkVinesTypeChange();
+  // The user chose an item of the type combo; shownBefore is the item it
+  // showed before (-1: not known). A conversion the user declines leaves a
+  // tree's combo on that item, so that it keeps showing what the model is.
+  void chkVinesTypeChange(int shownBefore = -1);
   // The user clicked "Matrix view" (the box already shows its new state).
   void ShowMatrixCheckBoxClick();
   // The code's own change of "Matrix view": a click it causes is ignored once.

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "canonical_vine.h"
@@ -201,6 +202,7 @@ void TDependencePanel::BuildHeader(QBoxLayout* root) {
   chkVinesType->setObjectName("chkVinesType");
   chkVinesType->addItems({"Correlation matrix", "Canonical", "D-vine"});
   chkVinesType->setCurrentIndex(1);
+  vinesTypeShown_ = vinesTypeBefore_ = 1;
   chkVinesType->hide();
   ShowMatrixCheckBox = new QCheckBox("Matrix view", this);
   ShowMatrixCheckBox->setObjectName("ShowMatrixCheckBox");
@@ -351,7 +353,19 @@ void TDependencePanel::WireControls() {
   connect(butNext, &QPushButton::clicked, this, &TDependencePanel::NextVineClick);
   connect(ShowMatrixCheckBox, &QCheckBox::clicked, this,
           [this] { conversion_->ShowMatrixCheckBoxClick(); });
-  connect(chkVinesType, &QComboBox::activated, this, [this] { conversion_->chkVinesTypeChange(); });
+  // The item the combo showed before the user's choice: a choice emits
+  // currentIndexChanged, then activated, in one event.
+  connect(chkVinesType, &QComboBox::currentIndexChanged, this, [this](int i) {
+    vinesTypeBefore_ = vinesTypeShown_;
+    vinesTypeShown_ = i;
+    vinesTypeJustChanged_ = true;
+    QTimer::singleShot(0, this, [this] { vinesTypeJustChanged_ = false; });
+  });
+  connect(chkVinesType, &QComboBox::activated, this, [this](int i) {
+    const int before = vinesTypeJustChanged_ ? vinesTypeBefore_ : i;
+    vinesTypeJustChanged_ = false;
+    conversion_->chkVinesTypeChange(before);
+  });
   connect(butVineTranscend, &QPushButton::clicked, this,
           [this] { conversion_->butVineTranscendClick(); });
   for (QPushButton* erase : {butVineErase, butMxErase})

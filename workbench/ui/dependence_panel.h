@@ -225,6 +225,9 @@ class TDependencePanel : public QWidget {
   void* lastTreeRoot_ = nullptr;
   void* lastVineRoot_ = nullptr;
   bool nameBoxFilling_ = false;
+  // The type combo's item now and before the last change (see the wiring).
+  int vinesTypeShown_ = 1, vinesTypeBefore_ = 1;
+  bool vinesTypeJustChanged_ = false;
 };
 
 }  // namespace tesmira::wb

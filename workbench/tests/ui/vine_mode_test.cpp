@@ -69,16 +69,24 @@ TEST_F(VineMode, TheVinesButtonKeepsATreeModelInVineMode) {
   // "Correlation matrix" would drop the tree: asked first; No keeps it and
   // the buttons follow the tree.
   f.prompt.answers = {TAnswer::No};
-  ChooseType(panel, 0);
+  ASSERT_EQ(panel->chkVinesType->currentIndex(), 1);
+  panel->chkVinesType->setFocus();
+  QTest::keyClick(panel->chkVinesType, Qt::Key_Up);  // "Correlation matrix"
   ASSERT_EQ(f.prompt.shown.size(), 1u);
   EXPECT_EQ(f.prompt.shown.back().text,
             "Current dependence structure will be removed.\n\rDo you wish to continue?");
   EXPECT_EQ(GetDependenceType(Node("a")), DepTree);
   EXPECT_TRUE(panel->chkDepTree->isChecked());
-  // The vines button with "Correlation matrix" chosen asks again; Yes makes
-  // the matrix.
-  f.prompt.answers = {TAnswer::Yes};
+  // The declined choice is not kept in the hidden combo: it shows the item
+  // it showed before, and the vines button asks nothing.
+  EXPECT_EQ(panel->chkVinesType->currentIndex(), 1);
   Click(panel->chkDepVines);
+  EXPECT_EQ(f.prompt.shown.size(), 1u);
+  EXPECT_EQ(GetDependenceType(Node("a")), DepTree);
+  EXPECT_TRUE(panel->chkDepVines->isChecked());
+  // "Correlation matrix" chosen again, and Yes: the matrix.
+  f.prompt.answers = {TAnswer::Yes};
+  ChooseType(panel, 0);
   EXPECT_EQ(f.prompt.shown.size(), 2u);
   EXPECT_EQ(GetDependenceType(Node("a")), DepCorrelationMatrix);
   EXPECT_TRUE(panel->chkDepVines->isChecked());
