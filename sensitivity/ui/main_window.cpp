@@ -97,12 +97,12 @@ void TFormTesvaneMain::BuildMenuBar() {
     a->setStatusTip("Copy the chart to clipboard for pasting in another application");
   copy->addSeparator();
   actCopyResults =
-      action(copy, "Co&py list of results", [this]() { m_gridMainList->CopyToClipboard(); });
+      action(copy, "Co&py list of results", [this]() { gridMainList->CopyToClipboard(); });
   copy->addSeparator();
   actCopyMatrixAll = action(copy, "Cop&y entire correlation/cofactor matrix",
-                            [this]() { m_gridCorrMatrix->CopyAllToClipboard(); });
+                            [this]() { gridCorrMatrix->CopyAllToClipboard(); });
   actCopyMatrixSel = action(copy, "Copy &selection of correlation/cofactor matrix",
-                            [this]() { m_gridCorrMatrix->CopyToClipboard(); });
+                            [this]() { gridCorrMatrix->CopyToClipboard(); });
 
   QMenu* exp = menuBar()->addMenu("&Export");
   actExportScatter =
@@ -311,8 +311,8 @@ QWidget* TFormTesvaneMain::BuildResultsPage() {
       EnableResultCommands(false);
     });
   });
-  m_gridMainList = new TNiceGrid();
-  lp->addWidget(m_gridMainList, 1);
+  gridMainList = new TNiceGrid();
+  lp->addWidget(gridMainList, 1);
   return listPage;
 }
 
@@ -378,8 +378,8 @@ QWidget* TFormTesvaneMain::BuildDetailGrids() {
   auto* dl = new QVBoxLayout(pnlDetailLeft);
   dl->setContentsMargins(0, 0, 0, 0);
   dl->addWidget(new QLabel("  Detailed results"));
-  m_gridDetailResults = new TNiceGrid();
-  dl->addWidget(m_gridDetailResults, 1);
+  gridDetailResults = new TNiceGrid();
+  dl->addWidget(gridDetailResults, 1);
   auto* matrix = new QWidget();
   auto* ml = new QVBoxLayout(matrix);
   ml->setContentsMargins(0, 0, 0, 0);
@@ -406,8 +406,8 @@ QWidget* TFormTesvaneMain::BuildDetailGrids() {
   mh->addWidget(ComboBox1);
   mh->addStretch();
   ml->addLayout(mh);
-  m_gridCorrMatrix = new TNiceGrid();
-  ml->addWidget(m_gridCorrMatrix, 1);
+  gridCorrMatrix = new TNiceGrid();
+  ml->addWidget(gridCorrMatrix, 1);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this,
           [this]() { Guard([this]() { ComboBox1Change(); }); });
   splDetails->addWidget(pnlDetailLeft);
@@ -459,7 +459,7 @@ QWidget* TFormTesvaneMain::BuildChartArea() {
 }
 
 void TFormTesvaneMain::BuildGrids() {
-  TNiceGrid* g = m_gridMainList;
+  TNiceGrid* g = gridMainList;
   g->BeginUpdate();
   g->SetColCount(ResultListColumns);
   g->SetRowCount(1);
@@ -493,7 +493,7 @@ void TFormTesvaneMain::BuildGrids() {
   connect(g, &QWidget::customContextMenuRequested, this,
           [this, g](const QPoint& p) { mnuResults->popup(g->mapToGlobal(p)); });
 
-  TNiceGrid* d = m_gridDetailResults;
+  TNiceGrid* d = gridDetailResults;
   d->BeginUpdate();
   d->SetColCount(1);
   d->SetRowCount(DetailRowCount);
@@ -513,7 +513,7 @@ void TFormTesvaneMain::BuildGrids() {
     DrawFlaggedCell(s, p, x, y, rc, h);
   };
 
-  TNiceGrid* m = m_gridCorrMatrix;
+  TNiceGrid* m = gridCorrMatrix;
   m->BeginUpdate();
   m->SetColCount(1);
   m->SetRowCount(1);
@@ -561,10 +561,10 @@ void TFormTesvaneMain::ApplyStartSettings() {
   edtDegree->setText(QString::number(s.Degree.Degree));
   trkDegree->setValue(s.Degree.Degree);
   if (ini.SectionExists(ini::ListView)) {
-    m_gridMainList->SetGutterWidth(s.Col0);
+    gridMainList->SetGutterWidth(s.Col0);
     for (int c = 0; c < ShownColumnCount; ++c) {
-      m_gridMainList->Columns()[c]->SetWidth(s.ColumnWidths[static_cast<size_t>(c)]);
-      m_gridMainList->Columns()[c]->SetVisible(s.ColumnShown[static_cast<size_t>(c)]);
+      gridMainList->Columns()[c]->SetWidth(s.ColumnWidths[static_cast<size_t>(c)]);
+      gridMainList->Columns()[c]->SetVisible(s.ColumnShown[static_cast<size_t>(c)]);
     }
   }
   SizeGridsToFormat(true);
@@ -615,7 +615,7 @@ void TFormTesvaneMain::ApplyDetailPanelSizes() {
 // with `keepWider` wider columns keep their widths.
 void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
   const QString widest = WidestNumberText(ResultFormat);
-  TNiceGrid* g = m_gridMainList;
+  TNiceGrid* g = gridMainList;
   g->BeginUpdate();
   FitNumberColumns(*g, 0, 1, QString(), true);
   FitNumberColumns(*g, 2, ResultListColumns - 1, widest, keepWider);
@@ -623,13 +623,13 @@ void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
   g->EndUpdate();
   // The detailed results: the value column keeps the width of the widest
   // number, the names take what is left (elided), down to a few letters.
-  TNiceGrid* d = m_gridDetailResults;
+  TNiceGrid* d = gridDetailResults;
   const int number = NumberColumnWidth(*d, 0, widest);
   d->FitGutter(DesignedDetailLabelWidth, number);
   const int frame = 2 * d->frameWidth() + d->verticalScrollBar()->sizeHint().width();
   const int letters = 8 * QFontMetrics(d->GutterFont()).averageCharWidth();
   pnlDetailLeft->setMinimumWidth(std::max(DesignedDetailPanelWidth, letters + number + frame));
-  TNiceGrid* m = m_gridCorrMatrix;
+  TNiceGrid* m = gridCorrMatrix;
   m->BeginUpdate();
   FitMatrixColumns(*m, widest, DesignedMatrixLabelWidth);
   m->EndUpdate();
@@ -677,9 +677,9 @@ void TFormTesvaneMain::WriteSettingsAtClose() {
   c.Degree = trkDegree->value();
   c.LeftPanelWidth = main.value(0, 225);
   c.RecentFiles = recent_;
-  c.Col0 = m_gridMainList->GutterWidth();
+  c.Col0 = gridMainList->GutterWidth();
   for (int i = 0; i < ShownColumnCount; ++i)
-    c.ColumnWidths[static_cast<size_t>(i)] = m_gridMainList->ColWidths(i);
+    c.ColumnWidths[static_cast<size_t>(i)] = gridMainList->ColWidths(i);
   WriteCloseSettings(ini, c);
 }
 

@@ -131,7 +131,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   QCheckBox *ckSelAllConditioned, *ckSelAllConditioning;
   QListWidget *cklstConditioned, *cklstConditioning;
   QTabWidget* PageControl1;
-  TNiceGrid *m_gridMainList, *m_gridDetailResults, *m_gridCorrMatrix;
+  TNiceGrid *gridMainList, *gridDetailResults, *gridCorrMatrix;
   QLabel *lblItemNo, *lblExplanatoryCaption;
   // The names of the shown item, cut with "..." where they do not fit.
   common::TElidedLabel *lblPredicted, *lblBase, *lblExplanatory;

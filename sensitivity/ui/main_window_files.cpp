@@ -240,10 +240,10 @@ void TFormTesvaneMain::ShowPendingRows() {
       arrived.push_back(RunData.Results[i].get());
   }
   if (arrived.empty()) return;
-  m_gridMainList->BeginUpdate();
+  gridMainList->BeginUpdate();
   for (TSensitivityItem* item : arrived) AddResultRow(*item, QString::number(nextNumber_++));
-  m_gridMainList->SetGutterStrings(rowNumbers_);
-  m_gridMainList->EndUpdate();
+  gridMainList->SetGutterStrings(rowNumbers_);
+  gridMainList->EndUpdate();
 }
 
 void TFormTesvaneMain::FinishRun() {
@@ -259,7 +259,7 @@ void TFormTesvaneMain::FinishRun() {
     EnableResultCommands(false);
   } else {
     EnableResultCommands(true);
-    SetNavigator(1, static_cast<int>(rowItems_.size()), m_gridMainList->Row() + 1);
+    SetNavigator(1, static_cast<int>(rowItems_.size()), gridMainList->Row() + 1);
   }
   btnNavPrev->setEnabled(rowItems_.size() > 1);
   btnNavNext->setEnabled(rowItems_.size() > 1);

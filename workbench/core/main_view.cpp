@@ -72,10 +72,10 @@ bool AddToRecentFiles(std::array<std::string, 4>& entries, const std::string& na
 }
 
 bool SaveButtonEnabled(bool fileOpen, int fileKind, bool modified, bool hasFileName,
-                       int reportTag) {
+                       TReportTag reportTag) {
   if (fileOpen && (((fileKind == 2 || fileKind == 5) && modified && hasFileName) || !hasFileName))
     return true;
-  return fileKind == 3 && reportTag >= 1 && reportTag <= 3;
+  return fileKind == 3 && reportTag != TReportTag::Empty;
 }
 
 std::string FormatIndexCaption(int kind, int number) {

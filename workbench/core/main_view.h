@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "report_sections.h"
+
 namespace tesmira::wb {
 
 // "Tesmira v" + the program version with one decimal ("Tesmira v2.2").
@@ -43,9 +45,9 @@ bool ViewSelectsFirstItem(unsigned mask);
 // changes nothing and answers false.
 bool AddToRecentFiles(std::array<std::string, 4>& entries, const std::string& name);
 
-// The toolbar's Save button. reportTag: 1 plain-text, 2 rich-text report in
-// the pane, 0 none.
-bool SaveButtonEnabled(bool fileOpen, int fileKind, bool modified, bool hasFileName, int reportTag);
+// The toolbar's Save button.
+bool SaveButtonEnabled(bool fileOpen, int fileKind, bool modified, bool hasFileName,
+                       TReportTag reportTag);
 
 // The "#" column: number padded on the left to the digit count of the
 // number of objects of the kind (1 up to 9, 2 up to 99, 3 up to 999, else 4).

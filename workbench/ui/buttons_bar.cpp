@@ -37,9 +37,12 @@ TButtonsBar::TButtonsBar(TFrmTesmiraMain& window, QWidget* parent) : QWidget(par
   };
   const char* const captions[] = {"|<", "<", ">", ">|"};
   const char* const names[] = {"butToBegin", "butToPrev", "butToNext", "butToEnd"};
+  const TNavigate steps[] = {TNavigate::First, TNavigate::Previous, TNavigate::Next,
+                             TNavigate::Last};
   for (int tag = 0; tag < 4; ++tag) {
     Nav[tag] = button(captions[tag], names[tag]);
-    connect(Nav[tag], &QPushButton::clicked, this, [this, tag] { w_.Navigate(tag); });
+    const TNavigate step = steps[tag];
+    connect(Nav[tag], &QPushButton::clicked, this, [this, step] { w_.Navigate(step); });
   }
   butBack = button("&Back", "butBack");
   butEdit = button("&Edit", "butEdit");

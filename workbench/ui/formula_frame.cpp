@@ -495,7 +495,7 @@ void TFormula::SyncWithSelection() {
              QString::fromStdString(top->TargetName) == edForName->text();
     b.Merge = b.Edit = s.Linked;
     b.Delete = !s.Linked;
-    if (auto* bar = qobject_cast<TButtonsBar*>(w_.m_formButtonsBar)) bar->Refresh();
+    if (auto* bar = qobject_cast<TButtonsBar*>(w_.formButtonsBar)) bar->Refresh();
   }
 }
 

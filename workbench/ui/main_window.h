@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "report_sections.h"
 #include "services.h"
 #include "settings.h"
 #include "workbench.h"
@@ -41,6 +42,11 @@ class TFrmLink;
 class TInplaceNameEditor;
 
 // The panels by their index.
+// The model kinds File > New makes: a formula model or a Zozivor model.
+enum class TModelKind { Formula, Zozivor };
+// The button bar's steps through the current list.
+enum class TNavigate { First, Previous, Next, Last };
+
 enum TPanelIndex {
   PanelZoziVor = 0,
   PanelVariables = 1,
@@ -78,8 +84,8 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
 
   // File menu (main_window_files.cpp; Options and About in main_window_menus.cpp).
   bool NewClick();
-  void NewModelOfType(int index);  // 0 formula, 1 ZoziVor
-  void SetModelClick(int index);
+  void NewModelOfType(TModelKind kind);
+  void SetModelClick(TModelKind kind);
   void OpenClick();
   void OpenGivenFile(const std::string& fileName);
   std::string LoadGivenFile(const std::string& fileName);
@@ -131,7 +137,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   int VisiblePanel() const { return panel_; }
   void ShowIndexColumn(bool show);
   void SyncSelection(bool toModel);
-  void Navigate(int tag);  // the button bar's |< < > >|
+  void Navigate(TNavigate step);  // the button bar's |< < > >|
 
   // IWorkbenchUi
   void UpdateView(unsigned mask) override;
@@ -186,7 +192,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   QToolBar *ToolBar1 = nullptr, *ToolBar2 = nullptr;  // above the two lists
   QToolButton *butVarView = nullptr, *butForView = nullptr;
   QTextEdit* richReport = nullptr;
-  int ReportTag = 0;  // 0 empty, else the report's output format + 1
+  TReportTag ReportTag = TReportTag::Empty;
   // The office document of the last office report, where it is kept.
   std::string ReportDocument;
   // The bytes of the last rich-text report, saved as they are.
@@ -195,7 +201,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   QLabel* labModelDescriptionLabel = nullptr;
   QToolBar* tbMain = nullptr;
   TInplaceNameEditor* edInplace = nullptr;  // the lists' name editor (F2)
-  QWidget* m_formButtonsBar = nullptr;
+  QWidget* formButtonsBar = nullptr;
   std::array<QPushButton*, 4> NavButtons{};
   QPushButton* butMerge = nullptr;
   QAction *mitNew = nullptr, *mitNewFormula = nullptr, *mitNewZozivor = nullptr, *mitOpen = nullptr,

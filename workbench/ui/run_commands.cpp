@@ -263,7 +263,7 @@ void TRunCommands::MenuClick() {
   mitReportPrint->setEnabled(reportPanel);
   mitReportSaveAs->setEnabled(reportPanel);
   // A generated report (of a run or of an opened output file) can be viewed.
-  const bool viewable = wb_.ReportAvailable || w_.ReportTag > 0;
+  const bool viewable = wb_.ReportAvailable || w_.ReportTag != TReportTag::Empty;
   mitReportView->setEnabled(viewable);
   w_.toolRep->setEnabled(viewable);
 }
@@ -286,7 +286,7 @@ TFrmSimulation& TRunCommands::SimulationDialog() {
 TFrmReport& TRunCommands::ReportDialog() {
   if (!report_) {
     report_ = new TFrmReport(wb_, Sections, &w_);
-    report_->Generate = [this](int format) {
+    report_->Generate = [this](TReportFormat format) {
       TPanelReportTarget target(w_.richReport, &w_.LastReportStream);
       TReportContext ctx;
       ctx.sections = &Sections;
@@ -306,7 +306,7 @@ TFrmReport& TRunCommands::ReportDialog() {
       // Whatever happens the panel shows what there is; only a written
       // report changes its tag.
       try {
-        wb::GenerateReport(format, 0, target, ctx);
+        wb::GenerateReport(static_cast<int>(format), 0, target, ctx);
       } catch (const TConversionCancelled&) {
         // The user's own choice: nothing was made, the panel keeps its report.
         MenuClick();
@@ -316,24 +316,24 @@ TFrmReport& TRunCommands::ReportDialog() {
         w_.ChangePanel(PanelReport);
         throw;
       }
-      w_.ReportTag = format + 1;
+      w_.ReportTag = ReportTagOf(format);
       w_.ReportDocument = document;
       // Only a full RTF report is kept as its bytes: the others may be edited.
-      w_.richReport->setReadOnly(format == 1);
+      w_.richReport->setReadOnly(format == TReportFormat::Rtf);
       MenuClick();
       w_.ChangePanel(PanelReport);
-      if (format == 2 && !opened)
+      if (format == TReportFormat::OfficeDocument && !opened)
         wb_.Prompt().Show(TMessageKind::Warning,
                           "No application could open the report document " + document + ".");
     };
-    report_->Preview = [this](int format, int section, QTextEdit* pane) {
+    report_->Preview = [this](TReportFormat format, int section, QTextEdit* pane) {
       TTextEditReportTarget target(pane);
       TReportContext ctx;
       ctx.sections = &Sections;
       ctx.modelFileName = wb_.CurrentFileName;
       ctx.measureText = &TextPoints;
       ctx.targetIsReportPanel = false;
-      wb::GenerateReport(format, section, target, ctx);
+      wb::GenerateReport(static_cast<int>(format), section, target, ctx);
     };
   }
   return *report_;
@@ -376,7 +376,7 @@ void TRunCommands::ReportGenerateClick() {
 }
 
 void TRunCommands::ReportViewClick() {
-  if (!wb_.ReportAvailable && w_.ReportTag <= 0) return;
+  if (!wb_.ReportAvailable && w_.ReportTag == TReportTag::Empty) return;
   w_.ChangePanel(PanelReport);
 }
 
@@ -392,7 +392,7 @@ void TRunCommands::PrintClick(bool fromPane) {
     dialog.setOptions({});
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  if (w_.ReportTag == 1)
+  if (w_.ReportTag == TReportTag::PlainText)
     PrintPlainReport(w_.richReport->toPlainText(), w_.richReport->font(), printer, title);
   else if (!w_.LastReportStream.empty()) {
     QTextDocument document;

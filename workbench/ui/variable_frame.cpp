@@ -243,7 +243,7 @@ void TRandomVariablesForm::ShowSelection() {
     b.Edit = v.Linked && one;
     b.Reset = !v.Linked && one;
     b.Delete = !v.Linked;
-    if (auto* bar = qobject_cast<TButtonsBar*>(w_.m_formButtonsBar)) bar->Refresh();
+    if (auto* bar = qobject_cast<TButtonsBar*>(w_.formButtonsBar)) bar->Refresh();
   }
   busy_ = false;
   FrameResize();

@@ -64,7 +64,7 @@ TEST_F(NumbersShownTest, NegativeHugeAndScientificNumbersAreWholeOrHashes) {
   }
   RunAndWait();
   ASSERT_EQ(w.ShownResultCount(), 9);
-  TNiceGrid& list = *w.m_gridMainList;
+  TNiceGrid& list = *w.gridMainList;
   // General: -9999.9999 fits, so every number of y and x is whole; the means
   // of "big" (29 digits) are too wide for any sized column.
   const int generalHashes = CheckCells(list, "list");
@@ -89,8 +89,8 @@ TEST_F(NumbersShownTest, NegativeHugeAndScientificNumbersAreWholeOrHashes) {
   w.PageControl1->setCurrentIndex(1);
   for (int item = 1; item <= 9; ++item) {
     w.UpDown1ChangingEx(item);
-    CheckCells(*w.m_gridDetailResults, "details");
-    CheckCells(*w.m_gridCorrMatrix, "matrix");
+    CheckCells(*w.gridDetailResults, "details");
+    CheckCells(*w.gridCorrMatrix, "matrix");
   }
 
   // Scientific: every number fits, also -2.1e+28.
@@ -101,7 +101,7 @@ TEST_F(NumbersShownTest, NegativeHugeAndScientificNumbersAreWholeOrHashes) {
   w.OptionsCommand();
   EXPECT_TRUE(list.Cells(2, 3).contains("e+28")) << list.Cells(2, 3).toStdString();
   EXPECT_EQ(CheckCells(list, "scientific list"), 0);
-  EXPECT_EQ(CheckCells(*w.m_gridCorrMatrix, "scientific matrix"), 0);
+  EXPECT_EQ(CheckCells(*w.gridCorrMatrix, "scientific matrix"), 0);
 
   // A column the user makes narrower than its number shows "###".
   list.SetColWidths(2, 30);
@@ -113,7 +113,7 @@ TEST_F(NumbersShownTest, GutterWidensForLargeRowNumbers) {
   TFormTesvaneMain& w = Start();
   TSensitivityItem item;
   item.Names = {"a", "b"};
-  TNiceGrid& list = *w.m_gridMainList;
+  TNiceGrid& list = *w.gridMainList;
   const QFontMetrics fm(list.GutterFont());
   for (const char* number : {"1", "99", "4724", "100000"}) {
     w.AddResultRow(item, number);

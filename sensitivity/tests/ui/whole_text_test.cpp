@@ -144,7 +144,7 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
     // Maximised, the window is as large as the screen.
     EXPECT_EQ(CutTexts(w), "");
     // The result list: the names shortened with "...", whole as tooltip.
-    TNiceGrid& list = *w.m_gridMainList;
+    TNiceGrid& list = *w.gridMainList;
     const QString listed = list.SafeGetCell(0, 0);
     EXPECT_EQ(listed.toStdString(), names[0]);
     EXPECT_TRUE(list.ShownText(0, 0).endsWith("...")) << list.ShownText(0, 0).toStdString();
@@ -152,7 +152,7 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
     w.PageControl1->setCurrentIndex(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(CutTexts(w), "");
-    TNiceGrid& detail = *w.m_gridDetailResults;
+    TNiceGrid& detail = *w.gridDetailResults;
     int values = 0;
     for (int r = 0; r < detail.RowCount(); ++r) {
       const QString value = detail.SafeGetCell(0, r);
@@ -173,7 +173,7 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
     const int y = row * detail.DefRowHeight() + detail.DefRowHeight() / 2;
     EXPECT_EQ(TipAt(detail, QPoint(detail.GutterWidth() / 2, y)), labels[row]);
     // The matrix beside the detailed results, with its labels and numbers.
-    TNiceGrid& matrix = *w.m_gridCorrMatrix;
+    TNiceGrid& matrix = *w.gridCorrMatrix;
     const QRect left = w.pnlDetailLeft->geometry();
     const QRect right = matrix.parentWidget()->geometry();
     EXPECT_LE(left.right(), right.left());

@@ -27,7 +27,7 @@ class ButtonsBarTest : public WindowTest {
     f.chooser.openAnswers = {{linked}};
     w.LinkOrMergeClick(true);
     w.ChangePanel(PanelVariables);
-    bar = qobject_cast<TButtonsBar*>(w.m_formButtonsBar);
+    bar = qobject_cast<TButtonsBar*>(w.formButtonsBar);
     return w;
   }
   // The visible buttons of the shared places and of the commands.

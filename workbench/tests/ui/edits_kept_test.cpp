@@ -301,7 +301,7 @@ TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {
   w.mitLink->trigger();
   ClickTool(w.toolVar);
   ClickRow(w.listVar, "shared");
-  auto* edit = w.m_formButtonsBar->findChild<QPushButton*>("butEdit");
+  auto* edit = w.formButtonsBar->findChild<QPushButton*>("butEdit");
   ASSERT_TRUE(edit && edit->isVisible());
   TListEditing& editing = *w.findChild<TListEditing*>("ListEditing");
 

@@ -19,7 +19,7 @@ namespace {
 TEST_F(WindowTest, LinkManagerPlaceIsWrittenOnlyWhenShownAndKeptOffTheMenu) {
   auto& w = Open();
   w.show();
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   QApplication::processEvents();
   const QRect menu(w.menuBar()->mapToGlobal(QPoint(0, 0)), w.menuBar()->size());
   ASSERT_FALSE(menu.isEmpty());

@@ -107,7 +107,7 @@ TEST_F(ListEditingTest, CopyPasteThroughTheClipboard) {
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
   ASSERT_TRUE(clip->hasFormat(PrivateClipboardFormat(1)));
   EXPECT_EQ(clip->data(PrivateClipboardFormat(1)).size(), 4 + 3 * 2176);
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   w.ChangePanel(PanelVariables);
   w.listVar->setFocus();
   e.PasteClick(false);
@@ -153,7 +153,7 @@ TEST_F(ListEditingTest, SelectionCommandsAndDeleteKey) {
 
 TEST_F(ListEditingTest, AddBatchAndVerify) {
   auto& w = Open();
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   w.ChangePanel(PanelVariables);
   TListEditing& e = Editing(w);
   e.butAdd[0]->click();
@@ -178,7 +178,7 @@ TEST_F(ListEditingTest, CreateFromSampleFileAsksForTheVariables) {
   const std::string sam = Path("s.sam");
   WriteText(sam, "2\na\nb\n1\ny\n1    ;* n\n1\n2\n3\n");
   auto& w = Open();
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   w.ChangePanel(PanelVariables);
   TListEditing& e = Editing(w);
   QMenu* menu = e.butBatch[0]->menu();
@@ -192,12 +192,12 @@ TEST_F(ListEditingTest, CreateFromSampleFileAsksForTheVariables) {
     TBatchSampleSelectionFrm dialog(&w);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Select Sample Variables");
     dialog.AddSampleNames(names);
-    for (int i = 0; i < dialog.m_lstSampleRandVars->count(); ++i) {
-      listed.push_back(dialog.m_lstSampleRandVars->item(i)->text().toStdString());
-      checkedAtFirst.push_back(dialog.m_lstSampleRandVars->item(i)->checkState() == Qt::Checked);
+    for (int i = 0; i < dialog.lstSampleRandVars->count(); ++i) {
+      listed.push_back(dialog.lstSampleRandVars->item(i)->text().toStdString());
+      checkedAtFirst.push_back(dialog.lstSampleRandVars->item(i)->checkState() == Qt::Checked);
     }
-    dialog.m_lstSampleRandVars->item(1)->setCheckState(Qt::Unchecked);
-    QTest::mouseClick(dialog.m_btnSelect, Qt::LeftButton);
+    dialog.lstSampleRandVars->item(1)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(dialog.btnSelect, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     checked = dialog.Selected();
     return true;
@@ -213,7 +213,7 @@ TEST_F(ListEditingTest, CreateFromSampleFileAsksForTheVariables) {
 
   TBatchSampleSelectionFrm cancelled(&w);
   cancelled.AddSampleNames({"a"});
-  QTest::mouseClick(cancelled.m_btnCancel, Qt::LeftButton);
+  QTest::mouseClick(cancelled.btnCancel, Qt::LeftButton);
   EXPECT_EQ(cancelled.result(), QDialog::Rejected);
 }
 

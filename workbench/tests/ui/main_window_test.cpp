@@ -88,7 +88,7 @@ TEST_F(WindowTest, StartUpCreatesTheApplicationWindowsAndShowsOnlyTheMain) {
   }
   EXPECT_EQ(ApplicationTitle(), "Tesmira");
   // The main window reaches the link manager: Manage Links shows it.
-  windows.main.NewModelOfType(0);
+  windows.main.NewModelOfType(TModelKind::Formula);
   windows.main.ManageLinksClick();
   EXPECT_TRUE(windows.link.isVisible());
   // Batch > Create asks through the batch dialog made at start-up.
@@ -148,7 +148,7 @@ TEST_F(WindowTest, LaterPanelsAndMenusTakeTheirPlaces) {
   ASSERT_NE(page, nullptr);
 
   w.show();
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   EXPECT_TRUE(w.mitViewDep->isEnabled());
   EXPECT_FALSE(w.mitViewDual->isEnabled());  // a formula model has no graph
   w.mitViewDep->trigger();
@@ -161,14 +161,14 @@ TEST_F(WindowTest, LaterPanelsAndMenusTakeTheirPlaces) {
   EXPECT_TRUE(w.mitViewVar->isChecked());
 
   // A ZoziVor model shows its graph panel.
-  w.NewModelOfType(1);
+  w.NewModelOfType(TModelKind::Zozivor);
   EXPECT_EQ(w.VisiblePanel(), PanelZoziVor);
   EXPECT_TRUE(w.mitViewDual->isChecked());
 }
 
 TEST_F(WindowTest, NewWithModifiedModelAndCancelChangesNothing) {
   auto& w = Open();
-  w.NewModelOfType(1);
+  w.NewModelOfType(TModelKind::Zozivor);
   AddVariable("a");
   SetModified(w.Workbench(), true);
   {
@@ -178,7 +178,7 @@ TEST_F(WindowTest, NewWithModifiedModelAndCancelChangesNothing) {
   }
   ASSERT_TRUE(w.Workbench().Undo.CanUndo());
   f.prompt.answers = {TAnswer::Cancel};
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   EXPECT_EQ(f.prompt.shown.size(), 1u);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 1);
   EXPECT_EQ(GetHeaderModelType(), 3);

@@ -153,7 +153,7 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
   EXPECT_TRUE(run->mitReportSaveAs->isEnabled());
 
   w.richReport->setPlainText("page 1\n\fpage 2\n\fpage 3");
-  w.ReportTag = 1;
+  w.ReportTag = TReportTag::PlainText;
   EXPECT_EQ(run->mitFilePrint->shortcut(), QKeySequence("Ctrl+P"));
   run->mitFilePrint->trigger();
   EXPECT_EQ(printDialogs, 1);
@@ -258,7 +258,7 @@ TEST_F(RunReportTest, FormatListAndFormatDialog) {
   EXPECT_EQ(d.listFormat->topLevelItem(0)->text(1).toStdString(), "fixed, w:12, p:4");
 
   std::vector<int> previews;
-  d.Preview = [&](int, int section, QTextEdit*) { previews.push_back(section); };
+  d.Preview = [&](TReportFormat, int section, QTextEdit*) { previews.push_back(section); };
   d.ExecFormat = [&](TFrmFormat& f) {
     EXPECT_EQ(f.cbxFormat->itemText(0).toStdString(), "Table Default (Scientific)");
     EXPECT_TRUE(QFontInfo(f.richPreview->font()).fixedPitch());  // plain-text columns line up
@@ -302,8 +302,8 @@ TEST_F(RunReportTest, LinedrawFontPreviewsTheSummaryTable) {
   EXPECT_EQ(linedraw->text(1).toStdString(), "DejaVu Sans Mono, 9");
   d.listFont->setCurrentItem(linedraw);
   std::vector<int> previews;
-  d.Preview = [&](int format, int section, QTextEdit* pane) {
-    EXPECT_EQ(format, 1);
+  d.Preview = [&](TReportFormat format, int section, QTextEdit* pane) {
+    EXPECT_EQ(format, TReportFormat::Rtf);
     EXPECT_NE(pane, nullptr);
     previews.push_back(section);
   };
@@ -323,16 +323,16 @@ TEST_F(RunReportTest, GenerateWritesThePlainTextReportIntoThePanel) {
   RunModel();
   TFrmReport& d = PlainReport();
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
-  EXPECT_EQ(w.ReportTag, 1);
+  EXPECT_EQ(w.ReportTag, TReportTag::PlainText);
   EXPECT_EQ(w.VisiblePanel(), PanelReport);
   EXPECT_TRUE(w.richReport->toPlainText().contains("Summary Report"));
   EXPECT_FALSE(w.richReport->isReadOnly());
 
   // A failing generation leaves the tag alone and still shows the panel.
-  w.ReportTag = 2;
-  d.Generate = [](int) { throw std::runtime_error("no report data"); };
+  w.ReportTag = TReportTag::Rtf;
+  d.Generate = [](TReportFormat) { throw std::runtime_error("no report data"); };
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, 2);
+  EXPECT_EQ(w.ReportTag, TReportTag::Rtf);
   EXPECT_EQ(f.prompt.Texts().back(), "no report data");
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
 }
@@ -344,7 +344,7 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
   d.PrepareReportDialog();
   d.radRtf->setChecked(true);
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, 2);
+  EXPECT_EQ(w.ReportTag, TReportTag::Rtf);
   ASSERT_EQ(w.LastReportStream.rfind("{\\rtf", 0), 0u);
   const QString text = w.richReport->toPlainText();
   EXPECT_FALSE(text.startsWith("{\\rtf"));
@@ -386,9 +386,9 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   TFrmReport& d = run->ReportDialog();
   d.PrepareReportDialog();
   d.radWord->setChecked(true);
-  EXPECT_FALSE(d.panWord->isVisibleTo(&d));  // no template is applied
+  EXPECT_EQ(d.findChild<QWidget*>("butTemplate"), nullptr);  // no template is applied
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, 3);
+  EXPECT_EQ(w.ReportTag, TReportTag::OfficeDocument);
   const std::string document = w.ReportDocument;
   EXPECT_EQ(document.rfind(Path("m-report."), 0), 0u) << document;
   EXPECT_TRUE(std::filesystem::exists(document));
@@ -455,7 +455,7 @@ TEST_F(RunReportTest, OfficeConversionShowsProgressAndCancels) {
   EXPECT_FALSE(std::filesystem::exists(intermediate));
   EXPECT_TRUE(starter->opened.empty());
   EXPECT_EQ(w.richReport->toPlainText(), before);
-  EXPECT_EQ(w.ReportTag, 1);
+  EXPECT_EQ(w.ReportTag, TReportTag::PlainText);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -547,7 +547,7 @@ TEST_F(RunReportTest, ModelChangesClearTheUserDefinedQuantiles) {
       {"undo", [&] { w.mitUndo->trigger(); }},
       {"redo", [&] { w.mitRedo->trigger(); }},
       {"open", [&] { w.OpenGivenFile(file); }},
-      {"new", [&] { w.NewModelOfType(0); }},
+      {"new", [&] { w.NewModelOfType(TModelKind::Formula); }},
   };
   for (const auto& [what, change] : changes) {
     d.chkUDQuantiles->setEnabled(true);

@@ -62,7 +62,7 @@ TEST_F(SavingTest, FileDialogsStartWhereTheUserWorks) {
   EXPECT_EQ(f.chooser.lastOptions.InitialFolder, Path("models/"));
 
   // A new model has no folder of its own: the folder last chosen.
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   ASSERT_TRUE(w.Workbench().CurrentFileName.empty());
   f.chooser.openAnswers = {{}};
   w.OpenClick();
@@ -125,7 +125,7 @@ TEST_F(SavingTest, UnwritableSettingsAreReportedAtExit) {
   {
     TTesmiraWindows windows(f.prompt, f.chooser, QString::fromStdString(blocked), {});
     windows.main.show();
-    windows.main.NewModelOfType(0);
+    windows.main.NewModelOfType(TModelKind::Formula);
     windows.main.ManageLinksClick();
     ASSERT_TRUE(windows.link.isVisible());
     f.prompt.shown.clear();

@@ -93,8 +93,8 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
 
   // F5: the D-vine shown as a matrix; the box again: the D-vine swapped back.
   const double top = Vine_GetCorrValue(Node("a"), 3);
-  panel->m_edtDepRank->setFocus();
-  QTest::keyClick(panel->m_edtDepRank, Qt::Key_F5);
+  panel->edtDepRank->setFocus();
+  QTest::keyClick(panel->edtDepRank, Qt::Key_F5);
   EXPECT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
   EXPECT_TRUE(panel->ShowMatrixCheckBox->isChecked());
   EXPECT_TRUE(panel->panDepMx->isVisible());
@@ -109,7 +109,7 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
 
   // F7 asks; the Erase button too; Yes leaves the first tree.
   f.prompt.answers = {TAnswer::No};
-  QTest::keyClick(panel->m_edtDepRank, Qt::Key_F7);
+  QTest::keyClick(panel->edtDepRank, Qt::Key_F7);
   EXPECT_EQ(f.prompt.shown.back().text, "Are you sure you want to delete the transended levels?");
   panel->butVineErase->click();
   EXPECT_EQ(Vine_IsTranscended(), 1);
@@ -117,7 +117,7 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   panel->UpdateMenuItems();
   ASSERT_TRUE(panel->TranscendVine->isEnabled());
   ASSERT_TRUE(panel->butVineTranscend->isEnabled());
-  QTest::keyClick(panel->m_edtDepRank, Qt::Key_F6);
+  QTest::keyClick(panel->edtDepRank, Qt::Key_F6);
   EXPECT_EQ(Vine_IsTranscended(), 3);
   // Vine > Erase, and Vine > Transcend.
   panel->EraseVine->trigger();

@@ -33,7 +33,7 @@ class ZoziVorPanelTest : public WindowTest {
     auto& w = Open();
     w.resize(900, 700);
     w.show();
-    w.NewModelOfType(1);
+    w.NewModelOfType(TModelKind::Zozivor);
     QCoreApplication::processEvents();
     panel = qobject_cast<TZoziVorPanel*>(w.PanelPage(PanelZoziVor));
     EXPECT_NE(panel, nullptr);
@@ -265,7 +265,7 @@ TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   ASSERT_EQ(bytes.size(), 12u + 2 * 24);
   EXPECT_EQ(bytes.substr(12 + 24 + 16, 4), std::string("\x4a\x01\0\0", 4));  // x = 330
 
-  win->NewModelOfType(1);
+  win->NewModelOfType(TModelKind::Zozivor);
   EXPECT_EQ(Graph().Elements.size(), 0u);
   win->OpenGivenFile(model);
   EXPECT_EQ(win->VisiblePanel(), PanelZoziVor);
@@ -285,7 +285,7 @@ TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   EXPECT_FALSE(W().Modified);
 
   // A formula model writes none.
-  win->NewModelOfType(0);
+  win->NewModelOfType(TModelKind::Formula);
   AddVariable("a");
   f.chooser.saveAnswers = {Path("formula.tsm")};
   win->mitSaveAs->trigger();
