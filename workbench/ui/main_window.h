@@ -41,12 +41,12 @@ class TObjectListModel;
 class TFrmLink;
 class TInplaceNameEditor;
 
-// The panels by their index.
 // The model kinds File > New makes: a formula model or a Zozivor model.
 enum class TModelKind { Formula, Zozivor };
 // The button bar's steps through the current list.
 enum class TNavigate { First, Previous, Next, Last };
 
+// The panels by their index.
 enum TPanelIndex {
   PanelZoziVor = 0,
   PanelVariables = 1,
