@@ -1,18 +1,24 @@
-// tesvane_large_bench [FOLDER] [SAMPLES...]: Tesvane's core on large sample
-// files of 13 columns (default 10^6 and 10^7 samples). It writes each file
-// (kept in FOLDER, default the temporary folder, and reused when present)
-// and prints, each measured in a process of its own so that its peak memory
-// is its own:
-//   - the load (ReadTextSamples): time and peak resident memory;
-//   - a Run of the worker (predicted f3, every other variable as base, every
-//     measure), after the load: time and peak resident memory, and the peak
-//     over the sample store;
-//   - a Run cancelled 3 s after its start (or at a third of the full Run's
-//     time when that is shorter): the time from the cancel request to the
-//     Run's end, and the results kept.
+// tesvane_large_bench [FOLDER] [CASE...]: Tesvane's core on large sample
+// files. The cases (default all three) are "1e6x13" and "1e7x13" (13
+// columns, a Run of predicted f3 on every variable as base, f3 included, as
+// "Select all" checks them) and "1e6x69" (69 columns, predicted x1 on every
+// variable). Each file is kept in FOLDER (default the temporary folder) and
+// reused when present. Each figure is measured in a process of its own, so
+// that its peak memory is its own:
+//   - the load (ReadTextSamples): time and peak resident memory, and the time
+//     from a cancel request made a third of the way into a load to its end;
+//   - a Run of the worker (every measure), after the load: wall and CPU time,
+//     the cores busy (CPU over wall), the peak over the sample store, and the
+//     share of the CPU spent in the kernel and in page faults (each fault of
+//     a fresh page costs what touching a fresh page costs here, measured
+//     first);
+//   - a Run cancelled a third of the way in (3 s at most): the time from the
+//     cancel request to the Run's end, and the results kept.
 // Peak memory is the process's VmHWM; the Run's peak is measured from the end
 // of the load (the high-water mark is reset there).
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +44,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Columns = 13;
-
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -56,33 +60,88 @@ double PeakBytes() {
 // Resets VmHWM to the current resident size.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// Inputs x1..x8 (normal, discrete, tied, offset), outputs f1..f5 of them.
-void WriteSampleFile(const fs::path& path, int64_t n) {
+struct TUsage {
+  double user = 0, system = 0, minorFaults = 0;
+};
+TUsage Usage() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+  return {seconds(u.ru_utime), seconds(u.ru_stime), static_cast<double>(u.ru_minflt)};
+}
+
+// The CPU time of touching one fresh page (the fault and the kernel's zeroing).
+double FreshPageSeconds() {
+  const size_t bytes = size_t{256} << 20;
+  const TUsage u0 = Usage();
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return 0;
+  const long page = sysconf(_SC_PAGESIZE);
+  for (size_t i = 0; i < bytes; i += static_cast<size_t>(page)) static_cast<char*>(p)[i] = 1;
+  munmap(p, bytes);
+  const TUsage u1 = Usage();
+  const double faults = u1.minorFaults - u0.minorFaults;
+  return faults > 0 ? (u1.user + u1.system - u0.user - u0.system) / faults : 0;
+}
+
+struct TCase {
+  std::string name;
+  int64_t samples;
+  int columns;
+  int32_t predicted;  // every column is a base
+};
+
+// 13 columns: inputs x1..x8 (normal, discrete, tied, offset), outputs f1..f5
+// of them. 69 columns: x1 of the others, which repeat the 13 kinds.
+void WriteSampleFile(const fs::path& path, int64_t n, int columns) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "x1, x2, x3, x4, x5, x6, x7, x8, f1, f2, f3, f4, f5\r\n";
+  const char* names13[] = {"x1", "x2", "x3", "x4", "x5", "x6", "x7",
+                           "x8", "f1", "f2", "f3", "f4", "f5"};
+  for (int k = 0; k < columns; ++k) {
+    if (k > 0) out << ", ";
+    if (columns == 13)
+      out << names13[k];
+    else
+      out << "x" << k + 1;
+  }
+  out << "\r\n";
   std::mt19937_64 rng(7);
   std::normal_distribution<double> normal;
   std::string line;
   char buf[32];
+  std::vector<double> v(static_cast<size_t>(columns));
   for (int64_t i = 0; i < n; ++i) {
-    double v[Columns];
-    v[0] = normal(rng);
-    v[1] = 0.6 * v[0] + 0.8 * normal(rng);
-    v[2] = static_cast<double>(rng() % 5);
-    v[3] = std::round(normal(rng) * 4) / 4;
-    v[4] = 1000 + std::exp(0.2 * normal(rng));
-    v[5] = normal(rng);
-    v[6] = std::exp(0.5 * normal(rng));
-    v[7] = static_cast<double>(rng() % 3);
-    v[8] = v[0] + v[1] * v[1];
-    v[9] = v[2] * v[5] + v[3];
-    v[10] = v[0] * v[6] + 0.3 * v[4] + v[7];
-    v[11] = std::sin(v[5]) + v[1];
-    v[12] = v[8] + 0.1 * normal(rng);
+    for (int k = 0; k < columns; ++k) {
+      const int kind = columns == 13 ? k : (k == 0 ? 12 : k % 12);
+      double& x = v[static_cast<size_t>(k)];
+      switch (kind) {
+        case 0: x = normal(rng); break;
+        case 1: x = 0.6 * v[0] + 0.8 * normal(rng); break;
+        case 2: x = static_cast<double>(rng() % 5); break;
+        case 3: x = std::round(normal(rng) * 4) / 4; break;
+        case 4: x = 1000 + std::exp(0.2 * normal(rng)); break;
+        case 5: x = normal(rng); break;
+        case 6: x = std::exp(0.5 * normal(rng)); break;
+        case 7: x = static_cast<double>(rng() % 3); break;
+        case 8: x = v[0] + v[1] * v[1]; break;
+        case 9: x = v[2] * v[5] + v[3]; break;
+        case 10: x = v[0] * v[6] + 0.3 * v[4] + v[7]; break;
+        case 11: x = std::sin(v[5]) + v[1]; break;
+        default: x = normal(rng); break;
+      }
+    }
+    if (columns != 13) {
+      double s = 0;
+      for (int k = 1; k < columns; k += 7) s += v[static_cast<size_t>(k)];
+      v[0] = s + 0.1 * normal(rng);
+    } else {
+      v[12] = v[8] + 0.1 * normal(rng);
+    }
     line.clear();
-    for (int k = 0; k < Columns; ++k) {
+    for (int k = 0; k < columns; ++k) {
       if (k > 0) line += ", ";
-      auto r = std::to_chars(buf, buf + sizeof buf, v[k], std::chars_format::scientific, 7);
+      auto r = std::to_chars(buf, buf + sizeof buf, v[static_cast<size_t>(k)],
+                             std::chars_format::scientific, 7);
       line.append(buf, r.ptr);
     }
     line += "\r\n";
@@ -90,25 +149,43 @@ void WriteSampleFile(const fs::path& path, int64_t n) {
   }
 }
 
-TFileData Load(const fs::path& path) {
-  TFileData store;
+// A host that asks to stop the load once `cancelAt` (a time of Now) has passed.
+class TCancellingHost : public test::TQuietReaderHost<> {
+ public:
+  double cancelAt = 1e300;
+  double requested = 0;
+  bool LoadCancelled() {
+    if (Now() < cancelAt) return false;
+    if (requested == 0) requested = Now();
+    return true;
+  }
+};
+
+bool Load(TFileData& store, const fs::path& path, int columns, TCancellingHost& host) {
   store.FileName = path.string();
-  test::TQuietReaderHost<> quiet;
   TIntList all;
-  for (int k = 0; k < Columns; ++k) all.Add(k);
-  if (!ReadTextSamples(store, &all, quiet)) {
+  for (int k = 0; k < columns; ++k) all.Add(k);
+  try {
+    return ReadTextSamples(store, &all, host);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+TFileData Load(const fs::path& path, int columns) {
+  TFileData store;
+  TCancellingHost quiet;
+  if (!Load(store, path, columns, quiet)) {
     std::fprintf(stderr, "cannot load %s\n", path.c_str());
     std::exit(2);
   }
   return store;
 }
 
-// Predicted f3, every other variable as base.
-void FillRunJobs(const TFileData& store, TRunData& run) {
+void FillRunJobs(const TFileData& store, const TCase& c, TRunData& run) {
   std::vector<int32_t> base;
-  for (int k = 0; k < Columns; ++k)
-    if (k != 10) base.push_back(k);
-  run.Jobs = BuildJobs(store, {10}, base);
+  for (int k = 0; k < c.columns; ++k) base.push_back(k);
+  run.Jobs = BuildJobs(store, {c.predicted}, base);
 }
 
 double StoreBytes(const TFileData& store) {
@@ -138,30 +215,47 @@ std::vector<double> InChild(F body) {
   return values;
 }
 
-void Measure(const fs::path& path, int64_t n) {
+void Measure(const fs::path& path, const TCase& c, double pageSeconds) {
   const double mb = 1024.0 * 1024.0;
   const auto load = InChild([&]() {
     const double t0 = Now();
-    TFileData store = Load(path);
+    TFileData store = Load(path, c.columns);
     return std::vector<double>{Now() - t0, PeakBytes(), StoreBytes(store)};
   });
+  const auto cancelLoad = InChild([&]() {
+    TFileData store;
+    TCancellingHost host;
+    host.cancelAt = Now() + load[0] / 3;
+    const bool loaded = Load(store, path, c.columns, host);
+    const double end = Now();
+    return std::vector<double>{host.requested > 0 ? end - host.requested : end - host.cancelAt,
+                               loaded ? 1.0 : 0.0, static_cast<double>(store.SampleCount)};
+  });
   const auto run = InChild([&]() {
-    TFileData store = Load(path);
+    TFileData store = Load(path, c.columns);
     TRunData data;
-    FillRunJobs(store, data);
+    FillRunJobs(store, c, data);
     test::TQuietRunListener quiet;
     ResetPeak();
+    const TUsage u0 = Usage();
     const double t0 = Now();
     TMyThread worker(store, data, quiet, TRunParameters{});
     worker.Start();
     worker.WaitFor();
-    return std::vector<double>{Now() - t0, PeakBytes(), static_cast<double>(data.Results.size())};
+    const double wall = Now() - t0;
+    const TUsage u1 = Usage();
+    return std::vector<double>{wall,
+                               u1.user - u0.user,
+                               u1.system - u0.system,
+                               u1.minorFaults - u0.minorFaults,
+                               PeakBytes(),
+                               static_cast<double>(data.Results.size())};
   });
   const double cancelAfter = std::min(3.0, run[0] / 3);
   const auto cancel = InChild([&]() {
-    TFileData store = Load(path);
+    TFileData store = Load(path, c.columns);
     TRunData data;
-    FillRunJobs(store, data);
+    FillRunJobs(store, c, data);
     test::TQuietRunListener quiet;
     TMyThread worker(store, data, quiet, TRunParameters{});
     worker.Start();
@@ -171,13 +265,24 @@ void Measure(const fs::path& path, int64_t n) {
     worker.WaitFor();
     return std::vector<double>{Now() - t0, static_cast<double>(data.Results.size())};
   });
-  std::printf("%lld x %d: file %.0f MB, store %.0f MB\n", static_cast<long long>(n), Columns,
-              static_cast<double>(fs::file_size(path)) / mb, load[2] / mb);
-  std::printf("  load:   %7.2f s  peak %6.0f MB  (%.2f x store)\n", load[0], load[1] / mb,
-              load[1] / load[2]);
-  std::printf("  run:    %7.2f s  peak %6.0f MB  (%.2f x store), %.0f results\n", run[0],
-              run[1] / mb, run[1] / load[2], run[2]);
-  std::printf("  cancel: %7.2f s from the request at %.1f s to the end, %.0f results kept\n",
+  const double storeBytes = load[2];
+  const double cpu = run[1] + run[2];
+  std::printf("%s: %lld x %d, file %.0f MB, store %.0f MB\n", c.name.c_str(),
+              static_cast<long long>(c.samples), c.columns,
+              static_cast<double>(fs::file_size(path)) / mb, storeBytes / mb);
+  std::printf("  load:        %7.2f s  peak %6.0f MB (%.2f x store)\n", load[0], load[1] / mb,
+              load[1] / storeBytes);
+  std::printf("  load cancel: %7.2f s from the request to the end (%s, %.0f samples stored)\n",
+              cancelLoad[0], cancelLoad[1] != 0 ? "loaded whole" : "stopped", cancelLoad[2]);
+  std::printf("  run:         %7.2f s wall, %.2f s CPU (%.2f user, %.2f system), %.2f cores busy\n",
+              run[0], cpu, run[1], run[2], cpu / run[0]);
+  std::printf("               peak %6.0f MB (%.2f x store, %+.0f MB over it), %.0f results\n",
+              run[4] / mb, run[4] / storeBytes, (run[4] - storeBytes) / mb, run[5]);
+  std::printf(
+      "               %.0f page faults, %.0f %% of the CPU at %.2f us a fresh page; "
+      "system time %.0f %% of the CPU\n",
+      run[3], 100.0 * run[3] * pageSeconds / cpu, pageSeconds * 1e6, 100.0 * run[2] / cpu);
+  std::printf("  run cancel:  %7.2f s from the request at %.1f s to the end, %.0f results kept\n",
               cancel[0], cancelAfter, cancel[1]);
   std::fflush(stdout);
 }
@@ -187,14 +292,22 @@ void Measure(const fs::path& path, int64_t n) {
 int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);  // as the program does
   const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-  std::vector<int64_t> sizes;
-  for (int i = 2; i < argc; ++i) sizes.push_back(std::atoll(argv[i]));
-  if (sizes.empty()) sizes = {1000000, 10000000};
-  std::printf("%u hardware threads\n", std::thread::hardware_concurrency());
-  for (int64_t n : sizes) {
-    const fs::path path = folder / ("tesvane_large_" + std::to_string(n) + ".sae");
-    if (!fs::exists(path)) WriteSampleFile(path, n);
-    Measure(path, n);
+  const std::vector<TCase> all = {
+      {"1e6x13", 1000000, 13, 10}, {"1e7x13", 10000000, 13, 10}, {"1e6x69", 1000000, 69, 0}};
+  std::vector<TCase> cases;
+  for (int i = 2; i < argc; ++i)
+    for (const TCase& c : all)
+      if (c.name == argv[i]) cases.push_back(c);
+  if (cases.empty()) cases = all;
+  const double pageSeconds = FreshPageSeconds();
+  double load[3];
+  getloadavg(load, 3);
+  std::printf("%u hardware threads, load average %.2f %.2f %.2f\n",
+              std::thread::hardware_concurrency(), load[0], load[1], load[2]);
+  for (const TCase& c : cases) {
+    const fs::path path = folder / ("tesvane_large_" + c.name + ".sae");
+    if (!fs::exists(path)) WriteSampleFile(path, c.samples, c.columns);
+    Measure(path, c, pageSeconds);
   }
   return 0;
 }

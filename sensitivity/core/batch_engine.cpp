@@ -18,8 +18,7 @@ namespace tesvane {
 struct TBatchEngine::TVariableCache {
   TMidRanks Ranks;
   TConditionalPoints Points;
-  std::vector<double> Z;   // standardised row (base variables with a variance)
-  TOrthogonalBasis Basis;  // orthogonal polynomials of z up to the degree
+  TOrthogonalBasis Basis;  // orthogonal polynomials of the standard scores up to the degree
 };
 
 struct TBatchEngine::TCofactorSet {
@@ -215,21 +214,17 @@ void TBatchEngine::AssignSlots(const std::vector<const TCorrRatioInfo*>& jobs) {
   cache_.resize(slotId_.size());
 }
 
-size_t TBatchEngine::CacheBytes(int32_t slot) const {
-  const size_t n = static_cast<size_t>(store_.SampleCount);
-  // Ranks; for a base variable also the point of each sample and z.
-  return slotIsBase_[static_cast<size_t>(slot)] ? 16 * n : 4 * n;
+size_t TBatchEngine::ArenaBytes() const {
+  // The radix sort's, then the documented sort's, then two rows of doubles.
+  const int64_t n = store_.SampleCount;
+  return std::max({RankArenaBytes(n), IntroSortArenaBytes(n),
+                   2 * sizeof(double) * static_cast<size_t>(std::max<int64_t>(n, 1))});
 }
 
-size_t TBatchEngine::ScratchBytes(int32_t slot) const {
-  // A variable being built takes at most 32 bytes a sample with its cache:
-  // the radix sort's records (16), upper halves (4), order (4) and, for a
-  // base variable, the order's copy (4), with the ranks (4); or, for a base
-  // variable, its cache (16) with the two rows of the orthogonal basis's
-  // recurrence (16). Beyond the cache that is 16 for a base variable, 24
-  // for another.
-  return (slotIsBase_[static_cast<size_t>(slot)] ? 16 : 24) *
-         static_cast<size_t>(store_.SampleCount);
+size_t TBatchEngine::CacheBytes(int32_t slot) const {
+  const size_t n = static_cast<size_t>(store_.SampleCount);
+  // Ranks; for a base variable also the point of each sample.
+  return slotIsBase_[static_cast<size_t>(slot)] ? 8 * n : 4 * n;
 }
 
 int64_t TBatchEngine::BuildUnits(int32_t slot) const {
@@ -237,55 +232,57 @@ int64_t TBatchEngine::BuildUnits(int32_t slot) const {
 }
 
 void TBatchEngine::PlanBlocks(const std::vector<const TCorrRatioInfo*>& jobs) {
-  // A block takes the next jobs in order while the caches they need fit the
-  // budget with the scratch memory of its variables being built at once, as
-  // many as there are threads; a job that alone does not fit is a block of
-  // its own. The caches that the block before holds are not built again.
+  // A variable being built takes an arena (the radix sort's records, then
+  // the documented sort's keys, then the rows of the basis's recurrence),
+  // kept for the whole run. As many variables are built at once as arenas
+  // fit the budget beside the caches of one job; a variable built alone
+  // shares its work among the threads. A block takes the next jobs in order
+  // while the caches they need fit what the arenas leave; a job that alone
+  // does not fit is a block of its own. The caches that the block before
+  // holds are not built again, and those it frees give their memory to the
+  // caches built next.
   blocks_.clear();
   plannedPeak_ = 0;
+  const size_t arena = ArenaBytes();
+  size_t largest = 0;
+  for (size_t s = 0; s < slotId_.size(); ++s)
+    largest = std::max(largest, CacheBytes(static_cast<int32_t>(s)));
+  const size_t oneJob = 2 * largest;
+  buildsAtOnce_ = static_cast<unsigned>(
+      std::clamp<size_t>(budget_ > oneJob ? (budget_ - oneJob) / arena : 0, 1, threads_));
+  const size_t arenas = buildsAtOnce_ * arena;
+  const size_t room = budget_ > arenas ? budget_ - arenas : 0;
   std::vector<int32_t> kept;  // the slots of the block before, sorted
   TBlock block;
-  size_t bytes = 0, scratch = 0, missing = 0;
+  size_t bytes = 0;
   auto isIn = [](const std::vector<int32_t>& v, int32_t s) {
     return std::find(v.begin(), v.end(), s) != v.end();
-  };
-  auto need = [&](size_t b, size_t sc, size_t m) {
-    return b + std::min<size_t>(threads_, std::max<size_t>(m, 1)) * sc;
   };
   auto close = [&]() {
     if (block.Jobs.empty()) return;
     std::sort(block.Slots.begin(), block.Slots.end());
-    // As many variables built at once as their scratch memory allows.
-    const size_t room = budget_ > bytes ? budget_ - bytes : 0;
-    block.BuildThreads = static_cast<unsigned>(
-        std::clamp<size_t>(room / std::max<size_t>(1, scratch), 1,
-                           std::max<size_t>(1, std::min<size_t>(threads_, missing))));
-    plannedPeak_ = std::max(plannedPeak_, bytes + block.BuildThreads * scratch);
+    size_t missing = 0;
+    for (int32_t s : block.Slots)
+      if (!std::binary_search(kept.begin(), kept.end(), s)) ++missing;
+    block.BuildThreads = static_cast<unsigned>(std::clamp<size_t>(missing, 1, buildsAtOnce_));
+    plannedPeak_ = std::max(plannedPeak_, bytes + arenas);
     kept = block.Slots;
     blocks_.push_back(std::move(block));
     block = TBlock();
-    bytes = scratch = missing = 0;
+    bytes = 0;
   };
   for (size_t j = 0; j < jobs.size(); ++j) {
     const int32_t y = slotOf_[static_cast<size_t>(jobs[j]->Predicted->Id)];
     const int32_t x = slotOf_[static_cast<size_t>(jobs[j]->Base->Id)];
-    auto add = [&](bool apply, size_t& b, size_t& sc, size_t& m) {
-      std::vector<int32_t> added;
-      for (int32_t s : {y, x}) {
-        if (isIn(block.Slots, s) || isIn(added, s)) continue;
-        added.push_back(s);
-        b += CacheBytes(s);
-        if (!isIn(kept, s)) {
-          ++m;
-          sc = std::max(sc, ScratchBytes(s));
-        }
-        if (apply) block.Slots.push_back(s);
+    size_t added = 0;
+    if (!isIn(block.Slots, y)) added += CacheBytes(y);
+    if (x != y && !isIn(block.Slots, x)) added += CacheBytes(x);
+    if (!block.Jobs.empty() && bytes + added > room) close();
+    for (int32_t s : {y, x})
+      if (!isIn(block.Slots, s)) {
+        block.Slots.push_back(s);
+        bytes += CacheBytes(s);
       }
-    };
-    size_t b = bytes, sc = scratch, m = missing;
-    add(false, b, sc, m);
-    if (!block.Jobs.empty() && need(b, sc, m) > budget_) close();
-    add(true, bytes, scratch, missing);
     block.Jobs.push_back(j);
   }
   close();
@@ -318,22 +315,65 @@ bool TBatchEngine::CorrelateSlots() {
     (*correlation_)(static_cast<int32_t>(i), static_cast<int32_t>(i)) = 1.0;
     for (size_t j = i + 1; j < slots; ++j) pairs.emplace_back(i, j);
   }
+  // Each thread takes a share of the pairs and goes through the samples
+  // block by block, so that the blocks of its rows stay in the cache while
+  // its pairs pass over them (a row is read once a share, not once a pair).
+  // Each pair's sum still runs over the samples in order, as one pass would.
+  const size_t shares = std::min<size_t>(pairs.size(), threads_);
+  const int64_t blockSamples = 2048;
   ParallelFor(
-      pairs.size(), threads_,
-      [&](size_t p) {
-        const auto [i, j] = pairs[p];
-        const double r = PearsonCorrelation(store_.Samples[static_cast<size_t>(slotId_[i])].data(),
-                                            store_.Samples[static_cast<size_t>(slotId_[j])].data(),
-                                            n, variance_[i], variance_[j], mean_[i], mean_[j]);
-        (*correlation_)(static_cast<int32_t>(i), static_cast<int32_t>(j)) = r;
-        (*correlation_)(static_cast<int32_t>(j), static_cast<int32_t>(i)) = r;
+      shares, threads_,
+      [&](size_t share) {
+        const size_t p0 = pairs.size() * share / shares, p1 = pairs.size() * (share + 1) / shares;
+        std::vector<double> sums(p1 - p0, 0.0);
+        for (int64_t b = 0; b < n; b += blockSamples) {
+          if (Cancelled()) return;
+          const int64_t e = std::min(n, b + blockSamples);
+          for (size_t p = p0; p < p1; ++p) {
+            const auto [i, j] = pairs[p];
+            const double* x = store_.Samples[static_cast<size_t>(slotId_[i])].data();
+            const double* y = store_.Samples[static_cast<size_t>(slotId_[j])].data();
+            const double mx = mean_[i], my = mean_[j];
+            double sum = sums[p - p0];
+            for (int64_t k = b; k < e; ++k) sum += (x[k] - mx) * (y[k] - my);
+            sums[p - p0] = sum;
+          }
+        }
+        for (size_t p = p0; p < p1; ++p) {
+          const auto [i, j] = pairs[p];
+          const double r = PearsonFromSum(sums[p - p0], n, variance_[i], variance_[j]);
+          (*correlation_)(static_cast<int32_t>(i), static_cast<int32_t>(j)) = r;
+          (*correlation_)(static_cast<int32_t>(j), static_cast<int32_t>(i)) = r;
+        }
       },
-      [](size_t) { return PairUnits; });
+      [&](size_t share) {
+        return static_cast<int64_t>(pairs.size() * (share + 1) / shares -
+                                    pairs.size() * share / shares) *
+               PairUnits;
+      });
   return !Cancelled();
 }
 
-std::unique_ptr<TBatchEngine::TVariableCache> TBatchEngine::BuildCache(int32_t slot) const {
+std::vector<int32_t> TBatchEngine::TakeSpareRow() {
+  std::lock_guard<std::mutex> guard(spareLock_);
+  if (spare_.empty()) return {};
+  std::vector<int32_t> row = std::move(spare_.back());
+  spare_.pop_back();
+  return row;
+}
+
+void TBatchEngine::Recycle(std::unique_ptr<TVariableCache> cache) {
+  if (!cache) return;
+  std::lock_guard<std::mutex> guard(spareLock_);
+  for (std::vector<int32_t>* row : {&cache->Ranks.TwiceRanks, &cache->Points.PointOf})
+    if (row->size() == static_cast<size_t>(store_.SampleCount)) spare_.push_back(std::move(*row));
+}
+
+std::unique_ptr<TBatchEngine::TVariableCache> TBatchEngine::BuildCache(int32_t slot,
+                                                                       std::byte* arena,
+                                                                       unsigned threads) {
   const int64_t n = store_.SampleCount;
+  const size_t count = static_cast<size_t>(n);
   const int32_t usable =
       parameters_.GroupCount > 0
           ? static_cast<int32_t>(n / parameters_.GroupCount * parameters_.GroupCount)
@@ -345,32 +385,32 @@ std::unique_ptr<TBatchEngine::TVariableCache> TBatchEngine::BuildCache(int32_t s
   const double mean = mean_[s], variance = variance_[s];
   auto c = std::make_unique<TVariableCache>();
   const double* x = store_.Samples[static_cast<size_t>(id)].data();
-  std::vector<int32_t> order;
-  CalcMidRanksFast(x, n, c->Ranks, isBase ? &order : nullptr);
-  ReleaseRankScratch();
+  c->Ranks.TwiceRanks = TakeSpareRow();
+  const TRankOrder sorted = CalcMidRanksIn(x, n, c->Ranks, arena, threads);
   if (!isBase) return c;
   if (Cancelled()) return nullptr;
+  int32_t* order = sorted.Order;
   // The grouping of a variable of more than 20 distinct values depends on
   // the documented sort's order of equal values only where a run of them
-  // crosses a group boundary; then that sort is run.
+  // crosses a group boundary; then that sort is run in the arena, its
+  // order replacing the radix sort's.
   const int32_t distinct = store_.DistinctCounts[static_cast<size_t>(id)];
   if (distinct > DiscreteThreshold && usable > 0) {
     const int64_t g = usable / parameters_.GroupCount;
     bool crossed = false;
     for (int64_t q = g; q <= usable && q < n && !crossed; q += g)
-      crossed = x[order[static_cast<size_t>(q - 1)]] == x[order[static_cast<size_t>(q)]];
-    if (crossed) IntroSortOrder(x, n, order, cancel_);
+      crossed = x[order[q - 1]] == x[order[q]];
+    if (crossed) order = IntroSortOrderIn(x, n, arena, threads, cancel_);
     if (Cancelled()) return nullptr;
   }
-  BuildConditionalPoints(x, order, n, usable, parameters_.GroupCount, distinct, c->Points);
-  order = std::vector<int32_t>();
+  c->Points.PointOf = TakeSpareRow();
+  BuildConditionalPoints(x, order, n, usable, parameters_.GroupCount, distinct, c->Points, threads);
   if (Cancelled()) return nullptr;
   if (variance > 0.0 && n - 1 >= degree) {
-    const double sd = std::sqrt(variance);
-    c->Z.resize(static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i) c->Z[static_cast<size_t>(i)] = StandardScore(x[i], mean, sd);
-    if (Cancelled()) return nullptr;
-    BuildOrthogonalBasis(c->Z.data(), n, degree, c->Basis);
+    // The order is done with: the arena takes the recurrence's two rows.
+    BuildOrthogonalBasisOfScores(x, mean, std::sqrt(variance), n, degree, c->Basis,
+                                 ArenaArray<double>(arena, count),
+                                 ArenaArray<double>(arena + 8 * count, count));
     if (Cancelled()) return nullptr;
     c->Basis.UnscaledSingular = UnscaledFitSingular(x, n, degree);
   }
@@ -381,15 +421,34 @@ bool TBatchEngine::BuildBlock(int32_t b) {
   const TBlock& block = blocks_.at(static_cast<size_t>(b));
   for (size_t s = 0; s < cache_.size(); ++s)
     if (!std::binary_search(block.Slots.begin(), block.Slots.end(), static_cast<int32_t>(s)))
-      cache_[s].reset();
+      Recycle(std::move(cache_[s]));
   std::vector<int32_t> missing;
   for (int32_t s : block.Slots)
     if (!cache_[static_cast<size_t>(s)]) missing.push_back(s);
+  // The arenas are made once and serve the whole run.
+  const unsigned builders =
+      static_cast<unsigned>(std::min<size_t>(block.BuildThreads, missing.size()));
+  const size_t arenaBytes = ArenaBytes();
+  while (arenas_.size() < builders) arenas_.emplace_back(new std::byte[arenaBytes]);
+  std::vector<std::byte*> idle;
+  for (size_t a = 0; a < builders; ++a) idle.push_back(arenas_[a].get());
+  std::mutex idleLock;
+  const unsigned inner = std::max(1u, threads_ / std::max(1u, builders));
   std::vector<std::unique_ptr<TVariableCache>> built(missing.size());
   ParallelFor(
-      missing.size(), block.BuildThreads,
+      missing.size(), builders,
       [&](size_t k) {
-        built[k] = BuildCache(missing[k]);
+        std::byte* arena;
+        {
+          std::lock_guard<std::mutex> guard(idleLock);
+          arena = idle.back();
+          idle.pop_back();
+        }
+        built[k] = BuildCache(missing[k], arena, inner);
+        {
+          std::lock_guard<std::mutex> guard(idleLock);
+          idle.push_back(arena);
+        }
         if (built[k]) ++cachesBuilt_;
       },
       [&](size_t k) { return BuildUnits(missing[k]); });
@@ -460,8 +519,7 @@ TJobResult TBatchEngine::Compute(const TCorrRatioInfo& job) const {
       SumSquaredRankDifferences4(cy.Ranks.TwiceRanks.data(), cx.Ranks.TwiceRanks.data(), n));
   item->SetRegressionCoef();
   item->CalcCorrelationRatio(y, x, n, yId == xId, parameters_.Degree, mean_[sx], variance_[sx],
-                             mean_[sy], variance_[sy], cx.Z.empty() ? nullptr : cx.Z.data(),
-                             &cx.Basis);
+                             mean_[sy], variance_[sy], &cx.Basis);
 
   std::vector<int32_t> key = vector;
   std::sort(key.begin(), key.end());

@@ -6,14 +6,16 @@
 //   one predicted variable of the Run command share a set), the jobs' own
 //   matrices being views of it in job order;
 // - per variable a cache: its mid-ranks (radix sort), and for a base variable
-//   the IntroSort order's conditional-expectation points, the standardised
-//   row and its orthogonal polynomial basis.
-// The caches need several times a variable's samples, so they are not all
-// built at once: the jobs are cut, in their order, into blocks whose caches
-// fit a memory budget, and a block's caches are built (and those no later
-// block needs freed) just before its jobs are computed. Preparation and cache
-// building stop between variables, and between the steps of one variable,
-// when the run is cancelled, and report their progress.
+//   the point of each sample in the IntroSort order's conditional
+//   expectation and the orthogonal basis of its standard scores.
+// The caches are not all built at once: the jobs are cut, in their order,
+// into blocks whose caches fit a memory budget, and a block's caches are
+// built (those no later block needs giving their memory to the next ones)
+// just before its jobs are computed. A variable is built in an arena kept
+// for the whole run; as many are built side by side as arenas fit the
+// budget, and one built alone shares its sorts and passes among the threads.
+// Preparation and cache building stop between variables, and between the
+// steps of one variable, when the run is cancelled, and report their progress.
 // Its results equal ComputeJobItemByItem within rounding, and do not depend
 // on the budget or the number of threads.
 #pragma once
@@ -24,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "jobs.h"
@@ -97,10 +100,14 @@ class TBatchEngine {
   void PrepareCofactorSets(const std::vector<const TCorrRatioInfo*>& jobs);
   void PlanBlocks(const std::vector<const TCorrRatioInfo*>& jobs);
   size_t CacheBytes(int32_t slot) const;
-  size_t ScratchBytes(int32_t slot) const;
+  size_t ArenaBytes() const;
   int64_t BuildUnits(int32_t slot) const;
-  // One variable's cache; null when cancelled.
-  std::unique_ptr<TVariableCache> BuildCache(int32_t slot) const;
+  // One variable's cache, built in `arena` on `threads` threads; null when cancelled.
+  std::unique_ptr<TVariableCache> BuildCache(int32_t slot, std::byte* arena, unsigned threads);
+  // Rows of freed caches, taken by the caches built next (fresh memory costs
+  // the system a page fault and a zeroing per page).
+  std::vector<int32_t> TakeSpareRow();
+  void Recycle(std::unique_ptr<TVariableCache> cache);
 
   const TFileData& store_;
   TRunParameters parameters_;
@@ -111,6 +118,10 @@ class TBatchEngine {
   int64_t workDone_ = 0, workTotal_ = 0;
   std::atomic<int64_t> cachesBuilt_{0};
   size_t plannedPeak_ = 0;
+  unsigned buildsAtOnce_ = 1;  // variables built side by side, each in an arena
+  std::vector<std::unique_ptr<std::byte[]>> arenas_;
+  std::mutex spareLock_;
+  std::vector<std::vector<int32_t>> spare_;
   std::vector<int32_t> slotOf_;  // variable id -> slot in the correlation matrix, -1 if unused
   std::vector<int32_t> slotId_;  // slot -> variable id
   std::vector<bool> slotIsBase_;

@@ -26,8 +26,12 @@ double PearsonCorrelation(const double* x, const double* y, int64_t n, double va
                           double meanX, double meanY) {
   double s = 0.0;
   for (int64_t i = 0; i < n; ++i) s += (x[i] - meanX) * (y[i] - meanY);
+  return PearsonFromSum(s, n, varX, varY);
+}
+
+double PearsonFromSum(double sum, int64_t n, double varX, double varY) {
   if (varX > 0.0 && varY > 0.0 && n >= 2)
-    return s / (std::sqrt(varX * varY) * static_cast<double>(n - 1));
+    return sum / (std::sqrt(varX * varY) * static_cast<double>(n - 1));
   return 0.0;
 }
 

@@ -24,6 +24,8 @@ void CorrelationMatrix(int32_t n, const std::vector<int32_t>& vector,
 // 0 unless varX > 0, varY > 0 and n >= 2.
 double PearsonCorrelation(const double* x, const double* y, int64_t n, double varX, double varY,
                           double meanX, double meanY);
+// The same from the sum over the samples of (x - meanX)(y - meanY).
+double PearsonFromSum(double sum, int64_t n, double varX, double varY);
 
 // Gaussian elimination on a copy, with row exchanges and exact zero tests.
 double Determinant(const TSquareMatrix& matrix);

@@ -10,23 +10,44 @@
 
 #include <atomic>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace tesvane {
 
 namespace detail {
 
+// The sort works on items that give a key and exchange two of their
+// entries (key and companion together): two arrays, or one array of pairs,
+// which a large heapsort reads with half the cache misses.
 template <typename TCompanion>
-void SiftDown(double* keys, TCompanion* comp, int64_t lo, int64_t start, int64_t end) {
-  // Offsets are counted from lo; the heap holds lo..end.
+struct TSplitItems {
+  double* keys;
+  TCompanion* comp;
+  double Key(int64_t i) const { return keys[i]; }
+  void Swap(int64_t i, int64_t j) const {
+    std::swap(keys[i], keys[j]);
+    std::swap(comp[i], comp[j]);
+  }
+  void Prefetch(int64_t, int64_t) const {}
+};
+
+template <typename TItems>
+void SiftDown(const TItems& items, int64_t lo, int64_t start, int64_t end) {
+  // Offsets are counted from lo; the heap holds lo..end. The entries two
+  // levels down are asked of the memory while this level is compared: a
+  // large heap is read at its bottom levels from memory.
   int64_t root = start;
   while (true) {
     int64_t child = lo + 2 * (root - lo) + 1;
     if (child > end) return;
-    if (child + 1 <= end && keys[child + 1] > keys[child]) ++child;
-    if (keys[child] > keys[root]) {
-      std::swap(keys[child], keys[root]);
-      std::swap(comp[child], comp[root]);
+    const int64_t grand = lo + 4 * (child - lo) + 3;
+    if (grand <= end) items.Prefetch(grand, 8);
+    if (child + 1 <= end && items.Key(child + 1) > items.Key(child)) ++child;
+    if (items.Key(child) > items.Key(root)) {
+      items.Swap(child, root);
       root = child;
     } else {
       return;
@@ -38,54 +59,99 @@ inline bool Stopped(const std::atomic<bool>* stop, int64_t step) {
   return stop != nullptr && (step & 0xFFFF) == 0 && stop->load(std::memory_order_relaxed);
 }
 
-template <typename TCompanion>
-void HeapSortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
-                   const std::atomic<bool>* stop) {
+template <typename TItems>
+void HeapSortRange(const TItems& items, int64_t lo, int64_t hi, const std::atomic<bool>* stop) {
   const int64_t count = hi - lo + 1;
   for (int64_t start = lo + (count - 2) / 2; start >= lo; --start) {
     if (Stopped(stop, start)) return;
-    SiftDown(keys, comp, lo, start, hi);
+    SiftDown(items, lo, start, hi);
   }
   for (int64_t e = hi; e > lo; --e) {
     if (Stopped(stop, e)) return;
-    std::swap(keys[lo], keys[e]);
-    std::swap(comp[lo], comp[e]);
-    SiftDown(keys, comp, lo, lo, e - 1);
+    items.Swap(lo, e);
+    SiftDown(items, lo, lo, e - 1);
   }
 }
 
-template <typename TCompanion>
-void SortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
-               const std::atomic<bool>* stop) {
+// One range step on lo..hi: false when the range was heapsorted; otherwise
+// the range is partitioned into lo..j and i..hi, each still to be sorted.
+template <typename TItems>
+bool PartitionRange(const TItems& items, int64_t lo, int64_t hi, const std::atomic<bool>* stop,
+                    int64_t& i, int64_t& j) {
+  const int64_t mid = lo + (hi - lo) / 2;
+  const double c = items.Key(mid);
+  if ((items.Key(lo) < c && c < items.Key(hi)) || (items.Key(hi) < c && c < items.Key(lo))) {
+    HeapSortRange(items, lo, hi, stop);
+    return false;
+  }
+  const double pivot = items.Key(lo);
+  i = lo;
+  j = hi;
+  do {
+    while (items.Key(i) < pivot) ++i;
+    while (items.Key(j) > pivot) --j;
+    if (i <= j) {
+      items.Swap(i, j);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  return true;
+}
+
+template <typename TItems>
+void SortRange(const TItems& items, int64_t lo, int64_t hi, const std::atomic<bool>* stop) {
   while (lo < hi) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
-    const int64_t mid = lo + (hi - lo) / 2;
-    const double c = keys[mid];
-    if ((keys[lo] < c && c < keys[hi]) || (keys[hi] < c && c < keys[lo])) {
-      HeapSortRange(keys, comp, lo, hi, stop);
-      return;
-    }
-    const double pivot = keys[lo];
-    int64_t i = lo, j = hi;
-    do {
-      while (keys[i] < pivot) ++i;
-      while (keys[j] > pivot) --j;
-      if (i <= j) {
-        std::swap(keys[i], keys[j]);
-        std::swap(comp[i], comp[j]);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
+    int64_t i, j;
+    if (!PartitionRange(items, lo, hi, stop, i, j)) return;
     // Both parts are sorted by the range step; the smaller by recursion.
     if (j - lo < hi - i) {
-      if (lo < j) SortRange(keys, comp, lo, j, stop);
+      if (lo < j) SortRange(items, lo, j, stop);
       lo = i;
     } else {
-      if (i < hi) SortRange(keys, comp, i, hi, stop);
+      if (i < hi) SortRange(items, i, hi, stop);
       hi = j;
     }
   }
+}
+
+// The same on several threads: the smaller part of a large partition is
+// sorted on a thread of its own. The parts are disjoint and each is sorted
+// by the same steps, so the result is that of SortRange.
+constexpr int64_t SharedSortRange = int64_t{1} << 14;
+
+template <typename TItems>
+void SortRangeShared(const TItems& items, int64_t lo, int64_t hi, const std::atomic<bool>* stop,
+                     unsigned threads) {
+  std::vector<std::thread> started;
+  while (lo < hi) {
+    if (threads <= 1 || hi - lo < SharedSortRange) {
+      SortRange(items, lo, hi, stop);
+      break;
+    }
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
+    int64_t i, j;
+    if (!PartitionRange(items, lo, hi, stop, i, j)) break;
+    const unsigned given = threads / 2;
+    int64_t a = lo, b = j;
+    if (j - lo < hi - i) {
+      lo = i;
+    } else {
+      a = i;
+      b = hi;
+      hi = j;
+    }
+    if (a < b) {
+      try {
+        started.emplace_back([=]() { SortRangeShared(items, a, b, stop, given); });
+        threads -= given;
+      } catch (const std::system_error&) {
+        SortRange(items, a, b, stop);
+      }
+    }
+  }
+  for (std::thread& t : started) t.join();
 }
 
 }  // namespace detail
@@ -94,7 +160,35 @@ void SortRange(double* keys, TCompanion* comp, int64_t lo, int64_t hi,
 template <typename TCompanion>
 void IntroSort(double* keys, TCompanion* companion, int64_t high,
                const std::atomic<bool>* stop = nullptr) {
-  if (high > 0) detail::SortRange(keys, companion, 0, high, stop);
+  if (high > 0) detail::SortRange(detail::TSplitItems<TCompanion>{keys, companion}, 0, high, stop);
+}
+
+// A key and its position in one entry (12 bytes), for IntroSortPairs.
+#pragma pack(push, 4)
+struct TKeyedPosition {
+  double Key;
+  int32_t Position;
+};
+#pragma pack(pop)
+static_assert(sizeof(TKeyedPosition) == 12);
+
+// IntroSort of pairs[0..high] by their keys, the positions carried along,
+// on `threads` threads: the order is that of IntroSort on two arrays.
+inline void IntroSortPairs(TKeyedPosition* pairs, int64_t high, unsigned threads,
+                           const std::atomic<bool>* stop = nullptr) {
+  struct TPairItems {
+    TKeyedPosition* p;
+    double Key(int64_t i) const { return p[i].Key; }
+    void Swap(int64_t i, int64_t j) const { std::swap(p[i], p[j]); }
+    // Entries i .. i + count - 1 (their lines of 64 bytes).
+    void Prefetch(int64_t i, int64_t count) const {
+      const char* first = reinterpret_cast<const char*>(p + i);
+      const char* last = reinterpret_cast<const char*>(p + i + count) - 1;
+      for (const char* a = first; a <= last; a += 64) __builtin_prefetch(a);
+      __builtin_prefetch(last);
+    }
+  };
+  if (high > 0) detail::SortRangeShared(TPairItems{pairs}, 0, high, stop, threads);
 }
 
 }  // namespace tesvane

@@ -258,6 +258,8 @@ bool ReadModularSampleHeader(TFileData& store, const TIntList* selection, TReade
   loaded.Samples.resize(varCount);
   std::vector<float> buffer(static_cast<size_t>(sampleCount));
   for (size_t i = 0; i < varCount; ++i) {
+    host.ProcessMessages();
+    if (host.LoadCancelled()) throw ELoadCancelled();
     const TRandomVariable& v = loadedVariables[static_cast<int32_t>(i)];
     loaded.Names.push_back(v.Name);
     LoadBinaryVariable(loaded, i, v, paths[i], buffer);

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <thread>
 
 #include "intro_sort.h"
+#include "parallel_chunks.h"
 
 namespace tesvane {
 
@@ -51,118 +55,179 @@ namespace {
 // Sorts the sortable bits: an LSD radix sort (11 bits a pass, passes in
 // which every key has the same digit skipped) of records that hold the upper
 // 32 bits of a key and its position, then a sort of each run of equal upper
-// halves by the whole key (the lower halves are read only there). `upper`
-// ends with the sorted upper halves; `order` holds the positions in sorted
-// order, ascending among equal keys.
-// Scratch kept per thread: fresh memory costs a page fault per page.
-thread_local std::vector<uint64_t> scratchA, scratchB;
-thread_local std::vector<uint32_t> scratchUpper;
-thread_local std::vector<int32_t> scratchOrder;
+// halves by the whole key (the lower halves are read only there). It works
+// in an arena of 16 bytes a value: the records take it whole, then the
+// sorted upper halves and positions take the half the records left. Each
+// pass counts and scatters chunk by chunk, each chunk's records in their
+// order, so that the result is that of one thread.
+struct TRadixResult {
+  uint32_t* Upper;
+  int32_t* Order;
+  std::byte* Free;  // the other half of the arena, 8 bytes a value
+};
 
-void RadixSort(const double* row, int64_t n, std::vector<uint32_t>& upper,
-               std::vector<int32_t>& order) {
+TRadixResult RadixSort(const double* row, int64_t n, std::byte* arena, unsigned threads) {
   const size_t count = static_cast<size_t>(n);
   constexpr int kBits = 11;
   constexpr int kPasses = 3;  // 33 bits >= 32
   constexpr size_t kBuckets = size_t{1} << kBits;
-  constexpr size_t kCopies = 4;  // histogram copies, against store-forwarding stalls
-  std::vector<uint64_t>& a = scratchA;
-  std::vector<uint64_t>& b = scratchB;
-  if (a.size() < count) {
-    a.resize(count);
-    b.resize(count);
-  }
-  std::vector<uint32_t> hist(kBuckets * kPasses * kCopies, 0);
-  for (size_t i = 0; i < count; ++i) {
-    const uint64_t top = SortableBits(row[i]) >> 32;
-    a[i] = (top << 32) | static_cast<uint64_t>(i);
-    uint32_t* h = hist.data() + (i % kCopies) * kBuckets * kPasses;
-    for (int p = 0; p < kPasses; ++p) ++h[p * kBuckets + ((top >> (p * kBits)) & (kBuckets - 1))];
-  }
-  for (size_t c = 1; c < kCopies; ++c)
-    for (size_t j = 0; j < kBuckets * kPasses; ++j) hist[j] += hist[c * kBuckets * kPasses + j];
+  uint64_t* a = ArenaArray<uint64_t>(arena, count);
+  uint64_t* b = ArenaArray<uint64_t>(arena + 8 * count, count);
+  const unsigned chunks = ChunkCount(n, threads);
+  auto begin = [&](unsigned c) { return static_cast<size_t>(ChunkBegin(n, chunks, c)); };
+  // Per chunk and pass, the count of each digit, then where its records go.
+  std::vector<uint32_t> hist(static_cast<size_t>(chunks) * kPasses * kBuckets, 0);
+  auto histOf = [&](unsigned c, int p) {
+    return hist.data() + (static_cast<size_t>(c) * kPasses + static_cast<size_t>(p)) * kBuckets;
+  };
+  // One chunk: the digits of every pass are counted as the records are made.
+  ForEachChunk(chunks, [&](unsigned c) {
+    for (size_t i = begin(c); i < begin(c + 1); ++i) {
+      const uint64_t top = SortableBits(row[i]) >> 32;
+      a[i] = (top << 32) | static_cast<uint64_t>(i);
+      if (chunks == 1)
+        for (int p = 0; p < kPasses; ++p) ++histOf(0, p)[(top >> (p * kBits)) & (kBuckets - 1)];
+    }
+  });
+  std::vector<uint32_t> total(kBuckets);
   for (int p = 0; p < kPasses; ++p) {
-    uint32_t* h = hist.data() + p * kBuckets;
     const int shift = 32 + p * kBits;
+    if (chunks > 1)
+      ForEachChunk(chunks, [&](unsigned c) {
+        uint32_t* h = histOf(c, p);
+        for (size_t i = begin(c); i < begin(c + 1); ++i) ++h[(a[i] >> shift) & (kBuckets - 1)];
+      });
+    std::fill(total.begin(), total.end(), 0u);
+    for (unsigned c = 0; c < chunks; ++c)
+      for (size_t d = 0; d < kBuckets; ++d) total[d] += histOf(c, p)[d];
     const uint64_t first = count == 0 ? 0 : (a[0] >> shift) & (kBuckets - 1);
-    if (h[first] == count) continue;  // every key has this digit
+    if (total[first] == count) continue;  // every key has this digit
     uint32_t sum = 0;
-    for (size_t bucket = 0; bucket < kBuckets; ++bucket) {
-      const uint32_t c = h[bucket];
-      h[bucket] = sum;
-      sum += c;
-    }
-    for (size_t i = 0; i < count; ++i) {
-      const uint64_t e = a[i];
-      b[h[(e >> shift) & (kBuckets - 1)]++] = e;
-    }
-    a.swap(b);
-  }
-  upper.resize(count);
-  order.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    order[i] = static_cast<int32_t>(a[i] & 0xFFFFFFFFu);
-    upper[i] = static_cast<uint32_t>(a[i] >> 32);
-  }
-  // Runs of equal upper halves: sorted by the whole key where it differs.
-  std::vector<std::pair<uint64_t, int32_t>> run;
-  size_t s = 0;
-  while (s < count) {
-    size_t e = s + 1;
-    while (e < count && upper[e] == upper[s]) ++e;
-    if (e - s > 1) {
-      const uint64_t k0 = SortableBits(row[order[s]]);
-      bool differ = false;
-      for (size_t i = s + 1; i < e && !differ; ++i) differ = SortableBits(row[order[i]]) != k0;
-      if (differ) {
-        run.clear();
-        for (size_t i = s; i < e; ++i) run.emplace_back(SortableBits(row[order[i]]), order[i]);
-        std::sort(run.begin(), run.end());
-        for (size_t i = s; i < e; ++i) order[i] = run[i - s].second;
+    for (size_t d = 0; d < kBuckets; ++d)
+      for (unsigned c = 0; c < chunks; ++c) {
+        uint32_t* h = histOf(c, p);
+        const uint32_t k = h[d];
+        h[d] = sum;
+        sum += k;
       }
-    }
-    s = e;
+    ForEachChunk(chunks, [&](unsigned c) {
+      uint32_t* h = histOf(c, p);
+      for (size_t i = begin(c); i < begin(c + 1); ++i) {
+        const uint64_t e = a[i];
+        b[h[(e >> shift) & (kBuckets - 1)]++] = e;
+      }
+    });
+    std::swap(a, b);
   }
+  // The records are in a; b's half takes the result.
+  std::byte* free = reinterpret_cast<std::byte*>(a) == arena ? arena + 8 * count : arena;
+  uint32_t* upper = ArenaArray<uint32_t>(free, count);
+  int32_t* order = ArenaArray<int32_t>(free + 4 * count, count);
+  ForEachChunk(chunks, [&](unsigned c) {
+    for (size_t i = begin(c); i < begin(c + 1); ++i) {
+      order[i] = static_cast<int32_t>(a[i] & 0xFFFFFFFFu);
+      upper[i] = static_cast<uint32_t>(a[i] >> 32);
+    }
+  });
+  std::byte* rest = free == arena ? arena + 8 * count : arena;
+  // Runs of equal upper halves: sorted by the whole key where it differs.
+  // Each chunk takes the runs that start in it.
+  auto runStart = [&](size_t i) { return i == 0 || i >= count || upper[i] != upper[i - 1]; };
+  ForEachChunk(chunks, [&](unsigned c) {
+    size_t s = begin(c), stop = begin(c + 1);
+    while (!runStart(s)) ++s;
+    std::vector<std::pair<uint64_t, int32_t>> run;
+    while (s < stop) {
+      size_t e = s + 1;
+      while (e < count && upper[e] == upper[s]) ++e;
+      if (e - s > 1) {
+        const uint64_t k0 = SortableBits(row[order[s]]);
+        bool differ = false;
+        for (size_t i = s + 1; i < e && !differ; ++i) differ = SortableBits(row[order[i]]) != k0;
+        if (differ) {
+          run.clear();
+          for (size_t i = s; i < e; ++i) run.emplace_back(SortableBits(row[order[i]]), order[i]);
+          std::sort(run.begin(), run.end());
+          for (size_t i = s; i < e; ++i) order[i] = run[i - s].second;
+        }
+      }
+      s = e;
+    }
+  });
+  return {upper, order, rest};
+}
+
+// The arena of the calls that bring none: kept on the thread for its next call.
+thread_local std::unique_ptr<std::byte[]> scratchArena;
+thread_local size_t scratchBytes = 0;
+
+std::byte* ThreadArena(int64_t n) {
+  const size_t bytes = RankArenaBytes(n);
+  if (scratchBytes < bytes) {
+    scratchArena.reset();
+    scratchArena.reset(new std::byte[bytes]);
+    scratchBytes = bytes;
+  }
+  return scratchArena.get();
 }
 
 }  // namespace
 
+size_t RankArenaBytes(int64_t n) { return 16 * static_cast<size_t>(std::max<int64_t>(n, 1)); }
+
 void RadixSortOrder(const double* row, int64_t n, std::vector<int32_t>& order) {
-  std::vector<uint32_t> upper;
-  RadixSort(row, n, upper, order);
+  const TRadixResult sorted = RadixSort(row, n, ThreadArena(n), 1);
+  order.assign(sorted.Order, sorted.Order + n);
 }
 
 void ReleaseRankScratch() {
-  std::vector<uint64_t>().swap(scratchA);
-  std::vector<uint64_t>().swap(scratchB);
-  std::vector<uint32_t>().swap(scratchUpper);
-  std::vector<int32_t>().swap(scratchOrder);
+  scratchArena.reset();
+  scratchBytes = 0;
+}
+
+TRankOrder CalcMidRanksIn(const double* row, int64_t n, TMidRanks& ranks, std::byte* arena,
+                          unsigned threads) {
+  const TRadixResult sorted = RadixSort(row, n, arena, threads);
+  const uint32_t* upper = sorted.Upper;
+  const int32_t* order = sorted.Order;
+  // Every position gets its rank: a vector of the right size is not cleared first.
+  ranks.TwiceRanks.resize(static_cast<size_t>(n));
+  int32_t* twiceRanks = ranks.TwiceRanks.data();
+  // Equal keys have equal upper halves; only then are the rows compared.
+  auto same = [&](int64_t i, int64_t j) {
+    return upper[i] == upper[j] && SortableBits(row[order[i]]) == SortableBits(row[order[j]]);
+  };
+  // Each chunk takes the runs of equal values that start in it.
+  const unsigned chunks = ChunkCount(n, threads);
+  std::vector<TInt128> tieSums(chunks, 0);
+  std::vector<int32_t> runs(chunks, 0);
+  ForEachChunk(chunks, [&](unsigned c) {
+    int64_t s = ChunkBegin(n, chunks, c);
+    const int64_t stop = ChunkBegin(n, chunks, c + 1);
+    while (s > 0 && s < n && same(s, s - 1)) ++s;
+    while (s < stop) {
+      int64_t t = 1;
+      while (s + t < n && same(s + t, s)) ++t;
+      const int32_t twice = static_cast<int32_t>(2 * n - 2 * s - t + 1);
+      for (int64_t u = 0; u < t; ++u) twiceRanks[order[s + u]] = twice;
+      if (t > 1) tieSums[c] += static_cast<TInt128>(t) * t * t - t;
+      ++runs[c];
+      s += t;
+    }
+  });
+  ranks.TieSum12 = 0;
+  ranks.Runs = 0;
+  for (unsigned c = 0; c < chunks; ++c) {
+    ranks.TieSum12 += tieSums[c];
+    ranks.Runs += runs[c];
+  }
+  return {sorted.Order, sorted.Free};
 }
 
 void CalcMidRanksFast(const double* row, int64_t n, TMidRanks& ranks,
                       std::vector<int32_t>* sortedOrder) {
-  std::vector<uint32_t>& upper = scratchUpper;
-  std::vector<int32_t>& order = scratchOrder;
-  RadixSort(row, n, upper, order);
-  ranks.TwiceRanks.assign(static_cast<size_t>(n), 0);
-  ranks.TieSum12 = 0;
-  ranks.Runs = 0;
-  int64_t s = 0;
-  while (s < n) {
-    const size_t us = static_cast<size_t>(s);
-    int64_t t = 1;
-    // Equal keys have equal upper halves; only then are the rows compared.
-    while (s + t < n && upper[us + static_cast<size_t>(t)] == upper[us] &&
-           SortableBits(row[order[us + static_cast<size_t>(t)]]) == SortableBits(row[order[us]]))
-      ++t;
-    const int32_t twice = static_cast<int32_t>(2 * n - 2 * s - t + 1);
-    for (int64_t u = 0; u < t; ++u)
-      ranks.TwiceRanks[static_cast<size_t>(order[us + static_cast<size_t>(u)])] = twice;
-    if (t > 1) ranks.TieSum12 += static_cast<TInt128>(t) * t * t - t;
-    ++ranks.Runs;
-    s += t;
-  }
-  if (sortedOrder != nullptr) sortedOrder->assign(order.begin(), order.begin() + n);
+  const TRankOrder sorted = CalcMidRanksIn(row, n, ranks, ThreadArena(n), 1);
+  if (sortedOrder != nullptr) sortedOrder->assign(sorted.Order, sorted.Order + n);
 }
 
 namespace {

@@ -5,7 +5,9 @@
 // exact up to the final division even at 10^6 samples and beyond.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace tesvane {
@@ -34,8 +36,25 @@ void CalcMidRanksFast(const double* row, int64_t n, TMidRanks& ranks,
                       std::vector<int32_t>* order = nullptr);
 
 // Frees the scratch memory that CalcMidRanksFast keeps on this thread for
-// its next call (28 bytes a sample).
+// its next call (16 bytes a sample).
 void ReleaseRankScratch();
+
+// The same ranks in memory the caller keeps for many rows (RankArenaBytes of
+// n), on `threads` threads (the result does not depend on them). The sorted
+// order (row positions in ascending order of the values) is left in one half
+// of the arena; the other half (8 bytes a sample) is free.
+struct TRankOrder {
+  int32_t* Order;
+  std::byte* Free;
+};
+size_t RankArenaBytes(int64_t n);
+// Starts `count` values of type T at `place` in an arena, without writing them.
+template <typename T>
+T* ArenaArray(std::byte* place, size_t count) {
+  return ::new (static_cast<void*>(place)) T[count];
+}
+TRankOrder CalcMidRanksIn(const double* row, int64_t n, TMidRanks& ranks, std::byte* arena,
+                          unsigned threads);
 // Sum of (2 rank_y - 2 rank_x)^2 over the samples.
 TInt128 SumSquaredRankDifferences4(const int32_t* twiceRanksY, const int32_t* twiceRanksX,
                                    int64_t n);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "sample_store.h"
@@ -21,6 +22,9 @@ class TReaderHost {
   virtual void SetBusyCursor(bool busy) = 0;
   // Lets the windows repaint during a long read (user input waits).
   virtual void ProcessMessages() = 0;
+  // Whether the user asked to stop the load (Cancel, or closing the window);
+  // the readers ask as they go and then raise ELoadCancelled.
+  virtual bool LoadCancelled() = 0;
   // A plain message box.
   virtual void ShowMessage(const std::string& text) = 0;
   // An error box (error icon, OK button).
@@ -30,6 +34,12 @@ class TReaderHost {
   // checked entries in display order in `checkedIds`; false when cancelled.
   virtual bool PickVariables(const TRandVarList& variables, int32_t maximum,
                              TIntList& checkedIds) = 0;
+};
+
+// A load stopped by the user: the reader leaves the store as it was.
+class ELoadCancelled : public std::runtime_error {
+ public:
+  ELoadCancelled() : std::runtime_error("Loading cancelled") {}
 };
 
 // The selection step that both readers run after reading the variable list of

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 
 #include "correlation.h"
 #include "intro_sort.h"
+#include "parallel_chunks.h"
 #include "poly_fit.h"
 #include "sample_store.h"
 
@@ -12,19 +15,31 @@ namespace tesvane {
 
 void IntroSortOrder(const double* x, int64_t n, std::vector<int32_t>& order,
                     const std::atomic<bool>* stop) {
-  std::vector<double> keys(x, x + n);
-  order.resize(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = static_cast<int32_t>(i);
-  if (n > 0) IntroSort(keys.data(), order.data(), n - 1, stop);
+  std::unique_ptr<std::byte[]> arena(new std::byte[IntroSortArenaBytes(n)]);
+  const int32_t* sorted = IntroSortOrderIn(x, n, arena.get(), 1, stop);
+  order.assign(sorted, sorted + n);
 }
 
-void BuildConditionalPoints(const double* x, const std::vector<int32_t>& order, int64_t n,
-                            int32_t usable, int32_t groups, int32_t baseDistinct,
-                            TConditionalPoints& points) {
+size_t IntroSortArenaBytes(int64_t n) { return 16 * static_cast<size_t>(std::max<int64_t>(n, 1)); }
+
+int32_t* IntroSortOrderIn(const double* x, int64_t n, std::byte* arena, unsigned threads,
+                          const std::atomic<bool>* stop) {
+  const size_t count = static_cast<size_t>(std::max<int64_t>(n, 0));
+  TKeyedPosition* pairs = ArenaArray<TKeyedPosition>(arena, count);
+  for (size_t i = 0; i < count; ++i) pairs[i] = {x[i], static_cast<int32_t>(i)};
+  if (n > 0) IntroSortPairs(pairs, n - 1, threads, stop);
+  int32_t* order = ArenaArray<int32_t>(arena + sizeof(TKeyedPosition) * count, count);
+  for (size_t i = 0; i < count; ++i) order[i] = pairs[i].Position;
+  return order;
+}
+
+void BuildConditionalPoints(const double* x, const int32_t* order, int64_t n, int32_t usable,
+                            int32_t groups, int32_t baseDistinct, TConditionalPoints& points,
+                            unsigned threads) {
   points.PointOf.assign(static_cast<size_t>(n), -1);
   points.X.clear();
   points.Counts.clear();
-  auto at = [&](int64_t pos) { return order[static_cast<size_t>(pos)]; };
+  auto at = [&](int64_t pos) { return order[pos]; };
   if (n <= 0 || baseDistinct <= 0) return;
   if (baseDistinct == 1) {
     for (int64_t i = 0; i < n; ++i) points.PointOf[static_cast<size_t>(i)] = 0;
@@ -33,15 +48,21 @@ void BuildConditionalPoints(const double* x, const std::vector<int32_t>& order, 
   } else if (baseDistinct > DiscreteThreshold) {
     if (groups <= 0 || usable <= 0) return;
     const int64_t g = usable / groups;
-    for (int32_t k = 0; k < groups; ++k) {
-      double sx = 0.0;
-      for (int64_t pos = k * g; pos < (k + 1) * g; ++pos) {
-        sx += x[at(pos)];
-        points.PointOf[static_cast<size_t>(at(pos))] = k;
+    // The groups are independent: each is summed in its order, a few at once.
+    points.X.assign(static_cast<size_t>(groups), 0.0);
+    points.Counts.assign(static_cast<size_t>(groups), g);
+    const unsigned chunks =
+        std::min<unsigned>(static_cast<unsigned>(groups), ChunkCount(usable, threads));
+    ForEachChunk(chunks, [&](unsigned c) {
+      for (int64_t k = ChunkBegin(groups, chunks, c); k < ChunkBegin(groups, chunks, c + 1); ++k) {
+        double sx = 0.0;
+        for (int64_t pos = k * g; pos < (k + 1) * g; ++pos) {
+          sx += x[at(pos)];
+          points.PointOf[static_cast<size_t>(at(pos))] = static_cast<int32_t>(k);
+        }
+        points.X[static_cast<size_t>(k)] = sx / static_cast<double>(g);
       }
-      points.X.push_back(sx / static_cast<double>(g));
-      points.Counts.push_back(g);
-    }
+    });
   } else {
     int64_t pos = 0;
     while (pos < n) {
@@ -66,12 +87,29 @@ namespace {
 constexpr double VanishingLimit = 1e-20;
 }  // namespace
 
-void BuildOrthogonalBasis(const double* z, int64_t n, int32_t m, TOrthogonalBasis& basis) {
+namespace {
+
+// The basis and the projections over z given sample by sample: a row of z,
+// or z computed from x as it is needed (the same values).
+struct TRowZ {
+  const double* z;
+  double operator[](int64_t i) const { return z[i]; }
+};
+struct TScoreZ {
+  const double* x;
+  double mean, sd;
+  double operator[](int64_t i) const { return StandardScore(x[i], mean, sd); }
+};
+
+template <typename TZ>
+void BuildBasis(const TZ& z, int64_t n, int32_t m, TOrthogonalBasis& basis, double* prev,
+                double* cur) {
   basis = TOrthogonalBasis();
   basis.Requested = m;
   if (n <= 0) return;
   // cur holds p_k at every sample, prev p_(k-1); p_(k+1) is written over prev.
-  std::vector<double> prev(static_cast<size_t>(n), 0.0), cur(static_cast<size_t>(n), 1.0);
+  std::fill(prev, prev + n, 0.0);
+  std::fill(cur, cur + n, 1.0);
   double norm = static_cast<double>(n), zNorm = 0.0, prevNorm = 0.0;
   for (int64_t i = 0; i < n; ++i) zNorm += z[i];
   basis.Norms.push_back(norm);
@@ -80,13 +118,13 @@ void BuildOrthogonalBasis(const double* z, int64_t n, int32_t m, TOrthogonalBasi
     const double b = k > 0 ? norm / prevNorm : 0.0;
     double nextNorm = 0.0, nextZNorm = 0.0, scale = 0.0;
     for (int64_t i = 0; i < n; ++i) {
-      const size_t u = static_cast<size_t>(i);
-      const double q = (z[i] - a) * cur[u] - b * prev[u];
-      const double t = std::fabs(z[i] - a) * std::fabs(cur[u]) + b * std::fabs(prev[u]);
+      const double zi = z[i];
+      const double q = (zi - a) * cur[i] - b * prev[i];
+      const double t = std::fabs(zi - a) * std::fabs(cur[i]) + b * std::fabs(prev[i]);
       scale += t * t;
       nextNorm += q * q;
-      nextZNorm += z[i] * q * q;
-      prev[u] = q;
+      nextZNorm += zi * q * q;
+      prev[i] = q;
     }
     if (!(nextNorm > VanishingLimit * scale) || !std::isfinite(nextNorm)) break;
     basis.Alpha.push_back(a);
@@ -96,12 +134,13 @@ void BuildOrthogonalBasis(const double* z, int64_t n, int32_t m, TOrthogonalBasi
     prevNorm = norm;
     norm = nextNorm;
     zNorm = nextZNorm;
-    prev.swap(cur);
+    std::swap(prev, cur);
   }
 }
 
-void OrthogonalProjections(const double* z, const double* y, double meanY, int64_t n,
-                           const TOrthogonalBasis& basis, std::vector<double>& sums) {
+template <typename TZ>
+void Projections(const TZ& z, const double* y, double meanY, int64_t n,
+                 const TOrthogonalBasis& basis, std::vector<double>& sums) {
   const int32_t d = basis.Degree;
   // Two samples a step, each with its own sums, added at the end.
   std::vector<double> even(static_cast<size_t>(d) + 1, 0.0), odd(even.size(), 0.0);
@@ -126,11 +165,12 @@ void OrthogonalProjections(const double* z, const double* y, double meanY, int64
     }
   }
   for (; j < n; ++j) {
+    const double zj = z[j];
     const double w = y[j] - meanY;
     double p = 1.0, q = 0.0;
     even[0] += w;
     for (int32_t k = 0; k < d; ++k) {
-      const double r = (z[j] - alpha[k]) * p - beta[k] * q;
+      const double r = (zj - alpha[k]) * p - beta[k] * q;
       q = p;
       p = r;
       even[static_cast<size_t>(k) + 1] += w * p;
@@ -138,6 +178,24 @@ void OrthogonalProjections(const double* z, const double* y, double meanY, int64
   }
   sums.resize(even.size());
   for (size_t p = 0; p < even.size(); ++p) sums[p] = even[p] + odd[p];
+}
+
+}  // namespace
+
+void BuildOrthogonalBasis(const double* z, int64_t n, int32_t m, TOrthogonalBasis& basis) {
+  std::vector<double> prev(static_cast<size_t>(std::max<int64_t>(n, 0)));
+  std::vector<double> cur(prev.size());
+  BuildBasis(TRowZ{z}, n, m, basis, prev.data(), cur.data());
+}
+
+void BuildOrthogonalBasisOfScores(const double* x, double mean, double sd, int64_t n, int32_t m,
+                                  TOrthogonalBasis& basis, double* prev, double* cur) {
+  BuildBasis(TScoreZ{x, mean, sd}, n, m, basis, prev, cur);
+}
+
+void OrthogonalProjections(const double* z, const double* y, double meanY, int64_t n,
+                           const TOrthogonalBasis& basis, std::vector<double>& sums) {
+  Projections(TRowZ{z}, y, meanY, n, basis, sums);
 }
 
 TCorrRatioFit FitCorrelationRatio(int32_t m, const TOrthogonalBasis& basis,
@@ -305,7 +363,6 @@ void TSensitivityItem::SetCorrelationRatio(const TCorrRatioFit& fit, float scali
 void TSensitivityItem::CalcCorrelationRatio(const double* y, const double* x, int64_t n,
                                             bool sameVariable, int32_t degree, double meanX,
                                             double varX, double meanY, double varY,
-                                            const double* cachedZ,
                                             const TOrthogonalBasis* cachedBasis) {
   ScalingFactor = 1;
   if (sameVariable) {
@@ -321,22 +378,19 @@ void TSensitivityItem::CalcCorrelationRatio(const double* y, const double* x, in
     PolyCoefs.assign(static_cast<size_t>(degree) + 1, 0.0);
     PolyCoefs[0] = meanY;
   } else {
+    // The standard scores of x are computed where they are used.
     const double sd = std::sqrt(varX);
-    std::vector<double> ownZ, sums;
+    const TScoreZ z{x, meanX, sd};
+    std::vector<double> sums;
     TOrthogonalBasis ownBasis;
-    const double* z = cachedZ;
-    if (z == nullptr) {
-      ownZ.resize(static_cast<size_t>(n));
-      for (int64_t i = 0; i < n; ++i) ownZ[static_cast<size_t>(i)] = StandardScore(x[i], meanX, sd);
-      z = ownZ.data();
-    }
     const TOrthogonalBasis* basis = cachedBasis;
     if (basis == nullptr || basis->Requested != degree) {
-      BuildOrthogonalBasis(z, n, degree, ownBasis);
+      std::vector<double> prev(static_cast<size_t>(n)), cur(static_cast<size_t>(n));
+      BuildBasis(z, n, degree, ownBasis, prev.data(), cur.data());
       ownBasis.UnscaledSingular = UnscaledFitSingular(x, n, degree);
       basis = &ownBasis;
     }
-    OrthogonalProjections(z, y, meanY, n, *basis, sums);
+    Projections(z, y, meanY, n, *basis, sums);
     const double sst = varY * static_cast<double>(n - 1);
     SetCorrelationRatio(FitCorrelationRatio(degree, *basis, sums, sst, meanX, sd, meanY),
                         basis->UnscaledSingular ? static_cast<float>(1.0 / sd) : 1.0f);

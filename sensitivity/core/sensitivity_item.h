@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,14 +25,20 @@ struct TConditionalPoints {
 // holds the row positions in that sorted order). Runs of a discrete base
 // variable are not cut at the usable-sample limit: each distinct value gives
 // one point over all its samples.
-void BuildConditionalPoints(const double* x, const std::vector<int32_t>& order, int64_t n,
-                            int32_t usable, int32_t groups, int32_t baseDistinct,
-                            TConditionalPoints& points);
+// The groups of a continuous variable are summed on `threads` threads.
+void BuildConditionalPoints(const double* x, const int32_t* order, int64_t n, int32_t usable,
+                            int32_t groups, int32_t baseDistinct, TConditionalPoints& points,
+                            unsigned threads = 1);
 
 // The sorted order of the documented grouping: positions of x sorted by
 // IntroSort with the positions as companion. A set stop flag abandons it.
 void IntroSortOrder(const double* x, int64_t n, std::vector<int32_t>& order,
                     const std::atomic<bool>* stop = nullptr);
+// The same in the caller's arena (IntroSortArenaBytes of n), on `threads`
+// threads (the order does not depend on them); the order is left in the arena.
+size_t IntroSortArenaBytes(int64_t n);
+int32_t* IntroSortOrderIn(const double* x, int64_t n, std::byte* arena, unsigned threads,
+                          const std::atomic<bool>* stop = nullptr);
 
 // The correlation ratio of the least-squares polynomial of degree m that
 // predicts y from the standardised base variable z = (x - mean) / sd. The fit
@@ -67,6 +74,10 @@ struct TCorrRatioFit {
 };
 inline double StandardScore(double x, double mean, double sd) { return (x - mean) / sd; }
 void BuildOrthogonalBasis(const double* z, int64_t n, int32_t m, TOrthogonalBasis& basis);
+// The same for z = StandardScore(x, mean, sd), computed where it is used, with
+// the caller's memory for two rows of the recurrence (n values each).
+void BuildOrthogonalBasisOfScores(const double* x, double mean, double sd, int64_t n, int32_t m,
+                                  TOrthogonalBasis& basis, double* prev, double* cur);
 // s_k = sum of (y_i - meanY) p_k(z_i), k = 0..basis.Degree.
 void OrthogonalProjections(const double* z, const double* y, double meanY, int64_t n,
                            const TOrthogonalBasis& basis, std::vector<double>& sums);
@@ -121,11 +132,10 @@ class TSensitivityItem {
   void CalcConditionalExpectation(const double* y, const double* x, int32_t usable, int32_t groups);
   void CalcRankCorrelation(const double* y, const double* x, int64_t n);
   // meanX, varX, meanY and varY are the double moments of x and y. The batch engine
-  // passes the standardised base row z and its orthogonal basis (built for
-  // `degree`) that it keeps per base variable; without them they are computed.
+  // passes the orthogonal basis (built for `degree`) that it keeps per base
+  // variable; without it the basis is computed.
   void CalcCorrelationRatio(const double* y, const double* x, int64_t n, bool sameVariable,
                             int32_t degree, double meanX, double varX, double meanY, double varY,
-                            const double* cachedZ = nullptr,
                             const TOrthogonalBasis* cachedBasis = nullptr);
   void CalcPartialCoefficients(double cXX, double cYY, double cYX);
   // As above with the determinant in double precision: the multiple

@@ -293,6 +293,7 @@ void ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& host,
       columns.Reserve(static_cast<size_t>(std::min<uint64_t>(rows + rows / 64 + 16, INT32_MAX)));
     }
     if (lines.ReadAPiece()) host.ProcessMessages();
+    if ((lines.ReadAPiece() || (row & 0x3FFF) == 0) && host.LoadCancelled()) throw ELoadCancelled();
     const int32_t percent =
         static_cast<int32_t>(std::min<uint64_t>(lines.Consumed(), size) * 100 / size);
     if (percent != lastPercent) {

@@ -410,9 +410,10 @@ TEST(BatchEngine, CachesComeInBlocksThatFitTheBudget) {
   ASSERT_TRUE(all.Prepare(pointers));
   EXPECT_EQ(all.BlockCount(), 1);
   EXPECT_EQ(all.CachesBuilt(), 8);
-  // A base variable's cache takes 16 bytes a sample, a predicted one's 4,
-  // and building one 16 (24) more: 300 KB holds a few of them.
-  const size_t budget = 300 * 1024;
+  // A base variable's cache takes 8 bytes a sample, a predicted one's 4,
+  // and each variable built at once an arena of 16: 150 KB holds two arenas
+  // and the caches of a job.
+  const size_t budget = 150 * 1024;
   TBatchEngine some(store, p, 3, budget);
   ASSERT_TRUE(some.Prepare(pointers));
   EXPECT_GT(some.BlockCount(), 3);
@@ -440,7 +441,7 @@ TEST(BatchEngine, ACancelDuringTheBuildingStopsBeforeTheNextVariable) {
   for (unsigned threads : {1u, 4u}) {
     // With one thread the variables are built one at a time; with more, those
     // under way when the cancel comes are finished or dropped.
-    TBatchEngine engine(store, {}, threads, 200 * 1024);
+    TBatchEngine engine(store, {}, threads, 120 * 1024);
     std::atomic<bool> cancel{false};
     std::vector<int64_t> built;  // caches built at each report
     engine.SetCancelFlag(&cancel);
@@ -492,6 +493,27 @@ TEST(Worker, AFixtureRunGivesThePinnedNumbers) {
   if (text != pinned) {
     std::ofstream("fixture_run.actual.txt", std::ios::binary) << text;
     FAIL() << "the run's numbers differ from data/fixture_run.txt (see fixture_run.actual.txt)";
+  }
+}
+
+// A larger store, where the building of one variable's cache is shared by
+// several threads and the correlations are taken in blocks of samples: every
+// variable predicted and base ("Select all" in both lists), at several thread
+// counts and budgets, gives the numbers the one-variable-at-a-time engine gave
+// (pinned by their FNV-1a hash).
+TEST(Worker, ALargeSelectAllRunGivesThePinnedNumbers) {
+  const TFileData store = RandomStore(60000, 23);
+  const std::vector<int32_t> all = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (auto [threads, budget] : {std::pair<unsigned, size_t>{1, 1}, {8, 0}, {5, 3 << 20}, {8, 1}}) {
+    TRunData run;
+    FillJobs(run, store, all, all);
+    test::TQuietRunListener quiet;
+    TMyThread worker(store, run, quiet, {}, TComputeMode::Batch, threads, budget);
+    worker.Execute();
+    ASSERT_EQ(run.Results.size(), 64u);
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : RunText(run)) hash = (hash ^ c) * 1099511628211ull;
+    EXPECT_EQ(hash, 5173308563125317377ull) << threads << " threads, budget " << budget;
   }
 }
 

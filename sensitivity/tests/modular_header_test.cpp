@@ -95,6 +95,25 @@ TEST_F(ModularHeaderTest, SeventyThousandSamplesInBlocks) {
   EXPECT_EQ(store.Samples[0][69999], 34999.5);
 }
 
+TEST_F(ModularHeaderTest, ACancelledLoadStoresNothing) {
+  WriteSingles(dir.File("a.bin"), {1, 2, 3});
+  ASSERT_TRUE(
+      Read("<h><number_of_samples>3</number_of_samples>" + Variable("A", 0, "a.bin") + "</h>"));
+  const TFileData before = store;
+  WriteSingles(dir.File("b.bin"), {4, 5});
+  for (int ask : {0, 1}) {
+    host.CancelAtAsk = ask;
+    host.Asked = 0;
+    EXPECT_THROW(Read("<h><number_of_samples>2</number_of_samples>" + Variable("B", 0, "b.bin") +
+                      Variable("C", 0, "b.bin") + "</h>"),
+                 ELoadCancelled)
+        << ask;
+    EXPECT_EQ(store.Samples, before.Samples);
+    EXPECT_EQ(store.Names, before.Names);
+    EXPECT_EQ(store.SampleCount, 3);
+  }
+}
+
 TEST_F(ModularHeaderTest, RefusesBrokenHeadersAndKeepsTheStore) {
   WriteSingles(dir.File("a.bin"), {1, 2});
   const std::vector<std::string> broken = {

@@ -24,6 +24,7 @@ class TQuietReaderHost : public THost {
   void SetStatus(const std::string&) override {}
   void SetBusyCursor(bool) override {}
   void ProcessMessages() override {}
+  bool LoadCancelled() override { return false; }
   void ShowMessage(const std::string&) override {}
   void ShowError(const std::string&) override {}
   bool PickVariables(const TRandVarList&, int32_t, TIntList&) override { return false; }

@@ -62,6 +62,10 @@ class TTestHost : public TReaderHost {
   void SetProgress(int32_t percent) override { Progress.push_back(percent); }
   void SetBusyCursor(bool) override {}
   void ProcessMessages() override { ++Processed; }
+  // Asked to stop the load from the given call of LoadCancelled on (-1: never).
+  int CancelAtAsk = -1;
+  int Asked = 0;  // LoadCancelled calls
+  bool LoadCancelled() override { return CancelAtAsk >= 0 && Asked++ >= CancelAtAsk; }
   void SetStatus(const std::string& text) override { Statuses.push_back(text); }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   void ShowError(const std::string& text) override { Errors.push_back(text); }

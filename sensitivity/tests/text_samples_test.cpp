@@ -133,6 +133,38 @@ TEST_F(ReadTextSamplesTest, MissingFileIsFalseAndUnusableFilesRaiseLeavingTheSto
   }
 }
 
+// A load the user stops raises ELoadCancelled wherever it stands and stores
+// nothing: the store keeps the file loaded before, and the reader asks no
+// more once it was told to stop.
+TEST_F(ReadTextSamplesTest, ACancelledLoadStoresNothing) {
+  TFileData store;
+  store.FileName = dir.File("before.sae");
+  WriteText(store.FileName, "a,b\n1,2\n3,4\n");
+  ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
+  const TFileData before = store;
+  std::string text = "x,y,z\n";
+  for (int i = 0; i < 60000; ++i)
+    text += std::to_string(i) + "," + std::to_string(i % 7) + "," + std::to_string(-i) + "\n";
+  WriteText(dir.File("big.sae"), text);
+  for (int ask : {0, 1, 3}) {
+    SCOPED_TRACE(ask);
+    TTestHost cancelling;
+    cancelling.CancelAtAsk = ask;
+    TFileData target = store;
+    target.FileName = dir.File("big.sae");
+    EXPECT_THROW(ReadTextSamples(target, nullptr, cancelling), ELoadCancelled);
+    EXPECT_EQ(cancelling.Asked, ask + 1);
+    EXPECT_EQ(target.SampleCount, before.SampleCount);
+    EXPECT_EQ(target.Samples, before.Samples);
+    EXPECT_EQ(target.Names, before.Names);
+  }
+  // Asked and not stopped, the same file loads whole.
+  TFileData whole;
+  whole.FileName = dir.File("big.sae");
+  ASSERT_TRUE(ReadTextSamples(whole, nullptr, host));
+  EXPECT_EQ(whole.SampleCount, 60000);
+}
+
 TEST_F(ReadTextSamplesTest, ManyNamesAreOfferedAndTheFirstOnesKept) {
   // 100 000 names on a 200 KB names line and one row of samples (the time
   // this takes is measured by bench_sensitivity_wide_names).

@@ -737,8 +737,9 @@ bool TFormTesvaneMain::eventFilter(QObject* watched, QEvent* e) {
 
 void TFormTesvaneMain::closeEvent(QCloseEvent* e) {
   if (loading_) {
-    // The window closes when the file has been read.
+    // The load stops; the window closes when the reader has given up.
     closeWhenDone_ = true;
+    loadCancelled_ = true;
     e->ignore();
     return;
   }
@@ -766,9 +767,11 @@ void TFormTesvaneMain::SetProgress(int32_t percent) { ProgressBar1->setValue(per
 void TFormTesvaneMain::SetStatus(const std::string& text) { statusPanel1->setText(Q(text)); }
 
 void TFormTesvaneMain::ProcessMessages() {
-  // Repaints and the window manager's messages; clicks and keys wait for the
-  // end of the load, which no command may interrupt.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // During a load from the window every event is taken, the user's input
+  // reaching only Cancel (LoadSamplesAndRefresh); otherwise repaints and the
+  // window manager's messages, clicks and keys waiting for the end.
+  QCoreApplication::processEvents(loading_ ? QEventLoop::AllEvents
+                                           : QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFormTesvaneMain::SetBusyCursor(bool busy) {

@@ -54,6 +54,8 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   void CancelButtonClick();
   void StartRun() override;
   bool Running() const { return worker_ != nullptr; }
+  // A file is being read (Cancel stops it).
+  bool Loading() const { return loading_; }
   // A close was asked for during a run.
   bool closing() const { return closeWhenDone_; }
   // The running worker was asked to stop.
@@ -100,6 +102,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   void SetStatus(const std::string& text) override;
   void SetBusyCursor(bool busy) override;
   void ProcessMessages() override;
+  bool LoadCancelled() override { return loadCancelled_; }
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
   bool PickVariables(const TRandVarList& variables, int32_t maximum, TIntList& checkedIds) override;
@@ -187,7 +190,8 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   QString commandLineFile_;
   bool activated_ = false;
   bool busy_ = false;
-  bool loading_ = false;  // a sample file is being read
+  bool loading_ = false;        // a sample file is being read
+  bool loadCancelled_ = false;  // and the user asked to stop
   bool closeWhenDone_ = false;
   bool closing_ = false;
   std::vector<std::string> recent_;

@@ -4,6 +4,7 @@
 
 #include "file_commands.h"
 #include "main_window.h"
+#include "reader_host.h"
 #include "run_listener.h"
 #include "services.h"
 #include "settings.h"
@@ -15,6 +16,43 @@ namespace tesvane {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
+
+// While a file is read, the user's input reaches only the Cancel button and
+// the dialogs the reader shows (the variable picker, message boxes); clicks
+// and keys meant for anything else are dropped, shortcuts too. The window's
+// close is no input: it stops the load.
+class TLoadInputFilter : public QObject {
+ public:
+  explicit TLoadInputFilter(QWidget* allowed) : allowed_(allowed) {
+    qApp->installEventFilter(this);
+  }
+  ~TLoadInputFilter() override { qApp->removeEventFilter(this); }
+  TLoadInputFilter(const TLoadInputFilter&) = delete;
+  TLoadInputFilter& operator=(const TLoadInputFilter&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ContextMenu:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut: break;
+      default: return false;
+    }
+    if (QApplication::activeModalWidget() != nullptr) return false;
+    const auto* w = qobject_cast<QWidget*>(watched);
+    // Input reaches the window system's window first and a widget after it.
+    if (w == nullptr) return e->type() == QEvent::Shortcut;
+    return !(w == allowed_ || allowed_->isAncestorOf(w));
+  }
+
+ private:
+  QWidget* allowed_;
+};
 }  // namespace
 
 void TFormTesvaneMain::OpenFileCommand() {
@@ -78,20 +116,35 @@ void TFormTesvaneMain::OpenSampleFile(const QString& qpath) {
 bool TFormTesvaneMain::LoadSamplesAndRefresh(const QString& path) {
   SetBusyCursor(false);
   if (path.isEmpty()) return false;
-  UnloadSampleFile();
-  FileData.FileName = S(path);
-  bool ok = false;
+  // The file is read beside the one loaded, which stays until the new one is
+  // complete: a cancelled load leaves the window as it was.
+  TFileData loaded;
+  loaded.FileName = S(path);
+  bool ok = false, cancelled = false;
   std::string error;
   loading_ = true;
+  loadCancelled_ = false;
+  UpdateCommandStates();
+  btnCancel->setEnabled(true);
   try {
-    ok = ReadSampleFile(FileData, nullptr, *this);
+    TLoadInputFilter onlyCancel(btnCancel);
+    ok = ReadSampleFile(loaded, nullptr, *this);
+  } catch (const ELoadCancelled&) {
+    cancelled = true;
   } catch (const std::exception& e) {
     error = e.what();
   }
   loading_ = false;
+  UpdateCommandStates();
+  btnCancel->setEnabled(false);
   ShowProgress(false);
-  SetStatus("Ready to perform calculations");
   SetBusyCursor(false);
+  if (cancelled) {
+    SetStatus("Loading cancelled");
+    if (closeWhenDone_) close();
+    return false;
+  }
+  SetStatus("Ready to perform calculations");
   if (!ok) {
     // The reader's own message follows the documented one.
     std::string text = "The format of file " + S(path) + " is not correct";
@@ -101,6 +154,8 @@ bool TFormTesvaneMain::LoadSamplesAndRefresh(const QString& path) {
     if (closeWhenDone_) close();
     return false;
   }
+  UnloadSampleFile();
+  FileData = std::move(loaded);
   RefreshAfterLoad();
   // The window was closed while the file was read.
   if (closeWhenDone_) close();
@@ -193,7 +248,7 @@ void TFormTesvaneMain::SelectAllClicked(QCheckBox* box, bool byUser) {
 }
 
 void TFormTesvaneMain::UpdateCommandStates() {
-  const bool running = Running();
+  const bool running = Running() || loading_;
   btnRun->setEnabled(runAllowed_ && !running);
   btnClear->setEnabled(!running);
   actClose->setEnabled(!running);
@@ -226,6 +281,7 @@ void TFormTesvaneMain::StartRun() {
 }
 
 void TFormTesvaneMain::CancelButtonClick() {
+  if (loading_) loadCancelled_ = true;
   if (worker_) worker_->Terminate();
   btnCancel->setEnabled(false);
 }

@@ -19,6 +19,7 @@ namespace tesmira {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kDirectWrite = 64 << 10;
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -96,7 +97,8 @@ bool BufferedFile::Commit(const char* end) {
 bool BufferedFile::Write(const void* data, std::size_t size) {
   if (fd_ < 0) return false;
   if (size == 0) return !failed_;
-  if (size > buffer_.size() / 2) {
+  // Large pieces go to the file as they are, without a copy into the buffer.
+  if (size >= kDirectWrite) {
     Flush();
     if (!failed_ && !WriteAll(fd_, static_cast<const char*>(data), size)) failed_ = true;
     flushed_ += static_cast<int64_t>(size);

@@ -174,20 +174,27 @@ ColumnPlan PlanColumns(const SampleFileSetup& s, int inCount, int outCount) {
 // order the run fills them.
 struct SampleBlock {
   std::vector<double> values;
-  std::vector<char> texts;  // kSampleValueWidth characters a value
+  // The block's lines as the files take them: ".sam" one value a line,
+  // ".sae" one sample a line.
+  std::vector<char> sam, sae;
+  std::size_t samBytes = 0, saeBytes = 0;
   std::size_t samples = 0;
   uint64_t number = 0;
 };
 
-// 32768 values a block (about 600 KB with their texts), and few blocks, so
-// that the samples in flight take under 4 MB whatever the number of columns.
+// 32768 values a block (about 1 MB with its lines), and a few blocks a
+// formatting thread, so that the samples in flight take about 10 MB whatever
+// the number of columns.
 // Smaller blocks cost the run more: each one queued wakes a formatting
 // thread, a system call that on virtual machines slowed sampling by a tenth
-// at 8192 values a block. Two threads format blocks side by side: one alone
-// formats more slowly than the run samples.
+// at 8192 values a block. Threads format blocks side by side, each making
+// the lines of both files, so that writing a block is two system calls: two
+// threads alone format more slowly than the disk takes the lines.
 constexpr std::size_t kBlockValues = 32768;
-constexpr std::size_t kFormatters = 2;
-constexpr std::size_t kBlocks = kFormatters + 4;
+std::size_t FormatterCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores > 2 ? cores - 2 : 2, 2, 6);
+}
 
 // Consecutive positions of one list, copied together into a block.
 struct ColumnSpan {
@@ -240,8 +247,6 @@ struct SampleFileWriter::Impl {
   void Work();
   void FormatBlock(SampleBlock& block) const;
   void WriteBlock(const SampleBlock& block);
-  // One sample's value texts (in column order) to the open files.
-  void WriteSampleTexts(const char* texts);
 
   std::vector<ColumnSpan> spans;   // the columns as runs of list positions
   std::size_t width = 0;           // values a sample
@@ -256,9 +261,9 @@ struct SampleFileWriter::Impl {
   std::mutex mutex;
   std::condition_variable queued;   // for the formatters: a block to format, or the end
   std::condition_variable written;  // a block written: the next one's turn, a spare block
-  // Under mutex: the queue, block n in slot n % kBlocks; blocks taken
+  // Under mutex: the queue, block n in slot n % (its size); blocks taken
   // from it, as numbered so far.
-  std::array<SampleBlock*, kBlocks> queue{};
+  std::vector<SampleBlock*> queue;
   uint64_t taken = 0;
   std::vector<SampleBlock*> spare;  // under mutex
   uint64_t writtenBlocks = 0;       // under mutex: blocks written, in order
@@ -275,53 +280,39 @@ void SetSampleFormatFault(int64_t block) { g_formatFaultBlock = block; }
 void SampleFileWriter::Impl::FormatBlock(SampleBlock& block) const {
   if (g_formatFaultBlock >= 0 && static_cast<int64_t>(block.number) == g_formatFaultBlock)
     throw std::bad_alloc();
-  const std::size_t n = block.samples * width;
-  for (std::size_t k = 0; k < n; ++k)
-    FormatSampleValue(block.values[k], block.texts.data() + k * kSampleValueWidth);
-}
-
-void SampleFileWriter::Impl::WriteSampleTexts(const char* texts) {
   constexpr std::size_t w = kSampleValueWidth;
-  const std::size_t n = width;
-  if (pass[0].open) {
-    // One value a line.
-    char* out = pass[0].file.Reserve(n * (w + 2));
-    for (std::size_t c = 0; c < n; ++c) {
-      std::memcpy(out, texts + c * w, w);
-      out[w] = '\r';
-      out[w + 1] = '\n';
-      out += w + 2;
-    }
-    if (pass[0].file.Commit(out))
-      ++pass[0].written;
-    else
-      WriteFailed(0);
-  }
-  if (pass[1].open) {
-    // One sample a line.
-    char* out = pass[1].file.Reserve(n * (w + 2) + 2);
-    for (std::size_t c = 0; c < n; ++c) {
-      if (c) {
-        *out++ = ',';
-        *out++ = ' ';
+  char* sam = block.sam.data();
+  char* sae = block.sae.data();
+  const double* value = block.values.data();
+  for (std::size_t s = 0; s < block.samples; ++s) {
+    for (std::size_t c = 0; c < width; ++c) {
+      FormatSampleValue(*value++, sam);
+      std::memcpy(sae, sam, w);
+      sam[w] = '\r';
+      sam[w + 1] = '\n';
+      sam += w + 2;
+      sae += w;
+      if (c + 1 < width) {
+        *sae++ = ',';
+        *sae++ = ' ';
       }
-      std::memcpy(out, texts + c * w, w);
-      out += w;
     }
-    *out++ = '\r';
-    *out++ = '\n';
-    if (pass[1].file.Commit(out))
-      ++pass[1].written;
-    else
-      WriteFailed(1);
+    *sae++ = '\r';
+    *sae++ = '\n';
   }
+  block.samBytes = static_cast<std::size_t>(sam - block.sam.data());
+  block.saeBytes = static_cast<std::size_t>(sae - block.sae.data());
 }
 
 void SampleFileWriter::Impl::WriteBlock(const SampleBlock& block) {
-  const std::size_t stride = width * kSampleValueWidth;
-  for (std::size_t s = 0; s < block.samples; ++s) {
-    if (!pass[0].open && !pass[1].open) return;
-    WriteSampleTexts(block.texts.data() + s * stride);
+  const std::size_t bytes[2] = {block.samBytes, block.saeBytes};
+  const char* lines[2] = {block.sam.data(), block.sae.data()};
+  for (int p = 0; p < 2; ++p) {
+    if (!pass[p].open) continue;
+    if (pass[p].file.Write(lines[p], bytes[p]))
+      pass[p].written += static_cast<int64_t>(block.samples);
+    else
+      WriteFailed(p);
   }
 }
 
@@ -338,13 +329,18 @@ void SampleFileWriter::Impl::Start() {
   }
   width = columns.size();
   blockSamples = std::max<std::size_t>(1, kBlockValues / std::max<std::size_t>(width, 1));
-  blocks.resize(kBlocks);
+  const std::size_t formatterCount = FormatterCount();
+  const std::size_t blockCount = formatterCount + 4;
+  blocks.resize(blockCount);
+  queue.assign(blockCount, nullptr);
   spare.clear();
-  spare.reserve(kBlocks);
+  spare.reserve(blockCount);
+  const std::size_t lineBytes = (kSampleValueWidth + 2) * std::max<std::size_t>(width, 1);
   for (auto& b : blocks) {
     if (!b) b = std::make_unique<SampleBlock>();
     b->values.resize(blockSamples * width);
-    b->texts.resize(blockSamples * width * kSampleValueWidth);
+    b->sam.resize(blockSamples * lineBytes);
+    b->sae.resize(blockSamples * lineBytes);
     b->samples = 0;
     spare.push_back(b.get());
   }
@@ -353,9 +349,9 @@ void SampleFileWriter::Impl::Start() {
   submitted = taken = writtenBlocks = 0;
   ending = false;
   failure = nullptr;
-  formatters.reserve(kFormatters);
+  formatters.reserve(formatterCount);
   try {
-    while (formatters.size() < kFormatters) formatters.emplace_back([this] { Work(); });
+    while (formatters.size() < formatterCount) formatters.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
     // Fewer threads to be had: those running do the work, or, with none,
     // the caller formats each block as it fills.
@@ -368,7 +364,7 @@ void SampleFileWriter::Impl::Work() {
   for (;;) {
     queued.wait(lock, [this] { return ending || taken < submitted; });
     if (taken == submitted) return;
-    SampleBlock* block = queue[taken++ % kBlocks];
+    SampleBlock* block = queue[taken++ % queue.size()];
     lock.unlock();
     // Nothing escapes the thread: what is thrown ends the run in the caller
     // (Close), and the block still takes its turn so that no thread waits
@@ -415,7 +411,7 @@ void SampleFileWriter::Impl::Submit() {
   }
   std::unique_lock<std::mutex> lock(mutex);
   filling->number = submitted;
-  queue[submitted++ % kBlocks] = filling;
+  queue[submitted++ % queue.size()] = filling;
   filling = nullptr;
   queued.notify_one();
   written.wait(lock, [this] { return !spare.empty(); });

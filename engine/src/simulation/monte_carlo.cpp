@@ -135,6 +135,7 @@ class MonteCarloRun {
   void Loop();
   void TakeSample(int64_t run);
   void StopAfter(int64_t completed);
+  int64_t PlannedSamples() const;
   void KeepLastSample();
   void WriteResults();
   void WriteResultFiles(std::vector<std::string>& fileMessages);
@@ -413,35 +414,51 @@ void MonteCarloRun::OpenOutputs() {
 }
 
 // Runs of 10 blocks of 10 samples; the last run of a text input file ends
-// with its last sample.
+// with its last sample. A stop passes over what is left of the simulation at
+// once: those samples would not be drawn, so only the series counter moves
+// on, and the callback is told the end once, its answer no longer counting.
 void MonteCarloRun::Loop() {
-  for (int64_t r = 1; r <= runs_ && ok_; ++r) {
+  const int64_t drawnBefore = Series().drawn;
+  for (int64_t r = 1; r <= runs_ && ok_ && !stop_; ++r) {
     const bool lastRun = r == runs_;
     int blocks = 10;
     if (lastRun && textInput_) {
       int64_t rest = samples_ % 100;
       blocks = rest == 0 ? 10 : static_cast<int>((rest - 1) / 10 + 1);
     }
-    for (int b = 1; b <= blocks && ok_; ++b) {
+    for (int b = 1; b <= blocks && ok_ && !stop_; ++b) {
       PumpMessages();
       int inBlock = 10;
       if (lastRun && b == blocks && textInput_) {
         int rest = static_cast<int>(samples_ % 10);
         inBlock = rest == 0 ? 10 : rest;
       }
-      for (int k = 0; k < inBlock && ok_; ++k) TakeSample(r);
-      // After a stop the callback is still told the progress, but its answer no longer counts.
-      if (!ReportProgress(s_, total_) && !stop_) {
+      for (int k = 0; k < inBlock && ok_ && !stop_; ++k) TakeSample(r);
+      if (stop_) break;
+      if (!ReportProgress(s_, total_)) {
         stoppedByCallback_ = true;
         StopAfter(r - 1);
       }
     }
-    if (ok_ && !ReportProgress(s_, total_) && !stop_) {
+    if (ok_ && !stop_ && !ReportProgress(s_, total_)) {
       stoppedByCallback_ = true;
       StopAfter(r);
     }
   }
+  if (stop_ && ok_) {
+    Series().drawn = drawnBefore + PlannedSamples();
+    ReportProgress(s_, total_);
+  }
   if (!ok_ && !s_.inputSampleMode) completedRuns_ = 0;
+}
+
+// The sample iterations of the whole loop: runs of 100 samples, the last run
+// of a text input file holding the rest.
+int64_t MonteCarloRun::PlannedSamples() const {
+  if (runs_ < 1) return 0;
+  const int64_t rest = samples_ % 100;
+  const int64_t last = textInput_ && rest != 0 ? rest : 100;
+  return (runs_ - 1) * 100 + last;
 }
 
 void MonteCarloRun::StopAfter(int64_t completed) {

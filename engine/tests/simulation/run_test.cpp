@@ -112,7 +112,74 @@ TEST_F(RunLoop, ProgressCallsAndStop) {
   Run_simul(&r);
   EXPECT_EQ(data->requested, 0);  // no run completed: no current results
   EXPECT_EQ(data->accepted, 10);
-  EXPECT_EQ(g_calls, 33);  // the progress display still reaches the end
+  EXPECT_EQ(g_calls, 2);  // the stop, then the end once
+}
+
+// A stop passes over the rest of the run at once, however many samples were
+// asked for: after the call that stops it, the callback is called once more,
+// told the end, and no further sample is taken.
+int g_stopAt = 0;
+int64_t g_lastCurrent = 0, g_lastTotal = 0;
+bool StopAtCall(int32_t current, int32_t total) {
+  g_lastCurrent = current;
+  g_lastTotal = total;
+  return ++g_calls < g_stopAt;
+}
+
+TEST_F(RunLoop, StopPassesOverTheRestAtOnce) {
+  AddVariable("a", DistUniform, 0, 1);
+  AddVariable("b", DistUniform, 0, 1);
+  Link("a", "b", 0.5, CopulaNormal);
+  struct Case {
+    int32_t runs;
+    int stopAt;
+    int32_t accepted, requested;
+  } cases[] = {
+      {3, 1, 10, 0},             // after the first block
+      {3, 11, 100, 100},         // at the end of the first run
+      {40, 167, 1520, 1500},     // after the second block of the 16th run
+      {100000, 3, 30, 0},        // 10^7 requested
+      {21474836, 3, 30, 0},      // 2 147 483 600 requested
+      {21474836, 12, 110, 100},  // the same, one run and a block done
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runs);
+    SCOPED_TRACE(c.stopAt);
+    TRunRequest r = Request(c.runs, 7, RunWriteInputs);
+    r.progress = StopAtCall;
+    g_calls = 0;
+    g_stopAt = c.stopAt;
+    EXPECT_EQ(Run_simul(&r), c.requested > 0 ? 1 : 0) << Message(r);
+    EXPECT_EQ(g_calls, c.stopAt + 1);
+    EXPECT_EQ(g_lastCurrent, int64_t{c.runs} * 100);
+    EXPECT_EQ(g_lastTotal, int64_t{c.runs} * 100);
+    int32_t size = 0;
+    auto* data = static_cast<TSampleData*>(Fetch_object(ObjSampleData, 0, nullptr, &size));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->accepted, c.accepted);
+    EXPECT_EQ(data->requested, c.requested);
+    // The sample files hold the samples taken, the ".sam" header says how many.
+    const std::string sam = ReadAll(Path("model.SAM"));
+    const size_t count = sam.find(";*");
+    ASSERT_NE(count, std::string::npos);
+    EXPECT_EQ(std::stol(sam.substr(sam.rfind('\n', count) + 1)), c.accepted);
+    ReadSae(Path("model.sae"));
+    EXPECT_EQ(rows_.size(), static_cast<size_t>(c.accepted));
+  }
+}
+
+// A formula's error stops the run where it happens, also mid-block: the
+// callback is then told the end once.
+TEST_F(RunLoop, FormulaErrorPassesOverTheRestAtOnce) {
+  AddVariable("a", DistUniform, 0, 1);
+  AddVariable("b", DistUniform, 0, 1);
+  Link("a", "b", 0.5, CopulaNormal);
+  AddFormula("out", "1/i#{0,a,0.5}");
+  TRunRequest r = Request(21474836, 1, RunWriteInputs | RunWriteOutputs);
+  r.progress = CountCalls;
+  g_calls = 0;
+  EXPECT_EQ(Run_simul(&r), -7);
+  EXPECT_LE(g_calls, 3);
 }
 
 TEST_F(RunLoop, ConditionHalvesTheAcceptedSamples) {

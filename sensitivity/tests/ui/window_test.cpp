@@ -11,6 +11,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtTest/QTest>
 #include <QtWidgets/QTabBar>
 #include <cmath>
 
@@ -566,22 +567,49 @@ TEST_F(WindowTest, CancelStopsBetweenJobsAndClosingDuringARunEnds) {
   EXPECT_FALSE(w.Running());
 }
 
-TEST_F(WindowTest, ALoadShowsItsProgressAndAClosePutOffUntilItsEnd) {
+// A load shows its progress and can be stopped: Cancel is enabled while the
+// file is read, other clicks wait; a cancelled load stores nothing and leaves
+// the file loaded before as it was; closing the window stops the load too.
+TEST_F(WindowTest, ALoadShowsItsProgressAndStopsOnCancelOrClose) {
   TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(Fixture());
+  const std::string before = FileData.FileName;
+  const int32_t samples = FileData.SampleCount;
+  const QString title = w.windowTitle();
+  ASSERT_GT(samples, 0);
   const QString path = BigFile(Folder(), 60000);  // over 4 MB: read in two pieces
-  bool shown = false;
+  bool shown = false, cancelEnabled = false, cancelAfterClick = true, commandsOff = false;
   QString status;
   // Runs while the file is read, when the reader lets the window repaint.
   QTimer::singleShot(0, &w, [&]() {
     shown = w.ProgressBar1->isVisible();
     status = w.statusPanel1->text();
-    w.close();
+    cancelEnabled = w.btnCancel->isEnabled();
+    commandsOff = !w.btnRun->isEnabled() && !w.actOpen->isEnabled() && !w.btnClear->isEnabled();
+    QTest::mouseClick(w.ckSelAllConditioned, Qt::LeftButton);  // dropped
+    QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+    cancelAfterClick = w.btnCancel->isEnabled();
   });
   w.OpenSampleFile(path);
   EXPECT_TRUE(shown);
   EXPECT_EQ(status, "Loading samples");
-  // The close waited for the end of the load.
-  EXPECT_EQ(FileData.SampleCount, 60000);
+  EXPECT_TRUE(cancelEnabled);
+  EXPECT_TRUE(commandsOff);
+  EXPECT_FALSE(cancelAfterClick);
+  EXPECT_FALSE(w.ckSelAllConditioned->isChecked());
+  EXPECT_EQ(FileData.FileName, before);
+  EXPECT_EQ(FileData.SampleCount, samples);
+  EXPECT_EQ(w.windowTitle(), title);
+  EXPECT_EQ(w.cklstConditioned->count(), FileData.VarCount);
+  EXPECT_EQ(w.statusPanel1->text(), "Loading cancelled");
+  EXPECT_FALSE(w.btnCancel->isEnabled());
+  EXPECT_FALSE(w.ProgressBar1->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // The window's close stops the load and is carried out at once after it.
+  QTimer::singleShot(0, &w, [&]() { w.close(); });
+  w.OpenSampleFile(path);
+  EXPECT_EQ(FileData.SampleCount, samples);
   EXPECT_FALSE(w.isVisible());
 }
 

@@ -1,0 +1,125 @@
+// The engine's stop and its sample files, through libtesmira.so, on a model
+// of 13 columns (a tree of 8 normal variables and 5 formulas over them):
+//   - stop: a progress callback that asks to stop on its third call; the time
+//     from that call to the end of Run_simul at 10^7, 10^8 and 2 147 483 600
+//     samples requested, with the result code and the samples accepted;
+//   - sample files: a run of 10^7 samples writing ".sam" and ".sae", its
+//     bytes over its wall time, against `dd ... conv=fdatasync` of as many
+//     bytes into the same folder in the same run.
+//
+//   bench_stop_files [folder] [samples]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "model_builder.h"
+#include "tesmira/files.h"
+#include "tesmira/model.h"
+#include "tesmira/simulation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void BuildModel() {
+  for (int k = 1; k <= 8; ++k)
+    example::AddVariable("x" + std::to_string(k), DistNormal, k, 1 + 0.1 * k);
+  for (int k = 2; k <= 8; ++k)
+    example::Link("x" + std::to_string(k / 2), "x" + std::to_string(k), 0.3 + 0.05 * k,
+                  CopulaNormal);
+  example::AddFormula("f1", "x1+x2+x3");
+  example::AddFormula("f2", "x4*x5-x6");
+  example::AddFormula("f3", "(x7+x8)/2");
+  example::AddFormula("f4", "x1*x1+x8");
+  example::AddFormula("f5", "f1-f3");
+}
+
+int g_calls = 0;
+Clock::time_point g_stopAsked;
+bool StopAtThird(int32_t, int32_t) {
+  if (++g_calls == 3) {
+    g_stopAsked = Clock::now();
+    return false;
+  }
+  return true;
+}
+
+TRunRequest Request(const fs::path& folder, int32_t runs, int options) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  SetModelFileName((folder / "bench.tsm").string().c_str());
+  TRunRequest r = DefaultRunRequest;
+  r.runs = runs;
+  r.seed = 1;
+  r.correlationKind = 0;
+  r.options = options;
+  return r;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "tesmira_stop";
+  const int64_t samples = argc > 2 ? std::atoll(argv[2]) : 10000000;
+  double load[3];
+  getloadavg(load, 3);
+  std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  Init_Model_data();
+  BuildModel();
+
+  for (int64_t requested : {int64_t{10000000}, int64_t{100000000}, int64_t{2147483600}}) {
+    TRunRequest r = Request(dir / "stop", static_cast<int32_t>(requested / 100),
+                            RunWriteInputs | RunWriteOutputs);
+    r.progress = StopAtThird;
+    g_calls = 0;
+    const int code = Run_simul(&r);
+    const double after = Seconds(Clock::now() - g_stopAsked);
+    std::printf(
+        "stop at %11lld requested: %8.3f s from the request to the end, code %d, "
+        "%d progress calls\n",
+        static_cast<long long>(requested), after, code, g_calls);
+    std::fflush(stdout);
+  }
+
+  const fs::path files = dir / "files";
+  TRunRequest r =
+      Request(files, static_cast<int32_t>(samples / 100), RunWriteInputs | RunWriteOutputs);
+  const auto t0 = Clock::now();
+  const int code = Run_simul(&r);
+  const double run = Seconds(Clock::now() - t0);
+  uintmax_t bytes = 0;
+  for (const char* name : {"bench.SAM", "bench.sae"}) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(files / name, ec);
+    if (!ec) bytes += size;
+  }
+  TRunRequest none = Request(dir / "sampling", static_cast<int32_t>(samples / 100), 0);
+  const auto s0 = Clock::now();
+  Run_simul(&none);
+  const double sampling = Seconds(Clock::now() - s0);
+  End_model_data();
+
+  const fs::path ddFile = dir / "dd.bin";
+  const uintmax_t mib = bytes / (1 << 20) + 1;
+  const std::string dd = "dd if=/dev/zero of='" + ddFile.string() +
+                         "' bs=1M count=" + std::to_string(mib) + " conv=fdatasync status=none";
+  const auto d0 = Clock::now();
+  const int ddStatus = std::system(dd.c_str());
+  const double ddSeconds = Seconds(Clock::now() - d0);
+  fs::remove(ddFile);
+  const double rate = static_cast<double>(bytes) / run / 1e6;
+  const double ddRate = static_cast<double>(mib) * 1048576.0 / ddSeconds / 1e6;
+  std::printf(
+      "sample files: %lld samples x 13, code %d, %.0f MB in %.2f s (sampling alone "
+      "%.2f s): %.0f MB/s\n",
+      static_cast<long long>(samples), code, static_cast<double>(bytes) / 1e6, run, sampling, rate);
+  std::printf("dd conv=fdatasync of %ju MiB: %.2f s, %.0f MB/s%s; files over dd: %.2f\n", mib,
+              ddSeconds, ddRate, ddStatus == 0 ? "" : " (dd failed)", rate / ddRate);
+  fs::remove_all(dir);
+  return 0;
+}
