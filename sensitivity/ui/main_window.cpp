@@ -22,6 +22,7 @@
 #include "run_listener.h"
 #include "services.h"
 #include "settings.h"
+#include "settings_file.h"
 
 namespace tesvane {
 

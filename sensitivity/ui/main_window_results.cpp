@@ -19,6 +19,7 @@
 #include "result_views.h"
 #include "services.h"
 #include "settings.h"
+#include "settings_file.h"
 
 namespace tesvane {
 

@@ -20,6 +20,7 @@
 #include "options_dialog.h"
 #include "result_views.h"
 #include "settings.h"
+#include "settings_file.h"
 #include "ui_test_support.h"
 #include "var_picker.h"
 
@@ -638,7 +639,7 @@ TEST_F(WindowTest, ScriptsLoadAndComputeThroughTheWindow) {
   WaitForRun();
   ASSERT_EQ(w.ShownResultCount(), 2);
   // The core's results for the same jobs.
-  TRunParameters p = ReadRunParameters(w.trkDegree->value());
+  TRunParameters p = ReadRunParameters(TIniFile(SettingsFileName()), w.trkDegree->value());
   for (int r = 0; r < 2; ++r) {
     TJobResult expected = ComputeJobItemByItem(FileData, *RunData.Jobs[static_cast<size_t>(r)], p);
     const std::vector<std::string> texts = ResultRowTexts(*expected.Item);
@@ -736,7 +737,8 @@ TEST_F(WindowTest, MatrixOfARunEqualsTheCoreAndChartLookIsKeptAtClose) {
   ASSERT_EQ(m->ColCount(), 4);
   EXPECT_EQ(m->GutterStrings(), (QStringList{"y", "x2", "x1", "x3"}));
   TJobResult core =
-      ComputeJobItemByItem(FileData, *RunData.Jobs[1], ReadRunParameters(w.trkDegree->value()));
+      ComputeJobItemByItem(FileData, *RunData.Jobs[1],
+                           ReadRunParameters(TIniFile(SettingsFileName()), w.trkDegree->value()));
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
       // The core's cofactors, rounded to the shown precision.
