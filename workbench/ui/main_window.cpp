@@ -76,7 +76,8 @@ TFrmTesmiraMain::~TFrmTesmiraMain() {
   // commands' report sections (the report dialog's). Then the run commands,
   // which use the workbench too and save those sections.
   qDeleteAll(findChildren<QDialog*>(Qt::FindDirectChildrenOnly));
-  delete findChild<TRunCommands*>(QString(), Qt::FindDirectChildrenOnly);
+  delete run_;
+  run_ = nullptr;
 }
 
 void TFrmTesmiraMain::BuildPanels() {
@@ -96,6 +97,7 @@ void TFrmTesmiraMain::BuildPanels() {
   varBox->setContentsMargins(0, 0, 0, 0);
   varBox->addWidget(BuildListPane(panVar_, TObjectList::Variables), 1);
   auto* bar = new TButtonsBar(*this, panVar_);
+  buttonsBar_ = bar;
   formButtonsBar = bar;
   NavButtons = bar->Nav;
   butMerge = bar->butMerge;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "panel_host.h"
 #include "report_sections.h"
 #include "services.h"
 #include "settings.h"
@@ -36,24 +37,18 @@ class QToolButton;
 
 namespace tesmira::wb {
 
+class TButtonsBar;
 class TDependencePanel;
+class TFormula;
+class TListEditing;
 class TObjectListModel;
+class TRandomVariablesForm;
+class TRunCommands;
 class TFrmLink;
 class TInplaceNameEditor;
 
 // The model kinds File > New makes: a formula model or a Zozivor model.
 enum class TModelKind { Formula, Zozivor };
-// The button bar's steps through the current list.
-enum class TNavigate { First, Previous, Next, Last };
-
-// The panels by their index.
-enum TPanelIndex {
-  PanelZoziVor = 0,
-  PanelVariables = 1,
-  PanelFormulas = 2,
-  PanelDependence = 3,
-  PanelReport = 4
-};
 
 // The settings file: "tesmira.INI" beside the executable when that folder
 // is writable, else in the application's configuration folder.
@@ -64,7 +59,7 @@ QStringList AbsoluteArguments(const QStringList& args);
 // The application title the window last set ("m.tsm - Tesmira").
 QString ApplicationTitle();
 
-class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
+class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi, public IPanelHost {
   Q_OBJECT
  public:
   // args: the command line without the program name.
@@ -72,11 +67,11 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
                   const QStringList& args = {}, QWidget* parent = nullptr);
   ~TFrmTesmiraMain() override;
 
-  TWorkbench& Workbench() { return wb_; }
-  const TWorkbenchSettings& Settings() const { return settings_; }
+  TWorkbench& Workbench() override { return wb_; }
+  const TWorkbenchSettings& Settings() const override { return settings_; }
   // The editor frames keep their settings here; they are written at exit.
-  TWorkbenchSettings& MutableSettings() { return settings_; }
-  void SetLinkManager(TFrmLink* link) { link_ = link; }
+  TWorkbenchSettings& MutableSettings() override { return settings_; }
+  void SetLinkManager(TFrmLink* link) override { link_ = link; }
   // Where the run commands and the list editing look for the sibling
   // programs, their scripts, "Pellian/Pellian" and the help documents (ends
   // in "/"): the program's own folder.
@@ -87,30 +82,30 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   void NewModelOfType(TModelKind kind);
   void SetModelClick(TModelKind kind);
   void OpenClick();
-  void OpenGivenFile(const std::string& fileName);
+  void OpenGivenFile(const std::string& fileName) override;
   std::string LoadGivenFile(const std::string& fileName);
   void MRUClick(int entry);
-  void LinkOrMergeClick(bool link);
+  void LinkOrMergeClick(bool link) override;
   void ExtractClick(bool all);
   void ImportDOSClick();
   void ConvertDOSClick();
   void SaveClick();
-  void SaveAsClick(bool fromSimulate = false);
+  void SaveAsClick(bool fromSimulate = false) override;
   void SaveReportDocumentAs();
   bool WriteReportFile(const std::string& name, std::string_view bytes);
   bool SaveCommandEnabled() const;
   void ToolSaveClick();
-  void MergeSelectedClick();
+  void MergeSelectedClick() override;
   void MergeAllClick();
   void ManageLinksClick();
   void FileMenuClick();
-  void OptionsClick();
+  void OptionsClick() override;
   void AboutClick();
   void ExitClick();
   bool AddToMRU(const std::string& name);
   void ResetAfterLoad(bool loaded, bool isNew);
   // Asks to save a generated report before it is discarded; false: stop.
-  bool ConfirmDiscardReport(bool ask, bool quitting);
+  bool ConfirmDiscardReport(bool ask, bool quitting) override;
   // The command line, run once at the first showing (main_window_command_line.cpp).
   bool ShowLogoAllowed() const;
   void ProcessCommandLine();
@@ -133,11 +128,11 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   // pending edit is committed (the in-place name editor keeps it off).
   void CommitActiveEdit();
 
-  void ChangePanel(int index);
-  int VisiblePanel() const { return panel_; }
+  void ChangePanel(int index) override;
+  int VisiblePanel() const override { return panel_; }
   void ShowIndexColumn(bool show);
-  void SyncSelection(bool toModel);
-  void Navigate(TNavigate step);  // the button bar's |< < > >|
+  void SyncSelection(bool toModel) override;
+  void Navigate(TNavigate step) override;  // the button bar's |< < > >|
 
   // IWorkbenchUi
   void UpdateView(unsigned mask) override;
@@ -156,10 +151,26 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   IDependenceTree& DependenceTree() override;
   std::vector<void*> MatrixNodes() override;
 
+  // IPanelHost (main_window_parts.cpp)
+  QWidget& Window() override { return *this; }
+  const std::string& ProgramDir() const override { return ProgramFolder; }
+  QTableView* ListView(TObjectList list) const override { return ListOf(list); }
+  QListView* NamesView(TObjectList list) const override;
+  QToolBar* ListToolBar(TObjectList list) const override;
+  QMenu* Menu(TWindowMenu menu) const override;
+  void AddBeforeRecentFiles(QAction* action) override;
+  QAction* Tool(TWindowTool tool) const override;
+  TReportPane ReportPane() override;
+  TListEditing* ListEditing() const override { return editing_; }
+  TRunCommands* RunCommands() const override { return run_; }
+  TFormula* FormulaFrame() const override { return formulaFrame_; }
+  TRandomVariablesForm* VariableFrame() const override { return variableFrame_; }
+  TButtonsBar* ButtonsBar() const override { return buttonsBar_; }
+
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).
   void SetPanelPage(int index, QWidget* page);
-  QWidget* PanelPage(int index) const;
+  QWidget* PanelPage(int index) const override;
 
   // ---- pieces that later commands fill, each in its own source file ----
   // main_window_dependence.cpp: the Dependence menu and panel.
@@ -170,7 +181,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   void LeaveDependencePanel();                // ChangePanel, the dependence panel was visible
   void EnterDependencePanel();                // ChangePanel to the dependence panel
   void ResetDependenceAfterLoad(bool isNew);  // ResetAfterLoad: grid, structure, buttons
-  TDependencePanel* DependencePanel() const;
+  TDependencePanel* DependencePanel() const override;
   // main_window_run.cpp: the Run and Report menus.
   void BuildRunAndReport();   // at creation: mnuRun, mnuReport, toolRun, toolRep
   void RunReportMenuClick();  // UpdateView 0x001: the two menus' item enabling
@@ -274,6 +285,12 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   std::array<QWidget*, 5> pages_{};  // by panel index
   TObjectListModel *varModel_ = nullptr, *forModel_ = nullptr;
   TFrmLink* link_ = nullptr;
+  // The parts the panels reach through IPanelHost, made in the constructor.
+  TListEditing* editing_ = nullptr;
+  TRunCommands* run_ = nullptr;
+  TFormula* formulaFrame_ = nullptr;
+  TRandomVariablesForm* variableFrame_ = nullptr;
+  TButtonsBar* buttonsBar_ = nullptr;
   const QEvent* keyUpEvent_ = nullptr;  // the key release seen last, and where
   QPointer<QWidget> keyUpFirst_;
 };

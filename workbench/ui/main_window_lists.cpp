@@ -189,7 +189,7 @@ void TFrmTesmiraMain::ListClick(TObjectList list) {
   // The formula frame shows the model as it is now: a variable renamed since
   // it was filled reaches its texts and symbols.
   if (list == TObjectList::Formulas)
-    if (auto* frame = findChild<TFormula*>("FormulaFrame")) frame->Reload();
+    if (formulaFrame_) formulaFrame_->Reload();
   EditMenuClick();
 }
 

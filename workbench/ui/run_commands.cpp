@@ -23,8 +23,8 @@
 #include "hand_over_windows.h"
 #include "ini_file.h"
 #include "list_editing.h"
-#include "main_window.h"
 #include "model_helpers.h"
+#include "panel_host.h"
 #include "report_dialog.h"
 #include "report_printer.h"
 #include "rtf_reader.h"
@@ -129,13 +129,13 @@ void TTextEditReportTarget::SetCaret(int64_t position) {
 
 // ---- the commands ----------------------------------------------------------------------
 
-TRunCommands::TRunCommands(TFrmTesmiraMain& window, TWorkbench& wb, QString settingsPath)
-    : QObject(&window),
+TRunCommands::TRunCommands(IPanelHost& window, TWorkbench& wb, QString settingsPath)
+    : QObject(&window.Window()),
       Starter(std::make_unique<TQtProgramStarter>()),
       w_(window),
       wb_(wb),
       settingsPath_(std::move(settingsPath)),
-      handOver_(std::make_unique<TPellianWindows>(window)) {
+      handOver_(std::make_unique<TPellianWindows>(window.Window())) {
   setObjectName("RunCommands");
   if (!settingsPath_.isEmpty()) {
     common::TIniFile ini(settingsPath_.toStdString());
@@ -162,7 +162,7 @@ void TRunCommands::Build() {
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  QMenu* run = w_.mnuRun;
+  QMenu* run = w_.Menu(TWindowMenu::Run);
   // Simulate heads the menu; the sibling programs' items are the list
   // editing's.
   QAction* first = run->actions().isEmpty() ? nullptr : run->actions().front();
@@ -174,7 +174,7 @@ void TRunCommands::Build() {
   run->menuAction()->setVisible(true);
   connect(run, &QMenu::aboutToShow, this, [this] { MenuClick(); });
 
-  QMenu* rep = w_.mnuReport;
+  QMenu* rep = w_.Menu(TWindowMenu::Report);
   mitReportGen = add(rep, "Generate...", [this] { ReportGenerateClick(); });
   mitReportView = add(rep, "&View", [this] { ReportViewClick(); });
   rep->addSeparator();
@@ -183,16 +183,15 @@ void TRunCommands::Build() {
   rep->menuAction()->setVisible(true);
   connect(rep, &QMenu::aboutToShow, this, [this] { MenuClick(); });
 
-  mitModelRun = add(w_.mnuModel, "Run", [this] { SimulateClick(); });
+  mitModelRun = add(w_.Menu(TWindowMenu::Model), "Run", [this] { SimulateClick(); });
   // File > Print... comes before the recent files.
   mitFilePrint = new QAction("Print...", this);
   mitFilePrint->setShortcut(QKeySequence("Ctrl+P"));
   connect(mitFilePrint, &QAction::triggered, this, [this] { PrintClick(false); });
-  w_.mnuFile->insertAction(w_.MRU[0], mitFilePrint);
-  w_.mnuFile->insertSeparator(w_.MRU[0]);
+  w_.AddBeforeRecentFiles(mitFilePrint);
 
   // The belief-net items of the Dependence menu.
-  QMenu* dep = w_.mnuDependence;
+  QMenu* dep = w_.Menu(TWindowMenu::Dependence);
   QMenu* addNew = nullptr;
   QMenu* exportMenu = nullptr;
   for (QAction* a : dep->actions())
@@ -208,18 +207,18 @@ void TRunCommands::Build() {
 
   // The toolbar's places for Simulate and the report view (checkable: shown
   // pressed while the report panel is shown) take their commands.
-  connect(w_.toolRun, &QAction::triggered, this, [this] { SimulateClick(); });
-  w_.toolRun->setObjectName("toolRun");
-  w_.toolRun->setVisible(true);
-  connect(w_.toolRep, &QAction::triggered, this, [this] { ReportViewClick(); });
-  w_.toolRep->setObjectName("toolRep");
-  w_.toolRep->setVisible(true);
-  w_.toolRep->setEnabled(false);
+  connect(w_.Tool(TWindowTool::Run), &QAction::triggered, this, [this] { SimulateClick(); });
+  w_.Tool(TWindowTool::Run)->setObjectName("toolRun");
+  w_.Tool(TWindowTool::Run)->setVisible(true);
+  connect(w_.Tool(TWindowTool::Report), &QAction::triggered, this, [this] { ReportViewClick(); });
+  w_.Tool(TWindowTool::Report)->setObjectName("toolRep");
+  w_.Tool(TWindowTool::Report)->setVisible(true);
+  w_.Tool(TWindowTool::Report)->setEnabled(false);
   BuildReportPopup();
 }
 
 void TRunCommands::BuildReportPopup() {
-  QTextEdit* pane = w_.richReport;
+  QTextEdit* pane = w_.ReportPane().Pane;
   popRichReport = new QMenu(pane);
   popRichReport->setObjectName("popRichReport");
   auto add = [this, pane](const QString& text, auto slot, const QKeySequence& key = {}) {
@@ -257,27 +256,28 @@ void TRunCommands::MenuClick() {
   mitSimulate->setEnabled(wb_.FileOpen);
   mitModelRun->setEnabled(wb_.FileOpen);
   mitNewBbn->setEnabled(wb_.FileOpen && kind != FileKindSampleFile);
-  w_.toolRun->setEnabled(mitSimulate->isEnabled() && w_.mnuRun->isEnabled());
+  w_.Tool(TWindowTool::Run)
+      ->setEnabled(mitSimulate->isEnabled() && w_.Menu(TWindowMenu::Run)->isEnabled());
   mitReportGen->setEnabled(kind == FileKindOutputFile || wb_.ReportAvailable);
   const bool reportPanel = w_.VisiblePanel() == PanelReport;
   mitReportPrint->setEnabled(reportPanel);
   mitReportSaveAs->setEnabled(reportPanel);
   // A generated report (of a run or of an opened output file) can be viewed.
-  const bool viewable = wb_.ReportAvailable || w_.ReportTag != TReportTag::Empty;
+  const bool viewable = wb_.ReportAvailable || *w_.ReportPane().Tag != TReportTag::Empty;
   mitReportView->setEnabled(viewable);
-  w_.toolRep->setEnabled(viewable);
+  w_.Tool(TWindowTool::Report)->setEnabled(viewable);
 }
 
 TFrmSimulation& TRunCommands::SimulationDialog() {
   if (!simulation_) {
-    simulation_ = new TFrmSimulation(wb_, &w_, settingsPath_, &w_);
+    simulation_ = new TFrmSimulation(wb_, &w_.Window(), settingsPath_, &w_.Window());
     simulation_->Launch = [this](TSiblingProgram program, const std::string& file) {
       if (program == TSiblingProgram::Display)
-        LaunchDisplayProgram(wb_.Prompt(), *Starter, w_.ProgramFolder, file);
+        LaunchDisplayProgram(wb_.Prompt(), *Starter, w_.ProgramDir(), file);
       else if (program == TSiblingProgram::Sensitivity)
-        LaunchSensitivityProgram(wb_.Prompt(), *Starter, w_.ProgramFolder, file);
+        LaunchSensitivityProgram(wb_.Prompt(), *Starter, w_.ProgramDir(), file);
       else
-        LaunchProbabilisticInversion(wb_.Prompt(), *Starter, w_.ProgramFolder, file);
+        LaunchProbabilisticInversion(wb_.Prompt(), *Starter, w_.ProgramDir(), file);
     };
   }
   return *simulation_;
@@ -285,9 +285,10 @@ TFrmSimulation& TRunCommands::SimulationDialog() {
 
 TFrmReport& TRunCommands::ReportDialog() {
   if (!report_) {
-    report_ = new TFrmReport(wb_, Sections, &w_);
+    report_ = new TFrmReport(wb_, Sections, &w_.Window());
     report_->Generate = [this](TReportFormat format) {
-      TPanelReportTarget target(w_.richReport, &w_.LastReportStream);
+      const TReportPane pane = w_.ReportPane();
+      TPanelReportTarget target(pane.Pane, pane.Stream);
       TReportContext ctx;
       ctx.sections = &Sections;
       ctx.modelFileName = wb_.CurrentFileName;
@@ -316,10 +317,10 @@ TFrmReport& TRunCommands::ReportDialog() {
         w_.ChangePanel(PanelReport);
         throw;
       }
-      w_.ReportTag = ReportTagOf(format);
-      w_.ReportDocument = document;
+      *pane.Tag = ReportTagOf(format);
+      *pane.Document = document;
       // Only a full RTF report is kept as its bytes: the others may be edited.
-      w_.richReport->setReadOnly(format == TReportFormat::Rtf);
+      pane.Pane->setReadOnly(format == TReportFormat::Rtf);
       MenuClick();
       w_.ChangePanel(PanelReport);
       if (format == TReportFormat::OfficeDocument && !opened)
@@ -344,7 +345,7 @@ std::string TRunCommands::ConvertWithProgress(const std::string& rtf) {
   // Cancel ends the conversion.
   QWidget* owner = QApplication::activeModalWidget();
   QProgressDialog progress("Converting the report with the word processor...", "Cancel", 0, 0,
-                           owner ? owner : &w_);
+                           owner ? owner : &w_.Window());
   progress.setObjectName("ConversionProgress");
   progress.setWindowTitle("Report");
   progress.setWindowModality(Qt::WindowModal);
@@ -376,7 +377,7 @@ void TRunCommands::ReportGenerateClick() {
 }
 
 void TRunCommands::ReportViewClick() {
-  if (!wb_.ReportAvailable && w_.ReportTag == TReportTag::Empty) return;
+  if (!wb_.ReportAvailable && *w_.ReportPane().Tag == TReportTag::Empty) return;
   w_.ChangePanel(PanelReport);
 }
 
@@ -388,18 +389,19 @@ void TRunCommands::PrintClick(bool fromPane) {
   if (ChoosePrinter) {
     if (!ChoosePrinter(printer)) return;
   } else {
-    QPrintDialog dialog(&printer, &w_);
+    QPrintDialog dialog(&printer, &w_.Window());
     dialog.setOptions({});
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  if (w_.ReportTag == TReportTag::PlainText)
-    PrintPlainReport(w_.richReport->toPlainText(), w_.richReport->font(), printer, title);
-  else if (!w_.LastReportStream.empty()) {
+  const TReportPane pane = w_.ReportPane();
+  if (*pane.Tag == TReportTag::PlainText)
+    PrintPlainReport(pane.Pane->toPlainText(), pane.Pane->font(), printer, title);
+  else if (!pane.Stream->empty()) {
     QTextDocument document;
-    FillRtfDocument(w_.LastReportStream, document);
+    FillRtfDocument(*pane.Stream, document);
     PrintRichReport(document, printer, title);
   } else {
-    PrintRichReport(*w_.richReport->document(), printer, title);
+    PrintRichReport(*pane.Pane->document(), printer, title);
   }
 }
 
@@ -414,7 +416,7 @@ void TRunCommands::ClearUserDefinedQuantiles() {
 }
 
 bool TRunCommands::CheckDistributionFiles() {
-  auto* editing = w_.findChild<TListEditing*>("ListEditing");
+  auto* editing = w_.ListEditing();
   return editing == nullptr || wb::CheckDistributionFiles(wb_, *editing, false, -1);
 }
 
@@ -441,7 +443,8 @@ int TRunCommands::ShowSimulationDialog() {
 }
 
 void TRunCommands::RepaintVariableList() {
-  if (w_.listVar && w_.listVar->isVisible()) w_.listVar->viewport()->update();
+  if (w_.ListView(TObjectList::Variables) && w_.ListView(TObjectList::Variables)->isVisible())
+    w_.ListView(TObjectList::Variables)->viewport()->update();
 }
 
 void TRunCommands::AddEmptyFormulaIfNeeded() {
@@ -455,7 +458,7 @@ void TRunCommands::AddEmptyFormulaIfNeeded() {
 bool TRunCommands::RunForBeliefNet() { return SimulationDialog().RunForBeliefNet(); }
 
 bool TRunCommands::LaunchBeliefNet(const std::string& file, bool useExisting) {
-  return LaunchPellian(w_.ProgramFolder.c_str(), file.c_str(), useExisting);
+  return LaunchPellian(w_.ProgramDir().c_str(), file.c_str(), useExisting);
 }
 
 }  // namespace tesmira::wb
