@@ -59,7 +59,44 @@ QStringList AbsoluteArguments(const QStringList& args);
 // The application title the window last set ("m.tsm - Tesmira").
 QString ApplicationTitle();
 
-class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi, public IPanelHost {
+// The main window's widgets. They are the window's own (a private base):
+// its panels reach what they need through IPanelHost, and the window tests
+// through TFrmTesmiraMain::TestWidgets.
+struct TMainWidgets {
+  QTableView* listVar = nullptr;
+  QTableView* listFor = nullptr;
+  QListView *listVarNames = nullptr, *listForNames = nullptr;
+  QToolBar *ToolBar1 = nullptr, *ToolBar2 = nullptr;  // above the two lists
+  QToolButton *butVarView = nullptr, *butForView = nullptr;
+  QTextEdit* richReport = nullptr;
+  QLineEdit* edModelDescription = nullptr;
+  QLabel* labModelDescriptionLabel = nullptr;
+  QToolBar* tbMain = nullptr;
+  TInplaceNameEditor* edInplace = nullptr;  // the lists' name editor (F2)
+  QWidget* formButtonsBar = nullptr;
+  std::array<QPushButton*, 4> NavButtons{};
+  QPushButton* butMerge = nullptr;
+  QAction *mitNew = nullptr, *mitNewFormula = nullptr, *mitNewZozivor = nullptr, *mitOpen = nullptr,
+          *mitMerge = nullptr, *mitLink = nullptr, *mitManageLinks = nullptr, *mitExtract = nullptr,
+          *mitExtractAll = nullptr, *mitImportDOS = nullptr, *mitConvertDOS = nullptr,
+          *mitSave = nullptr, *mitSaveAs = nullptr, *mitMergeSel = nullptr, *mitMergeAll = nullptr,
+          *mitExit = nullptr, *mitModelType = nullptr, *mitUndo = nullptr, *mitRedo = nullptr,
+          *mitViewVar = nullptr, *mitViewFor = nullptr, *mitToolbar = nullptr,
+          *mitOptions = nullptr, *mitAbout = nullptr, *toolNew = nullptr, *toolOpen = nullptr,
+          *toolSave = nullptr, *toolVar = nullptr, *toolFun = nullptr, *mitViewDep = nullptr,
+          *mitViewDual = nullptr, *toolDep = nullptr, *toolDual = nullptr, *toolRun = nullptr,
+          *toolRep = nullptr;
+  std::array<QAction*, 4> MRU{};
+  // Run, Dependence and Report start hidden and empty; their commands fill
+  // and show them.
+  QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuModel = nullptr, *mnuRun = nullptr,
+        *mnuDependence = nullptr, *mnuReport = nullptr, *mnuHelp = nullptr;
+};
+
+class TFrmTesmiraMain : public QMainWindow,
+                        public IWorkbenchUi,
+                        public IPanelHost,
+                        private TMainWidgets {
   Q_OBJECT
  public:
   // args: the command line without the program name.
@@ -196,40 +233,15 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi, public IPanelHo
   void BuildHelpAndClipboard();  // at creation: formats, Help menu items
   bool ClearPrivateClipboard();  // before the window closes; false keeps it open
 
-  // Controls the tests reach.
-  QTableView* listVar = nullptr;
-  QTableView* listFor = nullptr;
-  QListView *listVarNames = nullptr, *listForNames = nullptr;
-  QToolBar *ToolBar1 = nullptr, *ToolBar2 = nullptr;  // above the two lists
-  QToolButton *butVarView = nullptr, *butForView = nullptr;
-  QTextEdit* richReport = nullptr;
+  // For the window tests only: the window's widgets.
+  const TMainWidgets& TestWidgets() const { return *this; }
+
+  // The report pane's state (its widget is the window's own).
   TReportTag ReportTag = TReportTag::Empty;
   // The office document of the last office report, where it is kept.
   std::string ReportDocument;
   // The bytes of the last rich-text report, saved as they are.
   std::string LastReportStream;
-  QLineEdit* edModelDescription = nullptr;
-  QLabel* labModelDescriptionLabel = nullptr;
-  QToolBar* tbMain = nullptr;
-  TInplaceNameEditor* edInplace = nullptr;  // the lists' name editor (F2)
-  QWidget* formButtonsBar = nullptr;
-  std::array<QPushButton*, 4> NavButtons{};
-  QPushButton* butMerge = nullptr;
-  QAction *mitNew = nullptr, *mitNewFormula = nullptr, *mitNewZozivor = nullptr, *mitOpen = nullptr,
-          *mitMerge = nullptr, *mitLink = nullptr, *mitManageLinks = nullptr, *mitExtract = nullptr,
-          *mitExtractAll = nullptr, *mitImportDOS = nullptr, *mitConvertDOS = nullptr,
-          *mitSave = nullptr, *mitSaveAs = nullptr, *mitMergeSel = nullptr, *mitMergeAll = nullptr,
-          *mitExit = nullptr, *mitModelType = nullptr, *mitUndo = nullptr, *mitRedo = nullptr,
-          *mitViewVar = nullptr, *mitViewFor = nullptr, *mitToolbar = nullptr,
-          *mitOptions = nullptr, *mitAbout = nullptr, *toolNew = nullptr, *toolOpen = nullptr,
-          *toolSave = nullptr, *toolVar = nullptr, *toolFun = nullptr, *mitViewDep = nullptr,
-          *mitViewDual = nullptr, *toolDep = nullptr, *toolDual = nullptr, *toolRun = nullptr,
-          *toolRep = nullptr;
-  std::array<QAction*, 4> MRU{};
-  // Run, Dependence and Report start hidden and empty; their commands fill
-  // and show them.
-  QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuModel = nullptr, *mnuRun = nullptr,
-        *mnuDependence = nullptr, *mnuReport = nullptr, *mnuHelp = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

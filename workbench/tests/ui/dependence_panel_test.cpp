@@ -406,9 +406,9 @@ TEST_F(DepWindow, TheDependenceMenuReachesThePanel) {
   TFrmTesmiraMain& w = Open();
   for (const char* n : {"a", "b"}) AddVariable(n);
   SyncNodes();
-  EXPECT_TRUE(w.mnuDependence->menuAction()->isVisible());
+  EXPECT_TRUE(w.TestWidgets().mnuDependence->menuAction()->isVisible());
   QStringList captions;
-  for (QAction* a : w.mnuDependence->actions()) captions << a->text();
+  for (QAction* a : w.TestWidgets().mnuDependence->actions()) captions << a->text();
   // The Run commands add Export (with the belief net) at the end.
   EXPECT_EQ(captions, (QStringList{"&Add New", "Rename...", "Set Correlation...", "Tree", "Vine",
                                    "Next", "Export"}));

@@ -79,7 +79,7 @@ TEST_F(WindowTest, AddLinkAsksForTheFileAboveTheLinkManager) {
   f.chooser.opening = [&] { owner = program.DialogOwner(); };
   f.chooser.openAnswers = {{linked}};
 
-  w.mitManageLinks->trigger();
+  w.TestWidgets().mitManageLinks->trigger();
   // The user's click on it makes it the active window (a tool window counts
   // as active with its main window, so ask the application).
   link.activateWindow();

@@ -85,8 +85,8 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   d.radPlain->setChecked(true);
   d.GenerateClick();
   ASSERT_EQ(w.VisiblePanel(), PanelReport);
-  w.richReport->append("My own note");
-  ASSERT_TRUE(w.richReport->document()->isModified());
+  w.TestWidgets().richReport->append("My own note");
+  ASSERT_TRUE(w.TestWidgets().richReport->document()->isModified());
   const std::vector<std::string> before = Files("models");
 
   // A folder where the report should go.
@@ -96,7 +96,7 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   EXPECT_EQ(f.chooser.lastOptions.InitialFolder, Path("models/"));
   EXPECT_EQ(f.chooser.lastOptions.InitialName, "m");
   EXPECT_EQ(f.prompt.Texts().back(), "There was a problem writing the file held.rep");
-  EXPECT_TRUE(w.richReport->document()->isModified());
+  EXPECT_TRUE(w.TestWidgets().richReport->document()->isModified());
   EXPECT_TRUE(std::filesystem::is_directory(Path("models/held.rep/x")));
 
   // Under its proposed name, beside the model; no temporary is left.
@@ -104,11 +104,11 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   f.chooser.saveAnswers = {Path("models/m")};
   w.SaveAsClick();
   EXPECT_TRUE(f.prompt.Texts().empty());
-  EXPECT_FALSE(w.richReport->document()->isModified());
+  EXPECT_FALSE(w.TestWidgets().richReport->document()->isModified());
   std::ifstream in(Path("models/m.rep"), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  QString expected = w.richReport->toPlainText();
+  QString expected = w.TestWidgets().richReport->toPlainText();
   expected.replace("\n", "\r\n");
   EXPECT_EQ(text.str(), expected.toStdString());
   std::vector<std::string> after = before;

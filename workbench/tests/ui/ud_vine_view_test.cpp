@@ -229,7 +229,7 @@ TEST_F(UDVineViewTest, AModelFileOpensInTheViewAndUndoRebuildsIt) {
   auto& w = Open();
   w.show();
   w.OpenGivenFile(path);
-  w.mitViewDep->trigger();
+  w.TestWidgets().mitViewDep->trigger();
   dep = w.DependencePanel();
   dep->chkDepVines->click();
   ASSERT_NE(UD(), nullptr);
@@ -244,9 +244,9 @@ TEST_F(UDVineViewTest, AModelFileOpensInTheViewAndUndoRebuildsIt) {
   ASSERT_EQ(UD()->Levels().LevelCount(), 4);
   EXPECT_EQ(UD()->CellLabel({1, 1}), "hub|district_east");
   EXPECT_EQ(w.Workbench().PairingChoices, (TPairingChoices{{1, 2, 0}}));
-  emit w.mnuEdit->aboutToShow();
-  EXPECT_EQ(w.mitUndo->text(), "Undo Transcend");
-  w.mitUndo->trigger();
+  emit w.TestWidgets().mnuEdit->aboutToShow();
+  EXPECT_EQ(w.TestWidgets().mitUndo->text(), "Undo Transcend");
+  w.TestWidgets().mitUndo->trigger();
   EXPECT_TRUE(w.Workbench().PairingChoices.empty());
   EXPECT_EQ(UD()->Levels().LevelCount(), 2);
   EXPECT_TRUE(UD()->Levels().Top()->Incomplete);

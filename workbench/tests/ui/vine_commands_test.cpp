@@ -63,11 +63,11 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   EXPECT_EQ(panel->chkVinesType->currentIndex(), 2);
   EXPECT_FALSE(panel->ShowMatrixCheckBox->isChecked());
 
-  QMenu* addNew = Submenu(win->mnuDependence, "&Add New");
+  QMenu* addNew = Submenu(win->TestWidgets().mnuDependence, "&Add New");
   ASSERT_NE(addNew, nullptr);
   EXPECT_TRUE(Captions(addNew).contains("Canonical Vine"));
   EXPECT_TRUE(Captions(addNew).contains("D-vine"));
-  QMenu* vine = Submenu(win->mnuDependence, "Vine");
+  QMenu* vine = Submenu(win->TestWidgets().mnuDependence, "Vine");
   ASSERT_NE(vine, nullptr);
   panel->UpdateMenuItems();
   EXPECT_EQ(Captions(vine), (QStringList{"Transcend", "Erase", "Next"}));
@@ -153,13 +153,13 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
 TEST_F(VineCommands, AddNewWaitsForANodeToBuildFrom) {
   TDependencePanel* panel = ShowPanel();
   panel->UpdateMenuItems();
-  emit win->mnuDependence->aboutToShow();
+  emit win->TestWidgets().mnuDependence->aboutToShow();
   EXPECT_FALSE(panel->AddNewVineButton->isEnabled());
   EXPECT_FALSE(panel->mitNewDvine->isEnabled());
   AddVariable("a");
   SyncNodes();
   panel->UpdateMenuItems();
-  emit win->mnuDependence->aboutToShow();
+  emit win->TestWidgets().mnuDependence->aboutToShow();
   EXPECT_TRUE(panel->AddNewVineButton->isEnabled());
   EXPECT_TRUE(panel->mitNewDvine->isEnabled());
 }
