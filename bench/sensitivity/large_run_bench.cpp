@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_commands.h"
 #include "jobs.h"
 #include "quiet_hosts.h"
 #include "text_samples.h"
@@ -166,7 +167,7 @@ bool Load(TFileData& store, const fs::path& path, int columns, TCancellingHost& 
   TIntList all;
   for (int k = 0; k < columns; ++k) all.Add(k);
   try {
-    return ReadTextSamples(store, &all, host);
+    return ReadTextSamples(store, VariableSelector(&all, {}), host);
   } catch (const std::exception&) {
     return false;
   }

@@ -13,6 +13,7 @@
 #include "main_window.h"
 #include "quiet_hosts.h"
 #include "settings.h"
+#include "settings_file.h"
 #include "worker.h"
 
 using namespace tesvane;

@@ -60,15 +60,15 @@ int main(int argc, char** argv) {
   for (int step = 0; step < 20; ++step) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
-    QApplication::sendEvent(w.listVar, &press);
-    QApplication::sendEvent(w.listVar, &release);
+    QApplication::sendEvent(w.TestWidgets().listVar, &press);
+    QApplication::sendEvent(w.TestWidgets().listVar, &release);
     QApplication::processEvents();
   }
-  w.listVar->scrollToBottom();
-  w.listVar->selectRow(999);
+  w.TestWidgets().listVar->scrollToBottom();
+  w.TestWidgets().listVar->selectRow(999);
   w.ChangePanel(tesmira::wb::PanelFormulas);
-  w.listFor->scrollToBottom();
-  w.listFor->selectRow(500);
+  w.TestWidgets().listFor->scrollToBottom();
+  w.TestWidgets().listFor->selectRow(500);
   QApplication::processEvents();
   const double scroll = Ms(t0);
   std::printf(

@@ -44,8 +44,6 @@ class SampleDataView : public CTesploreStaticView {
                           fn::RandVarPicker* picker = nullptr, IDocumentErrors* errors = nullptr);
   // Writes the View settings and UndoSize back.
   ~SampleDataView() override;
-
-  void SetErrors(IDocumentErrors* errors) { m_errors = errors; }
   // The live colour record that colour snapshots exchange with.
   void SetColours(TColorRecord* colours) { m_colours = colours; }
   TColorRecord& Colours() { return *m_colours; }

@@ -20,7 +20,7 @@ const QString kPalFilter = QStringLiteral("Tesplore Palette (*.pal)");
 
 }  // namespace
 
-TColorList::TColorList(TTFrmColor* dialog) : QListWidget(dialog), dialog_(dialog) {
+TColorList::TColorList(TTFrmColor* dialog) : QListWidget(dialog), m_dialog(dialog) {
   setViewMode(QListView::ListMode);
   setIconSize(QSize(33, 17));
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -52,7 +52,7 @@ void TColorList::dropEvent(QDropEvent* event) {
     return;
   }
   const QModelIndex at = indexAt(event->position().toPoint());
-  if (at.isValid()) dialog_->ListDragDrop(this, at.row());
+  if (at.isValid()) m_dialog->ListDragDrop(this, at.row());
   event->setDropAction(Qt::IgnoreAction);
   event->accept();
 }

@@ -29,7 +29,7 @@ class TColorList : public QListWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  TTFrmColor* dialog_;
+  TTFrmColor* m_dialog;
 };
 
 class TTFrmColor : public QDialog {

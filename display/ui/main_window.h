@@ -37,13 +37,13 @@ enum : std::uint32_t {
 // keep it until the outermost ends.
 class TUpdating {
  public:
-  explicit TUpdating(int& counter) : counter_(counter) { ++counter_; }
-  ~TUpdating() { --counter_; }
+  explicit TUpdating(int& counter) : m_counter(counter) { ++m_counter; }
+  ~TUpdating() { --m_counter; }
   TUpdating(const TUpdating&) = delete;
   TUpdating& operator=(const TUpdating&) = delete;
 
  private:
-  int& counter_;
+  int& m_counter;
 };
 
 // The window's rectangle from the stored placement, kept inside the available

@@ -31,8 +31,6 @@ class TCanvas {
  public:
   explicit TCanvas(QPainter& painter);
 
-  QPainter& Painter() { return p_; }
-
   void SetPen(TColor colour, int width = 1, Qt::PenStyle style = Qt::SolidLine);
   TColor PenColour() const { return pen_; }
   void SetBrush(TColor colour);

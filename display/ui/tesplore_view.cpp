@@ -9,48 +9,48 @@
 #include <QStylePainter>
 #include <QUrl>
 
-TPaint::TPaint(TFrmTesploreView* frame) : QWidget(frame), frame_(frame) {
+TPaint::TPaint(TFrmTesploreView* frame) : QWidget(frame), m_frame(frame) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusProxy(frame);
 }
 
 void TPaint::DrawBand(const TRect& band) {
-  band_ = band;
-  showBand_ = true;
+  m_band = band;
+  m_showBand = true;
   update();
 }
 
 void TPaint::mousePressEvent(QMouseEvent* event) {
-  frame_->FrameMouseDown(event->button(), event->position().toPoint().x(),
-                         event->position().toPoint().y());
+  m_frame->FrameMouseDown(event->button(), event->position().toPoint().x(),
+                          event->position().toPoint().y());
 }
 
 void TPaint::mouseMoveEvent(QMouseEvent* event) {
-  frame_->FrameMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
+  m_frame->FrameMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
 void TPaint::mouseReleaseEvent(QMouseEvent* event) {
-  frame_->FrameMouseUp(event->button(), event->position().toPoint().x(),
-                       event->position().toPoint().y());
+  m_frame->FrameMouseUp(event->button(), event->position().toPoint().x(),
+                        event->position().toPoint().y());
 }
 
 void TPaint::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (image_) p.drawImage(0, 0, *image_);
-  const bool focused = hasFocus() || frame_->hasFocus();
-  if (focused && frame_->MouseState() == MouseIdle) {
+  if (m_image) p.drawImage(0, 0, *m_image);
+  const bool focused = hasFocus() || m_frame->hasFocus();
+  if (focused && m_frame->MouseState() == MouseIdle) {
     QPen pen(Qt::black, 0, Qt::DotLine);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawRect(1, 1, width() - 3, height() - 3);
   }
-  const int state = frame_->MouseState();
-  if (state != MouseRangeSelection && state != MouseZoomBand) showBand_ = false;
-  if (showBand_) {
+  const int state = m_frame->MouseState();
+  if (state != MouseRangeSelection && state != MouseZoomBand) m_showBand = false;
+  if (m_showBand) {
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     QPen pen(Qt::white, 0, Qt::DotLine);
     p.setPen(pen);
-    p.drawRect(band_.left, band_.top, band_.Width(), band_.Height());
+    p.drawRect(m_band.left, m_band.top, m_band.Width(), m_band.Height());
   }
 }
 

@@ -23,7 +23,7 @@ class TPaint : public QWidget {
   Q_OBJECT
  public:
   explicit TPaint(TFrmTesploreView* frame);
-  void SetImage(const QImage* image) { image_ = image; }
+  void SetImage(const QImage* image) { m_image = image; }
   // Shows the picture with the rubber band over it as a dotted frame at the
   // next paint.
   void DrawBand(const TRect& band);
@@ -35,10 +35,10 @@ class TPaint : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  TFrmTesploreView* frame_;
-  const QImage* image_ = nullptr;
-  TRect band_;
-  bool showBand_ = false;
+  TFrmTesploreView* m_frame;
+  const QImage* m_image = nullptr;
+  TRect m_band;
+  bool m_showBand = false;
 };
 
 class TFrmTesploreView : public QWidget {
@@ -74,16 +74,9 @@ class TFrmTesploreView : public QWidget {
     m_plot = plot;
   }
   int MouseState() const { return m_mouseState; }
-  void SetMouseState(int state) { m_mouseState = state; }
   std::int32_t SelectionMode() const { return m_settings.SelectionMode; }
-  void SetSelectionMode(std::int32_t mode) { m_settings.SelectionMode = mode; }
   TFrameSettings& Settings() { return m_settings; }
   TPaint* Surface() const { return m_surface; }
-  QMenu* PopupSel() const { return m_popupSel; }
-  // Printing in grayscale: density curves get line styles.
-  void SetGrayscale(bool on) { m_grayscale = on; }
-  // Threads for drawing cobweb lines into the picture.
-  void SetThreads(int threads) { m_threads = threads; }
   // Called when scatter, density or histogram plots refit the box, so that the
   // window shows the box fields.
   std::function<void()> OnBoxChanged;
@@ -99,7 +92,6 @@ class TFrmTesploreView : public QWidget {
   void FrameMouseDown(Qt::MouseButton button, int x, int y);
   void FrameMouseMove(int x, int y);
   void FrameMouseUp(Qt::MouseButton button, int x, int y);
-  const TRect& BandRect() const { return m_band; }
 
   // Writes the picture to a file; its extension chooses the format (none or
   // ".bmp" bitmap, ".png", ".gif", ".tif", anything else JPEG).

@@ -17,9 +17,6 @@ inline const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
     auto p = std::filesystem::temp_directory_path() / ("tesvane_fuzz_" + std::to_string(getpid()));
     std::filesystem::create_directories(p);
-    // "Import selected" off, so the picker is asked only above 69 variables.
-    std::ofstream(p / "Tesvane.ini") << "[General settings]\r\nImport selected=0\r\n";
-    ExeFolder = p.string();
     return p;
   }();
   return folder;

@@ -1,7 +1,9 @@
 #include "file_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "ascii_text.h"
 #include "modular_header.h"
@@ -52,10 +54,53 @@ std::string OpenRefusalMessage(TOpenKind kind, const std::string& path) {
   }
 }
 
-bool ReadSampleFile(TFileData& store, const TIntList* selection, TReaderHost& host) {
+std::vector<int32_t> SelectVariablesOnLoad(const TRandVarList& all, const TIntList* selection,
+                                           const TVariableChoice& choice,
+                                           const std::string& fileName) {
+  const int32_t n = all.Count();
+  std::vector<int32_t> selected;
+  if (selection != nullptr) {
+    for (int32_t id : selection->Items) {
+      if (id < 0 || id >= n)
+        throw ESensitivityError("The variable number " + std::to_string(id + 1) +
+                                " is not in the file " + fileName);
+      selected.push_back(id);
+    }
+  } else {
+    bool picked = false;
+    if (choice.Pick && (choice.ImportSelected || n > MaxImportVariables)) {
+      TIntList checked;
+      if (choice.Pick(all, MaxImportVariables, checked)) {
+        picked = true;
+        for (int32_t id : checked.Items) {
+          if (id < 0 || id >= n) continue;
+          selected.push_back(id);
+        }
+      }
+    }
+    if (!picked)
+      for (int32_t i = 0; i < std::min(MaxImportVariables, n); ++i) selected.push_back(i);
+  }
+  if (selected.empty())
+    throw ESensitivityError("No variable of the file " + fileName + " is selected");
+  return selected;
+}
+
+TVariableSelector VariableSelector(const TIntList* selection, TVariableChoice choice) {
+  std::optional<TIntList> given;
+  if (selection != nullptr) given = *selection;
+  return [given = std::move(given), choice = std::move(choice)](const TRandVarList& all,
+                                                                const std::string& fileName) {
+    return SelectVariablesOnLoad(all, given ? &*given : nullptr, choice, fileName);
+  };
+}
+
+bool ReadSampleFile(TFileData& store, const TIntList* selection, const TVariableChoice& choice,
+                    TReaderHost& host) {
+  const TVariableSelector select = VariableSelector(selection, choice);
   if (LowerExtension(store.FileName) == ".samhdr")
-    return ReadModularSampleHeader(store, selection, host);
-  return ReadTextSamples(store, selection, host);
+    return ReadModularSampleHeader(store, select, host);
+  return ReadTextSamples(store, select, host);
 }
 
 bool AddOpenedToRecentFiles(std::vector<std::string>& list, const std::string& path,

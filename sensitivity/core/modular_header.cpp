@@ -220,7 +220,7 @@ void LoadBinaryVariable(TFileData& loaded, size_t i, const TRandomVariable& v,
 
 }  // namespace
 
-bool ReadModularSampleHeader(TFileData& store, const TIntList* selection, TReaderHost& host) {
+bool ReadModularSampleHeader(TFileData& store, const TVariableSelector& select, TReaderHost& host) {
   const std::string fileName = store.FileName;
   struct TGuard {
     TReaderHost& h;
@@ -237,7 +237,7 @@ bool ReadModularSampleHeader(TFileData& store, const TIntList* selection, TReade
   THeaderXml header = ParseHeaderXml(fileName);
   const int32_t sampleCount = CheckedSampleCount(header, fileName);
   const TRandVarList all = HeaderVariables(header.Variables, fileName);
-  std::vector<int32_t> chosen = SelectVariablesOnLoad(all, selection, host, fileName);
+  std::vector<int32_t> chosen = SelectedPositions(select, all, fileName);
   TRandVarList loadedVariables = CopySelectedVariables(all, chosen);
   const size_t varCount = chosen.size();
 

@@ -14,7 +14,7 @@ namespace tesvane {
 // (positions among the header's variables), when given, replaces the
 // selection step. Returns true when it completes; raises ESensitivityError
 // naming the file otherwise. The store is changed only on success.
-bool ReadModularSampleHeader(TFileData& store, const TIntList* selection, TReaderHost& host);
+bool ReadModularSampleHeader(TFileData& store, const TVariableSelector& select, TReaderHost& host);
 
 // Fills buffer[0..high] from the little-endian 4-byte floats of the file at
 // path, in blocks of 32768 records. Raises "The size of the array passed in

@@ -27,10 +27,6 @@ struct TNiceRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   bool operator==(const TNiceRect&) const = default;
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  bool Intersects(const TNiceRect& o) const {
-    return !IsEmpty() && !o.IsEmpty() && Left < o.Right && o.Left < Right && Top < o.Bottom &&
-           o.Top < Bottom;
-  }
 };
 
 // One merged header cell: its caption and the block of columns (left,
@@ -176,8 +172,6 @@ class TNiceGridCore {
   void EnsureVisible(int col, int row);
   int Col() const { return col_; }
   int Row() const { return row_; }
-  int AnchorCol() const { return anchorCol_; }
-  int AnchorRow() const { return anchorRow_; }
 
   // --- properties
   int DefRowHeight() const { return defRowHeight_; }
@@ -231,9 +225,6 @@ class TNiceGridCore {
   int VertOffset() const { return vertOffset_; }
   int MaxHorzOffset() const { return maxHorz_; }
   int MaxVertOffset() const { return maxVert_; }
-  bool HorzBarVisible() const { return horzBar_; }
-  bool VertBarVisible() const { return vertBar_; }
-  int ForcedColumn() const { return forcedColumn_; }
   // Left edge of a column in content coordinates.
   int GetColCoord(int col) const;
   // Content rectangle of a cell (sharing its border line with neighbours).
@@ -257,7 +248,6 @@ class TNiceGridCore {
   int ColAtX(int x) const;
   int RowAtY(int y) const;
   void CellAt(int x, int y, int& col, int& row) const;
-  int CursorKind() const { return cursor_; }
   int ResizeColumn() const { return resizeCol_; }
   void MouseDown(TNiceButton button, unsigned shift, int x, int y);
   void MouseMove(bool leftHeld, int x, int y);
@@ -317,8 +307,6 @@ class TNiceGridCore {
   bool InGrid(int col, int row) const;
   void Enter();
   void ClearSelection();
-  void FillDown(const std::string& t);
-  void FillRight(const std::string& t);
   void Commit();
   void ResizeTo(int x);
 

@@ -1,12 +1,15 @@
 // What the sample readers and the converter need of the windows: progress,
-// status texts, messages, the busy cursor and the variable picker.
+// status texts, messages and the busy cursor; and the selector by which the
+// file commands choose a file's variables.
 // The windows implement it; a test answers it. Every call is pure, so that an
 // implementation cannot leave one out (an error box would vanish unseen).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "sample_store.h"
 
@@ -29,28 +32,26 @@ class TReaderHost {
   virtual void ShowMessage(const std::string& text) = 0;
   // An error box (error icon, OK button).
   virtual void ShowError(const std::string& text) = 0;
-  // The modal variable picker: shows variables with the first `maximum`
-  // entries checked. Returns true when the user confirmed, with the ids of the
-  // checked entries in display order in `checkedIds`; false when cancelled.
-  virtual bool PickVariables(const TRandVarList& variables, int32_t maximum,
-                             TIntList& checkedIds) = 0;
 };
+
+// Which of a file's variables a reader loads, and in which order. A reader
+// calls it once it has read the file's variable list (file order, Id =
+// position) and before it reads any value; it answers positions into that
+// list and may raise ESensitivityError. The file commands make it
+// (VariableSelector); a null selector loads the first MaxImportVariables.
+using TVariableSelector =
+    std::function<std::vector<int32_t>(const TRandVarList& all, const std::string& fileName)>;
+
+// What a reader loads when given a selector: the selector's answer, or the
+// first MaxImportVariables variables for a null selector.
+std::vector<int32_t> SelectedPositions(const TVariableSelector& select, const TRandVarList& all,
+                                       const std::string& fileName);
 
 // A load stopped by the user: the reader leaves the store as it was.
 class ELoadCancelled : public std::runtime_error {
  public:
   ELoadCancelled() : std::runtime_error("Loading cancelled") {}
 };
-
-// The selection step that both readers run after reading the variable list of
-// a file and before reading any value. `all` holds the file's
-// variables in file order with Id = position. `selection`, when given, is used
-// as it stands; otherwise the "Import selected" setting and the number of
-// variables decide whether the picker is shown. Returns the selected
-// positions; raises ESensitivityError when a given position is out of range
-// or when nothing is selected.
-std::vector<int32_t> SelectVariablesOnLoad(const TRandVarList& all, const TIntList* selection,
-                                           TReaderHost& host, const std::string& fileName);
 
 // Copies of the selected variables in selection order, each Id set to its new position.
 TRandVarList CopySelectedVariables(const TRandVarList& all, const std::vector<int32_t>& selected);

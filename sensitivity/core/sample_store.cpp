@@ -4,14 +4,12 @@
 #include "jobs.h"
 #include "reader_host.h"
 #include "sensitivity_item.h"
-#include "settings.h"
 
 namespace tesvane {
 
 TFileData FileData;
 TRunData RunData;
 TResultFormat ResultFormat;
-std::string ExeFolder;
 
 TRandomVariable::TRandomVariable(int32_t id, std::string name, std::string description,
                                  int32_t isFunctional, int32_t varType, std::string binaryFileName)
@@ -85,36 +83,12 @@ void TRunData::ClearResults() {
   Results.clear();
 }
 
-std::vector<int32_t> SelectVariablesOnLoad(const TRandVarList& all, const TIntList* selection,
-                                           TReaderHost& host, const std::string& fileName) {
-  const int32_t n = all.Count();
-  std::vector<int32_t> selected;
-  if (selection != nullptr) {
-    for (int32_t id : selection->Items) {
-      if (id < 0 || id >= n)
-        throw ESensitivityError("The variable number " + std::to_string(id + 1) +
-                                " is not in the file " + fileName);
-      selected.push_back(id);
-    }
-  } else {
-    TIniFile ini(SettingsFileName());
-    bool picked = false;
-    if (ReadImportSelected(ini) || n > MaxImportVariables) {
-      TIntList checked;
-      if (host.PickVariables(all, MaxImportVariables, checked)) {
-        picked = true;
-        for (int32_t id : checked.Items) {
-          if (id < 0 || id >= n) continue;
-          selected.push_back(id);
-        }
-      }
-    }
-    if (!picked)
-      for (int32_t i = 0; i < std::min(MaxImportVariables, n); ++i) selected.push_back(i);
-  }
-  if (selected.empty())
-    throw ESensitivityError("No variable of the file " + fileName + " is selected");
-  return selected;
+std::vector<int32_t> SelectedPositions(const TVariableSelector& select, const TRandVarList& all,
+                                       const std::string& fileName) {
+  if (select) return select(all, fileName);
+  std::vector<int32_t> first;
+  for (int32_t i = 0; i < std::min(MaxImportVariables, all.Count()); ++i) first.push_back(i);
+  return first;
 }
 
 TRandVarList CopySelectedVariables(const TRandVarList& all, const std::vector<int32_t>& selected) {

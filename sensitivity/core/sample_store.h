@@ -142,6 +142,5 @@ class TResultFormat {
 extern TFileData FileData;
 extern TRunData RunData;
 extern TResultFormat ResultFormat;
-extern std::string ExeFolder;
 
 }  // namespace tesvane

@@ -217,7 +217,8 @@ void TScriptExecutor::LoadSamples(const TNode& root) {
 
   host_.UnloadSampleFile();
   store_.FileName = path;
-  if (selection.Count() > 0 && ReadSampleFile(store_, &selection, host_)) host_.RefreshAfterLoad();
+  if (selection.Count() > 0 && ReadSampleFile(store_, &selection, TVariableChoice{}, host_))
+    host_.RefreshAfterLoad();
   if (missing > 0)
     host_.ShowResult("Some variables specified for loading were not found in the sample file.", 1);
 }

@@ -4,13 +4,6 @@
 
 namespace tesvane {
 
-std::string SettingsFileName() {
-  if (ExeFolder.empty()) return "Tesvane.ini";
-  std::string folder = ExeFolder;
-  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
-  return folder + "Tesvane.ini";
-}
-
 void WriteDefaultSettings(TIniFile& ini, int32_t leftWidth, int32_t bottomHeight) {
   using namespace ini;
   if (!ini.ValueExists(RecentFiles, NoOfRecentFiles)) {

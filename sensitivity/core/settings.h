@@ -1,5 +1,5 @@
-// The settings file "Tesvane.ini" in the program's folder. The
-// readers below apply the documented defaults; values that would divide by
+// The settings file "Tesvane.ini" (the windows know where it is and pass it
+// in). The readers below apply the documented defaults; values that would divide by
 // zero or allocate nonsense (0 groups, a degree outside its range) read as
 // their defaults.
 #pragma once
@@ -59,9 +59,6 @@ inline constexpr int32_t DegreeLimit = 20;
 inline constexpr int32_t RecentFileSlots = 5;
 inline constexpr int32_t ResultColumnCount = 16;  // "Col1" .. "Col16" written as defaults
 inline constexpr int32_t ShownColumnCount = 14;   // "Col1" .. "Col14" read and written
-
-// ExeFolder + "/Tesvane.ini".
-std::string SettingsFileName();
 
 // Writes each missing default (WriteDefaultSettings). The panel
 // sizes are the current width of the detailed-results panel and height of the

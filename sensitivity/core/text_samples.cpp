@@ -309,7 +309,7 @@ void ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& host,
 
 }  // namespace
 
-bool ReadTextSamples(TFileData& store, const TIntList* selection, TReaderHost& host) {
+bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderHost& host) {
   const std::string fileName = store.FileName;
   std::error_code ec;
   if (fileName.empty() || !fs::is_regular_file(fileName, ec)) return false;
@@ -349,7 +349,7 @@ bool ReadTextSamples(TFileData& store, const TIntList* selection, TReaderHost& h
     for (size_t i = 0; i < fileNames.size(); ++i)
       all.Add(
           std::make_shared<TRandomVariable>(static_cast<int32_t>(i), fileNames[i], "", 2, 2, ""));
-    TTextColumns columns(SelectVariablesOnLoad(all, selection, host, fileName));
+    TTextColumns columns(SelectedPositions(select, all, fileName));
     const size_t varCount = columns.Columns.size();
     ReadSampleRows(lines, columns, host, fileName);
 

@@ -17,7 +17,7 @@ namespace tesvane {
 // not exist, or after the "no enough memory" message; raises
 // ESensitivityError (naming the file) when the file cannot be used: no line,
 // no variable name, no sample. The store is changed only on success.
-bool ReadTextSamples(TFileData& store, const TIntList* selection, TReaderHost& host);
+bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderHost& host);
 
 // Writes the ".sae" beside the ".sam" at `path`. Reports its failures through
 // the host's messages and returns false; raises ESensitivityError when an

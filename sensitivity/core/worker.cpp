@@ -24,9 +24,8 @@ bool BuildRunJobs(const TFileData& store, TRunData& run, const std::vector<int32
   return true;
 }
 
-TRunParameters ReadRunParameters(int32_t degree) {
+TRunParameters ReadRunParameters(const TIniFile& ini, int32_t degree) {
   TRunParameters p;
-  TIniFile ini(SettingsFileName());
   p.GroupCount = ReadGroupCount(ini);
   TDegreeSettings range = ReadDegreeSettings(ini);
   p.Degree = (degree >= 1 && degree <= DegreeLimit) ? degree : range.Degree;

@@ -14,6 +14,7 @@
 
 #include "jobs.h"
 #include "sample_store.h"
+#include "settings.h"
 
 namespace tesvane {
 
@@ -50,9 +51,9 @@ enum class TComputeMode {
 bool BuildRunJobs(const TFileData& store, TRunData& run, const std::vector<int32_t>& predicted,
                   const std::vector<int32_t>& base, TRunListener& listener);
 
-// "No of groups" from the settings file (read at each run) and the degree
-// that the main window's control shows when the run starts.
-TRunParameters ReadRunParameters(int32_t degree);
+// "No of groups" from the settings (the window reads the file at each run)
+// and the degree that the main window's control shows when the run starts.
+TRunParameters ReadRunParameters(const TIniFile& ini, int32_t degree);
 
 class TMyThread {
  public:

@@ -376,9 +376,12 @@ TEST(Worker, AWindowErrorDuringTheRunEndsItCleanly) {
 }
 
 TEST(Worker, RunParametersComeFromTheSettingsAndAreClamped) {
-  TRunParameters p = ReadRunParameters(4);
+  test::TTempDir dir;
+  const std::string ini = dir.File("Tesvane.ini");
+  test::WriteText(ini, "[Parameters]\r\nNo of groups=7\r\n");
+  TRunParameters p = ReadRunParameters(TIniFile(ini), 4);
   EXPECT_EQ(p.Degree, 4);
-  EXPECT_GE(p.GroupCount, 1);
+  EXPECT_EQ(p.GroupCount, 7);
   TFileData store = RandomStore(100, 1);
   TRunData run;
   TRecordingListener l;

@@ -11,7 +11,6 @@
 namespace tesvane {
 namespace {
 
-using test::TSettingsScope;
 using test::TTempDir;
 using test::TTestHost;
 using test::WriteText;
@@ -35,7 +34,6 @@ std::string Variable(const std::string& name, int type, const std::string& file)
 
 class ModularHeaderTest : public ::testing::Test {
  protected:
-  TSettingsScope settings{false};
   TTempDir dir;
   TTestHost host;
   TFileData store;

@@ -27,7 +27,6 @@ class TQuietReaderHost : public THost {
   bool LoadCancelled() override { return false; }
   void ShowMessage(const std::string&) override {}
   void ShowError(const std::string&) override {}
-  bool PickVariables(const TRandVarList&, int32_t, TIntList&) override { return false; }
 };
 
 class TQuietRunListener : public TRunListener {

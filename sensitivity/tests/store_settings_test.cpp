@@ -7,7 +7,6 @@
 namespace tesvane {
 namespace {
 
-using test::TSettingsScope;
 using test::TTempDir;
 using test::TTestHost;
 
@@ -47,31 +46,28 @@ TEST(RandVarList, FindByNameIgnoresCaseAndTakesTheFirst) {
 }
 
 TEST(SelectVariablesOnLoad, SixtyNineWithoutPickerSeventyWithPicker) {
-  TSettingsScope settings(false);
   TTestHost host;
-  auto sel = SelectVariablesOnLoad(MakeList(69), nullptr, host, "f");
+  auto sel = SelectVariablesOnLoad(MakeList(69), nullptr, host.Choice(false), "f");
   EXPECT_EQ(sel.size(), 69u);
   EXPECT_EQ(host.PickerShown, 0);
-  sel = SelectVariablesOnLoad(MakeList(70), nullptr, host, "f");
+  sel = SelectVariablesOnLoad(MakeList(70), nullptr, host.Choice(false), "f");
   EXPECT_EQ(host.PickerShown, 1);
   EXPECT_EQ(host.PickerMaximum, 69);
   EXPECT_EQ(sel.size(), 69u);  // cancelled: the first 69
 }
 
 TEST(SelectVariablesOnLoad, CancelledPickerOnHundredLoadsFirstSixtyNine) {
-  TSettingsScope settings(true);
   TTestHost host;
-  auto sel = SelectVariablesOnLoad(MakeList(100), nullptr, host, "f");
+  auto sel = SelectVariablesOnLoad(MakeList(100), nullptr, host.Choice(true), "f");
   ASSERT_EQ(sel.size(), 69u);
   for (int i = 0; i < 69; ++i) EXPECT_EQ(sel[static_cast<size_t>(i)], i);
 }
 
 TEST(SelectVariablesOnLoad, ConfirmedPickerGivesIdsInDisplayOrder) {
-  TSettingsScope settings(true);
   TTestHost host;
   host.ConfirmPicker = true;
   host.PickedIds = {7, 2, 5};
-  auto sel = SelectVariablesOnLoad(MakeList(10), nullptr, host, "f");
+  auto sel = SelectVariablesOnLoad(MakeList(10), nullptr, host.Choice(true), "f");
   EXPECT_EQ(host.PickerShown, 1);
   EXPECT_EQ(sel, (std::vector<int32_t>{7, 2, 5}));
   TRandVarList copies = CopySelectedVariables(MakeList(10), sel);
@@ -84,10 +80,12 @@ TEST(SelectVariablesOnLoad, GivenSelectionIsUsedAndChecked) {
   TTestHost host;
   TIntList given;
   given.Items = {3, 1};
-  EXPECT_EQ(SelectVariablesOnLoad(MakeList(5), &given, host, "f"), (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(SelectVariablesOnLoad(MakeList(5), &given, host.Choice(true), "f"),
+            (std::vector<int32_t>{3, 1}));
   EXPECT_EQ(host.PickerShown, 0);
   given.Items = {5};
-  EXPECT_THROW(SelectVariablesOnLoad(MakeList(5), &given, host, "f"), ESensitivityError);
+  EXPECT_THROW(SelectVariablesOnLoad(MakeList(5), &given, host.Choice(true), "f"),
+               ESensitivityError);
 }
 
 TEST(IniFile, CaseInsensitiveNamesDefaultsAndRoundTrip) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_commands.h"
 #include "reader_host.h"
 #include "sample_store.h"
 #include "text_samples.h"
@@ -69,7 +70,7 @@ class TTestHost : public TReaderHost {
   void SetStatus(const std::string& text) override { Statuses.push_back(text); }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   void ShowError(const std::string& text) override { Errors.push_back(text); }
-  bool PickVariables(const TRandVarList& variables, int32_t maximum, TIntList& checked) override {
+  bool PickVariables(const TRandVarList& variables, int32_t maximum, TIntList& checked) {
     ++PickerShown;
     ProgressAtPicker = Progress.size();
     PickerMaximum = maximum;
@@ -78,23 +79,15 @@ class TTestHost : public TReaderHost {
     checked.Items = PickedIds;
     return true;
   }
-};
-
-// Sets ExeFolder to a temporary folder with a settings file that turns
-// "Import selected" off (or on), and restores it afterwards.
-class TSettingsScope {
- public:
-  explicit TSettingsScope(bool importSelected) : saved_(ExeFolder) {
-    ExeFolder = dir_.Path().string();
-    WriteText(dir_.File("Tesvane.ini"), std::string("[General settings]\r\nImport selected=") +
-                                            (importSelected ? "1" : "0") + "\r\n");
+  // The Open command's choice with this host as the picker.
+  TVariableChoice Choice(bool importSelected) {
+    TVariableChoice choice;
+    choice.ImportSelected = importSelected;
+    choice.Pick = [this](const TRandVarList& variables, int32_t maximum, TIntList& checked) {
+      return PickVariables(variables, maximum, checked);
+    };
+    return choice;
   }
-  ~TSettingsScope() { ExeFolder = saved_; }
-  std::string Ini() const { return dir_.File("Tesvane.ini"); }
-
- private:
-  TTempDir dir_;
-  std::string saved_;
 };
 
 #ifdef TESVANE_TEST_DATA
@@ -105,7 +98,7 @@ inline TFileData LoadFixture() {
   store.FileName = std::string(TESVANE_TEST_DATA) + "/fixture.sae";
   TIntList all;
   for (int i = 0; i < 6; ++i) all.Add(i);
-  EXPECT_TRUE(ReadTextSamples(store, &all, host));
+  EXPECT_TRUE(ReadTextSamples(store, VariableSelector(&all, {}), host));
   return store;
 }
 #endif

@@ -13,7 +13,6 @@ namespace tesvane {
 namespace {
 
 using test::ReadText;
-using test::TSettingsScope;
 using test::TTempDir;
 using test::TTestHost;
 using test::WriteText;
@@ -53,7 +52,6 @@ TEST(ParseSampleValue, CLocaleAndFiniteOnly) {
 
 class ReadTextSamplesTest : public ::testing::Test {
  protected:
-  TSettingsScope settings{false};
   TTempDir dir;
   TTestHost host;
 };
@@ -108,7 +106,7 @@ TEST_F(ReadTextSamplesTest, GivenSelectionPicksColumnsInItsOrder) {
   store.FileName = path;
   TIntList sel;
   sel.Items = {2, 0};
-  ASSERT_TRUE(ReadTextSamples(store, &sel, host));
+  ASSERT_TRUE(ReadTextSamples(store, VariableSelector(&sel, {}), host));
   EXPECT_EQ(store.Names, (std::vector<std::string>{"c", "a"}));
   EXPECT_EQ(store.Samples[0], (std::vector<double>{3, 6}));  // row 3 has no column 2
   EXPECT_EQ(store.Samples[1], (std::vector<double>{1, 4}));
@@ -177,7 +175,7 @@ TEST_F(ReadTextSamplesTest, ManyNamesAreOfferedAndTheFirstOnesKept) {
   WriteText(path, names + "\n" + values + "\n");
   TFileData store;
   store.FileName = path;
-  ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
+  ASSERT_TRUE(ReadTextSamples(store, VariableSelector(nullptr, host.Choice(false)), host));
   EXPECT_EQ(host.PickerCount, 100000);
   EXPECT_EQ(store.VarCount, MaxImportVariables);
   EXPECT_EQ(store.SampleCount, 1);
@@ -275,7 +273,6 @@ TEST(ConvertSamToSae, MissingFileShowsTheMessage) {
 }
 
 TEST(ConvertSamToSae, ConvertedFileReadsBack) {
-  TSettingsScope settings(false);
   TTempDir dir;
   TTestHost host;
   const std::string sam = dir.File("r.sam");
@@ -369,7 +366,7 @@ TEST_F(ReadTextSamplesTest, ThePickerComesAfterTheNamesLine) {
   host.PickedIds = {MaxImportVariables, 0};
   TFileData store;
   store.FileName = path;
-  ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
+  ASSERT_TRUE(ReadTextSamples(store, VariableSelector(nullptr, host.Choice(true)), host));
   EXPECT_EQ(host.PickerShown, 1);
   EXPECT_EQ(host.ProgressAtPicker, 1u);  // the bar at 0, no row read yet
   EXPECT_EQ(store.Names, (std::vector<std::string>{"v69", "v0"}));

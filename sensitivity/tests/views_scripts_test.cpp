@@ -17,7 +17,6 @@
 namespace tesvane {
 namespace {
 
-using test::TSettingsScope;
 using test::TTempDir;
 using test::WriteText;
 
@@ -242,7 +241,6 @@ class TScriptRecorder : public test::TQuietReaderHost<TScriptHost> {
 
 class ScriptTest : public ::testing::Test {
  protected:
-  TSettingsScope settings{false};
   TTempDir dir;
   TFileData store;
   TRunData run;

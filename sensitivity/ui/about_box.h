@@ -17,7 +17,6 @@ class TAboutBox : public QDialog {
  public:
   explicit TAboutBox(QWidget* parent = nullptr, const QString& executable = {});
   QLabel* VersionLabel() const { return lblVersion; }
-  QLabel* DateLabel() const { return lblDate; }
 
  private:
   QLabel* lblVersion;

@@ -11,6 +11,7 @@
 
 #include "main_window.h"
 #include "sample_store.h"
+#include "settings_file.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "run_listener.h"
 #include "services.h"
 #include "settings.h"
+#include "settings_file.h"
 
 namespace tesvane {
 
@@ -98,12 +99,12 @@ void TFormTesvaneMain::BuildMenuBar() {
     a->setStatusTip("Copy the chart to clipboard for pasting in another application");
   copy->addSeparator();
   actCopyResults =
-      action(copy, "Co&py list of results", [this]() { m_gridMainList->CopyToClipboard(); });
+      action(copy, "Co&py list of results", [this]() { gridMainList->CopyToClipboard(); });
   copy->addSeparator();
   actCopyMatrixAll = action(copy, "Cop&y entire correlation/cofactor matrix",
-                            [this]() { m_gridCorrMatrix->CopyAllToClipboard(); });
+                            [this]() { gridCorrMatrix->CopyAllToClipboard(); });
   actCopyMatrixSel = action(copy, "Copy &selection of correlation/cofactor matrix",
-                            [this]() { m_gridCorrMatrix->CopyToClipboard(); });
+                            [this]() { gridCorrMatrix->CopyToClipboard(); });
 
   QMenu* exp = menuBar()->addMenu("&Export");
   actExportScatter =
@@ -312,8 +313,8 @@ QWidget* TFormTesvaneMain::BuildResultsPage() {
       EnableResultCommands(false);
     });
   });
-  m_gridMainList = new TNiceGrid();
-  lp->addWidget(m_gridMainList, 1);
+  gridMainList = new TNiceGrid();
+  lp->addWidget(gridMainList, 1);
   return listPage;
 }
 
@@ -382,8 +383,8 @@ QWidget* TFormTesvaneMain::BuildDetailGrids() {
   auto* dl = new QVBoxLayout(pnlDetailLeft);
   dl->setContentsMargins(0, 0, 0, 0);
   dl->addWidget(new QLabel("  Detailed results"));
-  m_gridDetailResults = new TNiceGrid();
-  dl->addWidget(m_gridDetailResults, 1);
+  gridDetailResults = new TNiceGrid();
+  dl->addWidget(gridDetailResults, 1);
   auto* matrix = new QWidget();
   auto* ml = new QVBoxLayout(matrix);
   ml->setContentsMargins(0, 0, 0, 0);
@@ -410,8 +411,8 @@ QWidget* TFormTesvaneMain::BuildDetailGrids() {
   mh->addWidget(ComboBox1);
   mh->addStretch();
   ml->addLayout(mh);
-  m_gridCorrMatrix = new TNiceGrid();
-  ml->addWidget(m_gridCorrMatrix, 1);
+  gridCorrMatrix = new TNiceGrid();
+  ml->addWidget(gridCorrMatrix, 1);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this,
           [this]() { Guard([this]() { ComboBox1Change(); }); });
   splDetails->addWidget(pnlDetailLeft);
@@ -463,7 +464,7 @@ QWidget* TFormTesvaneMain::BuildChartArea() {
 }
 
 void TFormTesvaneMain::BuildGrids() {
-  TNiceGrid* g = m_gridMainList;
+  TNiceGrid* g = gridMainList;
   g->BeginUpdate();
   g->SetColCount(ResultListColumns);
   g->SetRowCount(1);
@@ -500,7 +501,7 @@ void TFormTesvaneMain::BuildGrids() {
   listViewport_ = g->viewport();
   listViewport_->installEventFilter(this);
 
-  TNiceGrid* d = m_gridDetailResults;
+  TNiceGrid* d = gridDetailResults;
   d->BeginUpdate();
   d->SetColCount(1);
   d->SetRowCount(DetailRowCount);
@@ -520,7 +521,7 @@ void TFormTesvaneMain::BuildGrids() {
     DrawFlaggedCell(s, p, x, y, rc, h);
   };
 
-  TNiceGrid* m = m_gridCorrMatrix;
+  TNiceGrid* m = gridCorrMatrix;
   m->BeginUpdate();
   m->SetColCount(1);
   m->SetRowCount(1);
@@ -568,10 +569,10 @@ void TFormTesvaneMain::ApplyStartSettings() {
   edtDegree->setText(QString::number(s.Degree.Degree));
   trkDegree->setValue(s.Degree.Degree);
   if (ini.SectionExists(ini::ListView)) {
-    m_gridMainList->SetGutterWidth(s.Col0);
+    gridMainList->SetGutterWidth(s.Col0);
     for (int c = 0; c < ShownColumnCount; ++c) {
-      m_gridMainList->Columns()[c]->SetWidth(s.ColumnWidths[static_cast<size_t>(c)]);
-      m_gridMainList->Columns()[c]->SetVisible(s.ColumnShown[static_cast<size_t>(c)]);
+      gridMainList->Columns()[c]->SetWidth(s.ColumnWidths[static_cast<size_t>(c)]);
+      gridMainList->Columns()[c]->SetVisible(s.ColumnShown[static_cast<size_t>(c)]);
     }
   }
   SizeGridsToFormat(true);
@@ -622,7 +623,7 @@ void TFormTesvaneMain::ApplyDetailPanelSizes() {
 // with `keepWider` wider columns keep their widths.
 void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
   const QString widest = WidestNumberText(ResultFormat);
-  TNiceGrid* g = m_gridMainList;
+  TNiceGrid* g = gridMainList;
   g->BeginUpdate();
   FitNumberColumns(*g, 0, 1, QString(), true);
   FitResultNames();
@@ -630,7 +631,7 @@ void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
   g->SetGutterWidth(GutterWidthFor(*g, rowNumbers_, g->GutterWidth()));
   g->EndUpdate();
   FitDetailGrid();
-  TNiceGrid* m = m_gridCorrMatrix;
+  TNiceGrid* m = gridCorrMatrix;
   m->BeginUpdate();
   FitMatrixColumns(*m, widest, DesignedMatrixLabelWidth);
   m->EndUpdate();
@@ -639,12 +640,12 @@ void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
 // The widest a name column of the result list grows to fit its names: half
 // the width beside the row numbers, so that both names show side by side.
 int TFormTesvaneMain::ResultNameRoom() const {
-  const TNiceGrid* g = m_gridMainList;
+  const TNiceGrid* g = gridMainList;
   return std::max(DesignedColumnWidth, (g->viewport()->width() - g->GutterWidth()) / 2);
 }
 
 void TFormTesvaneMain::FitResultNames() {
-  TNiceGrid* g = m_gridMainList;
+  TNiceGrid* g = gridMainList;
   for (int c = 0; c < 2; ++c) {
     TNiceColumn* column = g->Columns()[c];
     const int want = std::max(TitleWidth(*g, c), std::min(nameWidth_[c], ResultNameRoom()));
@@ -662,7 +663,7 @@ void TFormTesvaneMain::FitResultNames() {
 // number of the format or shown, the names take what is left (elided), down
 // to a few letters.
 void TFormTesvaneMain::FitDetailGrid() {
-  TNiceGrid* d = m_gridDetailResults;
+  TNiceGrid* d = gridDetailResults;
   const int number = NumberColumnWidth(*d, 0, WidestNumberText(ResultFormat));
   d->FitGutter(DesignedDetailLabelWidth, number);
   const int frame = 2 * d->frameWidth() + d->verticalScrollBar()->sizeHint().width();
@@ -712,9 +713,9 @@ void TFormTesvaneMain::WriteSettingsAtClose() {
   c.Degree = trkDegree->value();
   c.LeftPanelWidth = main.value(0, 225);
   c.RecentFiles = recent_;
-  c.Col0 = m_gridMainList->GutterWidth();
+  c.Col0 = gridMainList->GutterWidth();
   for (int i = 0; i < ShownColumnCount; ++i)
-    c.ColumnWidths[static_cast<size_t>(i)] = m_gridMainList->ColWidths(i);
+    c.ColumnWidths[static_cast<size_t>(i)] = gridMainList->ColWidths(i);
   WriteCloseSettings(ini, c);
 }
 

@@ -105,7 +105,8 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   bool LoadCancelled() override { return loadCancelled_; }
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& text) override;
-  bool PickVariables(const TRandVarList& variables, int32_t maximum, TIntList& checkedIds) override;
+  // The modal variable picker of the Open command's selection step.
+  bool PickVariables(const TRandVarList& variables, int32_t maximum, TIntList& checkedIds);
   // TScriptHost
   void ShowResult(const std::string& message, int32_t kind) override;
 
@@ -134,7 +135,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   QCheckBox *ckSelAllConditioned, *ckSelAllConditioning;
   QListWidget *cklstConditioned, *cklstConditioning;
   QTabWidget* PageControl1;
-  TNiceGrid *m_gridMainList, *m_gridDetailResults, *m_gridCorrMatrix;
+  TNiceGrid *gridMainList, *gridDetailResults, *gridCorrMatrix;
   QLabel *lblItemNo, *lblExplanatoryCaption;
   // The names of the shown item, cut with "..." where they do not fit.
   common::TElidedLabel *lblPredicted, *lblBase, *lblExplanatory;

@@ -8,6 +8,7 @@
 #include "run_listener.h"
 #include "services.h"
 #include "settings.h"
+#include "settings_file.h"
 #include "text_samples.h"
 #include "var_picker.h"
 
@@ -128,7 +129,13 @@ bool TFormTesvaneMain::LoadSamplesAndRefresh(const QString& path) {
   btnCancel->setEnabled(true);
   try {
     TLoadInputFilter onlyCancel(btnCancel);
-    ok = ReadSampleFile(loaded, nullptr, *this);
+    // The settings file is asked at each load, so a saved option counts at once.
+    TVariableChoice choice;
+    choice.ImportSelected = ReadImportSelected(TIniFile(SettingsFileName()));
+    choice.Pick = [this](const TRandVarList& variables, int32_t maximum, TIntList& checkedIds) {
+      return PickVariables(variables, maximum, checkedIds);
+    };
+    ok = ReadSampleFile(loaded, nullptr, choice, *this);
   } catch (const ELoadCancelled&) {
     cancelled = true;
   } catch (const std::exception& e) {
@@ -272,7 +279,8 @@ void TFormTesvaneMain::btnCalculateBatchClick() {
 void TFormTesvaneMain::StartRun() {
   if (Running()) return;
   // The degree shown now serves the whole run.
-  const TRunParameters parameters = ReadRunParameters(trkDegree->value());
+  const TRunParameters parameters =
+      ReadRunParameters(TIniFile(SettingsFileName()), trkDegree->value());
   SetBusyCursor(true);
   worker_ = std::make_unique<TMyThread>(FileData, RunData, *listener_, parameters);
   UpdateCommandStates();
@@ -296,10 +304,10 @@ void TFormTesvaneMain::ShowPendingRows() {
       arrived.push_back(RunData.Results[i].get());
   }
   if (arrived.empty()) return;
-  m_gridMainList->BeginUpdate();
+  gridMainList->BeginUpdate();
   for (TSensitivityItem* item : arrived) AddResultRow(*item, QString::number(nextNumber_++));
-  m_gridMainList->SetGutterStrings(rowNumbers_);
-  m_gridMainList->EndUpdate();
+  gridMainList->SetGutterStrings(rowNumbers_);
+  gridMainList->EndUpdate();
 }
 
 void TFormTesvaneMain::FinishRun() {
@@ -315,7 +323,7 @@ void TFormTesvaneMain::FinishRun() {
     EnableResultCommands(false);
   } else {
     EnableResultCommands(true);
-    SetNavigator(1, static_cast<int>(rowItems_.size()), m_gridMainList->Row() + 1);
+    SetNavigator(1, static_cast<int>(rowItems_.size()), gridMainList->Row() + 1);
   }
   btnNavPrev->setEnabled(rowItems_.size() > 1);
   btnNavNext->setEnabled(rowItems_.size() > 1);

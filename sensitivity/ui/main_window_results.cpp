@@ -20,6 +20,7 @@
 #include "result_views.h"
 #include "services.h"
 #include "settings.h"
+#include "settings_file.h"
 
 namespace tesvane {
 
@@ -36,7 +37,7 @@ TSensitivityItem* TFormTesvaneMain::ResultAtRow(int row) const {
 }
 
 void TFormTesvaneMain::AddResultRow(TSensitivityItem& item, const QString& number) {
-  TNiceGrid* g = m_gridMainList;
+  TNiceGrid* g = gridMainList;
   const bool own = !g->Core().Updating();
   if (own) g->BeginUpdate();
   // The grid starts with one empty row, which the first result fills; the
@@ -63,7 +64,7 @@ void TFormTesvaneMain::AddResultRow(TSensitivityItem& item, const QString& numbe
 }
 
 void TFormTesvaneMain::SortResultList(int c) {
-  TNiceGrid* g = m_gridMainList;
+  TNiceGrid* g = gridMainList;
   const int n = static_cast<int>(rowItems_.size());
   if (c < -1 || c >= ResultListColumns) return;
   const bool ascending = !(c == -1 ? g->GutterAscSorted() : g->Columns()[c]->SortedAsc);
@@ -146,13 +147,13 @@ void TFormTesvaneMain::ClearResults() {
   rowNumbers_.clear();
   nameWidth_[0] = nameWidth_[1] = 0;
   nextNumber_ = 1;
-  TNiceGrid* g = m_gridMainList;
+  TNiceGrid* g = gridMainList;
   g->BeginUpdate();
   g->SetRowCount(1);
   g->Clear();
   g->SetGutterStrings({});
   g->EndUpdate();
-  TNiceGrid* m = m_gridCorrMatrix;
+  TNiceGrid* m = gridCorrMatrix;
   m->BeginUpdate();
   m->SetColCount(1);
   m->SetRowCount(1);
@@ -160,7 +161,7 @@ void TFormTesvaneMain::ClearResults() {
   m->SetGutterStrings({});
   m->Columns()[0]->SetTitle("");
   m->EndUpdate();
-  TNiceGrid* d = m_gridDetailResults;
+  TNiceGrid* d = gridDetailResults;
   d->BeginUpdate();
   d->Clear();
   QStringList labels;
@@ -205,7 +206,7 @@ bool TFormTesvaneMain::UpDown1ChangingEx(int v) {
   const int count = static_cast<int>(rowItems_.size());
   if (v >= 1 && v <= count) {
     navPos_ = v;
-    m_gridMainList->SelectRow(v - 1);
+    gridMainList->SelectRow(v - 1);
     ShowItemDetails(v - 1);
     return true;
   }
@@ -219,7 +220,7 @@ bool TFormTesvaneMain::UpDown1ChangingEx(int v) {
 void TFormTesvaneMain::PageControl1Change() {
   if (PageControl1->currentIndex() != 1 || rowItems_.empty()) return;
   lblExplanatoryCaption->setVisible(!lblExplanatory->FullText().isEmpty());
-  const int row = std::max(0, m_gridMainList->Row());
+  const int row = std::max(0, gridMainList->Row());
   if (navPos_ != row + 1 || lblItemNo->text().isEmpty()) {
     navPos_ = row + 1;
     ShowItemDetails(row);
@@ -232,7 +233,7 @@ void TFormTesvaneMain::ComboBox1Change() {
 }
 
 void TFormTesvaneMain::ResultListDoubleClick() {
-  const int row = m_gridMainList->Row();
+  const int row = gridMainList->Row();
   if (rowItems_.empty() || row < 0) return;
   // The page first, so that its grids are laid out at their own sizes when
   // they are filled; the page change shows the item.
@@ -281,7 +282,7 @@ void TFormTesvaneMain::ShowItemDetails(int index) {
 }
 
 void TFormTesvaneMain::FillDetailGrid(const TSensitivityItem& item) {
-  TNiceGrid* d = m_gridDetailResults;
+  TNiceGrid* d = gridDetailResults;
   d->BeginUpdate();
   QStringList labels;
   const std::vector<TDetailRow> rows = DetailRows(item);
@@ -305,7 +306,7 @@ void TFormTesvaneMain::FillMatrixGrid(const TSensitivityItem& item) {
     matrix = all[static_cast<size_t>(item.MatrixIndex)].ToMatrix();
   }
   const int k = static_cast<int>(item.Names.size());
-  TNiceGrid* m = m_gridCorrMatrix;
+  TNiceGrid* m = gridCorrMatrix;
   m->BeginUpdate();
   m->SetColCount(k);
   m->SetRowCount(k);
@@ -363,13 +364,13 @@ void TFormTesvaneMain::DrawFlaggedCell(TNiceGrid* grid, QPainter* canvas, int co
   const QString text = grid->SafeGetCell(col, row);
   if (text.isEmpty()) return;
   QColor background;
-  if (grid == m_gridMainList) {
+  if (grid == gridMainList) {
     TSensitivityItem* item = ResultAtRow(row);
     if (item && ResultCellFlagged(*item, col + 1)) background = FlagColor;
-  } else if (grid == m_gridDetailResults) {
-    TSensitivityItem* item = ResultAtRow(m_gridMainList->Row());
+  } else if (grid == gridDetailResults) {
+    TSensitivityItem* item = ResultAtRow(gridMainList->Row());
     if (item && DetailRowFlagged(*item, row + 1)) background = FlagColor;
-  } else if (grid == m_gridCorrMatrix) {
+  } else if (grid == gridCorrMatrix) {
     if (row > col) background = QColor(245, 245, 245);
     if (row == col) background = QColor(221, 221, 221);
   }
@@ -461,7 +462,7 @@ void TFormTesvaneMain::ExportResults() {
     break;
   }
   if (LowerExtension(S(path)) == ".csv")
-    m_gridMainList->ExportToCsv(path);
+    gridMainList->ExportToCsv(path);
   else
     ShowMessage("Nothing was written: " + S(path) + " does not have the extension .csv");
 }
@@ -493,17 +494,17 @@ void TFormTesvaneMain::ApplyOptions(const TOptionsTexts& texts) {
   edtDegree->setText(
       QString::number(ini.ReadInteger(ini::Parameters, ini::DegreeOfPolynomial, DefaultDegree)));
   for (int k = 0; k < 12; ++k)
-    m_gridMainList->Columns()[k + 2]->SetVisible(options.ColumnShown[static_cast<size_t>(k)]);
+    gridMainList->Columns()[k + 2]->SetVisible(options.ColumnShown[static_cast<size_t>(k)]);
 }
 
 void TFormTesvaneMain::RebuildResultRows() {
   if (rowItems_.empty()) return;
-  const int current = m_gridMainList->Row();
+  const int current = gridMainList->Row();
   std::vector<TSensitivityItem*> items = rowItems_;
   QStringList numbers = rowNumbers_;
   rowItems_.clear();
   rowNumbers_.clear();
-  TNiceGrid* g = m_gridMainList;
+  TNiceGrid* g = gridMainList;
   g->BeginUpdate();
   g->SetRowCount(1);
   g->Clear();

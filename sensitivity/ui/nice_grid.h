@@ -83,8 +83,6 @@ class TNiceInplace : public QLineEdit {
   explicit TNiceInplace(TNiceGrid* grid);
   void ShowEdit(int col, int row);
   void HideEdit();
-  int EditCol() const { return col_; }
-  int EditRow() const { return row_; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -199,7 +197,6 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   void FitGutter(int minimum, int keep);
   QStringList GutterStrings() const;
   void SetGutterStrings(const QStringList& strings);
-  int GutterStringCount() const { return static_cast<int>(core_.GutterStrings().size()); }
   QString GutterString(int i) const;
   void AddGutterString(const QString& s);
   // Replaces entry i (padding the list).
@@ -243,11 +240,8 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   bool ShowFooter() const { return core_.ShowFooter(); }
   void SetShowFooter(bool v) { core_.SetShowFooter(v); }
   bool AutoAddRow() const { return core_.AutoAddRow; }
-  void SetAutoAddRow(bool v) { core_.AutoAddRow = v; }
   bool AutoFillDown() const { return core_.AutoFillDown; }
-  void SetAutoFillDown(bool v) { core_.AutoFillDown = v; }
   bool AutoFillRight() const { return core_.AutoFillRight; }
-  void SetAutoFillRight(bool v) { core_.AutoFillRight = v; }
   // The grid's own enabled flag, apart from the window's.
   bool Enabled() const { return core_.Enabled(); }
   void SetEnabled(bool v) { core_.SetEnabled(v); }

@@ -7,6 +7,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "settings.h"
+#include "settings_file.h"
 
 namespace tesvane {
 

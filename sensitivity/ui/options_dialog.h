@@ -21,12 +21,9 @@ class TPagesDlg : public QDialog {
   TOptionsTexts Texts() const;
 
   QLineEdit* GroupsEdit() const { return edtGroups; }
-  QLineEdit* SamplesEdit() const { return edtSamples; }
   QLineEdit* MinEdit() const { return edtMin; }
   QLineEdit* MaxEdit() const { return edtMax; }
-  QSpinBox* PrecisionBox() const { return udPrecision; }
   QComboBox* FormatBox() const { return cbFormat; }
-  QCheckBox* ImportBox() const { return ckImport; }
   QCheckBox* AllColumnsBox() const { return CheckBox1; }
   QListWidget* ColumnList() const { return CheckListBox1; }
   QPushButton* SaveButton() const { return btnSave; }

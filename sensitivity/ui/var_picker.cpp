@@ -19,18 +19,18 @@ TRandVarPickerForm::TRandVarPickerForm(QWidget* parent) : QDialog(parent) {
   auto* frame = new QHBoxLayout();
   auto* left = new QVBoxLayout();
   left->addWidget(new QLabel("Random variables"));
-  m_lstViewNodes = new QTreeWidget();
-  m_lstViewNodes->setColumnCount(1);
-  m_lstViewNodes->setHeaderLabels({"Name"});
-  m_lstViewNodes->setRootIsDecorated(false);
-  m_lstViewNodes->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_lstViewNodes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_lstViewNodes->header()->setStretchLastSection(true);
-  m_lstViewNodes->header()->setSectionsClickable(true);
-  left->addWidget(m_lstViewNodes, 1);
-  m_chkBoxSelAll = new QCheckBox("Select/Deselect all");
-  m_chkBoxSelAll->setTristate(true);
-  left->addWidget(m_chkBoxSelAll);
+  lstViewNodes = new QTreeWidget();
+  lstViewNodes->setColumnCount(1);
+  lstViewNodes->setHeaderLabels({"Name"});
+  lstViewNodes->setRootIsDecorated(false);
+  lstViewNodes->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lstViewNodes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lstViewNodes->header()->setStretchLastSection(true);
+  lstViewNodes->header()->setSectionsClickable(true);
+  left->addWidget(lstViewNodes, 1);
+  chkBoxSelAll = new QCheckBox("Select/Deselect all");
+  chkBoxSelAll->setTristate(true);
+  left->addWidget(chkBoxSelAll);
   frame->addLayout(left, 1);
   auto* details = new QGroupBox();
   auto* dl = new QVBoxLayout(details);
@@ -60,23 +60,23 @@ TRandVarPickerForm::TRandVarPickerForm(QWidget* parent) : QDialog(parent) {
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   // A check toggled by mouse or keyboard is counted at once.
-  connect(m_lstViewNodes, &QTreeWidget::itemChanged, this, [this]() {
+  connect(lstViewNodes, &QTreeWidget::itemChanged, this, [this]() {
     if (!guard_) ListChanged();
   });
-  connect(m_lstViewNodes, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+  connect(lstViewNodes, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (item && variables_) ShowVariableDetails((*variables_)[item->data(0, VariableRole).toInt()]);
   });
-  connect(m_lstViewNodes->header(), &QHeaderView::sectionClicked, this, [this]() { SortByName(); });
-  connect(m_chkBoxSelAll, &QCheckBox::clicked, this, [this]() { SelectAllClicked(); });
+  connect(lstViewNodes->header(), &QHeaderView::sectionClicked, this, [this]() { SortByName(); });
+  connect(chkBoxSelAll, &QCheckBox::clicked, this, [this]() { SelectAllClicked(); });
 }
 
 void TRandVarPickerForm::InitPicker(const TRandVarList& variables, int32_t maximum) {
   variables_ = &variables;
   maximum_ = maximum;
   guard_ = true;
-  m_lstViewNodes->clear();
+  lstViewNodes->clear();
   for (int32_t i = 0; i < variables.Count(); ++i) {
-    auto* item = new QTreeWidgetItem(m_lstViewNodes, {QString::fromStdString(variables[i].Name)});
+    auto* item = new QTreeWidgetItem(lstViewNodes, {QString::fromStdString(variables[i].Name)});
     item->setData(0, VariableRole, i);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, i < maximum ? Qt::Checked : Qt::Unchecked);
@@ -85,14 +85,14 @@ void TRandVarPickerForm::InitPicker(const TRandVarList& variables, int32_t maxim
   const int32_t n = CountCheckedVariables();
   UpdateSelectionLabel(n, true);
   UpdatePickerOkButton(n);
-  if (m_lstViewNodes->topLevelItemCount() > 0)
-    m_lstViewNodes->setCurrentItem(m_lstViewNodes->topLevelItem(0));
+  if (lstViewNodes->topLevelItemCount() > 0)
+    lstViewNodes->setCurrentItem(lstViewNodes->topLevelItem(0));
 }
 
 TIntList TRandVarPickerForm::GetCheckedIds() const {
   TIntList ids;
-  for (int i = 0; i < m_lstViewNodes->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = m_lstViewNodes->topLevelItem(i);
+  for (int i = 0; i < lstViewNodes->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = lstViewNodes->topLevelItem(i);
     if (item->checkState(0) == Qt::Checked)
       ids.Add((*variables_)[item->data(0, VariableRole).toInt()].Id);
   }
@@ -101,8 +101,8 @@ TIntList TRandVarPickerForm::GetCheckedIds() const {
 
 int32_t TRandVarPickerForm::CountCheckedVariables() const {
   int32_t n = 0;
-  for (int i = 0; i < m_lstViewNodes->topLevelItemCount(); ++i)
-    if (m_lstViewNodes->topLevelItem(i)->checkState(0) == Qt::Checked) ++n;
+  for (int i = 0; i < lstViewNodes->topLevelItemCount(); ++i)
+    if (lstViewNodes->topLevelItem(i)->checkState(0) == Qt::Checked) ++n;
   return n;
 }
 
@@ -129,10 +129,10 @@ void TRandVarPickerForm::UpdateSelectionLabel(int32_t n, bool setBox) {
   lblCount->setPalette(p);
   if (setBox) {
     guard_ = true;
-    const int total = m_lstViewNodes->topLevelItemCount();
-    m_chkBoxSelAll->setTristate(true);
-    m_chkBoxSelAll->setCheckState(n == 0 ? Qt::Unchecked
-                                         : (n < total ? Qt::PartiallyChecked : Qt::Checked));
+    const int total = lstViewNodes->topLevelItemCount();
+    chkBoxSelAll->setTristate(true);
+    chkBoxSelAll->setCheckState(n == 0 ? Qt::Unchecked
+                                       : (n < total ? Qt::PartiallyChecked : Qt::Checked));
     guard_ = false;
   }
 }
@@ -154,21 +154,21 @@ void TRandVarPickerForm::ListChanged() {
 }
 
 void TRandVarPickerForm::ClickEntry(int index) {
-  QTreeWidgetItem* item = m_lstViewNodes->topLevelItem(index);
+  QTreeWidgetItem* item = lstViewNodes->topLevelItem(index);
   if (!item) return;
-  m_lstViewNodes->setCurrentItem(item);
+  lstViewNodes->setCurrentItem(item);
   item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 void TRandVarPickerForm::SelectAllClicked() {
   if (guard_) return;
   // The grayed state is only the program's: a click goes to checked or unchecked.
-  const bool checked = m_chkBoxSelAll->checkState() != Qt::Unchecked;
+  const bool checked = chkBoxSelAll->checkState() != Qt::Unchecked;
   guard_ = true;
-  m_chkBoxSelAll->setTristate(false);
-  m_chkBoxSelAll->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-  for (int i = 0; i < m_lstViewNodes->topLevelItemCount(); ++i)
-    m_lstViewNodes->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+  chkBoxSelAll->setTristate(false);
+  chkBoxSelAll->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  for (int i = 0; i < lstViewNodes->topLevelItemCount(); ++i)
+    lstViewNodes->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
   guard_ = false;
   const int32_t n = CountCheckedVariables();
   UpdateSelectionLabel(n, false);
@@ -180,12 +180,12 @@ void TRandVarPickerForm::SortByName() {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   guard_ = true;
-  QList<QTreeWidgetItem*> items = m_lstViewNodes->invisibleRootItem()->takeChildren();
+  QList<QTreeWidgetItem*> items = lstViewNodes->invisibleRootItem()->takeChildren();
   std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
     const int c = collator.compare(a->text(0), b->text(0));
     return ascending_ ? c < 0 : c > 0;
   });
-  m_lstViewNodes->addTopLevelItems(items);
+  lstViewNodes->addTopLevelItems(items);
   guard_ = false;
 }
 

@@ -25,8 +25,8 @@ class TRandVarPickerForm : public QDialog {
   void UpdatePickerOkButton(int32_t count);
   void ShowVariableDetails(const TRandomVariable& variable);
 
-  QTreeWidget* List() const { return m_lstViewNodes; }
-  QCheckBox* SelectAllBox() const { return m_chkBoxSelAll; }
+  QTreeWidget* List() const { return lstViewNodes; }
+  QCheckBox* SelectAllBox() const { return chkBoxSelAll; }
   QLabel* CountLabel() const { return lblCount; }
   QPushButton* OkButton() const { return btnOk; }
   QLabel* NodeTypeLabel() const { return lblNodeType; }
@@ -41,8 +41,8 @@ class TRandVarPickerForm : public QDialog {
   void ListChanged();
   void SelectAllClicked();
 
-  QTreeWidget* m_lstViewNodes;
-  QCheckBox* m_chkBoxSelAll;
+  QTreeWidget* lstViewNodes;
+  QCheckBox* chkBoxSelAll;
   QLabel* lblCount;
   QLabel* lblNodeType;
   QLabel* lblDistribution;

@@ -657,7 +657,7 @@ void TDepTreeEditor::FlattenUnderFirstNode() {
   }
 }
 
-void TDepTreeEditor::ApplySortSetting(int setting) {
+void TDepTreeEditor::ApplySortSetting(TDepTreeSort setting) {
   tree_.SortMode = TreeSortModeOfSetting(setting);
   tree_.SortTree();
 }

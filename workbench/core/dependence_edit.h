@@ -88,8 +88,7 @@ class TDepTreeEditor {
   // children (null: the roots); each exchange is recorded when group is set.
   int SyncDirectoryOrder(TTreeItem reference, CurrentUndoGroup* group);
 
-  // "Sort Ascending" 0, "Sort Descending" 1, "Not Sorted" 2.
-  void ApplySortSetting(int setting);
+  void ApplySortSetting(TDepTreeSort setting);
 
  private:
   bool Reparent(TTreeItem item, TTreeItem parent, int index, uint8_t code, CurrentUndoGroup* group);

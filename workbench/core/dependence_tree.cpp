@@ -13,19 +13,20 @@
 
 namespace tesmira::wb {
 
-int TreeSortModeOfSetting(int setting) {
+int TreeSortModeOfSetting(TDepTreeSort setting) {
   switch (setting) {
-    case 0: return TreeSortAscending;
-    case 1: return TreeSortDescending;
-    default: return TreeSortDirectory;
+    case TDepTreeSort::Ascending: return TreeSortAscending;
+    case TDepTreeSort::Descending: return TreeSortDescending;
+    case TDepTreeSort::NotSorted: break;
   }
+  return TreeSortDirectory;
 }
 
-int TreeSortSettingOfMode(int mode) {
+TDepTreeSort TreeSortSettingOfMode(int mode) {
   switch (mode) {
-    case TreeSortAscending: return 0;
-    case TreeSortDescending: return 1;
-    default: return 2;
+    case TreeSortAscending: return TDepTreeSort::Ascending;
+    case TreeSortDescending: return TDepTreeSort::Descending;
+    default: return TDepTreeSort::NotSorted;
   }
 }
 

@@ -28,9 +28,15 @@ enum TTreeHit : unsigned {
 
 // The tree's sort modes (the tree's Tag) and the window's sort setting.
 enum TTreeSortMode { TreeSortDirectory = 0, TreeSortAscending = 1, TreeSortDescending = 2 };
-// Setting 0 "Sort Ascending", 1 "Sort Descending", 2 "Not Sorted".
-int TreeSortModeOfSetting(int setting);
-int TreeSortSettingOfMode(int mode);
+// The window's sort setting ("Sort Ascending", "Sort Descending", "Not
+// Sorted"); its value is what the settings file stores.
+enum class TDepTreeSort { Ascending = 0, Descending = 1, NotSorted = 2 };
+int TreeSortModeOfSetting(TDepTreeSort setting);
+TDepTreeSort TreeSortSettingOfMode(int mode);
+
+// In-place editing of the dependence view's labels: none, the structure's
+// name (F2) or the selected node's correlation (F3).
+enum class TDepEditMode { None, Name, Correlation };
 
 class TDepTreeAdapter : public IDependenceTree {
  public:

@@ -72,16 +72,18 @@ bool AddToRecentFiles(std::array<std::string, 4>& entries, const std::string& na
 }
 
 bool SaveButtonEnabled(bool fileOpen, int fileKind, bool modified, bool hasFileName,
-                       int reportTag) {
+                       TReportTag reportTag) {
   if (fileOpen && (((fileKind == 2 || fileKind == 5) && modified && hasFileName) || !hasFileName))
     return true;
-  return fileKind == 3 && reportTag >= 1 && reportTag <= 3;
+  return fileKind == 3 && reportTag != TReportTag::Empty;
 }
 
-TSaveAsTarget SaveAsTarget(bool reportPanel, int reportTag, bool hasReportDocument, int fileKind) {
+TSaveAsTarget SaveAsTarget(bool reportPanel, TReportTag reportTag, bool hasReportDocument,
+                           int fileKind) {
   // The panel's placeholder is no report: it is never written over a file.
-  if (reportPanel && reportTag == 3 && hasReportDocument) return TSaveAsTarget::ReportDocument;
-  if (reportPanel && reportTag >= 1 && reportTag <= 3) return TSaveAsTarget::Report;
+  if (reportPanel && reportTag == TReportTag::OfficeDocument && hasReportDocument)
+    return TSaveAsTarget::ReportDocument;
+  if (reportPanel && reportTag != TReportTag::Empty) return TSaveAsTarget::Report;
   if (fileKind == 2 || fileKind == 5) return TSaveAsTarget::Model;
   return TSaveAsTarget::Nothing;
 }

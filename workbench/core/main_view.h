@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "report_sections.h"
+
 namespace tesmira::wb {
 
 // "Tesmira v" + the program version with one decimal ("Tesmira v2.2").
@@ -43,15 +45,16 @@ bool ViewSelectsFirstItem(unsigned mask);
 // changes nothing and answers false.
 bool AddToRecentFiles(std::array<std::string, 4>& entries, const std::string& name);
 
-// The toolbar's Save button. reportTag: 1 plain-text, 2 rich-text report in
-// the pane, 0 none.
-bool SaveButtonEnabled(bool fileOpen, int fileKind, bool modified, bool hasFileName, int reportTag);
+// The toolbar's Save button.
+bool SaveButtonEnabled(bool fileOpen, int fileKind, bool modified, bool hasFileName,
+                       TReportTag reportTag);
 
 // What Save As writes: the report shown on the report panel (its office
 // document for tag 3), else the model when the file is a model; Nothing when
 // neither is there to save. reportTag 0: the panel shows no report.
 enum class TSaveAsTarget { Report, ReportDocument, Model, Nothing };
-TSaveAsTarget SaveAsTarget(bool reportPanel, int reportTag, bool hasReportDocument, int fileKind);
+TSaveAsTarget SaveAsTarget(bool reportPanel, TReportTag reportTag, bool hasReportDocument,
+                           int fileKind);
 // What Save As says when there is nothing to save.
 inline constexpr char kNoReportToSave[] =
     "There is no report to save. Generate one with Report|Generate first.";

@@ -65,9 +65,6 @@ class TWordReporter : public TRTFReporter {
   void WriteHeading(const std::string& text, int level) override;
   void Generate() override;
 
-  // The document made by the last Generate.
-  const std::string& DocumentPath() const { return documentPath_; }
-
  private:
   std::string documentPath_;
 };

@@ -26,6 +26,15 @@ enum TRepStyle {
   StyleLinedraw = -1
 };
 
+// The report's output formats; the value is what the settings store.
+enum class TReportFormat { PlainText = 0, Rtf = 1, OfficeDocument = 2 };
+
+// What the report pane holds: nothing, or the report written in one format.
+enum class TReportTag { Empty = 0, PlainText = 1, Rtf = 2, OfficeDocument = 3 };
+inline TReportTag ReportTagOf(TReportFormat format) {
+  return static_cast<TReportTag>(static_cast<int>(format) + 1);
+}
+
 // Number formats of a section: -3 the workbench's default, -2 the table's
 // default, -1 none set, 0 scientific, 1 fixed, 2 general.
 enum { FormatWorkbenchDefault = -3, FormatTableDefault = -2, FormatNone = -1 };

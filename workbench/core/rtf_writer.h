@@ -70,7 +70,6 @@ class TRTFReporter : public TReporter {
 
   const std::string& Stream() const { return stream_; }
   int TextWidth() const { return textWidth_; }
-  void SetTextWidth(int twips) { textWidth_ = twips; }
 
  protected:
   int ContentsHeadingLevel() const override { return 6; }

@@ -32,7 +32,7 @@ class IConversionPanel {
   // The structure-type combo: 0 "Correlation matrix", 1 "Canonical", 2 "D-vine", -1 none.
   virtual int VinesTypeIndex() = 0;
   virtual void SetVinesTypeIndex(int index) = 0;
-  // The text of the correlation edit (m_edtDepRank).
+  // The text of the correlation edit (edtDepRank).
   virtual std::string CorrelationText() = 0;
   // Selects the grid cell (1-based row and column of the matrix) and focuses the grid.
   virtual void SelectMatrixCell(int row, int column) = 0;
@@ -106,8 +106,6 @@ class TStructureConversion {
   void butVineTranscendClick();
   void butVineEraseClick();
   void AddNewVineButtonClick();
-
-  int MethodNumber() const { return method_; }
   bool Cancelled() const { return cancelled_; }
 
   // The engine's progress callback during a conversion of this object.

@@ -210,8 +210,6 @@ class TGraph {
   void UpdateScrollBars();
   void ResizeCanvas(int width, int height);
   void ScrollTo(bool horizontal, int position);
-  const TScrollBarState& HorizontalBar() const { return hBar_; }
-  const TScrollBarState& VerticalBar() const { return vBar_; }
 
   // ---- editing
   TGraphPoint ToGraphPoint(TGraphPoint client) const;

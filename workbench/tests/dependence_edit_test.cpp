@@ -311,16 +311,17 @@ TEST_F(DepTreeDrops, MarksToggleRangeSubtreeAndAll) {
 TEST_F(DepTreeDrops, SortsByNameOrDirectory) {
   ASSERT_TRUE(DropTree("b", "r", HitOnItem | HitOnLabel));  // r(a, c, b)
   Swap_TSMObjects(1, 4, ObjDependenceNode);                 // c first in the directory
-  editor.ApplySortSetting(1);
+  editor.ApplySortSetting(TDepTreeSort::Descending);
   EXPECT_EQ(Shape(), "r(c,b,a)");
-  editor.ApplySortSetting(0);
+  editor.ApplySortSetting(TDepTreeSort::Ascending);
   EXPECT_EQ(Shape(), "r(a,b,c)");
-  editor.ApplySortSetting(2);
+  editor.ApplySortSetting(TDepTreeSort::NotSorted);
   EXPECT_EQ(Shape(), "r(b,a,c)");
-  for (int setting : {0, 1, 2})
+  for (TDepTreeSort setting :
+       {TDepTreeSort::Ascending, TDepTreeSort::Descending, TDepTreeSort::NotSorted})
     EXPECT_EQ(TreeSortSettingOfMode(TreeSortModeOfSetting(setting)), setting);
-  EXPECT_EQ(TreeSortModeOfSetting(0), TreeSortAscending);
-  EXPECT_EQ(TreeSortModeOfSetting(2), TreeSortDirectory);
+  EXPECT_EQ(TreeSortModeOfSetting(TDepTreeSort::Ascending), TreeSortAscending);
+  EXPECT_EQ(TreeSortModeOfSetting(TDepTreeSort::NotSorted), TreeSortDirectory);
 }
 
 TEST_F(DepTreeDrops, FlattenAndMoveChildren) {

@@ -54,11 +54,11 @@ TEST(MainView, RecentFiles) {
 }
 
 TEST(MainView, SaveButton) {
-  EXPECT_TRUE(SaveButtonEnabled(true, 2, true, true, 0));
-  EXPECT_FALSE(SaveButtonEnabled(true, 2, false, true, 0));
-  EXPECT_TRUE(SaveButtonEnabled(true, 0, false, false, 0));  // never saved
-  EXPECT_FALSE(SaveButtonEnabled(true, 3, false, true, 0));
-  EXPECT_TRUE(SaveButtonEnabled(true, 3, false, true, 2));
+  EXPECT_TRUE(SaveButtonEnabled(true, 2, true, true, TReportTag::Empty));
+  EXPECT_FALSE(SaveButtonEnabled(true, 2, false, true, TReportTag::Empty));
+  EXPECT_TRUE(SaveButtonEnabled(true, 0, false, false, TReportTag::Empty));  // never saved
+  EXPECT_FALSE(SaveButtonEnabled(true, 3, false, true, TReportTag::Empty));
+  EXPECT_TRUE(SaveButtonEnabled(true, 3, false, true, TReportTag::Rtf));
 }
 
 TEST(MainView, DurationsAndProgress) {

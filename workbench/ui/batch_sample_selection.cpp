@@ -11,26 +11,26 @@ TBatchSampleSelectionFrm::TBatchSampleSelectionFrm(QWidget* owner) : QDialog(own
   setObjectName("BatchSampleSelectionFrm");
   setWindowTitle("Select Sample Variables");
   auto* box = new QVBoxLayout(this);
-  m_lstSampleRandVars = new QListWidget(this);
-  m_lstSampleRandVars->setObjectName("m_lstSampleRandVars");
-  box->addWidget(m_lstSampleRandVars);
+  lstSampleRandVars = new QListWidget(this);
+  lstSampleRandVars->setObjectName("m_lstSampleRandVars");
+  box->addWidget(lstSampleRandVars);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  m_btnSelect = new QPushButton("Select", this);
-  m_btnSelect->setObjectName("m_btnSelect");
-  m_btnSelect->setDefault(true);
-  m_btnCancel = new QPushButton("&Cancel", this);
-  m_btnCancel->setObjectName("m_btnCancel");
-  buttons->addWidget(m_btnSelect);
-  buttons->addWidget(m_btnCancel);
+  btnSelect = new QPushButton("Select", this);
+  btnSelect->setObjectName("m_btnSelect");
+  btnSelect->setDefault(true);
+  btnCancel = new QPushButton("&Cancel", this);
+  btnCancel->setObjectName("m_btnCancel");
+  buttons->addWidget(btnSelect);
+  buttons->addWidget(btnCancel);
   box->addLayout(buttons);
-  connect(m_btnSelect, &QPushButton::clicked, this, &TBatchSampleSelectionFrm::SelectClick);
-  connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btnSelect, &QPushButton::clicked, this, &TBatchSampleSelectionFrm::SelectClick);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TBatchSampleSelectionFrm::AddSampleNames(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(QString::fromStdString(name), m_lstSampleRandVars);
+    auto* item = new QListWidgetItem(QString::fromStdString(name), lstSampleRandVars);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
     selected_.push_back(1);
@@ -38,9 +38,9 @@ void TBatchSampleSelectionFrm::AddSampleNames(const std::vector<std::string>& na
 }
 
 void TBatchSampleSelectionFrm::SelectClick() {
-  for (int i = 0; i < m_lstSampleRandVars->count(); ++i)
+  for (int i = 0; i < lstSampleRandVars->count(); ++i)
     selected_[static_cast<std::size_t>(i)] =
-        m_lstSampleRandVars->item(i)->checkState() == Qt::Checked ? 1 : 0;
+        lstSampleRandVars->item(i)->checkState() == Qt::Checked ? 1 : 0;
   accept();
 }
 

@@ -21,8 +21,8 @@ class TBatchSampleSelectionFrm : public QDialog {
   // After Select: one flag per listed name, set for the checked ones.
   const std::vector<char>& Selected() const { return selected_; }
 
-  QListWidget* m_lstSampleRandVars = nullptr;
-  QPushButton *m_btnSelect = nullptr, *m_btnCancel = nullptr;
+  QListWidget* lstSampleRandVars = nullptr;
+  QPushButton *btnSelect = nullptr, *btnCancel = nullptr;
 
  private:
   void SelectClick();

@@ -10,14 +10,14 @@
 
 #include "formula_frame.h"
 #include "list_editing.h"
-#include "main_window.h"
+#include "panel_host.h"
 #include "tesmira/model.h"
 #include "tesmira/objects.h"
 #include "variable_frame.h"
 
 namespace tesmira::wb {
 
-TButtonsBar::TButtonsBar(TFrmTesmiraMain& window, QWidget* parent) : QWidget(parent), w_(window) {
+TButtonsBar::TButtonsBar(IPanelHost& window, QWidget* parent) : QWidget(parent), w_(window) {
   setObjectName("m_formButtonsBar");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(4, 0, 4, 2);
@@ -37,9 +37,12 @@ TButtonsBar::TButtonsBar(TFrmTesmiraMain& window, QWidget* parent) : QWidget(par
   };
   const char* const captions[] = {"|<", "<", ">", ">|"};
   const char* const names[] = {"butToBegin", "butToPrev", "butToNext", "butToEnd"};
+  const TNavigate steps[] = {TNavigate::First, TNavigate::Previous, TNavigate::Next,
+                             TNavigate::Last};
   for (int tag = 0; tag < 4; ++tag) {
     Nav[tag] = button(captions[tag], names[tag]);
-    connect(Nav[tag], &QPushButton::clicked, this, [this, tag] { w_.Navigate(tag); });
+    const TNavigate step = steps[tag];
+    connect(Nav[tag], &QPushButton::clicked, this, [this, step] { w_.Navigate(step); });
   }
   butBack = button("&Back", "butBack");
   butEdit = button("&Edit", "butEdit");
@@ -50,7 +53,7 @@ TButtonsBar::TButtonsBar(TFrmTesmiraMain& window, QWidget* parent) : QWidget(par
   bar->addStretch(1);
   ShowButtons({});
 
-  auto editing = [this] { return w_.findChild<TListEditing*>("ListEditing"); };
+  auto editing = [this] { return w_.ListEditing(); };
   connect(butBack, &QPushButton::clicked, this, [editing] {
     if (TListEditing* e = editing()) e->NavigateBack();
   });
@@ -68,9 +71,9 @@ TButtonsBar::TButtonsBar(TFrmTesmiraMain& window, QWidget* parent) : QWidget(par
 
 void TButtonsBar::Refresh() {
   if (FormulaList()) {
-    if (auto* frame = w_.findChild<TFormula*>()) ShowButtons(frame->BarButtons);
+    if (auto* frame = w_.FormulaFrame()) ShowButtons(frame->BarButtons);
   } else if (w_.VisiblePanel() == PanelVariables) {
-    if (auto* frame = w_.findChild<TRandomVariablesForm*>()) ShowButtons(frame->BarButtons);
+    if (auto* frame = w_.VariableFrame()) ShowButtons(frame->BarButtons);
   }
 }
 
@@ -85,22 +88,23 @@ void TButtonsBar::ShowButtons(const TBarButtons& b) {
 bool TButtonsBar::FormulaList() const { return w_.VisiblePanel() == PanelFormulas; }
 
 void TButtonsBar::AddClick() {
-  auto* editing = w_.findChild<TListEditing*>("ListEditing");
+  auto* editing = w_.ListEditing();
   if (!editing) return;
   editing->AddClick();
   if (FormulaList()) {
-    if (auto* frame = w_.findChild<TFormula*>()) frame->richFormula->setFocus();
-  } else if (auto* frame = w_.findChild<TRandomVariablesForm*>()) {
+    if (auto* frame = w_.FormulaFrame()) frame->richFormula->setFocus();
+  } else if (auto* frame = w_.VariableFrame()) {
     frame->edVarName->setFocus();
   }
 }
 
 // Opens the linked file that holds the object the editor shows.
 void TButtonsBar::EditClick() {
-  auto* editing = w_.findChild<TListEditing*>("ListEditing");
+  auto* editing = w_.ListEditing();
   if (!editing) return;
   const bool formulas = FormulaList();
-  QTableView* list = formulas ? w_.listFor : w_.listVar;
+  QTableView* list =
+      formulas ? w_.ListView(TObjectList::Formulas) : w_.ListView(TObjectList::Variables);
   int row = list->selectionModel()->currentIndex().row();
   const QModelIndexList selected = list->selectionModel()->selectedRows();
   if (!selected.isEmpty() && !list->selectionModel()->isRowSelected(row, {}))
@@ -112,7 +116,7 @@ void TButtonsBar::EditClick() {
 
 void TButtonsBar::ResetClick() {
   if (FormulaList()) return;
-  if (auto* frame = w_.findChild<TRandomVariablesForm*>()) frame->ResetClick();
+  if (auto* frame = w_.VariableFrame()) frame->ResetClick();
 }
 
 }  // namespace tesmira::wb

@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace tesmira::wb {
 
-class TFrmTesmiraMain;
+class IPanelHost;
 
 // What the shown editor offers on the bar.
 struct TBarButtons {
@@ -25,7 +25,7 @@ struct TBarButtons {
 class TButtonsBar : public QWidget {
   Q_OBJECT
  public:
-  TButtonsBar(TFrmTesmiraMain& window, QWidget* parent);
+  TButtonsBar(IPanelHost& window, QWidget* parent);
 
   // Shows one button of each shared place at most (Back before Edit,
   // Merge before Reset).
@@ -43,7 +43,7 @@ class TButtonsBar : public QWidget {
   void ResetClick();
   bool FormulaList() const;
 
-  TFrmTesmiraMain& w_;
+  IPanelHost& w_;
 };
 
 }  // namespace tesmira::wb

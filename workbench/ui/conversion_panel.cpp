@@ -37,7 +37,7 @@ void TConversionPanel::SetVinesTypeIndex(int index) {
   p_.chkVinesType->setCurrentIndex(index);
 }
 
-std::string TConversionPanel::CorrelationText() { return p_.m_edtDepRank->text().toStdString(); }
+std::string TConversionPanel::CorrelationText() { return p_.edtDepRank->text().toStdString(); }
 
 void TConversionPanel::SelectMatrixCell(int row, int column) {
   p_.gridDepends->setCurrentIndex(p_.gridModel->index(row - 1, column - 1));

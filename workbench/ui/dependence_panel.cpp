@@ -305,13 +305,13 @@ void TDependencePanel::BuildEditRows(QBoxLayout* body) {
   edDepName->setMaxLength(32);
   labDepRCVP = new QLabel("Rank correlation with parent for node", panDepTree);
   labDepIs = new QLabel("is:", panDepTree);
-  m_edtDepRank = new QLineEdit(panDepTree);
-  m_edtDepRank->setObjectName("m_edtDepRank");
-  m_edtDepRank->setMaximumWidth(90);
+  edtDepRank = new QLineEdit(panDepTree);
+  edtDepRank->setObjectName("m_edtDepRank");
+  edtDepRank->setMaximumWidth(90);
   edits->addWidget(labDepRCVP);
   edits->addWidget(edDepName, 1);
   edits->addWidget(labDepIs);
-  edits->addWidget(m_edtDepRank);
+  edits->addWidget(edtDepRank);
   body->addLayout(edits);
   auto* bottom = new QHBoxLayout;
   labBivariateType = new QLabel("Copula:", panDepTree);
@@ -338,12 +338,12 @@ void TDependencePanel::BuildEditRows(QBoxLayout* body) {
 void TDependencePanel::BuildSlider() {
   slider = new TFrmDepSliderPopup(this);
   slider->Accept = [this](const QString& text) {
-    m_edtDepRank->setText(text);
+    edtDepRank->setText(text);
     // Marked as the user's change before it is applied.
-    m_edtDepRank->setModified(true);
+    edtDepRank->setModified(true);
     OnEdtDepRankExit();
   };
-  slider->Refused = [this] { m_edtDepRank->setModified(false); };
+  slider->Refused = [this] { edtDepRank->setModified(false); };
   slider->Closing = [this] { CheckDeprank(); };
 }
 
@@ -376,13 +376,13 @@ void TDependencePanel::WireControls() {
           [this](int i) { chkVinesNameChange(chkVinesName->itemText(i)); });
   connect(chkVinesName->lineEdit(), &QLineEdit::returnPressed, this, [this] {
     chkVinesNameChange(chkVinesName->currentText());
-    DepEditMode = 0;
+    DepEditMode = TDepEditMode::None;
     UpdateVinesNameBox();
   });
   connect(butMxVerify, &QPushButton::clicked, this, &TDependencePanel::butMxVerifyClick);
   connect(butMxInit, &QPushButton::clicked, this, &TDependencePanel::butMxInitClick);
   connect(butAddLatent, &QPushButton::clicked, this, &TDependencePanel::butAddLatentClick);
-  connect(m_edtDepRank, &QLineEdit::editingFinished, this, &TDependencePanel::OnEdtDepRankExit);
+  connect(edtDepRank, &QLineEdit::editingFinished, this, &TDependencePanel::OnEdtDepRankExit);
   connect(edDepName, &QLineEdit::editingFinished, this, &TDependencePanel::edDepNameExit);
   connect(cbxBivariateType, &QComboBox::activated, this, &TDependencePanel::StoreBivariateType);
   connect(listDepends, &QTreeWidget::itemDoubleClicked, this,
@@ -399,7 +399,7 @@ void TDependencePanel::WireControls() {
     mitDepRemoveItemClick(ctrl || item == treeDepends->topLevelItem(0) ? 1 : 0);
   };
   treeDepends->MiddleClick = [this](QTreeWidgetItem* item) { OpenSlider(item); };
-  treeDepends->LabelEditKey = [this](int mode) { treeDependsEditKey(mode); };
+  treeDepends->LabelEditKey = [this](TDepEditMode mode) { treeDependsEditKey(mode); };
   treeDepends->EditAttempt = [this] { treeDependsEditing(); };
   treeDepends->LabelEdited = [this](const QString* text) { treeDependsEdited(text); };
   treeDepends->SelectionChanged = [this] { treeDependsChange(); };
@@ -544,9 +544,10 @@ void TDependencePanel::CreateVineView(int type) {
     return true;
   };
   vineView->OnSelection = [this](void*) { treeDependsChange(vineView); };
-  vineView->RenameKey = [this](int mode) {
-    QLineEdit* edit = mode == 1 ? edDepName : m_edtDepRank;
-    if (!edit->isEnabled() || (mode == 2 && edit->isReadOnly())) return false;
+  vineView->RenameKey = [this](TDepEditMode mode) {
+    QLineEdit* edit = mode == TDepEditMode::Name ? edDepName : edtDepRank;
+    if (!edit->isEnabled() || (mode == TDepEditMode::Correlation && edit->isReadOnly()))
+      return false;
     mitDepRenameClick(mode);
     return true;
   };
@@ -607,36 +608,35 @@ void TDependencePanel::treeDependsChange(TVineView* sender) {
   edDepName->setText(Q(d.Name));
   edDepName->setReadOnly(d.NameReadOnly);
   edDepName->setModified(false);
-  m_edtDepRank->setText(Q(d.Correlation));
-  m_edtDepRank->setReadOnly(d.CorrelationReadOnly);
-  m_edtDepRank->setModified(false);
+  edtDepRank->setText(Q(d.Correlation));
+  edtDepRank->setReadOnly(d.CorrelationReadOnly);
+  edtDepRank->setModified(false);
   labDepRCVP->setEnabled(d.LabelsEnabled);
   labDepIs->setEnabled(d.LabelsEnabled);
   SetRed(edDepName, false);
-  SetRed(m_edtDepRank, false);
+  SetRed(edtDepRank, false);
 }
 
 void TDependencePanel::ShowRankHint(const TRankCheck& check) {
-  SetRed(m_edtDepRank, check.Invalid);
-  m_edtDepRank->setToolTip(Q(check.Hint));
+  SetRed(edtDepRank, check.Invalid);
+  edtDepRank->setToolTip(Q(check.Hint));
 }
 
 bool TDependencePanel::CheckDeprank() {
-  TRankCheck c =
-      wb::CheckDeprank(m_edtDepRank->text().toStdString(),
-                       m_edtDepRank->isVisible() && treeDepends->topLevelItemCount() > 0);
+  TRankCheck c = wb::CheckDeprank(edtDepRank->text().toStdString(),
+                                  edtDepRank->isVisible() && treeDepends->topLevelItemCount() > 0);
   ShowRankHint(c);
   return c.IsNumber;
 }
 
 void TDependencePanel::OnEdtDepRankExit() {
   if (VineViewVisible()) {
-    if (!vineView->HasSelection() || m_edtDepRank->isReadOnly()) return;
-    if (!m_edtDepRank->isModified()) {
+    if (!vineView->HasSelection() || edtDepRank->isReadOnly()) return;
+    if (!edtDepRank->isModified()) {
       CheckDeprank();
       return;
     }
-    m_edtDepRank->setModified(false);
+    edtDepRank->setModified(false);
     // The current cell and every selected cell that holds a correlation.
     std::vector<TVineTarget> cells;
     std::vector<TVineCell> selected = vineView->State().Selected();
@@ -644,18 +644,18 @@ void TDependencePanel::OnEdtDepRankExit() {
     for (TVineCell c : selected)
       if (vineView->IsCorrelationCell(c))
         cells.push_back({vineView->CellNode(c), vineView->CellLevel(c)});
-    ShowRankHint(ApplyVineCorrelation(wb_, cells, m_edtDepRank->text().toStdString()).Check);
+    ShowRankHint(ApplyVineCorrelation(wb_, cells, edtDepRank->text().toStdString()).Check);
     vineView->viewport()->update();
     return;
   }
-  if (treeDepends->currentItem() == nullptr || m_edtDepRank->isReadOnly()) return;
-  if (!m_edtDepRank->isModified()) {
+  if (treeDepends->currentItem() == nullptr || edtDepRank->isReadOnly()) return;
+  if (!edtDepRank->isModified()) {
     CheckDeprank();
     return;
   }
-  m_edtDepRank->setModified(false);
+  edtDepRank->setModified(false);
   TApplyOutcome o =
-      ApplyTreeCorrelation(wb_, *adapter_, m_edtDepRank->text().toStdString(), VineMode());
+      ApplyTreeCorrelation(wb_, *adapter_, edtDepRank->text().toStdString(), VineMode());
   ShowRankHint(o.Check);
 }
 
@@ -687,7 +687,7 @@ void TDependencePanel::edDepNameExit() {
 }
 
 void TDependencePanel::UpdateVinesNameBox() {
-  if (DepEditMode == 1) return;
+  if (DepEditMode == TDepEditMode::Name) return;
   nameBoxFilling_ = true;
   chkVinesName->clear();
   for (const std::string& name : StructureNames()) chkVinesName->addItem(Q(name));
@@ -809,16 +809,16 @@ void TDependencePanel::butMxInitClick() {
   if (InitializeMatrix(wb_, gridModel->Members())) gridModel->Repaint();
 }
 
-void TDependencePanel::mitDepRenameClick(int mode) {
+void TDependencePanel::mitDepRenameClick(TDepEditMode mode) {
   if (!isVisible()) return;  // a hidden field would take the typing
   DepEditMode = mode;
-  if (mode == 1) {
+  if (mode == TDepEditMode::Name) {
     chkVinesName->setEditable(true);
     chkVinesName->setFocus();
     chkVinesName->lineEdit()->selectAll();
-  } else if (!m_edtDepRank->isReadOnly()) {
-    m_edtDepRank->setFocus();
-    m_edtDepRank->selectAll();
+  } else if (!edtDepRank->isReadOnly()) {
+    edtDepRank->setFocus();
+    edtDepRank->selectAll();
   }
 }
 
@@ -858,7 +858,7 @@ void TDependencePanel::butAddLatentClick() {
   Refresh();
 }
 
-void TDependencePanel::OnDepSort(int setting) {
+void TDependencePanel::OnDepSort(TDepTreeSort setting) {
   DepTreeSort = setting;
   editor_->ApplySortSetting(setting);
   if (SortChanged) SortChanged(TreeSortModeOfSetting(setting));
@@ -869,7 +869,7 @@ void TDependencePanel::OpenSlider(QTreeWidgetItem* item) {
   if (item == nullptr || item->parent() == nullptr) return;
   adapter_->SetCurrent(item);
   treeDependsChange();
-  if (m_edtDepRank->isReadOnly()) return;
+  if (edtDepRank->isReadOnly()) return;
   const QRect label = treeDepends->LabelRect(item);
   slider->Open(treeDepends->viewport()->mapToGlobal(label.bottomLeft()),
                Get_node_correlation_with_parent(adapter_->ItemNode(item)));
@@ -881,8 +881,8 @@ bool Usable(const QLineEdit* edit) { return edit->isEnabled() && !edit->isReadOn
 
 }  // namespace
 
-void TDependencePanel::treeDependsEditKey(int mode) {
-  QLineEdit* edit = mode == 1 ? edDepName : m_edtDepRank;
+void TDependencePanel::treeDependsEditKey(TDepEditMode mode) {
+  QLineEdit* edit = mode == TDepEditMode::Name ? edDepName : edtDepRank;
   if (treeDepends->currentItem() == nullptr || editor_->HasMultipleSelection() || !Usable(edit))
     return;
   DepEditMode = mode;
@@ -892,7 +892,9 @@ void TDependencePanel::treeDependsEditKey(int mode) {
 void TDependencePanel::treeDependsEditing() {
   QTreeWidgetItem* item = treeDepends->currentItem();
   if (item == nullptr) return;
-  QLineEdit* edit = DepEditMode == 1 ? edDepName : DepEditMode == 2 ? m_edtDepRank : nullptr;
+  QLineEdit* edit = DepEditMode == TDepEditMode::Name          ? edDepName
+                    : DepEditMode == TDepEditMode::Correlation ? edtDepRank
+                                                               : nullptr;
   if (edit && Usable(edit)) {
     treeDepends->EditLabel(item, edit->text());
   } else if (editor_->HasMultipleSelection()) {
@@ -905,14 +907,16 @@ void TDependencePanel::treeDependsEditing() {
 }
 
 void TDependencePanel::treeDependsEdited(const QString* text) {
-  const int mode = DepEditMode;
-  DepEditMode = 0;
+  const TDepEditMode mode = DepEditMode;
+  DepEditMode = TDepEditMode::None;
   if (text == nullptr) return;
-  QLineEdit* edit = mode == 1 ? edDepName : mode == 2 ? m_edtDepRank : nullptr;
+  QLineEdit* edit = mode == TDepEditMode::Name          ? edDepName
+                    : mode == TDepEditMode::Correlation ? edtDepRank
+                                                        : nullptr;
   if (edit == nullptr || !Usable(edit)) return;
   edit->setText(*text);
   edit->setModified(true);
-  if (mode == 1)
+  if (mode == TDepEditMode::Name)
     edDepNameExit();
   else
     OnEdtDepRankExit();

@@ -98,14 +98,14 @@ class TDependencePanel : public QWidget {
   void ShowBivariateType();
   void butMxVerifyClick();
   void butMxInitClick();
-  void mitDepRenameClick(int mode);  // 1 structure name, 2 correlation
+  void mitDepRenameClick(TDepEditMode mode);
   void mitDepRemoveItemClick(int tag);
   void mitDepChildClick(int tag);
   void butAddLatentClick();
   void listDependsDblClick();
   // The list's pop-up: adding from the list needs a tree to add to.
   void popDepListPopup();
-  void OnDepSort(int setting);  // 0 ascending, 1 descending, 2 not sorted
+  void OnDepSort(TDepTreeSort setting);
   void NewDependenceTreeClick();
   void NewCorrelationMatrixClick();
   // Add New > "Canonical Vine" (type 2) and "D-vine" (type 3).
@@ -115,14 +115,14 @@ class TDependencePanel : public QWidget {
   TConversionPanel& ConversionPanel() { return *conversionPanel_; }
   void mitCorrMatrixViewClick();
   void OpenSlider(QTreeWidgetItem* item);
-  // In-place editing of the selected item's label (mode 1 name, 2 correlation).
-  void treeDependsEditKey(int mode);
+  // In-place editing of the selected item's label.
+  void treeDependsEditKey(TDepEditMode mode);
   void treeDependsEditing();
   void treeDependsEdited(const QString* text);
   void DoDrop(const TDropRequest& request);
 
-  int DepTreeSort = 2;
-  int DepEditMode = 0;
+  TDepTreeSort DepTreeSort = TDepTreeSort::NotSorted;
+  TDepEditMode DepEditMode = TDepEditMode::None;
   std::function<void(unsigned)> UpdateViewHook;  // the main window's UpdateView
   std::function<void()> ShowPanelHook;           // ChangePanel to this panel
   std::function<void(int mode)> SortChanged;     // the tree's new sort mode
@@ -143,7 +143,7 @@ class TDependencePanel : public QWidget {
   QPushButton *butMxInit = nullptr, *butMxVerify = nullptr, *butMxErase = nullptr;
   QTableView* gridDepends = nullptr;
   TDepMatrixModel* gridModel = nullptr;
-  QLineEdit *edDepName = nullptr, *m_edtDepRank = nullptr;
+  QLineEdit *edDepName = nullptr, *edtDepRank = nullptr;
   QLabel *labDepRCVP = nullptr, *labDepIs = nullptr, *labBivariateType = nullptr;
   QComboBox* cbxBivariateType = nullptr;
   QPushButton* butAddLatent = nullptr;

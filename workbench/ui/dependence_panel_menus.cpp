@@ -88,9 +88,10 @@ void TDependencePanel::BuildStructureItems() {
       AddAction(popDepTree, "Add Latent Variable As Child", [this] { butAddLatentClick(); });
   mitAddLatentChild->setVisible(false);
   mitDepRename = AddAction(
-      popDepTree, "Rename...", [this] { mitDepRenameClick(1); }, "F2");
+      popDepTree, "Rename...", [this] { mitDepRenameClick(TDepEditMode::Name); }, "F2");
   mitDepSetCorrelation = AddAction(
-      popDepTree, "Set Correlation...", [this] { mitDepRenameClick(2); }, "F3");
+      popDepTree, "Set Correlation...", [this] { mitDepRenameClick(TDepEditMode::Correlation); },
+      "F3");
   mitChangeCopulaType = AddAction(
       popDepTree, "Change Copula Type...",
       [this] {
@@ -148,9 +149,12 @@ void TDependencePanel::BuildSelectionItems() {
 }
 
 void TDependencePanel::BuildSortItems() {
-  mitSortAscending = AddAction(popDepTree, "Sort Ascending", [this] { OnDepSort(0); });
-  mitSortDescending = AddAction(popDepTree, "Sort Descending", [this] { OnDepSort(1); });
-  mitNotSorted = AddAction(popDepTree, "Not Sorted", [this] { OnDepSort(2); });
+  mitSortAscending =
+      AddAction(popDepTree, "Sort Ascending", [this] { OnDepSort(TDepTreeSort::Ascending); });
+  mitSortDescending =
+      AddAction(popDepTree, "Sort Descending", [this] { OnDepSort(TDepTreeSort::Descending); });
+  mitNotSorted =
+      AddAction(popDepTree, "Not Sorted", [this] { OnDepSort(TDepTreeSort::NotSorted); });
   for (QAction* a : {mitSortAscending, mitSortDescending, mitNotSorted}) a->setCheckable(true);
 }
 
@@ -262,8 +266,8 @@ void TDependencePanel::UpdateMenuItems() {
   UpdateRenameItem();
   mitDepSetCorrelation->setVisible(!matrix);
   // Both take the typing into the panel's fields: only while it is shown.
-  mitDepSetCorrelation->setEnabled(isVisible() && !m_edtDepRank->isReadOnly() &&
-                                   m_edtDepRank->isEnabled());
+  mitDepSetCorrelation->setEnabled(isVisible() && !edtDepRank->isReadOnly() &&
+                                   edtDepRank->isEnabled());
   mitChangeCopulaType->setVisible(!matrix);
   mitInitMatrix->setVisible(matrix);
   mitVerifyMatrix->setVisible(matrix);
@@ -280,9 +284,9 @@ void TDependencePanel::UpdateMenuItems() {
   mitSelectAll->setEnabled(!userVine);
   mitInvert->setEnabled(!userVine);
   for (QAction* a : {mitSortAscending, mitSortDescending, mitNotSorted}) a->setVisible(sortable);
-  mitSortAscending->setChecked(DepTreeSort == 0);
-  mitSortDescending->setChecked(DepTreeSort == 1);
-  mitNotSorted->setChecked(DepTreeSort == 2);
+  mitSortAscending->setChecked(DepTreeSort == TDepTreeSort::Ascending);
+  mitSortDescending->setChecked(DepTreeSort == TDepTreeSort::Descending);
+  mitNotSorted->setChecked(DepTreeSort == TDepTreeSort::NotSorted);
   bool allFree = true;
   for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode) && allFree; ++k) {
     void* node = Get_TSMObject(k, ObjDependenceNode);

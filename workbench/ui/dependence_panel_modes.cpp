@@ -113,7 +113,7 @@ void TDependencePanel::NextVineClick() {
 
 void TDependencePanel::chkVinesNameChange(const QString& text) {
   if (nameBoxFilling_) return;
-  if (DepEditMode != 1) {
+  if (DepEditMode != TDepEditMode::Name) {
     for (const std::string& name : StructureNames())
       if (QString::compare(Q(name), text, Qt::CaseInsensitive) == 0) {
         ReleaseSavedStructure();

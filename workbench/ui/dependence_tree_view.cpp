@@ -282,7 +282,8 @@ void TDepTreeWidget::keyPressEvent(QKeyEvent* event) {
   }
   if ((event->key() == Qt::Key_F2 || event->key() == Qt::Key_F3) &&
       event->modifiers() == Qt::NoModifier) {
-    if (LabelEditKey) LabelEditKey(event->key() == Qt::Key_F2 ? 1 : 2);
+    if (LabelEditKey)
+      LabelEditKey(event->key() == Qt::Key_F2 ? TDepEditMode::Name : TDepEditMode::Correlation);
     return;
   }
   QTreeWidget::keyPressEvent(event);

@@ -75,7 +75,7 @@ class TDepTreeWidget : public QTreeWidget {
   // label itself is never written. LabelEdited gets the entered text, or
   // nullptr when the edit was cancelled.
   void EditLabel(QTreeWidgetItem* item, const QString& text);
-  std::function<void(int mode)> LabelEditKey;
+  std::function<void(TDepEditMode mode)> LabelEditKey;
   std::function<void()> EditAttempt;
   std::function<void(const QString* text)> LabelEdited;
 

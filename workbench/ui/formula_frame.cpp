@@ -24,7 +24,7 @@
 #include "cp437.h"
 #include "list_commands.h"
 #include "list_editing.h"
-#include "main_window.h"
+#include "panel_host.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -195,7 +195,7 @@ void TFormulaEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- the frame ---------------------------------------------------------------------------------
 
-TFormula::TFormula(TFrmTesmiraMain& window, QWidget* parent) : QFrame(parent), w_(window) {
+TFormula::TFormula(IPanelHost& window, QWidget* parent) : QFrame(parent), w_(window) {
   setObjectName("FormulaFrame");
   auto* box = new QVBoxLayout(this);
   BuildEditorArea(*box);
@@ -314,7 +314,7 @@ void TFormula::BuildSymbolMenu() {
   mitViewDetails->setCheckable(true);
   mitVarEdit = popList->addAction("Edit", this, &TFormula::VarEditClick);
   mitSymbolHelp = popList->addAction("Help", this, [this] {
-    if (auto* editing = w_.findChild<TListEditing*>("ListEditing")) editing->HelpTopicClick();
+    if (auto* editing = w_.ListEditing()) editing->HelpTopicClick();
   });
   connect(popList, &QMenu::aboutToShow, this, &TFormula::PopListPopup);
   listForHelper->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -335,7 +335,8 @@ TWorkbench& TFormula::Workbench() { return w_.Workbench(); }
 
 std::vector<int> TFormula::SelectedRows() const {
   std::vector<int> rows;
-  for (const QModelIndex& i : w_.listFor->selectionModel()->selectedRows()) rows.push_back(i.row());
+  for (const QModelIndex& i : w_.ListView(TObjectList::Formulas)->selectionModel()->selectedRows())
+    rows.push_back(i.row());
   std::sort(rows.begin(), rows.end());
   return rows;
 }
@@ -400,7 +401,7 @@ void TFormula::PopListPopup() {
 }
 
 void TFormula::VarEditClick() {
-  auto* editing = w_.findChild<TListEditing*>("ListEditing");
+  auto* editing = w_.ListEditing();
   if (editing == nullptr || CurrentSymbolType() != 0 || current_ < 0) return;
   const int number =
       Variable_exists(Utf8ToCp437(listForHelper->currentItem()->text(0).toStdString()).c_str());
@@ -460,10 +461,10 @@ void TFormula::SyncWithSelection() {
   SetRed(labMessage, false);
   SetRed(edForName, false);
   SetRed(richFormula, false);
-  const QModelIndex current = w_.listFor->selectionModel()->currentIndex();
+  const QModelIndex current = w_.ListView(TObjectList::Formulas)->selectionModel()->currentIndex();
   lab7of9->setText(QString::fromStdString(
       CounterCaption(static_cast<int>(rows.size()), rows.size() == 1 ? rows.front() : current.row(),
-                     w_.listFor->model()->rowCount())));
+                     w_.ListView(TObjectList::Formulas)->model()->rowCount())));
   if (!s.Any) {
     edForName->clear();
     memForDescription->clear();
@@ -486,7 +487,7 @@ void TFormula::SyncWithSelection() {
   Snapshots.Clear();
   busy_ = false;
   {
-    const auto* editing = w_.findChild<TListEditing*>("ListEditing");
+    const auto* editing = w_.ListEditing();
     const TNavEntry* top =
         editing && !editing->NavStack.empty() ? &editing->NavStack.back() : nullptr;
     TBarButtons& b = BarButtons;
@@ -495,7 +496,7 @@ void TFormula::SyncWithSelection() {
              QString::fromStdString(top->TargetName) == edForName->text();
     b.Merge = b.Edit = s.Linked;
     b.Delete = !s.Linked;
-    if (auto* bar = qobject_cast<TButtonsBar*>(w_.m_formButtonsBar)) bar->Refresh();
+    if (auto* bar = w_.ButtonsBar()) bar->Refresh();
   }
 }
 
@@ -532,7 +533,7 @@ bool TFormula::CommitText(bool verify) {
   const int cursor = richFormula->cursorPosition();
   const QString typed = richFormula->text();
   if (CommitFormulaText(w_.Workbench(), SelectedRows(), typed.toStdString(), message)) {
-    w_.listFor->viewport()->update();
+    w_.ListView(TObjectList::Formulas)->viewport()->update();
     if (verify) ShowStatus("Formula is OK.", false, 1);
   } else {
     ShowStatus(QString::fromStdString(message), true, 1);
@@ -553,7 +554,8 @@ void TFormula::WarnInvalidFormula() {
       focus->objectName() == "butDel")
     return;
   // The press that took the focus selects in the list rather than dragging.
-  if (focus == w_.listFor || focus == w_.listForNames) w_.Workbench().PendingListClick = true;
+  if (focus == w_.ListView(TObjectList::Formulas) || focus == w_.NamesView(TObjectList::Formulas))
+    w_.Workbench().PendingListClick = true;
   w_.Workbench().Prompt().Show(
       TMessageKind::Warning, "The formula \"" + edForName->text().toStdString() + "\" is invalid!");
 }
@@ -569,7 +571,7 @@ void TFormula::VerifyClick() {
 
 void TFormula::VerifyAllClick() {
   CommitText(false);
-  if (auto* editing = w_.findChild<TListEditing*>("ListEditing")) editing->VerifyAllClick();
+  if (auto* editing = w_.ListEditing()) editing->VerifyAllClick();
   richFormula->setFocus();
 }
 
@@ -601,7 +603,7 @@ void TFormula::RenameClick() {
   edForName->setModified(false);
   if (result > 0) {
     ShowStatus(QString::fromStdString(message), false, 0);
-    w_.listFor->viewport()->update();
+    w_.ListView(TObjectList::Formulas)->viewport()->update();
   } else {
     ShowStatus(QString(), false, 0);
   }
@@ -611,7 +613,7 @@ void TFormula::DescriptionClick() {
   if (busy_ || !memForDescription->isModified()) return;
   memForDescription->setModified(false);
   CommitFormulaDescription(w_.Workbench(), SelectedRows(), memForDescription->text().toStdString());
-  w_.listFor->viewport()->update();
+  w_.ListView(TObjectList::Formulas)->viewport()->update();
 }
 
 void TFormula::InsertSymbol(const QString& symbol, bool shift) {
@@ -655,17 +657,18 @@ QMenu* TFormula::BuildInsertMenu(QWidget* parent) {
   return insert;
 }
 
-TFormula* InstallFormulaFrame(TFrmTesmiraMain& window) {
-  QSplitter* splitter = SplitBesideList(window.listFor, "panFor", "splFor");
+TFormula* InstallFormulaFrame(IPanelHost& window) {
+  QSplitter* splitter = SplitBesideList(window.ListView(TObjectList::Formulas), "panFor", "splFor");
   if (splitter == nullptr) return nullptr;
   auto* frame = new TFormula(window, splitter);
   splitter->addWidget(frame);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 1);
-  QObject::connect(window.listFor->selectionModel(), &QItemSelectionModel::selectionChanged, frame,
+  QObject::connect(window.ListView(TObjectList::Formulas)->selectionModel(),
+                   &QItemSelectionModel::selectionChanged, frame,
                    [frame] { frame->SyncWithSelection(); });
-  QObject::connect(window.listFor->model(), &QAbstractItemModel::modelReset, frame,
-                   [frame] { frame->SyncWithSelection(); });
+  QObject::connect(window.ListView(TObjectList::Formulas)->model(), &QAbstractItemModel::modelReset,
+                   frame, [frame] { frame->SyncWithSelection(); });
   frame->SyncWithSelection();
   return frame;
 }

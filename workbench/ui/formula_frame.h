@@ -23,7 +23,7 @@ class QVBoxLayout;
 
 namespace tesmira::wb {
 
-class TFrmTesmiraMain;
+class IPanelHost;
 class TFormula;
 class TWorkbench;
 
@@ -66,7 +66,7 @@ class TFormulaEdit : public QLineEdit {
 class TFormula : public QFrame {
   Q_OBJECT
  public:
-  TFormula(TFrmTesmiraMain& window, QWidget* parent);
+  TFormula(IPanelHost& window, QWidget* parent);
   TWorkbench& Workbench();
 
   // Loads the selected formulas (flag 1).
@@ -135,7 +135,7 @@ class TFormula : public QFrame {
   // Says that a refused text is dropped when the focus left the frame.
   void WarnInvalidFormula();
 
-  TFrmTesmiraMain& w_;
+  IPanelHost& w_;
   bool settingsApplied_ = false;
   int current_ = -1;
   bool linked_ = false;
@@ -143,6 +143,6 @@ class TFormula : public QFrame {
 };
 
 // Puts the formula frame beside the formula list; returns it.
-TFormula* InstallFormulaFrame(TFrmTesmiraMain& window);
+TFormula* InstallFormulaFrame(IPanelHost& window);
 
 }  // namespace tesmira::wb

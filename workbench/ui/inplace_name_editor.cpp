@@ -4,12 +4,12 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-#include "main_window.h"
 #include "object_list_model.h"
+#include "panel_host.h"
 
 namespace tesmira::wb {
 
-TInplaceNameEditor::TInplaceNameEditor(TFrmTesmiraMain& window) : QLineEdit(&window) {
+TInplaceNameEditor::TInplaceNameEditor(IPanelHost& window) : QLineEdit(&window.Window()) {
   setObjectName("edInplace");
   hide();
   connect(this, &QLineEdit::textChanged, this, &TInplaceNameEditor::TextChanged);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -17,13 +18,13 @@
 #include "cp437.h"
 #include "ini_file.h"
 #include "main_view.h"
-#include "main_window.h"
 #include "model_helpers.h"
+#include "panel_host.h"
 #include "tesmira/model_files.h"
 
 namespace tesmira::wb {
 
-TFrmLink::TFrmLink(TFrmTesmiraMain& main, const QString& settingsPath, QWidget* parent)
+TFrmLink::TFrmLink(IPanelHost& main, const QString& settingsPath, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       main_(main),
       settingsPath_(settingsPath) {
@@ -77,7 +78,7 @@ TFrmLink::TFrmLink(TFrmTesmiraMain& main, const QString& settingsPath, QWidget* 
     // The first time: over the middle of the main window, not at the
     // screen's corner over its menu.
     QRect centred(QPoint(0, 0), size());
-    centred.moveCenter(main_.frameGeometry().center());
+    centred.moveCenter(main_.Window().frameGeometry().center());
     move(centred.topLeft());
   }
   FillLinkList();
@@ -114,7 +115,8 @@ void TFrmLink::KeepClearOfMenu() {
   const QSize extra = frame.size() - size();  // the frame around the client area
   QSize client = size().boundedTo(area.size() - extra);
   QRect place(frame.topLeft(), client + extra);
-  const QMenuBar* bar = main_.menuBar();
+  const auto* window = qobject_cast<const QMainWindow*>(&main_.Window());
+  const QMenuBar* bar = window ? window->menuBar() : nullptr;
   if (bar && bar->isVisible()) {
     const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     if (place.intersects(menu)) place.moveTop(menu.bottom() + 1);

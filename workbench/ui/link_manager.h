@@ -12,12 +12,12 @@ class QTreeWidget;
 
 namespace tesmira::wb {
 
-class TFrmTesmiraMain;
+class IPanelHost;
 
 class TFrmLink : public QWidget {
   Q_OBJECT
  public:
-  TFrmLink(TFrmTesmiraMain& main, const QString& settingsPath, QWidget* parent = nullptr);
+  TFrmLink(IPanelHost& main, const QString& settingsPath, QWidget* parent = nullptr);
   ~TFrmLink() override;
 
   void FillLinkList();
@@ -41,7 +41,7 @@ class TFrmLink : public QWidget {
   std::vector<int> SelectedLinks() const;
   void UpdateButtons();
   void PlaceBrowseButton();
-  TFrmTesmiraMain& main_;
+  IPanelHost& main_;
   QString settingsPath_;
   bool shown_ = false;  // a window never shown has no place worth keeping
 };

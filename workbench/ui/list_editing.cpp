@@ -36,8 +36,8 @@
 #include "cp437.h"
 #include "dependence_panel.h"
 #include "main_view.h"
-#include "main_window.h"
 #include "model_helpers.h"
+#include "panel_host.h"
 #include "small_dialogs.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -142,16 +142,18 @@ void TListEditing::UseBatchDialog(TFrmBatch& dialog) {
   };
 }
 
-TListEditing::TListEditing(TFrmTesmiraMain& window) : QObject(&window), w_(window) {
-  views_ = {window.listVar, window.listFor, window.listVar->viewport(), window.listFor->viewport()};
+TListEditing::TListEditing(IPanelHost& window) : QObject(&window.Window()), w_(window) {
+  QTableView* vars = window.ListView(TObjectList::Variables);
+  QTableView* fors = window.ListView(TObjectList::Formulas);
+  views_ = {vars, fors, vars->viewport(), fors->viewport()};
   setObjectName("ListEditing");
   BatchDialog = [this](std::string& name, int& count, int maximum) {
-    TFrmBatch dialog(&w_);
+    TFrmBatch dialog(&w_.Window());
     return AskBatch(dialog, name, count, maximum);
   };
   SampleSelectionDialog = [this](const std::vector<std::string>& names,
                                  std::vector<char>& checked) {
-    return ChooseSampleVariables(&w_, names, checked);
+    return ChooseSampleVariables(&w_.Window(), names, checked);
   };
   BuildMenus();
   for (TObjectList list : {TObjectList::Variables, TObjectList::Formulas}) {
@@ -194,7 +196,8 @@ int TListEditing::Kind(TObjectList list) {
 }
 
 QTableView* TListEditing::View(TObjectList list) const {
-  return list == TObjectList::Variables ? w_.listVar : w_.listFor;
+  return list == TObjectList::Variables ? w_.ListView(TObjectList::Variables)
+                                        : w_.ListView(TObjectList::Formulas);
 }
 
 // The views are watched through pointers of their own: the window itself may
@@ -259,7 +262,7 @@ void TListEditing::BuildMenus() {
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  QMenu* edit = w_.mnuEdit;
+  QMenu* edit = w_.Menu(TWindowMenu::Edit);
   edit->addSeparator();
   mitCut = add(
       edit, "Cut", [this] { CutClick(); }, QKeySequence("Ctrl+X"));
@@ -277,7 +280,7 @@ void TListEditing::BuildMenus() {
       edit, "Invert Selection", [this] { InvertSelectionClick(); }, QKeySequence("Ctrl+I"));
   edit->addSeparator();
   mitRestore = add(edit, "Restore Last Valid Values", [this] {
-    if (auto* frame = w_.findChild<TRandomVariablesForm*>()) frame->ShowSelection();
+    if (auto* frame = w_.VariableFrame()) frame->ShowSelection();
   });
   if (TDependencePanel* dependence = w_.DependencePanel()) dependence->AddEditMenuItems(edit);
   mitEditOptions = add(edit, "Options...", [this] { w_.OptionsClick(); });
@@ -291,7 +294,7 @@ void TListEditing::BuildMenus() {
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(edit, &QMenu::aboutToShow, this, &TListEditing::UpdateEditMenu);
 
-  popList = new QMenu(&w_);
+  popList = new QMenu(&w_.Window());
   popList->setObjectName("popGroupByColumn");
   popList->addAction(mitCut);
   popList->addAction(mitCopy);
@@ -303,12 +306,12 @@ void TListEditing::BuildMenus() {
   mitSelSameCol =
       add(popList, "Select Same Value", [this] { SelectSameValueClick(clickedColumn_); });
 
-  QMenu* run = w_.mnuRun;
+  QMenu* run = w_.Menu(TWindowMenu::Run);
   mitTesplore = add(run, "&Tesplore", [this] { LaunchDisplayClick(); });
   mitTesvane = add(run, "Tesvane", [this] { LaunchSensitivityClick(); });
   run->menuAction()->setVisible(true);
 
-  QMenu* help = w_.mnuHelp;
+  QMenu* help = w_.Menu(TWindowMenu::Help);
   QAction* first = help->actions().isEmpty() ? nullptr : help->actions().front();
   mitHelpIndex = new QAction("Tesmira &Help", help);
   mitTutorial = new QAction("&Getting Started Tutorials", help);
@@ -317,21 +320,21 @@ void TListEditing::BuildMenus() {
   mitHelpTopic->setVisible(false);
   help->insertActions(first, {mitHelpIndex, mitTutorial, mitHelpTopic});
   help->insertSeparator(first);
-  w_.addAction(mitHelpTopic);
+  w_.Window().addAction(mitHelpTopic);
   connect(mitHelpIndex, &QAction::triggered, this, &TListEditing::HelpIndexClick);
   connect(mitTutorial, &QAction::triggered, this, &TListEditing::TutorialClick);
   connect(mitHelpTopic, &QAction::triggered, this, &TListEditing::HelpTopicClick);
   // The edit shortcuts act on the lists' panels; elsewhere the text edits keep theirs.
   for (QAction* a : {mitCut, mitCopy, mitPaste, mitSelectAll, mitInvertSelection}) {
-    w_.listVar->addAction(a);
-    w_.listFor->addAction(a);
+    w_.ListView(TObjectList::Variables)->addAction(a);
+    w_.ListView(TObjectList::Formulas)->addAction(a);
   }
 }
 
 void TListEditing::BuildToolbar(TObjectList list) {
   const bool vars = list == TObjectList::Variables;
   QTableView* view = View(list);
-  QToolBar* bar = w_.findChild<QToolBar*>(vars ? "ToolBar1" : "ToolBar2");
+  QToolBar* bar = w_.ListToolBar(list);
   if (bar == nullptr) {
     bar = new QToolBar(view->parentWidget());
     bar->setObjectName(vars ? "ToolBar1" : "ToolBar2");
@@ -607,7 +610,7 @@ bool TListEditing::Browse() {
   const std::vector<int> rows = SelectedRows(TObjectList::Variables);
   if (rows.empty()) return false;
   const bool chosen = BrowseVariableFile(w_.Workbench(), rows.front());
-  w_.listVar->viewport()->update();
+  w_.ListView(TObjectList::Variables)->viewport()->update();
   return chosen;
 }
 
@@ -658,20 +661,20 @@ void TListEditing::CreateFromSampleFileClick() {
 }
 
 void TListEditing::LaunchDisplayClick() {
-  LaunchDisplayProgram(w_.Workbench().Prompt(), *starter_, w_.ProgramFolder,
+  LaunchDisplayProgram(w_.Workbench().Prompt(), *starter_, w_.ProgramDir(),
                        CurrentSampleFile(w_.Workbench().CurrentFileName));
 }
 
 void TListEditing::LaunchSensitivityClick() {
-  LaunchSensitivityProgram(w_.Workbench().Prompt(), *starter_, w_.ProgramFolder,
+  LaunchSensitivityProgram(w_.Workbench().Prompt(), *starter_, w_.ProgramDir(),
                            CurrentSampleFile(w_.Workbench().CurrentFileName));
 }
 
 void TListEditing::HelpIndexClick() {
-  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, w_.ProgramFolder, kHelpDocument);
+  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, w_.ProgramDir(), kHelpDocument);
 }
 
-void TListEditing::TutorialClick() { starter_->OpenDocument(w_.ProgramFolder + kTutorialDocument); }
+void TListEditing::TutorialClick() { starter_->OpenDocument(w_.ProgramDir() + kTutorialDocument); }
 
 void TListEditing::HelpTopicClick() {
   const int panel = w_.VisiblePanel();
@@ -680,7 +683,7 @@ void TListEditing::HelpTopicClick() {
                  : panel == PanelDependence ? 30
                  : panel == PanelZoziVor    ? 40
                                             : 1;
-  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, w_.ProgramFolder, ContextHelpTopic(id));
+  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, w_.ProgramDir(), ContextHelpTopic(id));
 }
 
 void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, int targetKind,

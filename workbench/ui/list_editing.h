@@ -31,7 +31,7 @@ class QToolButton;
 namespace tesmira::wb {
 
 class TFrmBatch;
-class TFrmTesmiraMain;
+class IPanelHost;
 class TZoziVorPanel;
 
 // The MIME type of the private clipboard format of an object kind (1..7).
@@ -55,7 +55,7 @@ class TQtProgramStarter : public IProgramStarter {
 class TListEditing : public QObject, public IVariableEditor {
   Q_OBJECT
  public:
-  explicit TListEditing(TFrmTesmiraMain& window);
+  explicit TListEditing(IPanelHost& window);
   ~TListEditing() override;
 
   // Tests hand in a recording starter; the default starts real programs.
@@ -137,7 +137,7 @@ class TListEditing : public QObject, public IVariableEditor {
   void BuildToolbar(TObjectList list);
   void StartDrag(TObjectList list);
 
-  TFrmTesmiraMain& w_;
+  IPanelHost& w_;
   // The two lists and their viewports.
   std::array<QPointer<QObject>, 4> views_;
   TQtProgramStarter qtStarter_;

@@ -76,7 +76,8 @@ TFrmTesmiraMain::~TFrmTesmiraMain() {
   // commands' report sections (the report dialog's). Then the run commands,
   // which use the workbench too and save those sections.
   qDeleteAll(findChildren<QDialog*>(Qt::FindDirectChildrenOnly));
-  delete findChild<TRunCommands*>(QString(), Qt::FindDirectChildrenOnly);
+  delete run_;
+  run_ = nullptr;
 }
 
 void TFrmTesmiraMain::BuildPanels() {
@@ -96,10 +97,11 @@ void TFrmTesmiraMain::BuildPanels() {
   varBox->setContentsMargins(0, 0, 0, 0);
   varBox->addWidget(BuildListPane(panVar_, TObjectList::Variables), 1);
   auto* bar = new TButtonsBar(*this, panVar_);
-  m_formButtonsBar = bar;
+  buttonsBar_ = bar;
+  formButtonsBar = bar;
   NavButtons = bar->Nav;
   butMerge = bar->butMerge;
-  varBox->addWidget(m_formButtonsBar);
+  varBox->addWidget(formButtonsBar);
   stack_->addWidget(panVar_);
 
   panFor_ = new QWidget(stack_);
@@ -197,7 +199,7 @@ void TFrmTesmiraMain::UpdateCaption() {
   // Without a model neither list nor its editor takes input.
   listVar->parentWidget()->setVisible(lists);
   listFor->parentWidget()->setVisible(lists);
-  m_formButtonsBar->setVisible(lists);
+  formButtonsBar->setVisible(lists);
   ShowCaseDescription();
   ViewMenuClick();
   RunReportMenuClick();
@@ -238,9 +240,9 @@ void TFrmTesmiraMain::ChangePanel(int index) {
   }
   panel_ = index;
   if (index == PanelFormulas)
-    static_cast<QVBoxLayout*>(panFor_->layout())->addWidget(m_formButtonsBar);
+    static_cast<QVBoxLayout*>(panFor_->layout())->addWidget(formButtonsBar);
   else if (index == PanelVariables)
-    static_cast<QVBoxLayout*>(panVar_->layout())->addWidget(m_formButtonsBar);
+    static_cast<QVBoxLayout*>(panVar_->layout())->addWidget(formButtonsBar);
   stack_->setCurrentWidget(pages_[index] ? pages_[index] : panEmpty_);
   UpdateMenuItems();
   UpdatePrintItem();

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "panel_host.h"
+#include "report_sections.h"
 #include "services.h"
 #include "settings.h"
 #include "workbench.h"
@@ -35,19 +37,18 @@ class QToolButton;
 
 namespace tesmira::wb {
 
+class TButtonsBar;
 class TDependencePanel;
+class TFormula;
+class TListEditing;
 class TObjectListModel;
+class TRandomVariablesForm;
+class TRunCommands;
 class TFrmLink;
 class TInplaceNameEditor;
 
-// The panels by their index.
-enum TPanelIndex {
-  PanelZoziVor = 0,
-  PanelVariables = 1,
-  PanelFormulas = 2,
-  PanelDependence = 3,
-  PanelReport = 4
-};
+// The model kinds File > New makes: a formula model or a Zozivor model.
+enum class TModelKind { Formula, Zozivor };
 
 // The settings file: "tesmira.INI" beside the executable when that folder
 // is writable, else in the application's configuration folder.
@@ -58,7 +59,44 @@ QStringList AbsoluteArguments(const QStringList& args);
 // The application title the window last set ("m.tsm - Tesmira").
 QString ApplicationTitle();
 
-class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
+// The main window's widgets. They are the window's own (a private base):
+// its panels reach what they need through IPanelHost, and the window tests
+// through TFrmTesmiraMain::TestWidgets.
+struct TMainWidgets {
+  QTableView* listVar = nullptr;
+  QTableView* listFor = nullptr;
+  QListView *listVarNames = nullptr, *listForNames = nullptr;
+  QToolBar *ToolBar1 = nullptr, *ToolBar2 = nullptr;  // above the two lists
+  QToolButton *butVarView = nullptr, *butForView = nullptr;
+  QTextEdit* richReport = nullptr;
+  QLineEdit* edModelDescription = nullptr;
+  QLabel* labModelDescriptionLabel = nullptr;
+  QToolBar* tbMain = nullptr;
+  TInplaceNameEditor* edInplace = nullptr;  // the lists' name editor (F2)
+  QWidget* formButtonsBar = nullptr;
+  std::array<QPushButton*, 4> NavButtons{};
+  QPushButton* butMerge = nullptr;
+  QAction *mitNew = nullptr, *mitNewFormula = nullptr, *mitNewZozivor = nullptr, *mitOpen = nullptr,
+          *mitMerge = nullptr, *mitLink = nullptr, *mitManageLinks = nullptr, *mitExtract = nullptr,
+          *mitExtractAll = nullptr, *mitImportDOS = nullptr, *mitConvertDOS = nullptr,
+          *mitSave = nullptr, *mitSaveAs = nullptr, *mitMergeSel = nullptr, *mitMergeAll = nullptr,
+          *mitExit = nullptr, *mitModelType = nullptr, *mitUndo = nullptr, *mitRedo = nullptr,
+          *mitViewVar = nullptr, *mitViewFor = nullptr, *mitToolbar = nullptr,
+          *mitOptions = nullptr, *mitAbout = nullptr, *toolNew = nullptr, *toolOpen = nullptr,
+          *toolSave = nullptr, *toolVar = nullptr, *toolFun = nullptr, *mitViewDep = nullptr,
+          *mitViewDual = nullptr, *toolDep = nullptr, *toolDual = nullptr, *toolRun = nullptr,
+          *toolRep = nullptr;
+  std::array<QAction*, 4> MRU{};
+  // Run, Dependence and Report start hidden and empty; their commands fill
+  // and show them.
+  QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuModel = nullptr, *mnuRun = nullptr,
+        *mnuDependence = nullptr, *mnuReport = nullptr, *mnuHelp = nullptr;
+};
+
+class TFrmTesmiraMain : public QMainWindow,
+                        public IWorkbenchUi,
+                        public IPanelHost,
+                        private TMainWidgets {
   Q_OBJECT
  public:
   // args: the command line without the program name.
@@ -66,11 +104,11 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
                   const QStringList& args = {}, QWidget* parent = nullptr);
   ~TFrmTesmiraMain() override;
 
-  TWorkbench& Workbench() { return wb_; }
-  const TWorkbenchSettings& Settings() const { return settings_; }
+  TWorkbench& Workbench() override { return wb_; }
+  const TWorkbenchSettings& Settings() const override { return settings_; }
   // The editor frames keep their settings here; they are written at exit.
-  TWorkbenchSettings& MutableSettings() { return settings_; }
-  void SetLinkManager(TFrmLink* link) { link_ = link; }
+  TWorkbenchSettings& MutableSettings() override { return settings_; }
+  void SetLinkManager(TFrmLink* link) override { link_ = link; }
   // Where the run commands and the list editing look for the sibling
   // programs, their scripts, "Pellian/Pellian" and the help documents (ends
   // in "/"): the program's own folder.
@@ -78,35 +116,35 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
 
   // File menu (main_window_files.cpp; Options and About in main_window_menus.cpp).
   bool NewClick();
-  void NewModelOfType(int index);  // 0 formula, 1 ZoziVor
-  void SetModelClick(int index);
+  void NewModelOfType(TModelKind kind);
+  void SetModelClick(TModelKind kind);
   void OpenClick();
-  void OpenGivenFile(const std::string& fileName);
+  void OpenGivenFile(const std::string& fileName) override;
   std::string LoadGivenFile(const std::string& fileName);
   void MRUClick(int entry);
-  void LinkOrMergeClick(bool link);
+  void LinkOrMergeClick(bool link) override;
   void ExtractClick(bool all);
   void ImportDOSClick();
   void ConvertDOSClick();
   void SaveClick();
-  void SaveAsClick(bool fromSimulate = false);
+  void SaveAsClick(bool fromSimulate = false) override;
   void SaveReportDocumentAs();
   bool WriteReportFile(const std::string& name, std::string_view bytes);
   bool SaveCommandEnabled() const;
   void ToolSaveClick();
-  void MergeSelectedClick();
+  void MergeSelectedClick() override;
   void MergeAllClick();
   void ManageLinksClick();
   void FileMenuClick();
   // File > "Print..." prints the report: enabled while the report is shown.
   void UpdatePrintItem();
-  void OptionsClick();
+  void OptionsClick() override;
   void AboutClick();
   void ExitClick();
   bool AddToMRU(const std::string& name);
   void ResetAfterLoad(bool loaded, bool isNew);
   // Asks to save a generated report before it is discarded; false: stop.
-  bool ConfirmDiscardReport(bool ask, bool quitting);
+  bool ConfirmDiscardReport(bool ask, bool quitting) override;
   // The command line, run once at the first showing (main_window_command_line.cpp).
   bool ShowLogoAllowed() const;
   void ProcessCommandLine();
@@ -129,11 +167,11 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   // pending edit is committed (the in-place name editor keeps it off).
   void CommitActiveEdit();
 
-  void ChangePanel(int index);
-  int VisiblePanel() const { return panel_; }
+  void ChangePanel(int index) override;
+  int VisiblePanel() const override { return panel_; }
   void ShowIndexColumn(bool show);
-  void SyncSelection(bool toModel);
-  void Navigate(int tag);  // the button bar's |< < > >|
+  void SyncSelection(bool toModel) override;
+  void Navigate(TNavigate step) override;  // the button bar's |< < > >|
 
   // IWorkbenchUi
   void UpdateView(unsigned mask) override;
@@ -152,10 +190,26 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   IDependenceTree& DependenceTree() override;
   std::vector<void*> MatrixNodes() override;
 
+  // IPanelHost (main_window_parts.cpp)
+  QWidget& Window() override { return *this; }
+  const std::string& ProgramDir() const override { return ProgramFolder; }
+  QTableView* ListView(TObjectList list) const override { return ListOf(list); }
+  QListView* NamesView(TObjectList list) const override;
+  QToolBar* ListToolBar(TObjectList list) const override;
+  QMenu* Menu(TWindowMenu menu) const override;
+  void AddBeforeRecentFiles(QAction* action) override;
+  QAction* Tool(TWindowTool tool) const override;
+  TReportPane ReportPane() override;
+  TListEditing* ListEditing() const override { return editing_; }
+  TRunCommands* RunCommands() const override { return run_; }
+  TFormula* FormulaFrame() const override { return formulaFrame_; }
+  TRandomVariablesForm* VariableFrame() const override { return variableFrame_; }
+  TButtonsBar* ButtonsBar() const override { return buttonsBar_; }
+
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).
   void SetPanelPage(int index, QWidget* page);
-  QWidget* PanelPage(int index) const;
+  QWidget* PanelPage(int index) const override;
 
   // ---- pieces that later commands fill, each in its own source file ----
   // main_window_dependence.cpp: the Dependence menu and panel.
@@ -166,7 +220,7 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   void LeaveDependencePanel();                // ChangePanel, the dependence panel was visible
   void EnterDependencePanel();                // ChangePanel to the dependence panel
   void ResetDependenceAfterLoad(bool isNew);  // ResetAfterLoad: grid, structure, buttons
-  TDependencePanel* DependencePanel() const;
+  TDependencePanel* DependencePanel() const override;
   // main_window_run.cpp: the Run and Report menus.
   void BuildRunAndReport();   // at creation: mnuRun, mnuReport, toolRun, toolRep
   void RunReportMenuClick();  // UpdateView 0x001: the two menus' item enabling
@@ -181,40 +235,15 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   void BuildHelpAndClipboard();  // at creation: formats, Help menu items
   bool ClearPrivateClipboard();  // before the window closes; false keeps it open
 
-  // Controls the tests reach.
-  QTableView* listVar = nullptr;
-  QTableView* listFor = nullptr;
-  QListView *listVarNames = nullptr, *listForNames = nullptr;
-  QToolBar *ToolBar1 = nullptr, *ToolBar2 = nullptr;  // above the two lists
-  QToolButton *butVarView = nullptr, *butForView = nullptr;
-  QTextEdit* richReport = nullptr;
-  int ReportTag = 0;  // 0 empty, else the report's output format + 1
+  // For the window tests only: the window's widgets.
+  const TMainWidgets& TestWidgets() const { return *this; }
+
+  // The report pane's state (its widget is the window's own).
+  TReportTag ReportTag = TReportTag::Empty;
   // The office document of the last office report, where it is kept.
   std::string ReportDocument;
   // The bytes of the last rich-text report, saved as they are.
   std::string LastReportStream;
-  QLineEdit* edModelDescription = nullptr;
-  QLabel* labModelDescriptionLabel = nullptr;
-  QToolBar* tbMain = nullptr;
-  TInplaceNameEditor* edInplace = nullptr;  // the lists' name editor (F2)
-  QWidget* m_formButtonsBar = nullptr;
-  std::array<QPushButton*, 4> NavButtons{};
-  QPushButton* butMerge = nullptr;
-  QAction *mitNew = nullptr, *mitNewFormula = nullptr, *mitNewZozivor = nullptr, *mitOpen = nullptr,
-          *mitMerge = nullptr, *mitLink = nullptr, *mitManageLinks = nullptr, *mitExtract = nullptr,
-          *mitExtractAll = nullptr, *mitImportDOS = nullptr, *mitConvertDOS = nullptr,
-          *mitSave = nullptr, *mitSaveAs = nullptr, *mitMergeSel = nullptr, *mitMergeAll = nullptr,
-          *mitExit = nullptr, *mitModelType = nullptr, *mitUndo = nullptr, *mitRedo = nullptr,
-          *mitViewVar = nullptr, *mitViewFor = nullptr, *mitToolbar = nullptr,
-          *mitOptions = nullptr, *mitAbout = nullptr, *toolNew = nullptr, *toolOpen = nullptr,
-          *toolSave = nullptr, *toolVar = nullptr, *toolFun = nullptr, *mitViewDep = nullptr,
-          *mitViewDual = nullptr, *toolDep = nullptr, *toolDual = nullptr, *toolRun = nullptr,
-          *toolRep = nullptr;
-  std::array<QAction*, 4> MRU{};
-  // Run, Dependence and Report start hidden and empty; their commands fill
-  // and show them.
-  QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuModel = nullptr, *mnuRun = nullptr,
-        *mnuDependence = nullptr, *mnuReport = nullptr, *mnuHelp = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -270,6 +299,12 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi {
   std::array<QWidget*, 5> pages_{};  // by panel index
   TObjectListModel *varModel_ = nullptr, *forModel_ = nullptr;
   TFrmLink* link_ = nullptr;
+  // The parts the panels reach through IPanelHost, made in the constructor.
+  TListEditing* editing_ = nullptr;
+  TRunCommands* run_ = nullptr;
+  TFormula* formulaFrame_ = nullptr;
+  TRandomVariablesForm* variableFrame_ = nullptr;
+  TButtonsBar* buttonsBar_ = nullptr;
   const QEvent* keyUpEvent_ = nullptr;  // the key release seen last, and where
   QPointer<QWidget> keyUpFirst_;
 };

@@ -61,7 +61,7 @@ void TFrmTesmiraMain::ProcessCommandLine() {
     if (QFileInfo(args_[0]).isFile()) OpenGivenFile(args_[0].toStdString());
   } else if (!ShowLogoAllowed()) {
     if (!NewClick()) return;
-    SetModelClick(0);
+    SetModelClick(TModelKind::Formula);
     CreateVariablesFromSampleFile(QFileInfo(args_[1]).absoluteFilePath().toStdString());
     UpdateView(ViewAfterLoad);
     ChangePanel(PanelFormulas);

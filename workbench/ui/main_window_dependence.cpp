@@ -62,17 +62,20 @@ void TFrmTesmiraMain::BuildDependence() {
   };
   panel->BuildMenu(mnuDependence);
   mnuDependence->menuAction()->setVisible(true);
-  // The tree's sort order as stored (0 ascending, 1 descending, 2 not
-  // sorted); without a stored order the tree is not sorted. The settings are
-  // read after the panels are built, so the file is asked here.
+  // The tree's sort order as stored; without a stored order the tree is not
+  // sorted. The settings are read after the panels are built, so the file is
+  // asked here.
   common::TIniFile ini(settingsPath_.toStdString());
-  panel->DepTreeSort = std::clamp(ini.ReadInteger("DepWindow", "TreeSort", 2), 0, 2);
-  panel->SortChanged = [this](int mode) { settings_.TreeSort = TreeSortSettingOfMode(mode); };
+  panel->DepTreeSort =
+      static_cast<TDepTreeSort>(std::clamp(ini.ReadInteger("DepWindow", "TreeSort", 2), 0, 2));
+  panel->SortChanged = [this](int mode) {
+    settings_.TreeSort = static_cast<int>(TreeSortSettingOfMode(mode));
+  };
 }
 
 void TFrmTesmiraMain::UpdateDependenceView() {
   TDependencePanel* panel = DependencePanel();
-  settings_.TreeSort = panel->DepTreeSort;
+  settings_.TreeSort = static_cast<int>(panel->DepTreeSort);
   // The buttons keep the mode the analyst chose: vine mode may hold a tree
   // (which the type combo can convert) or no structure at all.
   panel->FillDependenceView();

@@ -36,7 +36,7 @@ const char* const kModelSaveFilter = "Tesmira model files (.tsm)|*.tsm";
 
 bool TFrmTesmiraMain::ConfirmDiscardReport(bool ask, bool quitting) {
   const QString ending = quitting ? "quitting the program?" : "discarding it?";
-  if (ask && richReport->document()->lineCount() > 2 && ReportTag > 0 &&
+  if (ask && richReport->document()->lineCount() > 2 && ReportTag != TReportTag::Empty &&
       richReport->document()->isModified()) {
     TAnswer a = wb_.Prompt().Ask(TMessageKind::Confirmation,
                                  "Do you wish to save the report before " + ending.toStdString(),
@@ -52,7 +52,7 @@ bool TFrmTesmiraMain::ConfirmDiscardReport(bool ask, bool quitting) {
   }
   richReport->setPlainText(kEmptyReport);
   richReport->document()->setModified(false);
-  ReportTag = 0;
+  ReportTag = TReportTag::Empty;
   return true;
 }
 
@@ -65,12 +65,12 @@ bool TFrmTesmiraMain::NewClick() {
   return true;
 }
 
-void TFrmTesmiraMain::NewModelOfType(int index) {
-  if (NewClick()) SetModelClick(index);
+void TFrmTesmiraMain::NewModelOfType(TModelKind kind) {
+  if (NewClick()) SetModelClick(kind);
 }
 
-void TFrmTesmiraMain::SetModelClick(int index) {
-  const int type = index == 0 ? 2 : 3;
+void TFrmTesmiraMain::SetModelClick(TModelKind kind) {
+  const int type = kind == TModelKind::Formula ? 2 : 3;
   if (type == GetHeaderModelType()) return;
   SetHeaderModelType(type);
   UpdateView(ViewAfterModelType);
@@ -307,7 +307,7 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
     return;
   }
   if (target == TSaveAsTarget::Report) {
-    const bool plain = ReportTag != 2;
+    const bool plain = ReportTag != TReportTag::Rtf;
     TFileDialogOptions options;
     options.Title = "Save Tesmira Report";
     options.Filter = plain
@@ -419,7 +419,7 @@ void TFrmTesmiraMain::FileMenuClick() {
   mitModelType->setEnabled(open);
   mitSave->setEnabled(SaveCommandEnabled());
   mitSaveAs->setEnabled(open && (input || (wb_.CurrentFileKind == FileKindOutputFile &&
-                                           ReportTag >= 1 && ReportTag <= 3)));
+                                           ReportTag != TReportTag::Empty)));
   const bool anySelection = HasSelection(listVar) || HasSelection(listFor);
   mitExtractAll->setEnabled(open && anySelection && input && !report);
   QTableView* list = CurrentList();

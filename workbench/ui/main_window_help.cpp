@@ -10,15 +10,14 @@
 namespace tesmira::wb {
 
 void TFrmTesmiraMain::BuildHelpAndClipboard() {
-  new TListEditing(*this);
+  editing_ = new TListEditing(*this);
   edInplace = new TInplaceNameEditor(*this);
-  InstallVariableFrame(*this);
-  InstallFormulaFrame(*this);
+  variableFrame_ = InstallVariableFrame(*this);
+  formulaFrame_ = InstallFormulaFrame(*this);
 }
 
 bool TFrmTesmiraMain::ClearPrivateClipboard() {
-  auto* editing = findChild<TListEditing*>("ListEditing");
-  return editing == nullptr || editing->ClearPrivateClipboard();
+  return editing_ == nullptr || editing_->ClearPrivateClipboard();
 }
 
 }  // namespace tesmira::wb

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "formula_frame.h"
 #include "inplace_name_editor.h"
@@ -188,7 +189,7 @@ void TFrmTesmiraMain::ListClick(TObjectList list) {
   // The formula frame shows the model as it is now: a variable renamed since
   // it was filled reaches its texts and symbols.
   if (list == TObjectList::Formulas)
-    if (auto* frame = findChild<TFormula*>("FormulaFrame")) frame->Reload();
+    if (formulaFrame_) formulaFrame_->Reload();
   EditMenuClick();
 }
 
@@ -212,7 +213,7 @@ void TFrmTesmiraMain::SyncSelection(bool toModel) {
   }
 }
 
-void TFrmTesmiraMain::Navigate(int tag) {
+void TFrmTesmiraMain::Navigate(TNavigate step) {
   QTableView* list = CurrentList();
   if (!list) return;
   const int count = list->model()->rowCount();
@@ -221,9 +222,15 @@ void TFrmTesmiraMain::Navigate(int tag) {
   int a = HasSelection(list) && current.isValid() ? current.row() : 0;
   if (HasSelection(list) && !list->selectionModel()->isRowSelected(a, {}))
     a = list->selectionModel()->selectedRows().front().row();
-  if (tag == 2 && a >= count - 1) return;
-  if (tag == 1 && a == 0) return;
-  const int target = tag == 0 ? 0 : tag == 1 ? a - 1 : tag == 2 ? a + 1 : count - 1;
+  if (step == TNavigate::Next && a >= count - 1) return;
+  if (step == TNavigate::Previous && a == 0) return;
+  int target = count - 1;
+  switch (step) {
+    case TNavigate::First: target = 0; break;
+    case TNavigate::Previous: target = a - 1; break;
+    case TNavigate::Next: target = a + 1; break;
+    case TNavigate::Last: break;
+  }
   list->clearSelection();
   list->selectRow(target);
   ListClick(list == listVar ? TObjectList::Variables : TObjectList::Formulas);
@@ -251,7 +258,7 @@ bool TFrmTesmiraMain::eventFilter(QObject* watched, QEvent* event) {
   if ((vars || fors) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) {
-      Navigate(key->key() == Qt::Key_PageUp ? 1 : 2);
+      Navigate(key->key() == Qt::Key_PageUp ? TNavigate::Previous : TNavigate::Next);
       return true;
     }
     if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
@@ -268,18 +275,18 @@ bool TFrmTesmiraMain::KeyUpSteps(QWidget* target, QKeyEvent* key) {
   const bool inList = qobject_cast<QAbstractItemView*>(target) != nullptr;
   const bool inEdit = qobject_cast<QLineEdit*>(target) || qobject_cast<QPlainTextEdit*>(target) ||
                       qobject_cast<QTextEdit*>(target) || qobject_cast<QAbstractSpinBox*>(target);
-  int tag = -1;
-  if (!inList && key->key() == Qt::Key_PageUp) tag = 1;
-  if (!inList && key->key() == Qt::Key_PageDown) tag = 2;
-  if (!inEdit && !inList && key->key() == Qt::Key_Home) tag = 0;
-  if (!inEdit && !inList && key->key() == Qt::Key_End) tag = 3;
-  if (tag < 0) return false;
+  std::optional<TNavigate> step;
+  if (!inList && key->key() == Qt::Key_PageUp) step = TNavigate::Previous;
+  if (!inList && key->key() == Qt::Key_PageDown) step = TNavigate::Next;
+  if (!inEdit && !inList && key->key() == Qt::Key_Home) step = TNavigate::First;
+  if (!inEdit && !inList && key->key() == Qt::Key_End) step = TNavigate::Last;
+  if (!step) return false;
   // The focused control first commits its edit, as on Enter.
   if (target) {
     QKeyEvent enter(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
   }
-  Navigate(tag);
+  Navigate(*step);
   return true;
 }
 

@@ -68,14 +68,16 @@ void TFrmTesmiraMain::BuildFileMenu() {
   mitNew = AddMenuItem(mnuFile, "New Tesmira Model", [this] { NewClick(); });
   mitNew->setVisible(false);
   mitNewFormula = AddMenuItem(
-      mnuFile, "New &Formula Model", [this] { NewModelOfType(0); }, QKeySequence("Ctrl+N"));
+      mnuFile, "New &Formula Model", [this] { NewModelOfType(TModelKind::Formula); },
+      QKeySequence("Ctrl+N"));
   mitNewZozivor = AddMenuItem(
-      mnuFile, "New &Zozivor Model", [this] { NewModelOfType(1); }, QKeySequence("Ctrl+D"));
+      mnuFile, "New &Zozivor Model", [this] { NewModelOfType(TModelKind::Zozivor); },
+      QKeySequence("Ctrl+D"));
   QMenu* typeMenu = mnuFile->addMenu("Model Type");
   mitModelType = typeMenu->menuAction();
   mitModelType->setVisible(false);
-  AddMenuItem(typeMenu, "Formula", [this] { SetModelClick(0); });
-  AddMenuItem(typeMenu, "Zozivor", [this] { SetModelClick(1); });
+  AddMenuItem(typeMenu, "Formula", [this] { SetModelClick(TModelKind::Formula); });
+  AddMenuItem(typeMenu, "Zozivor", [this] { SetModelClick(TModelKind::Zozivor); });
   mnuFile->addSeparator();
   mitOpen = AddMenuItem(
       mnuFile, "Open Tesmira File...", [this] { OpenClick(); }, QKeySequence("Ctrl+O"));
@@ -165,7 +167,7 @@ void TFrmTesmiraMain::BuildMainToolbar() {
   tbMain = addToolBar("tbMain");
   tbMain->setObjectName("tbMain");
   tbMain->setMovable(false);
-  toolNew = tbMain->addAction("New", this, [this] { NewModelOfType(0); });
+  toolNew = tbMain->addAction("New", this, [this] { NewModelOfType(TModelKind::Formula); });
   toolOpen = tbMain->addAction("Open", this, [this] { OpenClick(); });
   toolSave = tbMain->addAction("Save", this, [this] { ToolSaveClick(); });
   tbMain->addSeparator();

@@ -4,22 +4,22 @@
 
 namespace tesmira::wb {
 
-void TFrmTesmiraMain::BuildRunAndReport() { new TRunCommands(*this, wb_, settingsPath_); }
+void TFrmTesmiraMain::BuildRunAndReport() { run_ = new TRunCommands(*this, wb_, settingsPath_); }
 
 void TFrmTesmiraMain::RunReportMenuClick() {
-  if (auto* run = findChild<TRunCommands*>()) run->MenuClick();
+  if (run_) run_->MenuClick();
 }
 
 void TFrmTesmiraMain::ClearUserDefinedQuantiles() {
-  if (auto* run = findChild<TRunCommands*>()) run->ClearUserDefinedQuantiles();
+  if (run_) run_->ClearUserDefinedQuantiles();
 }
 
 void TFrmTesmiraMain::OpenOutputFile() {
-  if (auto* run = findChild<TRunCommands*>()) run->ReportGenerateClick();
+  if (run_) run_->ReportGenerateClick();
 }
 
 void TFrmTesmiraMain::SimulateSampleFile() {
-  if (auto* run = findChild<TRunCommands*>()) run->SimulateClick();
+  if (run_) run_->SimulateClick();
 }
 
 }  // namespace tesmira::wb

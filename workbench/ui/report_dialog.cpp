@@ -251,20 +251,10 @@ QWidget* TFrmReport::BuildOutput() {
   chkLineBreaks = new QCheckBox("Force Table Breaks", page);
   chkLineBreaks->setObjectName("chkLineBreaks");
   l->addWidget(chkLineBreaks);
-  panWord = new QWidget(page);
-  panWord->setObjectName("panWord");
-  auto* w = new QHBoxLayout(panWord);
-  w->addWidget(new QLabel("Document Template (*.DOT):", panWord));
-  labTemplate = new QLabel("(none)", panWord);
-  labTemplate->setObjectName("labTemplate");
-  w->addWidget(labTemplate, 1);
-  butTemplate = new QPushButton("Browse...", panWord);
-  butTemplate->setObjectName("butTemplate");
-  w->addWidget(butTemplate);
-  l->addWidget(panWord);
+  // The office document applies no template, so none is chosen here (the
+  // "WordTemplate" setting is kept as it is).
   l->addStretch(1);
   connect(chkLineBreaks, &QCheckBox::toggled, this, [this](bool on) { sections_.LineBreaks = on; });
-  connect(butTemplate, &QPushButton::clicked, this, [this] { ChooseTemplate(); });
   return page;
 }
 
@@ -278,14 +268,6 @@ QWidget* TFrmReport::BuildFonts() {
                          {"butSetFont", "Set Font...", &butSetFont},
                          {"butRemoveFont", "Remove", &butRemoveFont},
                          {"butResetFonts", "Reset All", &butResetFonts}}});
-  // The office document reads no template styles, so the note stays hidden.
-  labWordNote = new QLabel(
-      "Note: Font style described in Word Style with same name as one of the above sections "
-      "will be used instead of here defined.",
-      page);
-  labWordNote->setWordWrap(true);
-  labWordNote->setVisible(false);
-  v->addWidget(labWordNote);
   connect(butAddFont, &QPushButton::clicked, this, [this] {
     QMenu menu(this);
     for (int id = 2; id <= 22; ++id) {
@@ -318,7 +300,6 @@ void TFrmReport::PrepareReportDialog() {
   ContentChanged();
   OutputChanged();
   chkLineBreaks->setChecked(sections_.LineBreaks);
-  labTemplate->setText(sections_.WordTemplate.empty() ? "(none)" : Q(sections_.WordTemplate));
   sections_.UpdateInclusion();
   RefreshFormatList();
   RefreshFontList();
@@ -422,35 +403,19 @@ bool TFrmReport::IsSampleChecked(const std::string& name, bool rows) const {
   return i < 0 || items.Items[static_cast<std::size_t>(i)].Checked;
 }
 
-int TFrmReport::SelectedOutputFormat() const {
-  return radPlain->isChecked() ? 0 : radWord->isChecked() ? 2 : 1;
+TReportFormat TFrmReport::SelectedOutputFormat() const {
+  return radPlain->isChecked()  ? TReportFormat::PlainText
+         : radWord->isChecked() ? TReportFormat::OfficeDocument
+                                : TReportFormat::Rtf;
 }
 
 void TFrmReport::OutputChanged() {
-  sections_.Format = SelectedOutputFormat();
-  // The office document applies no template, so its choice is not offered
-  // (the "WordTemplate" setting is kept as it is).
-  panWord->setVisible(false);
+  sections_.Format = static_cast<int32_t>(SelectedOutputFormat());
   tabs->setTabVisible(tabs->indexOf(tabFonts), sections_.Format != 0);
 }
 
-void TFrmReport::ChooseTemplate() {
-  TFileDialogOptions o;
-  o.Title = "Select Document Template";
-  o.Filter =
-      "Document Templates (*.dot *.ott *.dotx)|*.dot;*.ott;*.dotx|Word Documents "
-      "(*.doc)|*.doc";
-  o.InitialName = ChangeFileExt(sections_.WordTemplate, "");
-  std::vector<std::string> names;
-  if (wb_.Chooser().ChooseOpen(o, names) && !names.empty())
-    sections_.WordTemplate = names[0];
-  else
-    sections_.WordTemplate.clear();
-  labTemplate->setText(sections_.WordTemplate.empty() ? "(none)" : Q(sections_.WordTemplate));
-}
-
 void TFrmReport::GenerateClick() {
-  const int format = SelectedOutputFormat();
+  const TReportFormat format = SelectedOutputFormat();
   setWindowTitle("Generating Report...");
   QCoreApplication::processEvents();
   try {

@@ -34,15 +34,15 @@ class TFrmReport : public QDialog {
   TFrmReport(TWorkbench& wb, TRepSections& sections, QWidget* parent = nullptr);
 
   // Writes the report in a format into the report panel (the run commands).
-  std::function<void(int format)> Generate;
+  std::function<void(TReportFormat format)> Generate;
   // Generates one section into a preview pane (format, section, pane).
-  std::function<void(int format, int section, QTextEdit* pane)> Preview;
+  std::function<void(TReportFormat format, int section, QTextEdit* pane)> Preview;
   // Run instead of exec() of the Format and Font dialogs (tests).
   std::function<int(TFrmFormat&)> ExecFormat;
   std::function<int(TFontTsmDialog&)> ExecFont;
 
   void PrepareReportDialog();
-  int SelectedOutputFormat() const;
+  TReportFormat SelectedOutputFormat() const;
   bool IsSampleChecked(const std::string& name, bool rows) const;
   void ContentChanged();
   void GenerateClick();
@@ -61,16 +61,15 @@ class TFrmReport : public QDialog {
 
   QTabWidget* tabs = nullptr;
   QListWidget *chkContent = nullptr, *listSelSamp = nullptr, *listSelSamp2 = nullptr;
-  QLabel *labWarning = nullptr, *labCorrelation = nullptr, *labTemplate = nullptr,
-         *labWordNote = nullptr;
+  QLabel *labWarning = nullptr, *labCorrelation = nullptr;
   QTreeWidget *listFormat = nullptr, *listFont = nullptr;
   QPushButton *butAddFormat = nullptr, *butSetFormat = nullptr, *butRemoveFormat = nullptr,
               *butResetFormats = nullptr, *butAddFont = nullptr, *butSetFont = nullptr,
-              *butRemoveFont = nullptr, *butResetFonts = nullptr, *butTemplate = nullptr,
-              *butGenerate = nullptr, *butClose = nullptr;
+              *butRemoveFont = nullptr, *butResetFonts = nullptr, *butGenerate = nullptr,
+              *butClose = nullptr;
   QRadioButton *radPlain = nullptr, *radRtf = nullptr, *radWord = nullptr;
   QCheckBox* chkLineBreaks = nullptr;
-  QWidget *panWord = nullptr, *tabFonts = nullptr;
+  QWidget* tabFonts = nullptr;
 
  private:
   QWidget* BuildContent();
@@ -83,7 +82,6 @@ class TFrmReport : public QDialog {
   void SelectionCommand(QListWidget* list, TSelectionCommand command);
   void SortCommand(QListWidget* list, int order);
   void OutputChanged();
-  void ChooseTemplate();
   int SelectedEntryId(QTreeWidget* list) const;
   bool ModelEmpty() const;
 

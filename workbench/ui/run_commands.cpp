@@ -23,8 +23,8 @@
 #include "hand_over_windows.h"
 #include "ini_file.h"
 #include "list_editing.h"
-#include "main_window.h"
 #include "model_helpers.h"
+#include "panel_host.h"
 #include "report_dialog.h"
 #include "report_printer.h"
 #include "rtf_reader.h"
@@ -129,13 +129,13 @@ void TTextEditReportTarget::SetCaret(int64_t position) {
 
 // ---- the commands ----------------------------------------------------------------------
 
-TRunCommands::TRunCommands(TFrmTesmiraMain& window, TWorkbench& wb, QString settingsPath)
-    : QObject(&window),
+TRunCommands::TRunCommands(IPanelHost& window, TWorkbench& wb, QString settingsPath)
+    : QObject(&window.Window()),
       Starter(std::make_unique<TQtProgramStarter>()),
       w_(window),
       wb_(wb),
       settingsPath_(std::move(settingsPath)),
-      handOver_(std::make_unique<TPellianWindows>(window)) {
+      handOver_(std::make_unique<TPellianWindows>(window.Window())) {
   setObjectName("RunCommands");
   if (!settingsPath_.isEmpty()) {
     common::TIniFile ini(settingsPath_.toStdString());
@@ -162,7 +162,7 @@ void TRunCommands::Build() {
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  QMenu* run = w_.mnuRun;
+  QMenu* run = w_.Menu(TWindowMenu::Run);
   // Simulate heads the menu; the sibling programs' items are the list
   // editing's.
   QAction* first = run->actions().isEmpty() ? nullptr : run->actions().front();
@@ -174,7 +174,7 @@ void TRunCommands::Build() {
   run->menuAction()->setVisible(true);
   connect(run, &QMenu::aboutToShow, this, [this] { MenuClick(); });
 
-  QMenu* rep = w_.mnuReport;
+  QMenu* rep = w_.Menu(TWindowMenu::Report);
   mitReportGen = add(rep, "Generate...", [this] { ReportGenerateClick(); });
   mitReportView = add(rep, "&View", [this] { ReportViewClick(); });
   rep->addSeparator();
@@ -183,18 +183,17 @@ void TRunCommands::Build() {
   rep->menuAction()->setVisible(true);
   connect(rep, &QMenu::aboutToShow, this, [this] { MenuClick(); });
 
-  mitModelRun = add(w_.mnuModel, "Run", [this] { SimulateClick(); });
+  mitModelRun = add(w_.Menu(TWindowMenu::Model), "Run", [this] { SimulateClick(); });
   // File > Print... comes before the recent files.
   mitFilePrint = new QAction("Print...", this);
   mitFilePrint->setObjectName("mitFilePrint");
   mitFilePrint->setEnabled(w_.VisiblePanel() == PanelReport);
   mitFilePrint->setShortcut(QKeySequence("Ctrl+P"));
   connect(mitFilePrint, &QAction::triggered, this, [this] { PrintClick(false); });
-  w_.mnuFile->insertAction(w_.MRU[0], mitFilePrint);
-  w_.mnuFile->insertSeparator(w_.MRU[0]);
+  w_.AddBeforeRecentFiles(mitFilePrint);
 
   // The belief-net items of the Dependence menu.
-  QMenu* dep = w_.mnuDependence;
+  QMenu* dep = w_.Menu(TWindowMenu::Dependence);
   QMenu* addNew = nullptr;
   QMenu* exportMenu = nullptr;
   for (QAction* a : dep->actions())
@@ -210,18 +209,18 @@ void TRunCommands::Build() {
 
   // The toolbar's places for Simulate and the report view (checkable: shown
   // pressed while the report panel is shown) take their commands.
-  connect(w_.toolRun, &QAction::triggered, this, [this] { SimulateClick(); });
-  w_.toolRun->setObjectName("toolRun");
-  w_.toolRun->setVisible(true);
-  connect(w_.toolRep, &QAction::triggered, this, [this] { ReportViewClick(); });
-  w_.toolRep->setObjectName("toolRep");
-  w_.toolRep->setVisible(true);
-  w_.toolRep->setEnabled(false);
+  connect(w_.Tool(TWindowTool::Run), &QAction::triggered, this, [this] { SimulateClick(); });
+  w_.Tool(TWindowTool::Run)->setObjectName("toolRun");
+  w_.Tool(TWindowTool::Run)->setVisible(true);
+  connect(w_.Tool(TWindowTool::Report), &QAction::triggered, this, [this] { ReportViewClick(); });
+  w_.Tool(TWindowTool::Report)->setObjectName("toolRep");
+  w_.Tool(TWindowTool::Report)->setVisible(true);
+  w_.Tool(TWindowTool::Report)->setEnabled(false);
   BuildReportPopup();
 }
 
 void TRunCommands::BuildReportPopup() {
-  QTextEdit* pane = w_.richReport;
+  QTextEdit* pane = w_.ReportPane().Pane;
   popRichReport = new QMenu(pane);
   popRichReport->setObjectName("popRichReport");
   auto add = [this, pane](const QString& text, auto slot, const QKeySequence& key = {}) {
@@ -259,27 +258,28 @@ void TRunCommands::MenuClick() {
   mitSimulate->setEnabled(wb_.FileOpen);
   mitModelRun->setEnabled(wb_.FileOpen);
   mitNewBbn->setEnabled(wb_.FileOpen && kind != FileKindSampleFile);
-  w_.toolRun->setEnabled(mitSimulate->isEnabled() && w_.mnuRun->isEnabled());
+  w_.Tool(TWindowTool::Run)
+      ->setEnabled(mitSimulate->isEnabled() && w_.Menu(TWindowMenu::Run)->isEnabled());
   mitReportGen->setEnabled(kind == FileKindOutputFile || wb_.ReportAvailable);
   const bool reportPanel = w_.VisiblePanel() == PanelReport;
   mitReportPrint->setEnabled(reportPanel);
   mitReportSaveAs->setEnabled(reportPanel);
   // A generated report (of a run or of an opened output file) can be viewed.
-  const bool viewable = wb_.ReportAvailable || w_.ReportTag > 0;
+  const bool viewable = wb_.ReportAvailable || *w_.ReportPane().Tag != TReportTag::Empty;
   mitReportView->setEnabled(viewable);
-  w_.toolRep->setEnabled(viewable);
+  w_.Tool(TWindowTool::Report)->setEnabled(viewable);
 }
 
 TFrmSimulation& TRunCommands::SimulationDialog() {
   if (!simulation_) {
-    simulation_ = new TFrmSimulation(wb_, &w_, settingsPath_, &w_);
+    simulation_ = new TFrmSimulation(wb_, &w_.Window(), settingsPath_, &w_.Window());
     simulation_->Launch = [this](TSiblingProgram program, const std::string& file) {
       if (program == TSiblingProgram::Display)
-        LaunchDisplayProgram(wb_.Prompt(), *Starter, w_.ProgramFolder, file);
+        LaunchDisplayProgram(wb_.Prompt(), *Starter, w_.ProgramDir(), file);
       else if (program == TSiblingProgram::Sensitivity)
-        LaunchSensitivityProgram(wb_.Prompt(), *Starter, w_.ProgramFolder, file);
+        LaunchSensitivityProgram(wb_.Prompt(), *Starter, w_.ProgramDir(), file);
       else
-        LaunchProbabilisticInversion(wb_.Prompt(), *Starter, w_.ProgramFolder, file);
+        LaunchProbabilisticInversion(wb_.Prompt(), *Starter, w_.ProgramDir(), file);
     };
   }
   return *simulation_;
@@ -287,9 +287,10 @@ TFrmSimulation& TRunCommands::SimulationDialog() {
 
 TFrmReport& TRunCommands::ReportDialog() {
   if (!report_) {
-    report_ = new TFrmReport(wb_, Sections, &w_);
-    report_->Generate = [this](int format) {
-      TPanelReportTarget target(w_.richReport, &w_.LastReportStream);
+    report_ = new TFrmReport(wb_, Sections, &w_.Window());
+    report_->Generate = [this](TReportFormat format) {
+      const TReportPane pane = w_.ReportPane();
+      TPanelReportTarget target(pane.Pane, pane.Stream);
       TReportContext ctx;
       ctx.sections = &Sections;
       ctx.modelFileName = wb_.CurrentFileName;
@@ -308,7 +309,7 @@ TFrmReport& TRunCommands::ReportDialog() {
       // Whatever happens the panel shows what there is; only a written
       // report changes its tag.
       try {
-        wb::GenerateReport(format, 0, target, ctx);
+        wb::GenerateReport(static_cast<int>(format), 0, target, ctx);
       } catch (const TConversionCancelled&) {
         // The user's own choice: nothing was made, the panel keeps its report.
         MenuClick();
@@ -318,24 +319,24 @@ TFrmReport& TRunCommands::ReportDialog() {
         w_.ChangePanel(PanelReport);
         throw;
       }
-      w_.ReportTag = format + 1;
-      w_.ReportDocument = document;
+      *pane.Tag = ReportTagOf(format);
+      *pane.Document = document;
       // Only a full RTF report is kept as its bytes: the others may be edited.
-      w_.richReport->setReadOnly(format == 1);
+      pane.Pane->setReadOnly(format == TReportFormat::Rtf);
       MenuClick();
       w_.ChangePanel(PanelReport);
-      if (format == 2 && !opened)
+      if (format == TReportFormat::OfficeDocument && !opened)
         wb_.Prompt().Show(TMessageKind::Warning,
                           "No application could open the report document " + document + ".");
     };
-    report_->Preview = [this](int format, int section, QTextEdit* pane) {
+    report_->Preview = [this](TReportFormat format, int section, QTextEdit* pane) {
       TTextEditReportTarget target(pane);
       TReportContext ctx;
       ctx.sections = &Sections;
       ctx.modelFileName = wb_.CurrentFileName;
       ctx.measureText = &TextPoints;
       ctx.targetIsReportPanel = false;
-      wb::GenerateReport(format, section, target, ctx);
+      wb::GenerateReport(static_cast<int>(format), section, target, ctx);
     };
   }
   return *report_;
@@ -346,7 +347,7 @@ std::string TRunCommands::ConvertWithProgress(const std::string& rtf) {
   // Cancel ends the conversion.
   QWidget* owner = QApplication::activeModalWidget();
   QProgressDialog progress("Converting the report with the word processor...", "Cancel", 0, 0,
-                           owner ? owner : &w_);
+                           owner ? owner : &w_.Window());
   progress.setObjectName("ConversionProgress");
   progress.setWindowTitle("Report");
   progress.setWindowModality(Qt::WindowModal);
@@ -378,7 +379,7 @@ void TRunCommands::ReportGenerateClick() {
 }
 
 void TRunCommands::ReportViewClick() {
-  if (!wb_.ReportAvailable && w_.ReportTag <= 0) return;
+  if (!wb_.ReportAvailable && *w_.ReportPane().Tag == TReportTag::Empty) return;
   w_.ChangePanel(PanelReport);
 }
 
@@ -390,18 +391,19 @@ void TRunCommands::PrintClick(bool fromPane) {
   if (ChoosePrinter) {
     if (!ChoosePrinter(printer)) return;
   } else {
-    QPrintDialog dialog(&printer, &w_);
+    QPrintDialog dialog(&printer, &w_.Window());
     dialog.setOptions({});
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  if (w_.ReportTag == 1)
-    PrintPlainReport(w_.richReport->toPlainText(), w_.richReport->font(), printer, title);
-  else if (!w_.LastReportStream.empty()) {
+  const TReportPane pane = w_.ReportPane();
+  if (*pane.Tag == TReportTag::PlainText)
+    PrintPlainReport(pane.Pane->toPlainText(), pane.Pane->font(), printer, title);
+  else if (!pane.Stream->empty()) {
     QTextDocument document;
-    FillRtfDocument(w_.LastReportStream, document);
+    FillRtfDocument(*pane.Stream, document);
     PrintRichReport(document, printer, title);
   } else {
-    PrintRichReport(*w_.richReport->document(), printer, title);
+    PrintRichReport(*pane.Pane->document(), printer, title);
   }
 }
 
@@ -416,7 +418,7 @@ void TRunCommands::ClearUserDefinedQuantiles() {
 }
 
 bool TRunCommands::CheckDistributionFiles() {
-  auto* editing = w_.findChild<TListEditing*>("ListEditing");
+  auto* editing = w_.ListEditing();
   return editing == nullptr || wb::CheckDistributionFiles(wb_, *editing, false, -1);
 }
 
@@ -443,7 +445,8 @@ int TRunCommands::ShowSimulationDialog() {
 }
 
 void TRunCommands::RepaintVariableList() {
-  if (w_.listVar && w_.listVar->isVisible()) w_.listVar->viewport()->update();
+  if (w_.ListView(TObjectList::Variables) && w_.ListView(TObjectList::Variables)->isVisible())
+    w_.ListView(TObjectList::Variables)->viewport()->update();
 }
 
 void TRunCommands::AddEmptyFormulaIfNeeded() {
@@ -457,7 +460,7 @@ void TRunCommands::AddEmptyFormulaIfNeeded() {
 bool TRunCommands::RunForBeliefNet() { return SimulationDialog().RunForBeliefNet(); }
 
 bool TRunCommands::LaunchBeliefNet(const std::string& file, bool useExisting) {
-  return LaunchPellian(w_.ProgramFolder.c_str(), file.c_str(), useExisting);
+  return LaunchPellian(w_.ProgramDir().c_str(), file.c_str(), useExisting);
 }
 
 }  // namespace tesmira::wb

@@ -23,7 +23,7 @@ class QTextEdit;
 
 namespace tesmira::wb {
 
-class TFrmTesmiraMain;
+class IPanelHost;
 class TFrmSimulation;
 class TFrmReport;
 class TPellianWindows;
@@ -67,7 +67,7 @@ class TTextEditReportTarget : public IReportTarget {
 class TRunCommands : public QObject, public ISimulateHost {
   Q_OBJECT
  public:
-  TRunCommands(TFrmTesmiraMain& window, TWorkbench& wb, QString settingsPath);
+  TRunCommands(IPanelHost& window, TWorkbench& wb, QString settingsPath);
   ~TRunCommands() override;
 
   TRepSections Sections;
@@ -125,7 +125,7 @@ class TRunCommands : public QObject, public ISimulateHost {
   // dialog with Cancel.
   std::string ConvertWithProgress(const std::string& rtf);
 
-  TFrmTesmiraMain& w_;
+  IPanelHost& w_;
   TWorkbench& wb_;
   QString settingsPath_;
   // The dialogs, made on first use, open over the main window: it is their

@@ -71,8 +71,6 @@ class TFrmSimulation : public QDialog {
   // cleanly.
   bool RunForBeliefNet();
   bool Running() const { return running_; }
-  const TQuantileGrid& QuantileGrid() const { return grid_; }
-  TSelectionList& SampleList() { return samples_; }
 
   // Controls by their documented names.
   QLineEdit *edRuns = nullptr, *edSeed = nullptr, *edSimuls = nullptr, *edFileExt = nullptr;
@@ -90,7 +88,7 @@ class TFrmSimulation : public QDialog {
   QWidget *tabQuantiles = nullptr, *tabSelect = nullptr, *tabDistributions = nullptr;
   QTableWidget* grdQuantiles = nullptr;
   QListWidget *listSelSamp = nullptr, *listSelDistrib = nullptr;
-  QProgressBar* m_progressBar = nullptr;
+  QProgressBar* progressBar = nullptr;
 
  protected:
   void reject() override;

@@ -167,13 +167,13 @@ QWidget* TFrmSimulation::BuildStatusBar() {
   // A long status does not widen the dialog: it is cut to the room left.
   labStat->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   labStat->installEventFilter(this);
-  m_progressBar = new QProgressBar(status);
-  m_progressBar->setObjectName("m_progressBar");
-  m_progressBar->setVisible(false);
+  progressBar = new QProgressBar(status);
+  progressBar->setObjectName("m_progressBar");
+  progressBar->setVisible(false);
   labETA = new QLabel(status);
   labETA->setObjectName("labETA");
   s->addWidget(labStat, 1);
-  s->addWidget(m_progressBar, 1);
+  s->addWidget(progressBar, 1);
   s->addWidget(labETA);
   return status;
 }

@@ -104,8 +104,8 @@ bool TFrmSimulation::Progress(int32_t current, int32_t total) {
   lastPercent_ = percent;
   const TProgressState s = SimulationProgressTexts(current, total, elapsed);
   {
-    if (current == 1 || m_progressBar->maximum() == 1) m_progressBar->setMaximum(total);
-    if (total == m_progressBar->maximum()) m_progressBar->setValue(current);
+    if (current == 1 || progressBar->maximum() == 1) progressBar->setMaximum(total);
+    if (total == progressBar->maximum()) progressBar->setValue(current);
     const QString eta = Q(s.Eta);
     if (labETA->text() != eta) labETA->setText(eta);
     const QString title = QString::number(s.Percent) + "% " + savedTitle_;
@@ -113,7 +113,7 @@ bool TFrmSimulation::Progress(int32_t current, int32_t total) {
     if (current == 1) QApplication::restoreOverrideCursor();
     if (s.Finished) {
       ShowRunStatus("Preparing output files...", TStatusColour::Normal);
-      if (!BeliefNetMode) m_progressBar->setVisible(false);
+      if (!BeliefNetMode) progressBar->setVisible(false);
       if (!StopRequested) labETA->setText("Finishing...");
     }
   }
@@ -125,8 +125,8 @@ bool TFrmSimulation::Progress(int32_t current, int32_t total) {
 bool TFrmSimulation::VineTransformProgress(int16_t current, int32_t total) {
   TFrmSimulation* d = active_;
   if (!d) return true;
-  d->m_progressBar->setMaximum(total);
-  d->m_progressBar->setValue(current);
+  d->progressBar->setMaximum(total);
+  d->progressBar->setValue(current);
   const QString text = Q(VineProgressText(current, total, d->Now() - d->startTime_));
   if (d->labETA->text() != text) d->labETA->setText(text);
   PumpMessages();
@@ -134,7 +134,7 @@ bool TFrmSimulation::VineTransformProgress(int16_t current, int32_t total) {
 }
 
 void TFrmSimulation::StopClick() {
-  m_progressBar->setVisible(false);
+  progressBar->setVisible(false);
   setWindowTitle("Finishing, please wait...");
   StopRequested = true;
 }
@@ -194,8 +194,8 @@ bool TFrmSimulation::PrepareStructures(void* root, TDependenceTypeSet& types, bo
     if (Vine_MaxTranscended() < 13) {
       ok = Vine_MorvikToCanonical(nullptr, 0);
     } else {
-      m_progressBar->reset();
-      m_progressBar->setVisible(true);
+      progressBar->reset();
+      progressBar->setVisible(true);
       ShowRunStatus("", TStatusColour::Normal);
       startTime_ = Now();
       ok = Vine_MorvikToCanonical(&VineTransformProgress, 0);
@@ -203,7 +203,7 @@ bool TFrmSimulation::PrepareStructures(void* root, TDependenceTypeSet& types, bo
     setWindowTitle("Run Simulation");
     butStop->setVisible(false);
     butRun->setVisible(true);
-    m_progressBar->setVisible(false);
+    progressBar->setVisible(false);
     if (!ok) {
       if (StopRequested) {
         ShowRunStatus("Canceled by the user", TStatusColour::Normal);
@@ -369,9 +369,9 @@ void TFrmSimulation::ShowRunning(const TRunRequest& request) {
   wb_.ReportAvailable = false;
   labStat->setVisible(false);
   ShowRunStatus("", TStatusColour::Normal);
-  m_progressBar->reset();
-  m_progressBar->setMaximum(1);
-  m_progressBar->setVisible(true);
+  progressBar->reset();
+  progressBar->setMaximum(1);
+  progressBar->setVisible(true);
   labETA->setText(QString::number(request.runs) + " runs left");
   savedTitle_ = main_ ? main_->windowTitle() : QString();
   if (main_) main_->setWindowTitle("0% " + savedTitle_);
@@ -390,7 +390,7 @@ void TFrmSimulation::ShowIdle(void* root, int rootType, const TDependenceTypeSet
     main_->show();
   }
   if (isMinimized()) showNormal();
-  if (!BeliefNetMode) m_progressBar->setVisible(false);
+  if (!BeliefNetMode) progressBar->setVisible(false);
   butStop->setVisible(false);
   butRun->setVisible(true);
   butMinimize->setVisible(false);
@@ -430,13 +430,13 @@ bool TFrmSimulation::RunForBeliefNet() {
   // back and the window goes on every path.
   std::unique_ptr<TProgressForm> progress(CreateProgressForm(
       main_, "Launching Pellian", "Preparing variables for the Bayesian Belief Net..."));
-  QProgressBar* own = m_progressBar;
-  m_progressBar = progress->m_progressBar;
+  QProgressBar* own = progressBar;
+  progressBar = progress->progressBar;
   // The fixed choices of the hand-over are not the user's: the next run
   // starts from the user's own, prepared afresh when the dialog shows, and
   // they are what the settings keep.
   TScopeExit off{[this, own] {
-    m_progressBar = own;
+    progressBar = own;
     BeliefNetMode = false;
     if (beliefNetChoices_) {
       beliefNetChoices_ = false;

@@ -89,17 +89,17 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
   setObjectName("ProgressForm");
   setFixedSize(336, 48);
   auto* box = new QVBoxLayout(this);
-  m_lblMessage = new QLabel(this);
-  m_lblMessage->setFixedWidth(320);
-  m_progressBar = new QProgressBar(this);
-  box->addWidget(m_lblMessage);
-  box->addWidget(m_progressBar);
+  lblMessage = new QLabel(this);
+  lblMessage->setFixedWidth(320);
+  progressBar = new QProgressBar(this);
+  box->addWidget(lblMessage);
+  box->addWidget(progressBar);
 }
 
 TProgressForm* CreateProgressForm(QWidget* parent, const QString& caption, const QString& message) {
   auto* form = new TProgressForm(parent);
   form->setWindowTitle(caption);
-  form->m_lblMessage->setText(message);
+  form->lblMessage->setText(message);
   form->show();
   return form;
 }

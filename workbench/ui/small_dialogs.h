@@ -55,8 +55,8 @@ class TProgressForm : public QDialog {
   Q_OBJECT
  public:
   explicit TProgressForm(QWidget* parent = nullptr);
-  QLabel* m_lblMessage;
-  QProgressBar* m_progressBar;
+  QLabel* lblMessage;
+  QProgressBar* progressBar;
 };
 // Shown without waiting; the caller owns it.
 TProgressForm* CreateProgressForm(QWidget* parent, const QString& caption, const QString& message);

@@ -32,7 +32,7 @@ struct TTesmiraWindows {
         simulation(Run().SimulationDialog()),
         transform(&main) {
     main.DependencePanel()->ConversionPanel().Transform = &transform;
-    main.findChild<TListEditing*>("ListEditing")->UseBatchDialog(batch);
+    main.ListEditing()->UseBatchDialog(batch);
   }
 
   TFrmTesmiraMain main;
@@ -44,7 +44,7 @@ struct TTesmiraWindows {
   TVineToMatrixModal transform;
 
  private:
-  TRunCommands& Run() { return *main.findChild<TRunCommands*>(); }
+  TRunCommands& Run() { return *main.RunCommands(); }
 };
 
 }  // namespace tesmira::wb

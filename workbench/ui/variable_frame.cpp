@@ -21,7 +21,7 @@
 #include "elide_text.h"
 #include "list_commands.h"
 #include "list_editing.h"
-#include "main_window.h"
+#include "panel_host.h"
 #include "random_paint.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -44,7 +44,7 @@ void Colour(QWidget* w, int colour) {
 
 }  // namespace
 
-TRandomVariablesForm::TRandomVariablesForm(TFrmTesmiraMain& window, QWidget* parent)
+TRandomVariablesForm::TRandomVariablesForm(IPanelHost& window, QWidget* parent)
     : QFrame(parent), w_(window) {
   setObjectName("RandomVariablesForm");
   auto* box = new QVBoxLayout(this);
@@ -159,13 +159,14 @@ bool TRandomVariablesForm::eventFilter(QObject* watched, QEvent* event) {
 
 std::vector<int> TRandomVariablesForm::SelectedRows() const {
   std::vector<int> rows;
-  for (const QModelIndex& i : w_.listVar->selectionModel()->selectedRows()) rows.push_back(i.row());
+  for (const QModelIndex& i : w_.ListView(TObjectList::Variables)->selectionModel()->selectedRows())
+    rows.push_back(i.row());
   std::sort(rows.begin(), rows.end());
   return rows;
 }
 
 int TRandomVariablesForm::Current() const {
-  const QModelIndex i = w_.listVar->selectionModel()->currentIndex();
+  const QModelIndex i = w_.ListView(TObjectList::Variables)->selectionModel()->currentIndex();
   return i.isValid() ? i.row() : -1;
 }
 
@@ -189,9 +190,9 @@ void TRandomVariablesForm::ShowSelection() {
   const std::vector<int> rows = SelectedRows();
   const TVariableView v = Core.Show(w_.Workbench().CurrentFileName, rows, Current(), RowsFit);
   setEnabled(v.Enabled);
-  lab7of9->setText(QString::fromStdString(CounterCaption(static_cast<int>(rows.size()),
-                                                         rows.empty() ? -1 : rows.front(),
-                                                         w_.listVar->model()->rowCount())));
+  lab7of9->setText(QString::fromStdString(
+      CounterCaption(static_cast<int>(rows.size()), rows.empty() ? -1 : rows.front(),
+                     w_.ListView(TObjectList::Variables)->model()->rowCount())));
   ShowMessage(QString::fromStdString(v.Message), v.MessageRed);
   Colour(edVarName, 0);
   edVarName->setText(QString::fromStdString(v.Name));
@@ -231,7 +232,7 @@ void TRandomVariablesForm::ShowSelection() {
   plotShown_ = v.Enabled && !v.HideGrid && !v.Discrete && rows.size() == 1;
   {
     // Back to where a jump to this variable's definition started.
-    const auto* editing = w_.findChild<TListEditing*>("ListEditing");
+    const auto* editing = w_.ListEditing();
     const TNavEntry* top =
         editing && !editing->NavStack.empty() ? &editing->NavStack.back() : nullptr;
     const bool one = rows.size() == 1;
@@ -243,7 +244,7 @@ void TRandomVariablesForm::ShowSelection() {
     b.Edit = v.Linked && one;
     b.Reset = !v.Linked && one;
     b.Delete = !v.Linked;
-    if (auto* bar = qobject_cast<TButtonsBar*>(w_.m_formButtonsBar)) bar->Refresh();
+    if (auto* bar = w_.ButtonsBar()) bar->Refresh();
   }
   busy_ = false;
   FrameResize();
@@ -344,14 +345,14 @@ void TRandomVariablesForm::DistributionChanged(int index) {
   if (busy_) return;
   const int type = DistributionOfIndex(index);
   if (!Core.ChangeType(w_.Workbench(), SelectedRows(), type, false)) return;
-  w_.listVar->viewport()->update();
+  w_.ListView(TObjectList::Variables)->viewport()->update();
   ShowSelection();
   if (Core.FileMissing(w_.Workbench().CurrentFileName)) BrowseClick();
 }
 
 void TRandomVariablesForm::ResetClick() {
   Core.Reset(w_.Workbench(), SelectedRows());
-  w_.listVar->viewport()->update();
+  w_.ListView(TObjectList::Variables)->viewport()->update();
   ShowSelection();
 }
 
@@ -359,7 +360,8 @@ void TRandomVariablesForm::WarnInvalidColumn(int c) {
   QWidget* focus = QApplication::focusWidget();
   if (focus == nullptr || isAncestorOf(focus) || focus->objectName() == "butDel") return;
   // The press that took the focus shows the pressed variable, not a drag.
-  if (focus == w_.listVar || focus == w_.listVarNames) w_.Workbench().PendingListClick = true;
+  if (focus == w_.ListView(TObjectList::Variables) || focus == w_.NamesView(TObjectList::Variables))
+    w_.Workbench().PendingListClick = true;
   w_.Workbench().Prompt().Show(TMessageKind::Warning,
                                "The data for the variable \"" + edVarName->text().toStdString() +
                                    "\" in the " + Core.ColumnName(c + 1) +
@@ -372,7 +374,7 @@ bool TRandomVariablesForm::UpdateColumnClick(int column, bool fromEdit) {
     texts.push_back(cells[column - 1][r]->text().toStdString());
   std::string message;
   if (Core.UpdateColumn(w_.Workbench(), SelectedRows(), column, texts, fromEdit, message)) {
-    w_.listVar->viewport()->update();
+    w_.ListView(TObjectList::Variables)->viewport()->update();
     ShowSelection();
     return true;
   }
@@ -401,7 +403,7 @@ void TRandomVariablesForm::NameExit() {
     return;
   }
   Colour(edVarName, 0);  // a name refused before is taken now
-  w_.listVar->viewport()->update();
+  w_.ListView(TObjectList::Variables)->viewport()->update();
   // The edit shows the name as stored (blanks made underscores).
   edVarName->setText(
       QString::fromStdString(Cp437ToUtf8(ShortStringView(Core.EditRecord.distribution.name))));
@@ -413,28 +415,32 @@ void TRandomVariablesForm::DescriptionExit() {
   if (busy_ || !memVarDescription->isModified()) return;
   memVarDescription->setModified(false);
   Core.SetDescription(w_.Workbench(), SelectedRows(), memVarDescription->text().toStdString());
-  w_.listVar->viewport()->update();
+  w_.ListView(TObjectList::Variables)->viewport()->update();
 }
 
 void TRandomVariablesForm::BrowseClick() {
   const int row =
       Current() >= 0 ? Current() : (SelectedRows().empty() ? -1 : SelectedRows().front());
   if (row < 0) return;
-  if (BrowseVariableFile(w_.Workbench(), row)) w_.listVar->viewport()->update();
+  if (BrowseVariableFile(w_.Workbench(), row))
+    w_.ListView(TObjectList::Variables)->viewport()->update();
   ShowSelection();
 }
 
-TRandomVariablesForm* InstallVariableFrame(TFrmTesmiraMain& window) {
-  QSplitter* splitter = SplitBesideList(window.listVar, "panVar", "splVar");
+TRandomVariablesForm* InstallVariableFrame(IPanelHost& window) {
+  QSplitter* splitter =
+      SplitBesideList(window.ListView(TObjectList::Variables), "panVar", "splVar");
   if (splitter == nullptr) return nullptr;
   auto* frame = new TRandomVariablesForm(window, splitter);
   splitter->addWidget(frame);
-  QObject::connect(window.listVar->selectionModel(), &QItemSelectionModel::selectionChanged, frame,
+  QObject::connect(window.ListView(TObjectList::Variables)->selectionModel(),
+                   &QItemSelectionModel::selectionChanged, frame,
                    [frame] { frame->ShowSelection(); });
-  QObject::connect(window.listVar->selectionModel(), &QItemSelectionModel::currentChanged, frame,
+  QObject::connect(window.ListView(TObjectList::Variables)->selectionModel(),
+                   &QItemSelectionModel::currentChanged, frame,
                    [frame] { frame->ShowSelection(); });
-  QObject::connect(window.listVar->model(), &QAbstractItemModel::modelReset, frame,
-                   [frame] { frame->ShowSelection(); });
+  QObject::connect(window.ListView(TObjectList::Variables)->model(),
+                   &QAbstractItemModel::modelReset, frame, [frame] { frame->ShowSelection(); });
   frame->ShowSelection();
   return frame;
 }

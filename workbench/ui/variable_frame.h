@@ -21,13 +21,13 @@ class QTabBar;
 
 namespace tesmira::wb {
 
-class TFrmTesmiraMain;
+class IPanelHost;
 class TRandomPaint;
 
 class TRandomVariablesForm : public QFrame {
   Q_OBJECT
  public:
-  TRandomVariablesForm(TFrmTesmiraMain& window, QWidget* parent);
+  TRandomVariablesForm(IPanelHost& window, QWidget* parent);
 
   // Shows the selected variables (flag 1).
   void ShowSelection();
@@ -83,11 +83,11 @@ class TRandomVariablesForm : public QFrame {
   // forGrid, with every other shown control at its preferred height.
   int FreeHeight(bool forGrid) const;
   int DiscreteRows() const;
-  TFrmTesmiraMain& w_;
+  IPanelHost& w_;
   bool busy_ = false, resizing_ = false, settingsApplied_ = false;
   bool helpShown_ = false, plotShown_ = false;  // the selection allows them
 };
 
-TRandomVariablesForm* InstallVariableFrame(TFrmTesmiraMain& window);
+TRandomVariablesForm* InstallVariableFrame(IPanelHost& window);
 
 }  // namespace tesmira::wb

@@ -148,7 +148,8 @@ void TVineView::KeyDown(int& key, Qt::KeyboardModifiers modifiers) {
   if (arrow && Cells()) state_.Arrow(*Cells(), move, modifiers & Qt::ShiftModifier);
   bool handled = arrow;
   if (key == Qt::Key_F2 || key == Qt::Key_F3)
-    handled = RenameKey && RenameKey(key == Qt::Key_F2 ? 1 : 2);
+    handled =
+        RenameKey && RenameKey(key == Qt::Key_F2 ? TDepEditMode::Name : TDepEditMode::Correlation);
   if (!handled) return;
   if (OnSelection) OnSelection(nullptr);
   if (arrow) setFocus();

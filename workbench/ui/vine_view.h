@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dependence_tree.h"
 #include "tesmira/records.h"
 #include "vine_geometry.h"
 
@@ -112,7 +113,7 @@ class TVineView : public QAbstractScrollArea {
   std::function<void()> CheckDeprank;
   // F2 (mode 1, rename) and F3 (mode 2, set correlation): true when the
   // window ran the command.
-  std::function<bool(int mode)> RenameKey;
+  std::function<bool(TDepEditMode mode)> RenameKey;
 
  protected:
   // Lays out the cells after the members were re-read; items are the tree's

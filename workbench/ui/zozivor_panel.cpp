@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "cursors.h"
-#include "main_window.h"
+#include "panel_host.h"
 
 namespace tesmira::wb {
 
@@ -127,8 +127,8 @@ void TGraphControl::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- the panel ------------------------------------------------------------------
 
-TZoziVorPanel::TZoziVorPanel(TFrmTesmiraMain& main)
-    : QWidget(nullptr), main_(main), graph_(main.Workbench()) {
+TZoziVorPanel::TZoziVorPanel(IPanelHost& main)
+    : QWidget(nullptr), main_(main), window_(&main.Window()), graph_(main.Workbench()) {
   setObjectName("panDual");
   graph_.CtrlHeld = [] {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
@@ -179,8 +179,8 @@ TZoziVorPanel::TZoziVorPanel(TFrmTesmiraMain& main)
   graph_.SetView(this);
 
   // Edit > Arrange Nodes.
-  ArrangeSeparator = main.mnuEdit->addSeparator();
-  mitArrange = main.mnuEdit->addMenu("Arrange Nodes");
+  ArrangeSeparator = main.Menu(TWindowMenu::Edit)->addSeparator();
+  mitArrange = main.Menu(TWindowMenu::Edit)->addMenu("Arrange Nodes");
   mitArrange->setObjectName("mitArrange");
   const char* const arrangements[] = {"in Circle", "in Rectangle", "in Rows", "in Columns",
                                       "Relax Arc Length"};
@@ -191,9 +191,9 @@ TZoziVorPanel::TZoziVorPanel(TFrmTesmiraMain& main)
           main_.Workbench().Ui().UpdateSaveButton();
         });
   }
-  connect(main.mnuEdit, &QMenu::aboutToShow, this, &TZoziVorPanel::EditMenuShown);
+  connect(main.Menu(TWindowMenu::Edit), &QMenu::aboutToShow, this, &TZoziVorPanel::EditMenuShown);
   EditMenuShown();
-  main.installEventFilter(this);
+  window_->installEventFilter(this);
 }
 
 TZoziVorPanel::~TZoziVorPanel() {
@@ -229,7 +229,7 @@ void TZoziVorPanel::DeleteSelected() {
 }
 
 bool TZoziVorPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &main_ && event->type() == QEvent::KeyRelease &&
+  if (watched == window_ && event->type() == QEvent::KeyRelease &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
       main_.VisiblePanel() == PanelZoziVor) {
     DeleteSelected();
@@ -277,7 +277,7 @@ void TZoziVorPanel::ScrollBarsChanged(const TScrollBarState& h, const TScrollBar
 void TZoziVorPanel::ClearActiveControl() {
   // No edit of the window keeps the focus: the graph takes the keys.
   QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || focus == Control || !main_.isAncestorOf(focus)) return;
+  if (focus == nullptr || focus == Control || !main_.Window().isAncestorOf(focus)) return;
   if (Control->isVisible())
     Control->setFocus();
   else

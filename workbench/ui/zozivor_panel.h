@@ -18,7 +18,7 @@ class QToolBar;
 
 namespace tesmira::wb {
 
-class TFrmTesmiraMain;
+class IPanelHost;
 
 // Paints the graph as the control shows it (scrolled by the graph's origin).
 void RenderGraph(const TGraph& graph, QImage& image);
@@ -48,7 +48,7 @@ class TGraphControl : public QWidget {
 class TZoziVorPanel : public QWidget, public IGraphView {
   Q_OBJECT
  public:
-  explicit TZoziVorPanel(TFrmTesmiraMain& main);
+  explicit TZoziVorPanel(IPanelHost& main);
   ~TZoziVorPanel() override;
 
   TGraph& Graph() { return graph_; }
@@ -81,7 +81,10 @@ class TZoziVorPanel : public QWidget, public IGraphView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TFrmTesmiraMain& main_;
+  IPanelHost& main_;
+  // The window whose keys the panel filters, kept apart from main_: the
+  // filter sees the window's own events while it is destroyed.
+  QWidget* window_ = nullptr;
   TGraph graph_;
   bool overrideCursor_ = false;
 };

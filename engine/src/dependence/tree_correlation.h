@@ -21,8 +21,6 @@ class TAnalyzeDepStruct {
 
   virtual void WalkFrom(int32_t node, int32_t position, TIntegersList& order) = 0;
   virtual void Analyze() = 0;
-
-  int32_t RootIndex() const { return rootIndex_; }
   int32_t NodeCount() const { return nodeCount_; }
   // Node indices by position (0 = the root).
   const TIntegersList& Order() const { return order_; }

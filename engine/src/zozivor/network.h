@@ -61,7 +61,6 @@ class ZoziVorNetwork {
   int InputCount() const { return modelInputs_ + modelOutputs_; }
   int OutputCount() const { return 2 * tables_.ArcCount() + 1; }
   const ZoziVorNetworkTables& Tables() const { return tables_; }
-  ZoziVorSolver& Solver() { return solver_; }
   const std::string& TracePath() const { return tracePath_; }
 
   // The binding alone (exposed for tests): reads the names of both lists.

@@ -65,7 +65,7 @@ TEST_F(NumbersShownTest, NegativeHugeAndScientificNumbersAreWholeOrHashes) {
   }
   RunAndWait();
   ASSERT_EQ(w.ShownResultCount(), 9);
-  TNiceGrid& list = *w.m_gridMainList;
+  TNiceGrid& list = *w.gridMainList;
   // General: the columns widen for the widest number shown, so every number
   // is whole, also the means of "big" (29 digits).
   EXPECT_EQ(CheckCells(list, "list"), 0);
@@ -86,8 +86,8 @@ TEST_F(NumbersShownTest, NegativeHugeAndScientificNumbersAreWholeOrHashes) {
   w.PageControl1->setCurrentIndex(1);
   for (int item = 1; item <= 9; ++item) {
     w.UpDown1ChangingEx(item);
-    EXPECT_EQ(CheckCells(*w.m_gridDetailResults, "details"), 0);
-    EXPECT_EQ(CheckCells(*w.m_gridCorrMatrix, "matrix"), 0);
+    EXPECT_EQ(CheckCells(*w.gridDetailResults, "details"), 0);
+    EXPECT_EQ(CheckCells(*w.gridCorrMatrix, "matrix"), 0);
   }
 
   // Scientific: every number fits, also -2.1e+28.
@@ -98,7 +98,7 @@ TEST_F(NumbersShownTest, NegativeHugeAndScientificNumbersAreWholeOrHashes) {
   w.OptionsCommand();
   EXPECT_TRUE(list.Cells(2, 3).contains("e+28")) << list.Cells(2, 3).toStdString();
   EXPECT_EQ(CheckCells(list, "scientific list"), 0);
-  EXPECT_EQ(CheckCells(*w.m_gridCorrMatrix, "scientific matrix"), 0);
+  EXPECT_EQ(CheckCells(*w.gridCorrMatrix, "scientific matrix"), 0);
 
   // A column the user makes narrower than its number shows "###".
   list.SetColWidths(2, 30);
@@ -110,7 +110,7 @@ TEST_F(NumbersShownTest, GutterWidensForLargeRowNumbers) {
   TFormTesvaneMain& w = Start();
   TSensitivityItem item;
   item.Names = {"a", "b"};
-  TNiceGrid& list = *w.m_gridMainList;
+  TNiceGrid& list = *w.gridMainList;
   const QFontMetrics fm(list.GutterFont());
   for (const char* number : {"1", "99", "4724", "100000"}) {
     w.AddResultRow(item, number);

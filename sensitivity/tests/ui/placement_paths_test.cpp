@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 
 #include "settings.h"
+#include "settings_file.h"
 #include "ui_test_support.h"
 
 namespace tesvane {

@@ -78,37 +78,37 @@ TEST_F(ReadableValuesTest, FirstDoubleClickShowsTheDetailsWhole) {
   TFormTesvaneMain& w = RunAll(file, 3);
   ASSERT_EQ(w.size(), QSize(800, 650));
   ASSERT_EQ(w.PageControl1->currentIndex(), 0);
-  TNiceGrid& list = *w.m_gridMainList;
+  TNiceGrid& list = *w.gridMainList;
   const int y = 4 * list.DefRowHeight() + list.DefRowHeight() / 2;  // the first row
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.GutterWidth() + 20, y));
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.GutterWidth() + 20, y));
   ASSERT_EQ(w.PageControl1->currentIndex(), 1);
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
-  for (TNiceGrid* grid : {w.m_gridDetailResults, w.m_gridCorrMatrix}) {
-    SCOPED_TRACE(grid == w.m_gridDetailResults ? "details" : "matrix");
+  for (TNiceGrid* grid : {w.gridDetailResults, w.gridCorrMatrix}) {
+    SCOPED_TRACE(grid == w.gridDetailResults ? "details" : "matrix");
     for (int r = 0; r < grid->RowCount(); ++r)
       for (int c = 0; c < grid->ColCount(); ++c)
         EXPECT_EQ(grid->ShownText(c, r).toStdString(), grid->SafeGetCell(c, r).toStdString());
     const QImage shown = OnScreen(*grid), fresh = Fresh(*grid);
     EXPECT_TRUE(shown == fresh) << "stale pixels on the screen";
   }
-  EXPECT_EQ(w.m_gridDetailResults->SafeGetCell(0, 3).left(3), "266");
+  EXPECT_EQ(w.gridDetailResults->SafeGetCell(0, 3).left(3), "266");
 }
 
 // Each cell of the window's three grids that shows other than its text
 // ("###" or a cut name), one line each; names only where `names` is set.
 QStringList CellsNotWhole(TFormTesvaneMain& w, bool names) {
   QStringList faults;
-  for (TNiceGrid* grid : {w.m_gridMainList, w.m_gridDetailResults, w.m_gridCorrMatrix})
+  for (TNiceGrid* grid : {w.gridMainList, w.gridDetailResults, w.gridCorrMatrix})
     for (int c = 0; c < grid->ColCount(); ++c) {
       if (!grid->Columns()[c]->Visible || (!names && !grid->Columns()[c]->NumberText)) continue;
       for (int r = 0; r < grid->RowCount(); ++r)
         if (grid->ShownText(c, r) != grid->SafeGetCell(c, r))
           faults << QString("%1 (%2, %3) \"%4\" shows \"%5\" in %6 pixels")
-                        .arg(grid == w.m_gridMainList        ? "list"
-                             : grid == w.m_gridDetailResults ? "details"
-                                                             : "matrix")
+                        .arg(grid == w.gridMainList        ? "list"
+                             : grid == w.gridDetailResults ? "details"
+                                                           : "matrix")
                         .arg(c)
                         .arg(r)
                         .arg(grid->SafeGetCell(c, r), grid->ShownText(c, r))
@@ -142,7 +142,7 @@ TEST_F(ReadableValuesTest, NumbersOfSixToTenDigitsShowWhole) {
         QCoreApplication::processEvents();
         EXPECT_EQ(CellsNotWhole(w, false).join('\n').toStdString(), "");
       }
-      for (TNiceGrid* grid : {w.m_gridDetailResults, w.m_gridCorrMatrix})
+      for (TNiceGrid* grid : {w.gridDetailResults, w.gridCorrMatrix})
         EXPECT_TRUE(OnScreen(*grid) == Fresh(*grid)) << "stale pixels";
     }
     EXPECT_EQ(common::test::CutTexts(&w).join('\n').toStdString(), "");
@@ -150,8 +150,8 @@ TEST_F(ReadableValuesTest, NumbersOfSixToTenDigitsShowWhole) {
   // The largest mean is shown with all its ten digits.
   bool tenDigits = false;
   const QRegularExpression ten("^12345\\d{5}\\.\\d{4}$");
-  for (int r = 0; r < w.m_gridMainList->RowCount(); ++r)
-    tenDigits |= ten.match(w.m_gridMainList->ShownText(3, r)).hasMatch();
+  for (int r = 0; r < w.gridMainList->RowCount(); ++r)
+    tenDigits |= ten.match(w.gridMainList->ShownText(3, r)).hasMatch();
   EXPECT_TRUE(tenDigits);
 }
 
@@ -212,7 +212,7 @@ TEST_F(ReadableValuesTest, NamesAreCutInTheMiddleAndOnlyWithoutRoom) {
     if (maximised) w.showMaximized();
     w.PageControl1->setCurrentIndex(0);
     QCoreApplication::processEvents();
-    TNiceGrid& list = *w.m_gridMainList;
+    TNiceGrid& list = *w.gridMainList;
     QSet<QString> bases;
     for (int r = 0; r < list.RowCount(); ++r) {
       const QString shown = list.ShownText(1, r);
@@ -248,7 +248,7 @@ TEST_F(ReadableValuesTest, PolynomialOpensAtItsStart) {
   Check(w.cklstConditioning, 1);
   w.edtDegree->setText("8");
   RunAndWait();
-  TNiceGrid& list = *w.m_gridMainList;
+  TNiceGrid& list = *w.gridMainList;
   const int row = 4 * list.DefRowHeight() + list.DefRowHeight() / 2;
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.GutterWidth() + 20, row));
   QCoreApplication::processEvents();

@@ -16,9 +16,27 @@
 
 #include "main_window.h"
 #include "services.h"
+#include "settings_file.h"
 #include "test_support.h"
 
 namespace tesvane::test {
+
+// Sets ExeFolder to a temporary folder with a settings file that turns
+// "Import selected" off (or on), and restores it afterwards.
+class TSettingsScope {
+ public:
+  explicit TSettingsScope(bool importSelected) : saved_(ExeFolder) {
+    ExeFolder = dir_.Path().string();
+    WriteText(dir_.File("Tesvane.ini"), std::string("[General settings]\r\nImport selected=") +
+                                            (importSelected ? "1" : "0") + "\r\n");
+  }
+  ~TSettingsScope() { ExeFolder = saved_; }
+  std::string Ini() const { return dir_.File("Tesvane.ini"); }
+
+ private:
+  TTempDir dir_;
+  std::string saved_;
+};
 
 // One QApplication for the whole test program. Offscreen, its screen is
 // larger than the platform's 800 x 600, so that a window of the default

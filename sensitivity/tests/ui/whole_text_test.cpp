@@ -145,7 +145,7 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
     EXPECT_EQ(CutTexts(w), "");
     // The result list: the names whole where there is room for them, else
     // with their start and end.
-    TNiceGrid& list = *w.m_gridMainList;
+    TNiceGrid& list = *w.gridMainList;
     const QString listed = list.SafeGetCell(0, 0);
     EXPECT_EQ(listed.toStdString(), names[0]);
     if (maximised) {
@@ -158,7 +158,7 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
     w.PageControl1->setCurrentIndex(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(CutTexts(w), "");
-    TNiceGrid& detail = *w.m_gridDetailResults;
+    TNiceGrid& detail = *w.gridDetailResults;
     int values = 0;
     for (int r = 0; r < detail.RowCount(); ++r) {
       const QString value = detail.SafeGetCell(0, r);
@@ -179,7 +179,7 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
     const int y = row * detail.DefRowHeight() + detail.DefRowHeight() / 2;
     EXPECT_EQ(TipAt(detail, QPoint(detail.GutterWidth() / 2, y)), labels[row]);
     // The matrix beside the detailed results, with its labels and numbers.
-    TNiceGrid& matrix = *w.m_gridCorrMatrix;
+    TNiceGrid& matrix = *w.gridCorrMatrix;
     const QRect left = w.pnlDetailLeft->geometry();
     const QRect right = matrix.parentWidget()->geometry();
     EXPECT_LE(left.right(), right.left());

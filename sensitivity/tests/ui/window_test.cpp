@@ -20,6 +20,7 @@
 #include "options_dialog.h"
 #include "result_views.h"
 #include "settings.h"
+#include "settings_file.h"
 #include "ui_test_support.h"
 #include "var_picker.h"
 
@@ -164,7 +165,7 @@ TEST_F(WindowTest, SixRowsInJobOrderShowTheCoreItems) {
   for (int b : {1, 3, 4}) Check(w.cklstConditioning, b);
   RunAndWait();
   ASSERT_EQ(w.ShownResultCount(), 6);
-  TNiceGrid* g = w.m_gridMainList;
+  TNiceGrid* g = w.gridMainList;
   const char* pairs[6][2] = {{"y", "x1"},  {"y", "x3"},  {"y", "x4"},
                              {"x2", "x1"}, {"x2", "x3"}, {"x2", "x4"}};
   for (int r = 0; r < 6; ++r) {
@@ -243,7 +244,7 @@ TEST_F(WindowTest, RedCellsAndSorting) {
     i.Correlation = 0.4f;
     i.PartialCorrelation = 1.0f;
   });
-  TNiceGrid* g = w.m_gridMainList;
+  TNiceGrid* g = w.gridMainList;
   // Flags by row: linearity (col 11), correlation ratio and partial (cols 10, 12).
   EXPECT_TRUE(ResultCellFlagged(*w.ResultAtRow(0), 11));
   EXPECT_TRUE(ResultCellFlagged(*w.ResultAtRow(1), 10));
@@ -315,7 +316,7 @@ TEST_F(WindowTest, DetailsPolynomialMatrixAndNavigator) {
   EXPECT_GT(exponent.baselineOffset(), 0);
   EXPECT_EQ(formatAt(two - 1).fontWeight(), QFont::Bold);  // the X of X2
   EXPECT_TRUE(w.lblExplanatoryCaption->isHidden());
-  EXPECT_EQ(w.m_gridCorrMatrix->ColCount(), 2);
+  EXPECT_EQ(w.gridCorrMatrix->ColCount(), 2);
   // Flags of the detail grid are the list's.
   EXPECT_TRUE(DetailRowFlagged(*w.ResultAtRow(0), 11));
 
@@ -323,7 +324,7 @@ TEST_F(WindowTest, DetailsPolynomialMatrixAndNavigator) {
   EXPECT_EQ(w.NavigatorPosition(), 2);
   EXPECT_EQ(w.lblExplanatory->FullText(), "E1, E2");
   EXPECT_FALSE(w.lblExplanatoryCaption->isHidden());
-  TNiceGrid* m = w.m_gridCorrMatrix;
+  TNiceGrid* m = w.gridCorrMatrix;
   ASSERT_EQ(m->ColCount(), 4);
   EXPECT_EQ(m->Columns()[2]->GetTitle(), "E1");
   EXPECT_EQ(m->GutterStrings(), (QStringList{"P", "B", "E1", "E2"}));
@@ -352,11 +353,10 @@ TEST_F(WindowTest, ResultGridsLeaveNothingUnpainted) {
   RunAndWait();
   QTest::mouseClick(w.PageControl1->tabBar(), Qt::LeftButton, {},
                     w.PageControl1->tabBar()->tabRect(1).center());
-  ASSERT_EQ(w.m_gridCorrMatrix->RowCount(), 2);
+  ASSERT_EQ(w.gridCorrMatrix->RowCount(), 2);
   const QColor marker(255, 0, 255);
-  const std::pair<const char*, TNiceGrid*> grids[] = {{"matrix", w.m_gridCorrMatrix},
-                                                      {"details", w.m_gridDetailResults},
-                                                      {"list", w.m_gridMainList}};
+  const std::pair<const char*, TNiceGrid*> grids[] = {
+      {"matrix", w.gridCorrMatrix}, {"details", w.gridDetailResults}, {"list", w.gridMainList}};
   for (const auto& [name, g] : grids)
     EXPECT_EQ(test::CountPixels(test::PaintedOver(*g->viewport(), marker), marker), 0) << name;
 }
@@ -474,7 +474,7 @@ TEST_F(WindowTest, ChartAndResultExports) {
             "statistic|Partial regression coefficient, Extended statistic|Multiple correlation "
             "coefficient");
   std::string second = "1";
-  for (int c = 0; c < 14; ++c) second += ", " + w.m_gridMainList->Cells(c, 0).toStdString();
+  for (int c = 0; c < 14; ++c) second += ", " + w.gridMainList->Cells(c, 0).toStdString();
   EXPECT_EQ(csv.substr(first.size() + 2, second.size()), second);
   services.SaveAnswers = {{QString::fromStdString(dir + "/r.txt"), 0}};
   w.ExportResults();
@@ -504,12 +504,12 @@ TEST_F(WindowTest, OptionsCheckEverythingBeforeWriting) {
     return int(QDialog::Accepted);
   };
   w.OptionsCommand();
-  EXPECT_EQ(w.m_gridMainList->Cells(2, 0), "1.2345e+02");
-  EXPECT_EQ(w.m_gridMainList->GutterStrings(), QStringList{"1"});
+  EXPECT_EQ(w.gridMainList->Cells(2, 0), "1.2345e+02");
+  EXPECT_EQ(w.gridMainList->GutterStrings(), QStringList{"1"});
   EXPECT_EQ(w.trkDegree->minimum(), 3);
   EXPECT_EQ(w.trkDegree->maximum(), 8);
   EXPECT_EQ(w.lblDegMax->text(), "8");
-  EXPECT_FALSE(w.m_gridMainList->Columns()[7]->Visible);
+  EXPECT_FALSE(w.gridMainList->Columns()[7]->Visible);
   TIniFile ini(SettingsFileName());
   EXPECT_FALSE(ini.ReadBool("ListView", "ColHide8", true));
   EXPECT_EQ(ini.ReadInteger("Parameters", "Degree max", 0), 8);
@@ -639,12 +639,12 @@ TEST_F(WindowTest, ScriptsLoadAndComputeThroughTheWindow) {
   WaitForRun();
   ASSERT_EQ(w.ShownResultCount(), 2);
   // The core's results for the same jobs.
-  TRunParameters p = ReadRunParameters(w.trkDegree->value());
+  TRunParameters p = ReadRunParameters(TIniFile(SettingsFileName()), w.trkDegree->value());
   for (int r = 0; r < 2; ++r) {
     TJobResult expected = ComputeJobItemByItem(FileData, *RunData.Jobs[static_cast<size_t>(r)], p);
     const std::vector<std::string> texts = ResultRowTexts(*expected.Item);
     for (int c = 0; c < 14; ++c)
-      EXPECT_EQ(w.m_gridMainList->Cells(c, r).toStdString(), texts[static_cast<size_t>(c)]);
+      EXPECT_EQ(w.gridMainList->Cells(c, r).toStdString(), texts[static_cast<size_t>(c)]);
   }
 }
 
@@ -711,8 +711,8 @@ TEST_F(WindowTest, RecentFilesDegreeEditAndEveryCommand) {
 TEST_F(WindowTest, PickerAtLoadAndHiddenColumnsAtStart) {
   WriteText(Ini(), "[General settings]\r\nImport selected=1\r\n[ListView]\r\nColHide5=0\r\n");
   TFormTesvaneMain& w = Start();
-  EXPECT_FALSE(w.m_gridMainList->Columns()[4]->Visible);  // Std of the predicted variable
-  EXPECT_TRUE(w.m_gridMainList->Columns()[3]->Visible);
+  EXPECT_FALSE(w.gridMainList->Columns()[4]->Visible);  // Std of the predicted variable
+  EXPECT_TRUE(w.gridMainList->Columns()[3]->Visible);
   services.DialogAnswer = [](QDialog& d) {
     auto& picker = static_cast<TRandVarPickerForm&>(d);
     EXPECT_EQ(picker.CountLabel()->text(), "4 random variables selected");
@@ -733,11 +733,12 @@ TEST_F(WindowTest, MatrixOfARunEqualsTheCoreAndChartLookIsKeptAtClose) {
   RunAndWait();
   w.UpDown1ChangingEx(2);
   w.ComboBox1->setCurrentIndex(1);
-  TNiceGrid* m = w.m_gridCorrMatrix;
+  TNiceGrid* m = w.gridCorrMatrix;
   ASSERT_EQ(m->ColCount(), 4);
   EXPECT_EQ(m->GutterStrings(), (QStringList{"y", "x2", "x1", "x3"}));
   TJobResult core =
-      ComputeJobItemByItem(FileData, *RunData.Jobs[1], ReadRunParameters(w.trkDegree->value()));
+      ComputeJobItemByItem(FileData, *RunData.Jobs[1],
+                           ReadRunParameters(TIniFile(SettingsFileName()), w.trkDegree->value()));
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
       // The core's cofactors, rounded to the shown precision.

@@ -27,7 +27,7 @@ class ButtonsBarTest : public WindowTest {
     f.chooser.openAnswers = {{linked}};
     w.LinkOrMergeClick(true);
     w.ChangePanel(PanelVariables);
-    bar = qobject_cast<TButtonsBar*>(w.m_formButtonsBar);
+    bar = qobject_cast<TButtonsBar*>(w.TestWidgets().formButtonsBar);
     return w;
   }
   // The visible buttons of the shared places and of the commands.
@@ -58,13 +58,13 @@ TEST_F(ButtonsBarTest, SharedPlacesFollowTheShownObject) {
   };
   for (const auto& c : cases) {
     w.ChangePanel(c.panel);
-    ClickRow(c.panel == PanelVariables ? w.listVar : w.listFor, c.name);
+    ClickRow(c.panel == PanelVariables ? w.TestWidgets().listVar : w.TestWidgets().listFor, c.name);
     EXPECT_EQ(Shown(), c.shown) << c.name;
   }
 
   // Edit opens the linked file that holds the object; Back returns.
   w.ChangePanel(PanelVariables);
-  ClickRow(w.listVar, "ext_a");
+  ClickRow(w.TestWidgets().listVar, "ext_a");
   QTest::mouseClick(bar->butEdit, Qt::LeftButton);
   EXPECT_EQ(w.Workbench().CurrentFileName, Path("ext.tsm"));
   EXPECT_EQ(Shown(), QStringList({"&Back", "&Reset", "&Add", "&Delete"}));
@@ -86,15 +86,15 @@ TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), variables);
 
   // Reset: the type's default parameters and no description.
-  ClickRow(w.listVar, "a");
+  ClickRow(w.TestWidgets().listVar, "a");
   frame->memVarDescription->setText("kept?");
   emit frame->memVarDescription->editingFinished();
   QTest::mouseClick(bar->butDefault, Qt::LeftButton);
   EXPECT_EQ(frame->memVarDescription->text(), "");
 
   // Merge: the linked variable becomes the model's own.
-  ClickRow(w.listVar, "ext_a");
-  const int row = w.listVar->selectionModel()->selectedRows().front().row();
+  ClickRow(w.TestWidgets().listVar, "ext_a");
+  const int row = w.TestWidgets().listVar->selectionModel()->selectedRows().front().row();
   ASSERT_GT(IsLinkedTSMObject(row + 1, ObjRandomVariable), 0);
   QTest::mouseClick(bar->butMerge, Qt::LeftButton);
   EXPECT_EQ(IsLinkedTSMObject(row + 1, ObjRandomVariable), 0);

@@ -50,7 +50,7 @@ class DamagedFilesTest : public WindowTest {
     // An output file opens the report dialog: it is closed at once.
     w.findChild<TRunCommands*>()->ExecReport = [](TFrmReport&) { return 0; };
     f.chooser.openAnswers = {{file}};
-    w.mitOpen->trigger();
+    w.TestWidgets().mitOpen->trigger();
     return w;
   }
 };
@@ -61,7 +61,7 @@ TEST_F(DamagedFilesTest, ExitAsksBeforeItWritesOverADamagedModel) {
   WriteText(m, damaged);
   auto& w = OpenThroughTheMenu(m);
   EXPECT_EQ(f.prompt.Texts(), Strings{"The file m.tsm is damaged: 1 object could not be read"});
-  EXPECT_EQ(Names(w.listVar), (Strings{"a", "c"}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (Strings{"a", "c"}));
 
   const std::string save =
       "The contents of the model file m.tsm has been changed. Do you want to save the file?";
@@ -69,14 +69,14 @@ TEST_F(DamagedFilesTest, ExitAsksBeforeItWritesOverADamagedModel) {
   // Cancel to the overwrite question keeps the program running.
   f.prompt.shown.clear();
   f.prompt.answers = {TAnswer::Yes, TAnswer::Cancel};
-  w.mitExit->trigger();
+  w.TestWidgets().mitExit->trigger();
   EXPECT_EQ(f.prompt.Texts(), (Strings{save, overwrite}));
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(ReadBytes(m), damaged);
   // No leaves the file as it is and ends the program.
   f.prompt.shown.clear();
   f.prompt.answers = {TAnswer::Yes, TAnswer::No};
-  w.mitExit->trigger();
+  w.TestWidgets().mitExit->trigger();
   EXPECT_EQ(f.prompt.Texts(), (Strings{save, overwrite}));
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(ReadBytes(m), damaged);
@@ -87,7 +87,7 @@ TEST_F(DamagedFilesTest, AgreeingAtExitSavesWhatWasRead) {
   WriteText(m, Damaged(ReadBytes(m), ObjRandomVariable, 2));
   auto& w = OpenThroughTheMenu(m);
   f.prompt.answers = {TAnswer::Yes, TAnswer::Yes};
-  w.mitExit->trigger();
+  w.TestWidgets().mitExit->trigger();
   EXPECT_FALSE(w.isVisible());
   win.reset();
   Init_data();
@@ -116,7 +116,7 @@ TEST_F(DamagedFilesTest, ExitNeverWritesADamagedOutputFile) {
   auto& w = OpenThroughTheMenu(output);
   EXPECT_EQ(f.prompt.Texts(), Strings{"The file m.tso is damaged: 1 object could not be read"});
   f.prompt.shown.clear();
-  w.mitExit->trigger();
+  w.TestWidgets().mitExit->trigger();
   EXPECT_TRUE(f.prompt.Texts().empty());
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(ReadBytes(output), damaged);

@@ -176,17 +176,17 @@ TEST_F(DepPanel, MarksWithModifiersAndTheRubberBand) {
 TEST_F(DepPanel, CorrelationEditRefusesAndMerges) {
   panel->Tree().SetCurrent(Item("b"));
   panel->treeDependsChange();
-  EXPECT_EQ(panel->m_edtDepRank->text().toStdString(), FormatNumber(Corr("b")));
-  panel->m_edtDepRank->setText("1.5");
-  panel->m_edtDepRank->setModified(true);
+  EXPECT_EQ(panel->edtDepRank->text().toStdString(), FormatNumber(Corr("b")));
+  panel->edtDepRank->setText("1.5");
+  panel->edtDepRank->setModified(true);
   panel->OnEdtDepRankExit();
-  EXPECT_EQ(panel->m_edtDepRank->toolTip(), "Invalid value! Must be within [-1.0, 1.0] interval");
+  EXPECT_EQ(panel->edtDepRank->toolTip(), "Invalid value! Must be within [-1.0, 1.0] interval");
   EXPECT_FLOAT_EQ(Corr("b"), 0.35f);
   EXPECT_FALSE(wb.Undo.CanUndo());
 
   for (const char* v : {"0.5", "0.6"}) {
-    panel->m_edtDepRank->setText(v);
-    panel->m_edtDepRank->setModified(true);
+    panel->edtDepRank->setText(v);
+    panel->edtDepRank->setModified(true);
     panel->OnEdtDepRankExit();
   }
   EXPECT_FLOAT_EQ(Corr("b"), 0.6f);
@@ -230,14 +230,14 @@ TEST_F(DepPanel, LabelEditsRenameAndSetTheCorrelation) {
 
   // F2: the editor starts from the node's name; Enter renames the node.
   QTest::keyClick(t, Qt::Key_F2);
-  EXPECT_EQ(panel->DepEditMode, 1);
+  EXPECT_EQ(panel->DepEditMode, TDepEditMode::Name);
   QLineEdit* e = labelEditor();
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->text(), "LATENT1");
   QTest::keyClicks(e, "hidden");
   QTest::keyClick(e, Qt::Key_Return);
   QApplication::processEvents();  // the editor commits after the key
-  EXPECT_EQ(panel->DepEditMode, 0);
+  EXPECT_EQ(panel->DepEditMode, TDepEditMode::None);
   EXPECT_EQ(labelEditor(), nullptr);
   ASSERT_NE(Node("hidden"), nullptr);
   EXPECT_TRUE(Item("hidden")->text(0).endsWith(" hidden"));
@@ -256,14 +256,14 @@ TEST_F(DepPanel, LabelEditsRenameAndSetTheCorrelation) {
   };
   for (Case c : {Case{Qt::Key_Escape, 0.35f}, Case{Qt::Key_Return, 0.5f}}) {
     QTest::keyClick(t, Qt::Key_F3);
-    EXPECT_EQ(panel->DepEditMode, 2);
+    EXPECT_EQ(panel->DepEditMode, TDepEditMode::Correlation);
     e = labelEditor();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->text().toStdString(), FormatNumber(Corr("b")));
     QTest::keyClicks(e, "0.5");
     QTest::keyClick(e, c.end);
     QApplication::processEvents();
-    EXPECT_EQ(panel->DepEditMode, 0);
+    EXPECT_EQ(panel->DepEditMode, TDepEditMode::None);
     EXPECT_FLOAT_EQ(Corr("b"), c.corr);
     t->setFocus();
   }
@@ -278,7 +278,7 @@ TEST_F(DepPanel, LabelEditsRenameAndSetTheCorrelation) {
   ASSERT_TRUE(panel->Editor().HasMultipleSelection());
   ASSERT_EQ(t->currentItem(), Item("b"));
   QTest::keyClick(t, Qt::Key_F2);
-  EXPECT_EQ(panel->DepEditMode, 0);
+  EXPECT_EQ(panel->DepEditMode, TDepEditMode::None);
   EXPECT_EQ(labelEditor(), nullptr);
   QTest::mouseClick(vp, Qt::LeftButton, {}, LabelPoint("b"));
   EXPECT_FALSE(panel->Editor().HasMultipleSelection());
@@ -345,24 +345,24 @@ TEST_F(DepPanel, CopulaNameBoxAndSorting) {
   EXPECT_EQ(panel->cbxBivariateType->currentData().toInt(), clayton);
 
   // Renaming: "r" stays "r", another structure's name is refused.
-  panel->mitDepRenameClick(1);
+  panel->mitDepRenameClick(TDepEditMode::Name);
   panel->chkVinesName->lineEdit()->clear();
   QTest::keyClicks(panel->chkVinesName->lineEdit(), "r");
   EXPECT_EQ(panel->chkVinesName->currentText(), "r");
   QTest::keyClick(panel->chkVinesName->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(StructureNames().front(), "r");
-  panel->mitDepRenameClick(1);
+  panel->mitDepRenameClick(TDepEditMode::Name);
   panel->chkVinesName->lineEdit()->setText("ROOT");
   panel->chkVinesNameChange("ROOT");
   EXPECT_EQ(StructureNames().front(), "r");
   EXPECT_FALSE(panel->chkVinesName->toolTip().isEmpty());
-  panel->DepEditMode = 0;
+  panel->DepEditMode = TDepEditMode::None;
 
   // Sorts: descending, then directory order.
-  panel->OnDepSort(1);
+  panel->OnDepSort(TDepTreeSort::Descending);
   EXPECT_EQ(Item("a")->child(0), Item("c"));
   EXPECT_TRUE(panel->mitSortDescending->isChecked());
-  panel->OnDepSort(2);
+  panel->OnDepSort(TDepTreeSort::NotSorted);
   EXPECT_EQ(Item("a")->child(0), Item("b"));
 }
 
@@ -384,7 +384,7 @@ TEST_F(DepPanel, MenuCommandsCarryTheirShortcuts) {
   panel->treeDependsChange();
   panel->treeDepends->setFocus();
   QTest::keyClick(panel->treeDepends, Qt::Key_F3);
-  EXPECT_EQ(panel->DepEditMode, 2);
+  EXPECT_EQ(panel->DepEditMode, TDepEditMode::Correlation);
 
   // Tree > Remove Subtree asks, and the latent variable comes with its name.
   panel->Tree().SetCurrent(Item("c"));
@@ -406,9 +406,9 @@ TEST_F(DepWindow, TheDependenceMenuReachesThePanel) {
   TFrmTesmiraMain& w = Open();
   for (const char* n : {"a", "b"}) AddVariable(n);
   SyncNodes();
-  EXPECT_TRUE(w.mnuDependence->menuAction()->isVisible());
+  EXPECT_TRUE(w.TestWidgets().mnuDependence->menuAction()->isVisible());
   QStringList captions;
-  for (QAction* a : w.mnuDependence->actions()) captions << a->text();
+  for (QAction* a : w.TestWidgets().mnuDependence->actions()) captions << a->text();
   // The Run commands add Export (with the belief net) at the end.
   EXPECT_EQ(captions, (QStringList{"&Add New", "Rename...", "Set Correlation...", "Tree", "Vine",
                                    "Next", "Export"}));
@@ -478,7 +478,8 @@ TEST_F(DepWindow, AThousandMatrixMembersOpenAndScroll) {
 
 TEST_F(DepWindow, TreeSortRoundTripsThroughTheSettingsFile) {
   auto panelOf = [](TFrmTesmiraMain& w) { return w.findChild<TDependencePanel*>("panDep"); };
-  EXPECT_EQ(panelOf(Open())->DepTreeSort, 2);  // not sorted without a stored order
+  EXPECT_EQ(panelOf(Open())->DepTreeSort,
+            TDepTreeSort::NotSorted);  // not sorted without a stored order
   // Stored as 0 ascending, 1 descending, 2 not sorted, and read back so.
   auto choice = [](TDependencePanel* p, int stored) {
     return stored == 0 ? p->mitSortAscending : stored == 1 ? p->mitSortDescending : p->mitNotSorted;
@@ -490,7 +491,7 @@ TEST_F(DepWindow, TreeSortRoundTripsThroughTheSettingsFile) {
     EXPECT_EQ(common::TIniFile(settings.toStdString()).ReadInteger("DepWindow", "TreeSort", -1),
               stored);
     TDependencePanel* again = panelOf(Open());
-    EXPECT_EQ(again->DepTreeSort, stored);
+    EXPECT_EQ(static_cast<int>(again->DepTreeSort), stored);
     again->UpdateMenuItems();
     EXPECT_TRUE(choice(again, stored)->isChecked());
   }

@@ -114,7 +114,7 @@ TEST_F(DependenceValuesWindow, AMatrixKeepsItsCellsWhenAMemberIsDeleted) {
 
   ASSERT_TRUE(OpenActive());
   win->OpenGivenFile(Path("matrix.tsm"));
-  win->mitViewDep->trigger();
+  win->TestWidgets().mitViewDep->trigger();
   QTest::mouseClick(Panel()->chkDepVines, Qt::LeftButton);
   ASSERT_TRUE(Panel()->gridDepends->isVisible());
   EXPECT_EQ(Cell("V1", "V2").toStdString(), "0.60");
@@ -122,12 +122,12 @@ TEST_F(DependenceValuesWindow, AMatrixKeepsItsCellsWhenAMemberIsDeleted) {
   Panel()->grab().save(QString::fromStdString(Path("matrix_before.png")));
 
   // V3 goes on the Variables panel, as a user deletes it.
-  win->mitViewVar->trigger();
-  ClickRow(win->listVar, "V3");
-  win->listVar->setFocus();
+  win->TestWidgets().mitViewVar->trigger();
+  ClickRow(win->TestWidgets().listVar, "V3");
+  win->TestWidgets().listVar->setFocus();
   f.prompt.answers = {TAnswer::Yes};
-  QTest::keyClick(win->listVar, Qt::Key_Delete);
-  win->mitViewDep->trigger();
+  QTest::keyClick(win->TestWidgets().listVar, Qt::Key_Delete);
+  win->TestWidgets().mitViewDep->trigger();
   for (const auto& c : cells) {
     if (std::strcmp(c.b, "V3") != 0) {
       EXPECT_EQ(Cell(c.a, c.b).toStdString(), QString::number(c.r, 'f', 2).toStdString())
@@ -163,9 +163,9 @@ TEST_F(DependenceValuesWindow, AMatrixKeepsItsCellsWhenAMemberIsDeleted) {
   }
 
   // Ctrl+Z gives V3 and its cells back.
-  win->listVar->setFocus();
-  QTest::keyClick(win->listVar, Qt::Key_Z, Qt::ControlModifier);
-  win->mitViewDep->trigger();
+  win->TestWidgets().listVar->setFocus();
+  QTest::keyClick(win->TestWidgets().listVar, Qt::Key_Z, Qt::ControlModifier);
+  win->TestWidgets().mitViewDep->trigger();
   for (const auto& c : cells)
     EXPECT_EQ(Cell(c.a, c.b).toStdString(), QString::number(c.r, 'f', 2).toStdString()) << c.a;
 
@@ -173,7 +173,7 @@ TEST_F(DependenceValuesWindow, AMatrixKeepsItsCellsWhenAMemberIsDeleted) {
   Panel()->gridDepends->setCurrentIndex(Panel()->gridDepends->model()->index(0, 2));
   ASSERT_TRUE(Panel()->labDepMxAdress->text().contains("V1"));
   f.prompt.answers = {TAnswer::No};
-  win->mitNew->trigger();
+  win->TestWidgets().mitNew->trigger();
   EXPECT_FALSE(Panel()->labDepMxAdress->text().contains("V1"))
       << Panel()->labDepMxAdress->text().toStdString();
 }
@@ -194,12 +194,12 @@ TEST_F(DependenceValuesWindow, ANewModelShowsNoStructureType) {
   Init_data();
   ASSERT_TRUE(OpenActive());
   win->OpenGivenFile(Path("dvine.tsm"));
-  win->mitViewDep->trigger();
+  win->TestWidgets().mitViewDep->trigger();
   QTest::mouseClick(Panel()->chkDepVines, Qt::LeftButton);
   EXPECT_EQ(Panel()->LabelCurrentDepType->text().toStdString(), "D-Vine");
   f.prompt.answers = {TAnswer::No};
-  win->mitNew->trigger();
-  win->mitViewDep->trigger();
+  win->TestWidgets().mitNew->trigger();
+  win->TestWidgets().mitViewDep->trigger();
   EXPECT_EQ(Panel()->LabelCurrentDepType->text().toStdString(), "");
   QTest::mouseClick(Panel()->chkDepVines, Qt::LeftButton);
   EXPECT_EQ(Panel()->LabelCurrentDepType->text().toStdString(), "");
@@ -215,7 +215,7 @@ TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
   const std::string path = WriteModel("dvine.tsm", {"V4", "V1", "V6", "V2", "V5", "V3"});
   ASSERT_TRUE(OpenActive());
   win->OpenGivenFile(path);
-  win->mitViewDep->trigger();
+  win->TestWidgets().mitViewDep->trigger();
   TDependencePanel* panel = Panel();
   QTest::mouseClick(panel->chkDepVines, Qt::LeftButton);
   QComboBox* type = panel->chkVinesType;
@@ -235,7 +235,7 @@ TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
     const TVineRect r = view->Geometry().CellRect(cell, view->ScrollX(), view->ScrollY());
     const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QLineEdit* edit = panel->m_edtDepRank;
+    QLineEdit* edit = panel->edtDepRank;
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);

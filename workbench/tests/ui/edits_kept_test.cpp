@@ -59,7 +59,7 @@ class EditsKept : public test::WindowTest {
     return *win->findChild<TRandomVariablesForm*>("RandomVariablesForm");
   }
   void ClickTool(QAction* action) {
-    QTest::mouseClick(win->tbMain->widgetForAction(action), Qt::LeftButton);
+    QTest::mouseClick(win->TestWidgets().tbMain->widgetForAction(action), Qt::LeftButton);
   }
   // Clicks into the edit and types over its text; Enter when asked.
   static void TypeOver(QLineEdit* edit, const QString& text, bool enter) {
@@ -91,21 +91,21 @@ class EditsKept : public test::WindowTest {
 
 TEST_F(EditsKept, ARenameReachesTheFormulaEditorAndItsSymbols) {
   TFrmTesmiraMain& w = OpenSupply();
-  ClickTool(w.toolFun);
-  ClickRow(w.listFor, "profit");
+  ClickTool(w.TestWidgets().toolFun);
+  ClickRow(w.TestWidgets().listFor, "profit");
   TFormula& fr = Formulas();
   EXPECT_EQ(fr.richFormula->text(), "demand*(price-unit_cost/yield-energy)-100*failures");
   EXPECT_TRUE(Symbols().contains("price"));
 
-  ClickTool(w.toolVar);
-  ClickRow(w.listVar, "price");
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "price");
   TypeOver(Variables().edVarName, "sale price", true);
   // A message too long for its line is elided, whole in its tooltip.
   QLabel* message = Variables().labMessage;
   EXPECT_EQ(message->toolTip().isEmpty() ? message->text() : message->toolTip(),
             "Name reference was updated in UDF(s) named: \"profit\", \"margin\".");
 
-  ClickTool(w.toolFun);
+  ClickTool(w.TestWidgets().toolFun);
   EXPECT_EQ(fr.richFormula->text(), "demand*(sale_price-unit_cost/yield-energy)-100*failures");
   EXPECT_TRUE(Symbols().contains("sale_price"));
   EXPECT_FALSE(Symbols().contains("price"));
@@ -117,15 +117,15 @@ TEST_F(EditsKept, ARenameReachesTheFormulaEditorAndItsSymbols) {
 
   // A new model: the symbols are the new model's (none), not the old ones.
   f.prompt.answers = {TAnswer::No};
-  w.mitNew->trigger();
-  ClickTool(w.toolFun);
+  w.TestWidgets().mitNew->trigger();
+  ClickTool(w.TestWidgets().toolFun);
   EXPECT_TRUE(Symbols().isEmpty());
 }
 
 TEST_F(EditsKept, UndoOfADeleteGivesTheTreeBackAndRedoTakesItAgain) {
   TFrmTesmiraMain& w = OpenSupply();
-  ClickTool(w.toolVar);
-  ClickRow(w.listVar, "energy");
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "energy");
   f.prompt.answers = {TAnswer::Yes};
   Key(Qt::Key_Delete);
   ASSERT_EQ(Variable_exists("energy"), 0);
@@ -149,7 +149,7 @@ TEST_F(EditsKept, UndoOfADeleteGivesTheTreeBackAndRedoTakesItAgain) {
     EXPECT_FLOAT_EQ(Rho("failures"), 0.5f);
   }
   // The window's tree shows energy under unit_cost again.
-  ClickTool(w.toolDep);
+  ClickTool(w.TestWidgets().toolDep);
   QTreeWidget* treeView = w.DependencePanel()->treeDepends;
   const QList<QTreeWidgetItem*> energy =
       treeView->findItems("energy", Qt::MatchContains | Qt::MatchRecursive);
@@ -158,11 +158,12 @@ TEST_F(EditsKept, UndoOfADeleteGivesTheTreeBackAndRedoTakesItAgain) {
   EXPECT_TRUE(energy.front()->parent()->text(0).contains("unit_cost"));
 
   // Two selected, a parent and its child: both come back in their places.
-  ClickTool(w.toolVar);
-  ClickRow(w.listVar, "energy");
-  QTest::mouseClick(w.listVar->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                    w.listVar->visualRect(w.listVar->model()->index(5, 1)).center());
-  ASSERT_EQ(w.listVar->selectionModel()->selectedRows().size(), 2);
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "energy");
+  QTest::mouseClick(
+      w.TestWidgets().listVar->viewport(), Qt::LeftButton, Qt::ControlModifier,
+      w.TestWidgets().listVar->visualRect(w.TestWidgets().listVar->model()->index(5, 1)).center());
+  ASSERT_EQ(w.TestWidgets().listVar->selectionModel()->selectedRows().size(), 2);
   f.prompt.answers = {TAnswer::Yes};
   Key(Qt::Key_Delete);
   ASSERT_EQ(Variable_exists("failures"), 0);
@@ -188,12 +189,14 @@ TEST_F(EditsKept, UndoOfADeletedRootGivesTheWholeTreeBack) {
     EXPECT_FLOAT_EQ(Rho("failures"), 0.5f) << when;
   };
   for (bool withDemand : {false, true}) {
-    ClickTool(w.toolVar);
-    ClickRow(w.listVar, "unit_cost");
+    ClickTool(w.TestWidgets().toolVar);
+    ClickRow(w.TestWidgets().listVar, "unit_cost");
     if (withDemand)
-      QTest::mouseClick(w.listVar->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                        w.listVar->visualRect(w.listVar->model()->index(0, 1)).center());
-    ASSERT_EQ(w.listVar->selectionModel()->selectedRows().size(), withDemand ? 2 : 1);
+      QTest::mouseClick(w.TestWidgets().listVar->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        w.TestWidgets()
+                            .listVar->visualRect(w.TestWidgets().listVar->model()->index(0, 1))
+                            .center());
+    ASSERT_EQ(w.TestWidgets().listVar->selectionModel()->selectedRows().size(), withDemand ? 2 : 1);
     f.prompt.answers = {TAnswer::Yes};
     Key(Qt::Key_Delete);
     ASSERT_EQ(Variable_exists("unit_cost"), 0);
@@ -210,7 +213,7 @@ TEST_F(EditsKept, UndoOfADeletedRootGivesTheWholeTreeBack) {
     expectWhole("after undo, redo, undo");
   }
   // The window's tree shows yield and energy under unit_cost.
-  ClickTool(w.toolDep);
+  ClickTool(w.TestWidgets().toolDep);
   QTreeWidget* treeView = w.DependencePanel()->treeDepends;
   for (const char* child : {"yield", "energy"}) {
     const QList<QTreeWidgetItem*> items =
@@ -226,13 +229,13 @@ TEST_F(EditsKept, UndoOfADeletedRootGivesTheWholeTreeBack) {
 TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
   TFrmTesmiraMain& w = OpenSupply();
   const std::vector<std::string> before{FormulaText("profit"), FormulaText("margin")};
-  ClickTool(w.toolVar);
-  ClickRow(w.listVar, "price");
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "price");
   TypeOver(Variables().edVarName, "sale price", true);
   ASSERT_GT(Variable_exists("sale_price"), 0);
   const std::vector<std::string> renamed{FormulaText("profit"), FormulaText("margin")};
   ASSERT_EQ(renamed[1], "1-(unit_cost/yield+energy)/sale_price");
-  ClickRow(w.listVar, "demand");
+  ClickRow(w.TestWidgets().listVar, "demand");
   for (int round = 0; round < 2; ++round) {
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_GT(Variable_exists("price"), 0);
@@ -247,19 +250,19 @@ TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
   }
   // The formula editor shows the text the model holds.
   Key(Qt::Key_Z, Qt::ControlModifier);
-  ClickTool(w.toolFun);
-  ClickRow(w.listFor, "margin");
+  ClickTool(w.TestWidgets().toolFun);
+  ClickRow(w.TestWidgets().listFor, "margin");
   EXPECT_EQ(Formulas().richFormula->text().toStdString(), before[1]);
 }
 
 TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
   TFrmTesmiraMain& w = OpenSupply();
-  ClickTool(w.toolVar);
-  ClickRow(w.listVar, "price");
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "price");
   TRandomVariablesForm& vf = Variables();
   TypeOver(vf.cells[0][1], "-1", false);  // sigma, left by clicking another variable
   f.prompt.shown.clear();
-  ClickRow(w.listVar, "demand");
+  ClickRow(w.TestWidgets().listVar, "demand");
   EXPECT_EQ(f.prompt.Texts(),
             (std::vector<std::string>{"The data for the variable \"price\" in the Parameters "
                                       "column is invalid and will be ignored!"}));
@@ -279,13 +282,13 @@ TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
   EXPECT_NE(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
 
   // A formula text over the maximum length, left by clicking another formula.
-  ClickTool(w.toolFun);
-  ClickRow(w.listFor, "margin");
+  ClickTool(w.TestWidgets().toolFun);
+  ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
   const std::string before = FormulaText("margin");
   TypeOver(ff.richFormula, QString(300, '1'), false);
   f.prompt.shown.clear();
-  ClickRow(w.listFor, "profit");
+  ClickRow(w.TestWidgets().listFor, "profit");
   EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The formula \"margin\" is invalid!"}));
   EXPECT_EQ(FormulaText("margin"), before);
   EXPECT_EQ(ff.edForName->text(), "profit");
@@ -299,8 +302,8 @@ TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
 // model never saved without an empty name.
 TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
   TFrmTesmiraMain& w = OpenSupply();
-  ClickTool(w.toolVar);
-  ClickRow(w.listVar, "price");
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "price");
   TRandomVariablesForm& vf = Variables();
   // Down the types to the last, Discrete.
   while (vf.cbxDistribution->currentIndex() < DistributionIndex(DistDiscrete))
@@ -308,11 +311,11 @@ TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
   ASSERT_EQ(Fetch_extended_random_variable(0, "price")->distribution.distType, DistDiscrete);
   TypeOver(vf.cells[0][0], "abc", false);
   f.prompt.shown.clear();
-  ClickRow(w.listVar, "demand");
+  ClickRow(w.TestWidgets().listVar, "demand");
   EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The data for the variable \"price\" in "
                                                         "the Value column is invalid and will be "
                                                         "ignored!"}));
-  ClickRow(w.listVar, "price");
+  ClickRow(w.TestWidgets().listVar, "price");
   TypeOver(vf.cells[1][0], "x", false);
   QTest::mouseClick(vf.updates[1], Qt::LeftButton);
   EXPECT_EQ(vf.labMessage->toolTip().isEmpty() ? vf.labMessage->text() : vf.labMessage->toolTip(),
@@ -324,8 +327,8 @@ TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
   EXPECT_EQ(vf.edVarName->text(), "sale_price");
   TypeOver(vf.edVarName, "sale price", true);  // the same name again
   EXPECT_EQ(vf.edVarName->text(), "sale_price");
-  ClickTool(w.toolFun);
-  ClickRow(w.listFor, "margin");
+  ClickTool(w.TestWidgets().toolFun);
+  ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
   TypeOver(ff.edForName, "lag two", true);
   EXPECT_EQ(FormulaText("lag_two"), "1-(unit_cost/yield+energy)/sale_price");
@@ -335,14 +338,14 @@ TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
 
   // A model never saved.
   f.prompt.answers = {TAnswer::No};
-  w.mitNew->trigger();
-  ClickTool(w.toolVar);
+  w.TestWidgets().mitNew->trigger();
+  ClickTool(w.TestWidgets().toolVar);
   QTest::mouseClick(w.findChild<QToolButton*>("butVarAdd"), Qt::LeftButton);
   ASSERT_TRUE(w.Workbench().Modified);
   ASSERT_TRUE(w.Workbench().CurrentFileName.empty());
   f.prompt.shown.clear();
   f.prompt.answers = {TAnswer::Cancel};
-  w.mitNew->trigger();
+  w.TestWidgets().mitNew->trigger();
   EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The contents of the model file has been "
                                                         "changed. Do you want to save the file?"}));
 }
@@ -351,8 +354,8 @@ TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
 // with the letters named; the model keeps its names.
 TEST_F(EditsKept, ANameWithRefusedLettersIsRefusedWhereItIsTyped) {
   TFrmTesmiraMain& w = OpenSupply();
-  ClickTool(w.toolVar);
-  ClickRow(w.listVar, "demand");
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "demand");
   TRandomVariablesForm& vf = Variables();
   TypeOver(vf.edVarName, "dem/and", true);
   EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
@@ -360,8 +363,8 @@ TEST_F(EditsKept, ANameWithRefusedLettersIsRefusedWhereItIsTyped) {
   TypeOver(vf.edVarName, "dem\\and", true);
   EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"\\\"");
   EXPECT_GT(Variable_exists("demand"), 0);
-  ClickTool(w.toolFun);
-  ClickRow(w.listFor, "margin");
+  ClickTool(w.TestWidgets().toolFun);
+  ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
   TypeOver(ff.edForName, "../x", true);
   EXPECT_EQ(ff.labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
@@ -372,10 +375,10 @@ TEST_F(EditsKept, EmptyAndLinkOnlyModelsAreSavedAndOpenAgain) {
   ASSERT_TRUE(OpenActive());
   TFrmTesmiraMain& w = *win;
   const std::string library = WriteModel("lib.tsm", {"shared"});
-  w.mitNew->trigger();
+  w.TestWidgets().mitNew->trigger();
   const std::string empty = Path("emptymodel.tsm");
   f.chooser.saveAnswers = {empty};
-  w.mitSaveAs->trigger();
+  w.TestWidgets().mitSaveAs->trigger();
   EXPECT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
   EXPECT_EQ(w.Workbench().CurrentFileName, empty);
   EXPECT_FALSE(w.Workbench().Modified);
@@ -383,30 +386,31 @@ TEST_F(EditsKept, EmptyAndLinkOnlyModelsAreSavedAndOpenAgain) {
   // Linking marks the model changed: Save is offered and the linked file is
   // a recent file.
   f.chooser.openAnswers = {{library}};
-  w.mitLink->trigger();
+  w.TestWidgets().mitLink->trigger();
   EXPECT_TRUE(w.Workbench().Modified);
-  EXPECT_TRUE(w.toolSave->isEnabled());
+  EXPECT_TRUE(w.TestWidgets().toolSave->isEnabled());
   EXPECT_EQ(w.Settings().Mru[0], library);
-  QTest::mouseClick(w.tbMain->widgetForAction(w.toolSave), Qt::LeftButton);
+  QTest::mouseClick(w.TestWidgets().tbMain->widgetForAction(w.TestWidgets().toolSave),
+                    Qt::LeftButton);
   EXPECT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
   EXPECT_FALSE(w.Workbench().Modified);
 
   w.OpenGivenFile(library);
   f.chooser.openAnswers = {{empty}};
-  w.mitOpen->trigger();
+  w.TestWidgets().mitOpen->trigger();
   EXPECT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
   EXPECT_EQ(w.Workbench().CurrentFileName, empty);
   EXPECT_TRUE(w.Workbench().FileOpen);
   EXPECT_EQ(GetLinkedFilesNumber(), 1);
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"shared"}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"shared"}));
 
   // A model with nothing at all opens again too.
-  w.mitNew->trigger();
+  w.TestWidgets().mitNew->trigger();
   const std::string nothing = Path("nothing.tsm");
   f.chooser.saveAnswers = {nothing};
-  w.mitSaveAs->trigger();
+  w.TestWidgets().mitSaveAs->trigger();
   f.chooser.openAnswers = {{nothing}};
-  w.mitOpen->trigger();
+  w.TestWidgets().mitOpen->trigger();
   EXPECT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
   EXPECT_EQ(w.Workbench().CurrentFileName, nothing);
   EXPECT_TRUE(w.Workbench().FileOpen);
@@ -414,14 +418,14 @@ TEST_F(EditsKept, EmptyAndLinkOnlyModelsAreSavedAndOpenAgain) {
 
 TEST_F(EditsKept, AfterAFailedOpenNothingTakesInput) {
   TFrmTesmiraMain& w = OpenSupply();
-  ClickTool(w.toolFun);
+  ClickTool(w.TestWidgets().toolFun);
   const std::string bad = Path("bad.tsm");
   WriteText(bad, "not a model");
   f.chooser.openAnswers = {{bad}};
-  w.mitOpen->trigger();
+  w.TestWidgets().mitOpen->trigger();
   ASSERT_FALSE(w.Workbench().FileOpen);
   EXPECT_TRUE(w.windowTitle().endsWith(" - no file"));
-  EXPECT_FALSE(w.listFor->isVisible());
+  EXPECT_FALSE(w.TestWidgets().listFor->isVisible());
   EXPECT_FALSE(Formulas().isEnabled());
   w.ChangePanel(PanelFormulas);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjFormula), 0);
@@ -431,7 +435,7 @@ TEST_F(EditsKept, AfterAFailedOpenNothingTakesInput) {
 TEST_F(EditsKept, RenameAndCorrelationKeysActOnlyOnTheShownDependencePanel) {
   TFrmTesmiraMain& w = OpenSupply();
   TDependencePanel* panel = w.DependencePanel();
-  ClickTool(w.toolDep);
+  ClickTool(w.TestWidgets().toolDep);
   QTreeWidget* tree = panel->treeDepends;
   const QList<QTreeWidgetItem*> energy =
       tree->findItems("energy", Qt::MatchContains | Qt::MatchRecursive);
@@ -440,12 +444,12 @@ TEST_F(EditsKept, RenameAndCorrelationKeysActOnlyOnTheShownDependencePanel) {
   panel->UpdateMenuItems();
   EXPECT_TRUE(panel->mitDepSetCorrelation->isEnabled());
 
-  ClickTool(w.toolVar);
+  ClickTool(w.TestWidgets().toolVar);
   EXPECT_FALSE(panel->mitDepRename->isEnabled());
   EXPECT_FALSE(panel->mitDepSetCorrelation->isEnabled());
-  ClickRow(w.listVar, "demand");
+  ClickRow(w.TestWidgets().listVar, "demand");
   Key(Qt::Key_F3);
-  EXPECT_EQ(QApplication::focusWidget(), w.listVar);
+  EXPECT_EQ(QApplication::focusWidget(), w.TestWidgets().listVar);
   EXPECT_EQ(w.VisiblePanel(), PanelVariables);
 }
 
@@ -453,12 +457,12 @@ TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {
   ASSERT_TRUE(OpenActive());
   TFrmTesmiraMain& w = *win;
   const std::string library = WriteModel("lib.tsm", {"shared"});
-  w.mitNew->trigger();
+  w.TestWidgets().mitNew->trigger();
   f.chooser.openAnswers = {{library}};
-  w.mitLink->trigger();
-  ClickTool(w.toolVar);
-  ClickRow(w.listVar, "shared");
-  auto* edit = w.m_formButtonsBar->findChild<QPushButton*>("butEdit");
+  w.TestWidgets().mitLink->trigger();
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "shared");
+  auto* edit = w.TestWidgets().formButtonsBar->findChild<QPushButton*>("butEdit");
   ASSERT_TRUE(edit && edit->isVisible());
   TListEditing& editing = *w.findChild<TListEditing*>("ListEditing");
 
@@ -484,21 +488,21 @@ TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {
 
 TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
   TFrmTesmiraMain& w = OpenSupply();
-  ClickTool(w.toolVar);
-  ClickRow(w.listVar, "price");
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "price");
   TypeOver(Variables().cells[0][1], "2", true);
   EXPECT_EQ(Param("price", 1), 2);
   EXPECT_EQ(w.Workbench().Undo.ActionCaption(true), "Distribution Type");
 
-  ClickTool(w.toolFun);
-  ClickRow(w.listFor, "margin");
+  ClickTool(w.TestWidgets().toolFun);
+  ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& fr = Formulas();
   TypeOver(fr.edForName, "gain", true);
   ASSERT_GT(UDF_exists("gain"), 0);
-  ClickRow(w.listFor, "gain");
+  ClickRow(w.TestWidgets().listFor, "gain");
   Key(Qt::Key_Z, Qt::ControlModifier);
   ASSERT_GT(UDF_exists("margin"), 0);
-  const QModelIndexList selected = w.listFor->selectionModel()->selectedRows();
+  const QModelIndexList selected = w.TestWidgets().listFor->selectionModel()->selectedRows();
   ASSERT_EQ(selected.size(), 1);
   EXPECT_EQ(selected.front().siblingAtColumn(1).data().toString(), "margin");
   EXPECT_TRUE(fr.isEnabled());
@@ -506,10 +510,10 @@ TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
 
   // The empty formula of a new model is selected, as Add selects it.
   f.prompt.answers = {TAnswer::No};
-  w.mitNew->trigger();
-  ClickTool(w.toolFun);
+  w.TestWidgets().mitNew->trigger();
+  ClickTool(w.TestWidgets().toolFun);
   ASSERT_EQ(Get_TSMObjectsNumber(ObjFormula), 1);
-  EXPECT_EQ(w.listFor->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(w.TestWidgets().listFor->selectionModel()->selectedRows().size(), 1);
   EXPECT_TRUE(fr.isEnabled());
   EXPECT_FALSE(fr.edForName->text().isEmpty());
 }

@@ -72,7 +72,7 @@ TEST_F(EverydayRunsTest, AnAccentedModelRunsAgainAfterItsReport) {
 
   // The report read the output file's correlation rows and holds it open.
   ASSERT_EQ(reports, 1);
-  EXPECT_TRUE(w.richReport->toPlainText().contains("Summary Report"));
+  EXPECT_TRUE(w.TestWidgets().richReport->toPlainText().contains("Summary Report"));
   const std::string tso = Path("öl ä/Wärme.tso");
   const int probe = ::open(tso.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(probe, 0);

@@ -28,7 +28,7 @@ class FormulaFrameTest : public WindowTest {
     w.OpenGivenFile(WriteModel("m.tsm", {"x", "cost"}, formulas));
     w.show();
     w.ChangePanel(PanelFormulas);
-    w.listFor->selectRow(0);
+    w.TestWidgets().listFor->selectRow(0);
     return w;
   }
 };
@@ -197,7 +197,7 @@ TEST_F(FormulaFrameTest, SymbolAreaSettingsAreReadAndWritten) {
 
 TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   auto& w = OpenFormulas({{"f", "1"}, {"g", "cost*2"}});
-  w.listFor->selectRow(1);
+  w.TestWidgets().listFor->selectRow(1);
   TFormula& fr = Frame(w);
   test::FakeStarter starter;
   auto* editing = w.findChild<TListEditing*>("ListEditing");
@@ -216,7 +216,7 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   EXPECT_FALSE(fr.mitSymbolHelp->isVisible());
   fr.mitVarEdit->trigger();
   EXPECT_EQ(w.VisiblePanel(), PanelVariables);
-  EXPECT_EQ(w.listVar->selectionModel()->selectedRows().front().row(), 1);
+  EXPECT_EQ(w.TestWidgets().listVar->selectionModel()->selectedRows().front().row(), 1);
   ASSERT_EQ(editing->NavStack.size(), 1u);
   EXPECT_EQ(editing->NavStack[0].OriginName, "g");
 
@@ -226,7 +226,7 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   EXPECT_TRUE(back->isVisible());
   back->click();
   EXPECT_EQ(w.VisiblePanel(), PanelFormulas);
-  EXPECT_EQ(w.listFor->selectionModel()->selectedRows().front().row(), 1);
+  EXPECT_EQ(w.TestWidgets().listFor->selectionModel()->selectedRows().front().row(), 1);
   EXPECT_TRUE(editing->NavStack.empty());
 
   select("sin()");

@@ -19,7 +19,7 @@ namespace {
 TEST_F(WindowTest, LinkManagerPlaceIsWrittenOnlyWhenShownAndKeptOffTheMenu) {
   auto& w = Open();
   w.show();
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   QApplication::processEvents();
   const QRect menu(w.menuBar()->mapToGlobal(QPoint(0, 0)), w.menuBar()->size());
   ASSERT_FALSE(menu.isEmpty());
@@ -79,7 +79,7 @@ TEST_F(WindowTest, AddLinkAsksForTheFileAboveTheLinkManager) {
   f.chooser.opening = [&] { owner = program.DialogOwner(); };
   f.chooser.openAnswers = {{linked}};
 
-  w.mitManageLinks->trigger();
+  w.TestWidgets().mitManageLinks->trigger();
   // The user's click on it makes it the active window (a tool window counts
   // as active with its main window, so ask the application).
   link.activateWindow();

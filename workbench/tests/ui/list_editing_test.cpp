@@ -43,9 +43,10 @@ TEST_F(ListEditingTest, DropOnTheViewportReordersTheModel) {
   auto& w = Open();
   w.OpenGivenFile(WriteModel("m.tsm", {"A", "B", "C", "D", "E", "F"}));
   w.show();
-  Select(w.listVar, {0, 4});
-  QWidget* viewport = w.listVar->viewport();
-  const QPoint target = w.listVar->visualRect(w.listVar->model()->index(2, 1)).center();
+  Select(w.TestWidgets().listVar, {0, 4});
+  QWidget* viewport = w.TestWidgets().listVar->viewport();
+  const QPoint target =
+      w.TestWidgets().listVar->visualRect(w.TestWidgets().listVar->model()->index(2, 1)).center();
   QMimeData data;
   data.setData("application/x-tesmira-list-drag", "0");
   QDragEnterEvent enter(target, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -53,8 +54,9 @@ TEST_F(ListEditingTest, DropOnTheViewportReordersTheModel) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(target), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &drop);
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"B", "C", "A", "E", "D", "F"}));
-  EXPECT_EQ(Selected(w.listVar), (std::vector<int>{2, 3}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar),
+            (std::vector<std::string>{"B", "C", "A", "E", "D", "F"}));
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{2, 3}));
   EXPECT_TRUE(w.Workbench().Modified);
   // A drag from the other list is refused.
   QMimeData other;
@@ -68,17 +70,17 @@ TEST_F(ListEditingTest, HeaderClicksSortAndNotSortedRestores) {
   auto& w = Open();
   w.OpenGivenFile(WriteModel("m.tsm", {"c", "a", "b"}));
   w.show();
-  QHeaderView* header = w.listVar->horizontalHeader();
+  QHeaderView* header = w.TestWidgets().listVar->horizontalHeader();
   const QPoint name(header->sectionViewportPosition(1) + 5, header->height() / 2);
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name);
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString(), "Name <");
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name);
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"c", "b", "a"}));
   EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString(), "Name >");
   Editing(w).SortClick(TObjectList::Variables, 3);
   Editing(w).butNatural[0]->click();
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"c", "a", "b"}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"c", "a", "b"}));
   EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString(), "Name");
   EXPECT_FALSE(w.Workbench().Modified);
 }
@@ -87,13 +89,13 @@ TEST_F(ListEditingTest, TypingSearchesNamesAndRestarts) {
   auto& w = Open();
   w.OpenGivenFile(WriteModel("m.tsm", {"alpha", "alps", "beta"}));
   w.show();
-  w.listVar->setFocus();
-  QTest::keyClicks(w.listVar, "alp");
-  EXPECT_EQ(Selected(w.listVar), std::vector<int>{0});
-  QTest::keyClicks(w.listVar, "s");
-  EXPECT_EQ(Selected(w.listVar), std::vector<int>{1});
-  QTest::keyClicks(w.listVar, "b");  // "alpsb" matches nothing: "b" alone
-  EXPECT_EQ(Selected(w.listVar), std::vector<int>{2});
+  w.TestWidgets().listVar->setFocus();
+  QTest::keyClicks(w.TestWidgets().listVar, "alp");
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), std::vector<int>{0});
+  QTest::keyClicks(w.TestWidgets().listVar, "s");
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), std::vector<int>{1});
+  QTest::keyClicks(w.TestWidgets().listVar, "b");  // "alpsb" matches nothing: "b" alone
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), std::vector<int>{2});
 }
 
 TEST_F(ListEditingTest, CopyPasteThroughTheClipboard) {
@@ -101,24 +103,24 @@ TEST_F(ListEditingTest, CopyPasteThroughTheClipboard) {
   w.OpenGivenFile(WriteModel("m.tsm", {"x", "y", "z"}, {{"f", "x+1"}}));
   w.show();
   TListEditing& e = Editing(w);
-  w.listVar->setFocus();
-  w.listVar->selectAll();
+  w.TestWidgets().listVar->setFocus();
+  w.TestWidgets().listVar->selectAll();
   e.mitCopy->trigger();
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
   ASSERT_TRUE(clip->hasFormat(PrivateClipboardFormat(1)));
   EXPECT_EQ(clip->data(PrivateClipboardFormat(1)).size(), 4 + 3 * 2176);
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   w.ChangePanel(PanelVariables);
-  w.listVar->setFocus();
+  w.TestWidgets().listVar->setFocus();
   e.PasteClick(false);
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"x1", "y1", "z1"}));
-  EXPECT_EQ(Selected(w.listVar), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"x1", "y1", "z1"}));
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{0, 1, 2}));
   // Cut asks nothing for variables and can be undone.
-  Select(w.listVar, {1});
+  Select(w.TestWidgets().listVar, {1});
   e.mitCut->trigger();
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"x1", "z1"}));
-  w.mitUndo->trigger();
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"x1", "y1", "z1"}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"x1", "z1"}));
+  w.TestWidgets().mitUndo->trigger();
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"x1", "y1", "z1"}));
   EXPECT_TRUE(f.prompt.shown.empty());
 }
 
@@ -136,29 +138,29 @@ TEST_F(ListEditingTest, SelectionCommandsAndDeleteKey) {
   w.OpenGivenFile(Path("m.tsm"));
   w.show();
   TListEditing& e = Editing(w);
-  Select(w.listVar, {1});
-  w.listVar->selectionModel()->setCurrentIndex(w.listVar->model()->index(1, 1),
-                                               QItemSelectionModel::NoUpdate);
+  Select(w.TestWidgets().listVar, {1});
+  w.TestWidgets().listVar->selectionModel()->setCurrentIndex(
+      w.TestWidgets().listVar->model()->index(1, 1), QItemSelectionModel::NoUpdate);
   e.SelectSameValueClick(1);  // "Distribution": the Normal variables
-  EXPECT_EQ(Selected(w.listVar), (std::vector<int>{0, 1, 3}));
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{0, 1, 3}));
   e.mitInvertSelection->trigger();
-  EXPECT_EQ(Selected(w.listVar), (std::vector<int>{2}));
-  w.listVar->setFocus();
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{2}));
+  w.TestWidgets().listVar->setFocus();
   f.prompt.answers = {TAnswer::Yes};
-  QTest::keyClick(w.listVar, Qt::Key_Delete);
+  QTest::keyClick(w.TestWidgets().listVar, Qt::Key_Delete);
   EXPECT_EQ(f.prompt.shown.back().text, "Are you sure you want to delete random variable \"u1\"?");
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"n1", "n2", "n3"}));
-  EXPECT_EQ(Selected(w.listVar), (std::vector<int>{2}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"n1", "n2", "n3"}));
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{2}));
 }
 
 TEST_F(ListEditingTest, AddBatchAndVerify) {
   auto& w = Open();
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   w.ChangePanel(PanelVariables);
   TListEditing& e = Editing(w);
   e.butAdd[0]->click();
   e.butAdd[0]->click();
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"V1", "V2"}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"V1", "V2"}));
   e.BatchDialog = [](std::string& name, int& count, int maximum) {
     EXPECT_EQ(name, "V2");
     EXPECT_EQ(maximum, 998);
@@ -167,8 +169,8 @@ TEST_F(ListEditingTest, AddBatchAndVerify) {
     return true;
   };
   e.BatchCreateClick();
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"V1", "V2", "A1", "A2"}));
-  EXPECT_EQ(Selected(w.listVar), (std::vector<int>{2, 3}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"V1", "V2", "A1", "A2"}));
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{2, 3}));
   w.ChangePanel(PanelFormulas);
   e.butVerify[1]->click();
   EXPECT_EQ(f.prompt.shown.back().text, "Formula/UDF check OK.");
@@ -178,7 +180,7 @@ TEST_F(ListEditingTest, CreateFromSampleFileAsksForTheVariables) {
   const std::string sam = Path("s.sam");
   WriteText(sam, "2\na\nb\n1\ny\n1    ;* n\n1\n2\n3\n");
   auto& w = Open();
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   w.ChangePanel(PanelVariables);
   TListEditing& e = Editing(w);
   QMenu* menu = e.butBatch[0]->menu();
@@ -192,12 +194,12 @@ TEST_F(ListEditingTest, CreateFromSampleFileAsksForTheVariables) {
     TBatchSampleSelectionFrm dialog(&w);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Select Sample Variables");
     dialog.AddSampleNames(names);
-    for (int i = 0; i < dialog.m_lstSampleRandVars->count(); ++i) {
-      listed.push_back(dialog.m_lstSampleRandVars->item(i)->text().toStdString());
-      checkedAtFirst.push_back(dialog.m_lstSampleRandVars->item(i)->checkState() == Qt::Checked);
+    for (int i = 0; i < dialog.lstSampleRandVars->count(); ++i) {
+      listed.push_back(dialog.lstSampleRandVars->item(i)->text().toStdString());
+      checkedAtFirst.push_back(dialog.lstSampleRandVars->item(i)->checkState() == Qt::Checked);
     }
-    dialog.m_lstSampleRandVars->item(1)->setCheckState(Qt::Unchecked);
-    QTest::mouseClick(dialog.m_btnSelect, Qt::LeftButton);
+    dialog.lstSampleRandVars->item(1)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(dialog.btnSelect, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     checked = dialog.Selected();
     return true;
@@ -206,14 +208,14 @@ TEST_F(ListEditingTest, CreateFromSampleFileAsksForTheVariables) {
   e.mitCreateFromSampleFile->trigger();
   EXPECT_EQ(listed, (std::vector<std::string>{"a", "b", "y"}));
   EXPECT_EQ(checkedAtFirst, (std::vector<bool>{true, true, true}));
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"a", "y"}));
-  EXPECT_EQ(Selected(w.listVar), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"a", "y"}));
+  EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{0, 1}));
   emit menu->aboutToShow();
   EXPECT_FALSE(e.mitCreateFromSampleFile->isEnabled());
 
   TBatchSampleSelectionFrm cancelled(&w);
   cancelled.AddSampleNames({"a"});
-  QTest::mouseClick(cancelled.m_btnCancel, Qt::LeftButton);
+  QTest::mouseClick(cancelled.btnCancel, Qt::LeftButton);
   EXPECT_EQ(cancelled.result(), QDialog::Rejected);
 }
 

@@ -51,7 +51,7 @@ TEST_F(WindowTest, StartsWithoutFileAndNewMakesAnEmptyFormulaModel) {
   auto& w = Open();
   EXPECT_EQ(w.windowTitle(), "Tesmira v2.2 - no file");
   EXPECT_FALSE(w.Workbench().FileOpen);
-  EXPECT_FALSE(w.listVar->isVisibleTo(&w));
+  EXPECT_FALSE(w.TestWidgets().listVar->isVisibleTo(&w));
   QStringList menus;
   for (QAction* a : w.menuBar()->actions())
     if (a->isVisible()) menus << a->text();
@@ -59,10 +59,10 @@ TEST_F(WindowTest, StartsWithoutFileAndNewMakesAnEmptyFormulaModel) {
                                 "&Options", "&Help"}));
 
   w.show();
-  EXPECT_EQ(w.mitNewFormula->shortcut(), QKeySequence("Ctrl+N"));
-  w.mitNewFormula->trigger();
+  EXPECT_EQ(w.TestWidgets().mitNewFormula->shortcut(), QKeySequence("Ctrl+N"));
+  w.TestWidgets().mitNewFormula->trigger();
   EXPECT_EQ(w.windowTitle(), "Tesmira v2.2 - [Input] Formula Model");
-  EXPECT_TRUE(w.listVar->isVisibleTo(&w));
+  EXPECT_TRUE(w.TestWidgets().listVar->isVisibleTo(&w));
   EXPECT_EQ(w.VisiblePanel(), PanelVariables);
 }
 
@@ -88,7 +88,7 @@ TEST_F(WindowTest, StartUpCreatesTheApplicationWindowsAndShowsOnlyTheMain) {
   }
   EXPECT_EQ(ApplicationTitle(), "Tesmira");
   // The main window reaches the link manager: Manage Links shows it.
-  windows.main.NewModelOfType(0);
+  windows.main.NewModelOfType(TModelKind::Formula);
   windows.main.ManageLinksClick();
   EXPECT_TRUE(windows.link.isVisible());
   // Batch > Create asks through the batch dialog made at start-up.
@@ -134,41 +134,43 @@ TEST_F(WindowTest, AboutBoxTextsLinksAndClose) {
 
 TEST_F(WindowTest, LaterPanelsAndMenusTakeTheirPlaces) {
   auto& w = Open();
-  for (QMenu* m : {w.mnuRun, w.mnuDependence, w.mnuReport}) m->menuAction()->setVisible(true);
+  for (QMenu* m :
+       {w.TestWidgets().mnuRun, w.TestWidgets().mnuDependence, w.TestWidgets().mnuReport})
+    m->menuAction()->setVisible(true);
   QStringList menus;
   for (QAction* a : w.menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Model", "&Run", "&Dependence", "&Report",
                                 "&Options", "&Help"}));
 
   // The dependence panel's page is in place and its item shows.
-  EXPECT_TRUE(w.mitViewDep->isVisible());
-  EXPECT_TRUE(w.toolDep->isVisible());
-  EXPECT_TRUE(w.mitViewDual->isVisible());  // the graph panel is there from the start
+  EXPECT_TRUE(w.TestWidgets().mitViewDep->isVisible());
+  EXPECT_TRUE(w.TestWidgets().toolDep->isVisible());
+  EXPECT_TRUE(w.TestWidgets().mitViewDual->isVisible());  // the graph panel is there from the start
   QWidget* page = w.PanelPage(PanelDependence);
   ASSERT_NE(page, nullptr);
 
   w.show();
-  w.NewModelOfType(0);
-  EXPECT_TRUE(w.mitViewDep->isEnabled());
-  EXPECT_FALSE(w.mitViewDual->isEnabled());  // a formula model has no graph
-  w.mitViewDep->trigger();
+  w.NewModelOfType(TModelKind::Formula);
+  EXPECT_TRUE(w.TestWidgets().mitViewDep->isEnabled());
+  EXPECT_FALSE(w.TestWidgets().mitViewDual->isEnabled());  // a formula model has no graph
+  w.TestWidgets().mitViewDep->trigger();
   EXPECT_EQ(w.VisiblePanel(), PanelDependence);
   EXPECT_TRUE(page->isVisible());
-  EXPECT_TRUE(w.toolDep->isChecked());
-  w.toolVar->trigger();
+  EXPECT_TRUE(w.TestWidgets().toolDep->isChecked());
+  w.TestWidgets().toolVar->trigger();
   EXPECT_EQ(w.VisiblePanel(), PanelVariables);
   EXPECT_FALSE(page->isVisible());
-  EXPECT_TRUE(w.mitViewVar->isChecked());
+  EXPECT_TRUE(w.TestWidgets().mitViewVar->isChecked());
 
   // A ZoziVor model shows its graph panel.
-  w.NewModelOfType(1);
+  w.NewModelOfType(TModelKind::Zozivor);
   EXPECT_EQ(w.VisiblePanel(), PanelZoziVor);
-  EXPECT_TRUE(w.mitViewDual->isChecked());
+  EXPECT_TRUE(w.TestWidgets().mitViewDual->isChecked());
 }
 
 TEST_F(WindowTest, NewWithModifiedModelAndCancelChangesNothing) {
   auto& w = Open();
-  w.NewModelOfType(1);
+  w.NewModelOfType(TModelKind::Zozivor);
   AddVariable("a");
   SetModified(w.Workbench(), true);
   {
@@ -178,7 +180,7 @@ TEST_F(WindowTest, NewWithModifiedModelAndCancelChangesNothing) {
   }
   ASSERT_TRUE(w.Workbench().Undo.CanUndo());
   f.prompt.answers = {TAnswer::Cancel};
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   EXPECT_EQ(f.prompt.shown.size(), 1u);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 1);
   EXPECT_EQ(GetHeaderModelType(), 3);
@@ -193,19 +195,19 @@ TEST_F(WindowTest, OpenShowsTheModelAndKeepsRecentFiles) {
   w.OpenClick();
   EXPECT_EQ(ApplicationTitle(), "m.tsm - Tesmira");
   EXPECT_EQ(w.windowTitle().toStdString(), "Tesmira v2.2 - " + m + " [Input] Formula Model");
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"alpha", "beta"}));
-  EXPECT_EQ(w.MRU[0]->toolTip().toStdString(), m);
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(w.TestWidgets().MRU[0]->toolTip().toStdString(), m);
 
   // A file already listed moves up whatever its letter case; a fifth drops the oldest.
   std::vector<std::string> others;
   for (const char* n : {"b.tsm", "c.tsm", "d.tsm"}) others.push_back(WriteModel(n, {"x"}));
   for (const std::string& o : others) w.OpenGivenFile(o);
   EXPECT_TRUE(w.AddToMRU(Path("M.TSM")));
-  EXPECT_EQ(w.MRU[0]->toolTip().toStdString(), Path("M.TSM"));
-  EXPECT_EQ(w.MRU[1]->toolTip().toStdString(), others[2]);
-  EXPECT_EQ(w.MRU[3]->toolTip().toStdString(), others[0]);
+  EXPECT_EQ(w.TestWidgets().MRU[0]->toolTip().toStdString(), Path("M.TSM"));
+  EXPECT_EQ(w.TestWidgets().MRU[1]->toolTip().toStdString(), others[2]);
+  EXPECT_EQ(w.TestWidgets().MRU[3]->toolTip().toStdString(), others[0]);
   w.OpenGivenFile(WriteModel("e.tsm", {"y"}));
-  EXPECT_EQ(w.MRU[3]->toolTip().toStdString(), others[1]);
+  EXPECT_EQ(w.TestWidgets().MRU[3]->toolTip().toStdString(), others[1]);
 
   // A cancelled Open changes nothing.
   const auto title = w.windowTitle();
@@ -223,7 +225,7 @@ TEST_F(WindowTest, DroppingFilesOpensTheFirst) {
                 QUrl::fromLocalFile(QString::fromStdString(b))});
   w.DropFiles(&data);
   EXPECT_EQ(w.Workbench().CurrentFileName, a);
-  EXPECT_EQ(Names(w.listVar), std::vector<std::string>{"one"});
+  EXPECT_EQ(Names(w.TestWidgets().listVar), std::vector<std::string>{"one"});
 }
 
 TEST_F(WindowTest, SaveWritesTheCaseDescriptionAndKeepsModifiedOnFailure) {
@@ -231,17 +233,17 @@ TEST_F(WindowTest, SaveWritesTheCaseDescriptionAndKeepsModifiedOnFailure) {
   const std::string m = WriteModel("m.tsm", {"a"});
   w.OpenGivenFile(m);
   w.show();
-  w.edModelDescription->setFocus();
-  QTest::keyClicks(w.edModelDescription, "case one");
+  w.TestWidgets().edModelDescription->setFocus();
+  QTest::keyClicks(w.TestWidgets().edModelDescription, "case one");
   EXPECT_TRUE(w.Workbench().Modified);
   w.FileMenuClick();
-  EXPECT_TRUE(w.mitSave->isEnabled());
+  EXPECT_TRUE(w.TestWidgets().mitSave->isEnabled());
   w.SaveClick();
   EXPECT_FALSE(w.Workbench().Modified);
 
   // A paste marks the model modified too.
   QApplication::clipboard()->setText("!");
-  w.edModelDescription->paste();
+  w.TestWidgets().edModelDescription->paste();
   EXPECT_TRUE(w.Workbench().Modified);
   // A file that cannot be written: the model stays modified.
   w.Workbench().CurrentFileName = Path("gone/m.tsm");
@@ -274,11 +276,13 @@ TEST_F(WindowTest, ExtractWritesTheSelectionAndKeepsTheModelsFile) {
   const std::string m = WriteModel("m.tsm", {"a", "b", "c"});
   w.OpenGivenFile(m);
   SetModified(w.Workbench(), true);
-  w.listVar->clearSelection();
-  w.listVar->selectionModel()->select(w.listVar->model()->index(0, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  w.listVar->selectionModel()->select(w.listVar->model()->index(2, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  w.TestWidgets().listVar->clearSelection();
+  w.TestWidgets().listVar->selectionModel()->select(
+      w.TestWidgets().listVar->model()->index(0, 0),
+      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  w.TestWidgets().listVar->selectionModel()->select(
+      w.TestWidgets().listVar->model()->index(2, 0),
+      QItemSelectionModel::Select | QItemSelectionModel::Rows);
   const std::string extract = Path("part.tsm");
   f.chooser.saveAnswers = {extract};
   w.ExtractClick(false);
@@ -302,12 +306,12 @@ TEST_F(WindowTest, ExitAsksTheSaveQuestionAndCancelKeepsRunning) {
   w.NewClick();
   SetModified(w.Workbench(), true);
   f.prompt.answers = {TAnswer::Cancel};
-  w.mitExit->trigger();
+  w.TestWidgets().mitExit->trigger();
   EXPECT_TRUE(w.isVisible());
   ASSERT_EQ(f.prompt.shown.size(), 1u);
   EXPECT_NE(f.prompt.shown[0].text.find("Do you want to save the file?"), std::string::npos);
   f.prompt.answers = {TAnswer::No};
-  w.mitExit->trigger();
+  w.TestWidgets().mitExit->trigger();
   EXPECT_FALSE(w.isVisible());
 }
 
@@ -321,20 +325,20 @@ TEST_F(WindowTest, SettingsWrittenAtExitAreReadAtTheNextStart) {
     d.fpwidth = 9;
     SetCurrentDisplaySettings(d);
     w.Workbench().Undo.SetDepth(40);
-    w.listFor->setColumnWidth(2, 321);
+    w.TestWidgets().listFor->setColumnWidth(2, 321);
     win.reset();
   }
   SetCurrentDisplaySettings(TDisplaySettings{});
   auto& w = Open();
   EXPECT_EQ(w.geometry(), QRect(50, 60, 700, 500));
-  EXPECT_EQ(w.MRU[0]->toolTip(), "/x/one.tsm");
-  EXPECT_TRUE(w.MRU[0]->isVisible() || !w.isVisible());
-  EXPECT_FALSE(w.MRU[1]->isVisible());
+  EXPECT_EQ(w.TestWidgets().MRU[0]->toolTip(), "/x/one.tsm");
+  EXPECT_TRUE(w.TestWidgets().MRU[0]->isVisible() || !w.isVisible());
+  EXPECT_FALSE(w.TestWidgets().MRU[1]->isVisible());
   EXPECT_EQ(CurrentDisplaySettings().fpformat, 1);
   EXPECT_EQ(CurrentDisplaySettings().fpwidth, 9);
   EXPECT_EQ(w.Workbench().Undo.GetDepth(), 40);
-  EXPECT_EQ(w.listFor->columnWidth(2), 321);
-  EXPECT_EQ(w.listVar->columnWidth(3), 200);
+  EXPECT_EQ(w.TestWidgets().listFor->columnWidth(2), 321);
+  EXPECT_EQ(w.TestWidgets().listVar->columnWidth(3), 200);
 }
 
 TEST_F(WindowTest, ReportWrapColumnFourAndAnUnseenFormulaSplitHoldAcrossStarts) {
@@ -349,10 +353,10 @@ TEST_F(WindowTest, ReportWrapColumnFourAndAnUnseenFormulaSplitHoldAcrossStarts) 
     auto& w = Open();  // the formula panel is never shown
     w.show();
     QApplication::processEvents();
-    EXPECT_NE(w.richReport->lineWrapMode(), QTextEdit::NoWrap);
-    EXPECT_EQ(w.listVar->columnWidth(4), 77);
-    EXPECT_EQ(w.listFor->columnWidth(4), 88);
-    w.richReport->setLineWrapMode(QTextEdit::NoWrap);
+    EXPECT_NE(w.TestWidgets().richReport->lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(w.TestWidgets().listVar->columnWidth(4), 77);
+    EXPECT_EQ(w.TestWidgets().listFor->columnWidth(4), 88);
+    w.TestWidgets().richReport->setLineWrapMode(QTextEdit::NoWrap);
     win.reset();
   }
   common::TIniFile ini(settings.toStdString());
@@ -360,7 +364,7 @@ TEST_F(WindowTest, ReportWrapColumnFourAndAnUnseenFormulaSplitHoldAcrossStarts) 
   EXPECT_EQ(ini.ReadInteger("VarWindow", "ColWidth4", -1), 77);
   EXPECT_EQ(ini.ReadInteger("ForWindow", "ColWidth4", -1), 88);
   EXPECT_EQ(ini.ReadInteger("ForWindow", "Split", -1), 345);
-  EXPECT_EQ(Open().richReport->lineWrapMode(), QTextEdit::NoWrap);
+  EXPECT_EQ(Open().TestWidgets().richReport->lineWrapMode(), QTextEdit::NoWrap);
 }
 
 TEST_F(WindowTest, ButtonBarSteps) {
@@ -368,29 +372,29 @@ TEST_F(WindowTest, ButtonBarSteps) {
   w.OpenGivenFile(WriteModel("m.tsm", {"a", "b", "c"}));
   auto selected = [&] {
     std::vector<int> rows;
-    for (const QModelIndex& i : w.listVar->selectionModel()->selectedRows())
+    for (const QModelIndex& i : w.TestWidgets().listVar->selectionModel()->selectedRows())
       rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
     return rows;
   };
-  w.listVar->clearSelection();
-  w.NavButtons[2]->click();  // ">" without a selection
+  w.TestWidgets().listVar->clearSelection();
+  w.TestWidgets().NavButtons[2]->click();  // ">" without a selection
   EXPECT_EQ(selected(), std::vector<int>{1});
-  w.NavButtons[3]->click();
+  w.TestWidgets().NavButtons[3]->click();
   EXPECT_EQ(selected(), std::vector<int>{2});
-  w.NavButtons[2]->click();  // ">" on the last
+  w.TestWidgets().NavButtons[2]->click();  // ">" on the last
   EXPECT_EQ(selected(), std::vector<int>{2});
-  w.listVar->selectAll();
-  w.NavButtons[0]->click();
+  w.TestWidgets().listVar->selectAll();
+  w.TestWidgets().NavButtons[0]->click();
   EXPECT_EQ(selected(), std::vector<int>{0});
-  w.NavButtons[1]->click();  // "<" on the first
+  w.TestWidgets().NavButtons[1]->click();  // "<" on the first
   EXPECT_EQ(selected(), std::vector<int>{0});
   // Typed characters are characters: "!" and "q" do not step.
   w.show();
-  w.listVar->setFocus();
-  QTest::keyClicks(w.listVar, "!q\"");
+  w.TestWidgets().listVar->setFocus();
+  QTest::keyClicks(w.TestWidgets().listVar, "!q\"");
   EXPECT_EQ(selected(), std::vector<int>{0});
-  QTest::keyClick(w.listVar, Qt::Key_PageDown);
+  QTest::keyClick(w.TestWidgets().listVar, Qt::Key_PageDown);
   EXPECT_EQ(selected(), std::vector<int>{1});
 }
 
@@ -398,31 +402,31 @@ TEST_F(WindowTest, ListAndDetailsShowTheSameRowsAndSelection) {
   auto& w = Open();
   w.OpenGivenFile(WriteModel("m.tsm", {"a", "b", "c"}));
   w.show();
-  w.listVar->selectRow(1);
-  QMenu* menu = w.butVarView->menu();
+  w.TestWidgets().listVar->selectRow(1);
+  QMenu* menu = w.TestWidgets().butVarView->menu();
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[0]->text(), "List");
   EXPECT_EQ(menu->actions()[1]->text(), "Details");
   EXPECT_TRUE(menu->actions()[1]->isChecked());
 
-  w.butVarView->click();  // the button switches the style
+  w.TestWidgets().butVarView->click();  // the button switches the style
   EXPECT_FALSE(w.ListDetails(TObjectList::Variables));
-  EXPECT_TRUE(w.listVarNames->isVisible());
-  EXPECT_FALSE(w.listVar->isVisible());
+  EXPECT_TRUE(w.TestWidgets().listVarNames->isVisible());
+  EXPECT_FALSE(w.TestWidgets().listVar->isVisible());
   EXPECT_TRUE(menu->actions()[0]->isChecked());
   EXPECT_TRUE(w.ListDetails(TObjectList::Formulas));  // each list has its own style
-  QAbstractItemModel* m = w.listVarNames->model();
-  EXPECT_EQ(m->index(2, w.listVarNames->modelColumn()).data().toString(), "c");
-  EXPECT_TRUE(w.listVarNames->selectionModel()->isSelected(m->index(1, 1)));
+  QAbstractItemModel* m = w.TestWidgets().listVarNames->model();
+  EXPECT_EQ(m->index(2, w.TestWidgets().listVarNames->modelColumn()).data().toString(), "c");
+  EXPECT_TRUE(w.TestWidgets().listVarNames->selectionModel()->isSelected(m->index(1, 1)));
   // Keys and the button bar act on the shown view.
-  w.listVarNames->setFocus();
-  QTest::keyClick(w.listVarNames, Qt::Key_PageDown);
-  EXPECT_TRUE(w.listVar->selectionModel()->isRowSelected(2, {}));
+  w.TestWidgets().listVarNames->setFocus();
+  QTest::keyClick(w.TestWidgets().listVarNames, Qt::Key_PageDown);
+  EXPECT_TRUE(w.TestWidgets().listVar->selectionModel()->isRowSelected(2, {}));
 
   menu->actions()[1]->trigger();
-  EXPECT_TRUE(w.listVar->isVisible());
-  EXPECT_FALSE(w.listVarNames->isVisible());
-  EXPECT_TRUE(w.listVar->selectionModel()->isRowSelected(2, {}));
+  EXPECT_TRUE(w.TestWidgets().listVar->isVisible());
+  EXPECT_FALSE(w.TestWidgets().listVarNames->isVisible());
+  EXPECT_TRUE(w.TestWidgets().listVar->selectionModel()->isRowSelected(2, {}));
 }
 
 TEST_F(WindowTest, F2EditsTheSelectedNameInPlace) {
@@ -432,20 +436,21 @@ TEST_F(WindowTest, F2EditsTheSelectedNameInPlace) {
   for (QWidget* logo : w.findChildren<QWidget*>("LogoForm")) logo->close();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  w.listVar->selectRow(1);
-  w.listVar->setFocus();
-  QLineEdit* ed = w.edInplace;
+  w.TestWidgets().listVar->selectRow(1);
+  w.TestWidgets().listVar->setFocus();
+  QLineEdit* ed = w.TestWidgets().edInplace;
   // "q" is a character, not F2.
-  QTest::keyClick(w.listVar, Qt::Key_Q);
+  QTest::keyClick(w.TestWidgets().listVar, Qt::Key_Q);
   EXPECT_FALSE(ed->isVisible());
-  QTest::keyClick(w.listVar, Qt::Key_F2);
+  QTest::keyClick(w.TestWidgets().listVar, Qt::Key_F2);
   ASSERT_TRUE(ed->isVisible());
   EXPECT_TRUE(ed->hasFocus());
   EXPECT_EQ(ed->text(), "b");
   // Over the item's name, one pixel above it; at least the text's width + 20.
-  const QRect cell = w.listVar->visualRect(w.listVar->model()->index(1, 1));
+  const QRect cell =
+      w.TestWidgets().listVar->visualRect(w.TestWidgets().listVar->model()->index(1, 1));
   EXPECT_EQ(ed->geometry().topLeft(),
-            w.listVar->viewport()->mapTo(&w, cell.topLeft() - QPoint(0, 1)));
+            w.TestWidgets().listVar->viewport()->mapTo(&w, cell.topLeft() - QPoint(0, 1)));
   EXPECT_EQ(ed->height(), cell.height() + 2);
   EXPECT_EQ(ed->minimumWidth(), w.fontMetrics().horizontalAdvance("b") + 20);
   // It grows with its text.
@@ -455,48 +460,48 @@ TEST_F(WindowTest, F2EditsTheSelectedNameInPlace) {
   // Escape leaves the name as it was and gives the list the focus.
   QTest::keyClick(ed, Qt::Key_Escape);
   EXPECT_FALSE(ed->isVisible());
-  EXPECT_TRUE(w.listVar->hasFocus());
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"a", "b"}));
-  EXPECT_FALSE(w.mitUndo->isEnabled());
+  EXPECT_TRUE(w.TestWidgets().listVar->hasFocus());
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(w.TestWidgets().mitUndo->isEnabled());
 
   // Enter renames (blanks become underscores) through the undoable rename.
-  QTest::keyClick(w.listVar, Qt::Key_F2);
+  QTest::keyClick(w.TestWidgets().listVar, Qt::Key_F2);
   ed->selectAll();
   QTest::keyClicks(ed, "new b");
   QTest::keyClick(ed, Qt::Key_Return);
   EXPECT_FALSE(ed->isVisible());
-  EXPECT_TRUE(w.listVar->hasFocus());
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"a", "new_b"}));
+  EXPECT_TRUE(w.TestWidgets().listVar->hasFocus());
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"a", "new_b"}));
   EXPECT_EQ(FormulaText("f"), "a+new_b");
   EXPECT_TRUE(w.Workbench().Modified);
-  EXPECT_TRUE(w.mitUndo->isEnabled());
+  EXPECT_TRUE(w.TestWidgets().mitUndo->isEnabled());
 
   // A name in use is refused with the warning; the list keeps the old name.
-  w.listVar->selectRow(0);
-  w.listVar->setFocus();
-  QTest::keyClick(w.listVar, Qt::Key_F2);
+  w.TestWidgets().listVar->selectRow(0);
+  w.TestWidgets().listVar->setFocus();
+  QTest::keyClick(w.TestWidgets().listVar, Qt::Key_F2);
   ASSERT_TRUE(ed->isVisible());
   QTest::keyClicks(ed, "new_b");
   QTest::keyClick(ed, Qt::Key_Return);
-  EXPECT_EQ(Names(w.listVar), (std::vector<std::string>{"a", "new_b"}));
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"a", "new_b"}));
   ASSERT_FALSE(f.prompt.shown.empty());
   EXPECT_EQ(f.prompt.shown.back().text, "Random variable with name \"new_b\" already exists!");
 
   // Leaving the editor for another control commits the name of the item
   // that was being edited; the formula list works the same way.
   w.ChangePanel(PanelFormulas);
-  w.listFor->selectRow(0);
-  w.listFor->setFocus();
-  QTest::keyClick(w.listFor, Qt::Key_F2);
+  w.TestWidgets().listFor->selectRow(0);
+  w.TestWidgets().listFor->setFocus();
+  QTest::keyClick(w.TestWidgets().listFor, Qt::Key_F2);
   ASSERT_TRUE(ed->isVisible());
   EXPECT_EQ(ed->text(), "f");
   QTest::keyClicks(ed, "g");
-  w.edModelDescription->setFocus();
+  w.TestWidgets().edModelDescription->setFocus();
   EXPECT_FALSE(ed->isVisible());
-  EXPECT_EQ(Names(w.listFor), (std::vector<std::string>{"g"}));
+  EXPECT_EQ(Names(w.TestWidgets().listFor), (std::vector<std::string>{"g"}));
 
   // Without a selection F2 starts nothing.
-  w.listVar->clearSelection();
+  w.TestWidgets().listVar->clearSelection();
   EXPECT_FALSE(w.EditSelectedName(TObjectList::Variables));
 }
 
@@ -512,22 +517,22 @@ TEST_F(WindowTest, AThousandObjectsOpenAndScrollAskingOnlyForShownRows) {
   auto& w = Open();
   w.resize(900, 640);
   w.show();
-  auto* variables = qobject_cast<TObjectListModel*>(w.listVar->model());
-  auto* formulaList = qobject_cast<TObjectListModel*>(w.listFor->model());
+  auto* variables = qobject_cast<TObjectListModel*>(w.TestWidgets().listVar->model());
+  auto* formulaList = qobject_cast<TObjectListModel*>(w.TestWidgets().listFor->model());
   ASSERT_TRUE(variables && formulaList);
   const long long before = variables->CellRequests + formulaList->CellRequests;
   w.OpenGivenFile(m);
   QApplication::processEvents();
-  ASSERT_EQ(w.listVar->model()->rowCount(), 1000);
+  ASSERT_EQ(w.TestWidgets().listVar->model()->rowCount(), 1000);
   for (int step = 0; step < 20; ++step) {
-    QTest::keyClick(w.listVar, Qt::Key_PageDown);
+    QTest::keyClick(w.TestWidgets().listVar, Qt::Key_PageDown);
     QApplication::processEvents();
   }
-  w.listVar->scrollToBottom();
-  w.listVar->selectRow(999);
+  w.TestWidgets().listVar->scrollToBottom();
+  w.TestWidgets().listVar->selectRow(999);
   w.ChangePanel(PanelFormulas);
-  w.listFor->scrollToBottom();
-  w.listFor->selectRow(500);
+  w.TestWidgets().listFor->scrollToBottom();
+  w.TestWidgets().listFor->selectRow(500);
   QApplication::processEvents();
   // The lists ask the engine only for the rows they show: 23 screens of
   // about 30 rows and 5 columns, each perhaps painted a few times, never all
@@ -536,8 +541,8 @@ TEST_F(WindowTest, AThousandObjectsOpenAndScrollAskingOnlyForShownRows) {
   std::printf("cells asked of the engine while opening and scrolling 1000 objects: %lld\n", asked);
   EXPECT_GT(asked, 0);
   EXPECT_LT(asked, 10000);
-  EXPECT_EQ(w.listVar->selectionModel()->selectedRows().front().row(), 999);
-  EXPECT_EQ(w.listFor->model()->index(999, 1).data().toString(), "f1000");
+  EXPECT_EQ(w.TestWidgets().listVar->selectionModel()->selectedRows().front().row(), 999);
+  EXPECT_EQ(w.TestWidgets().listFor->model()->index(999, 1).data().toString(), "f1000");
 }
 
 TEST_F(WindowTest, ButtonBarKeysOutsideTheLists) {
@@ -545,13 +550,15 @@ TEST_F(WindowTest, ButtonBarKeysOutsideTheLists) {
   ASSERT_TRUE(OpenActive());
   auto& w = *win;
   w.OpenGivenFile(model);
-  auto selected = [&] { return w.listVar->selectionModel()->selectedRows().front().row(); };
-  w.listVar->selectRow(0);
+  auto selected = [&] {
+    return w.TestWidgets().listVar->selectionModel()->selectedRows().front().row();
+  };
+  w.TestWidgets().listVar->selectRow(0);
   // In the case description Page Down steps, Home stays with the text.
-  w.edModelDescription->setFocus();
-  QTest::keyClick(w.edModelDescription, Qt::Key_PageDown);
+  w.TestWidgets().edModelDescription->setFocus();
+  QTest::keyClick(w.TestWidgets().edModelDescription, Qt::Key_PageDown);
   EXPECT_EQ(selected(), 1);
-  QTest::keyClick(w.edModelDescription, Qt::Key_Home);
+  QTest::keyClick(w.TestWidgets().edModelDescription, Qt::Key_Home);
   EXPECT_EQ(selected(), 1);
   // Elsewhere (on a button of the editor, reached by Tab) End and Home go to
   // the last and the first item.
@@ -571,8 +578,8 @@ TEST_F(WindowTest, ButtonBarKeysOutsideTheLists) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
   EXPECT_EQ(selected(), 0);
   // A list's own Page Down steps once.
-  w.listVar->setFocus();
-  QTest::keyClick(w.listVar, Qt::Key_PageDown);
+  w.TestWidgets().listVar->setFocus();
+  QTest::keyClick(w.TestWidgets().listVar, Qt::Key_PageDown);
   EXPECT_EQ(selected(), 1);
 }
 

@@ -57,7 +57,8 @@ class ModifiedFlagTest : public WindowTest {
   // The toolbar's Save button (in the dependence tree Ctrl+S selects a
   // subtree).
   void ClickSave() {
-    QTest::mouseClick(win->tbMain->widgetForAction(win->toolSave), Qt::LeftButton);
+    QTest::mouseClick(win->TestWidgets().tbMain->widgetForAction(win->TestWidgets().toolSave),
+                      Qt::LeftButton);
   }
 
   std::string model;
@@ -65,7 +66,7 @@ class ModifiedFlagTest : public WindowTest {
 
 TEST_F(ModifiedFlagTest, AChangedQuantileOptionIsAChangeOfTheModel) {
   TFrmTesmiraMain& w = OpenModel();
-  EXPECT_FALSE(w.toolSave->isEnabled());
+  EXPECT_FALSE(w.TestWidgets().toolSave->isEnabled());
   auto accept = [&](int quantiles) {
     QTimer::singleShot(0, [quantiles] {
       auto* o = qobject_cast<TFrmOptions*>(QApplication::activeModalWidget());
@@ -73,14 +74,14 @@ TEST_F(ModifiedFlagTest, AChangedQuantileOptionIsAChangeOfTheModel) {
       o->cbxQuantiles->setCurrentIndex(quantiles);
       QTest::mouseClick(o->butOK, Qt::LeftButton);
     });
-    w.mitOptions->trigger();
+    w.TestWidgets().mitOptions->trigger();
   };
   // Accepting the stored value changes nothing.
   accept(0);
   EXPECT_FALSE(w.Workbench().Modified);
   accept(2);  // 10000
   EXPECT_TRUE(w.Workbench().Modified);
-  EXPECT_TRUE(w.toolSave->isEnabled());
+  EXPECT_TRUE(w.TestWidgets().toolSave->isEnabled());
   EXPECT_TRUE(OpenAsksToSave());
 
   Keys(Qt::Key_S, Qt::ControlModifier);
@@ -119,7 +120,7 @@ TEST_F(ModifiedFlagTest, UndoAndRedoShortcutsAfterADependenceEditAndAfterSave) {
   Keys(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
   EXPECT_TRUE(w.Workbench().Modified);
-  EXPECT_TRUE(w.toolSave->isEnabled());
+  EXPECT_TRUE(w.TestWidgets().toolSave->isEnabled());
   EXPECT_TRUE(OpenAsksToSave());
 
   // Saved again, then redone: modified once more.

@@ -61,7 +61,7 @@ TEST_F(RelativePathsTest, ARunWritesItsFilesBesideTheModel) {
   EXPECT_TRUE(d->butReport->isEnabled());
   EXPECT_TRUE(d->butGraphics->isEnabled());
   // The recent-file entry is the full path, usable from any folder.
-  EXPECT_EQ(win->MRU[0]->toolTip().toStdString(), model);
+  EXPECT_EQ(win->TestWidgets().MRU[0]->toolTip().toStdString(), model);
 }
 
 TEST_F(RelativePathsTest, ARunWithoutItsOutputFileOffersNoResults) {
@@ -77,8 +77,8 @@ TEST_F(RelativePathsTest, ARunWithoutItsOutputFileOffersNoResults) {
   EXPECT_FALSE(d->butGraphics->isEnabled());
   EXPECT_FALSE(d->butSensAnalysis->isEnabled());
   EXPECT_FALSE(win->Workbench().ReportAvailable);
-  win->mnuReport->aboutToShow();
-  EXPECT_FALSE(win->toolRep->isEnabled());
+  win->TestWidgets().mnuReport->aboutToShow();
+  EXPECT_FALSE(win->TestWidgets().toolRep->isEnabled());
 }
 
 TEST(AbsoluteArguments, FileNamesBecomeAbsoluteAndSwitchesStay) {

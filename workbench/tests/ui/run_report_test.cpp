@@ -129,39 +129,39 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
   run->mitSimulate->trigger();
   EXPECT_EQ(simulations, 1);
   run->mitModelRun->trigger();
-  w.toolRun->trigger();
+  w.TestWidgets().toolRun->trigger();
   EXPECT_EQ(simulations, 3);
-  EXPECT_EQ(w.toolRun->objectName(), "toolRun");
-  EXPECT_TRUE(w.tbMain->actions().contains(w.toolRun));
-  EXPECT_TRUE(w.tbMain->actions().contains(w.toolRep));
+  EXPECT_EQ(w.TestWidgets().toolRun->objectName(), "toolRun");
+  EXPECT_TRUE(w.TestWidgets().tbMain->actions().contains(w.TestWidgets().toolRun));
+  EXPECT_TRUE(w.TestWidgets().tbMain->actions().contains(w.TestWidgets().toolRep));
 
   // Report commands follow ReportAvailable and the visible panel.
-  w.mnuReport->aboutToShow();
+  w.TestWidgets().mnuReport->aboutToShow();
   EXPECT_FALSE(run->mitReportGen->isEnabled());
-  EXPECT_FALSE(w.toolRep->isEnabled());
+  EXPECT_FALSE(w.TestWidgets().toolRep->isEnabled());
   RunModel();
-  w.mnuReport->aboutToShow();
+  w.TestWidgets().mnuReport->aboutToShow();
   EXPECT_TRUE(run->mitReportGen->isEnabled());
   EXPECT_TRUE(run->mitReportView->isEnabled());
   EXPECT_FALSE(run->mitReportPrint->isEnabled());
   run->mitReportGen->trigger();
   EXPECT_EQ(reports, 1);
   // File > Print... prints the report: only while it is shown.
-  w.mnuFile->aboutToShow();
+  w.TestWidgets().mnuFile->aboutToShow();
   EXPECT_FALSE(run->mitFilePrint->isEnabled());
-  w.toolRep->trigger();
+  w.TestWidgets().toolRep->trigger();
   EXPECT_EQ(w.VisiblePanel(), PanelReport);
   EXPECT_TRUE(run->mitFilePrint->isEnabled());
   w.ChangePanel(PanelVariables);
   EXPECT_FALSE(run->mitFilePrint->isEnabled());
-  w.toolRep->trigger();
-  EXPECT_TRUE(w.toolRep->isChecked());  // pressed while the report is shown
-  w.mnuReport->aboutToShow();
+  w.TestWidgets().toolRep->trigger();
+  EXPECT_TRUE(w.TestWidgets().toolRep->isChecked());  // pressed while the report is shown
+  w.TestWidgets().mnuReport->aboutToShow();
   EXPECT_TRUE(run->mitReportPrint->isEnabled());
   EXPECT_TRUE(run->mitReportSaveAs->isEnabled());
 
-  w.richReport->setPlainText("page 1\n\fpage 2\n\fpage 3");
-  w.ReportTag = 1;
+  w.TestWidgets().richReport->setPlainText("page 1\n\fpage 2\n\fpage 3");
+  w.ReportTag = TReportTag::PlainText;
   EXPECT_EQ(run->mitFilePrint->shortcut(), QKeySequence("Ctrl+P"));
   run->mitFilePrint->trigger();
   EXPECT_EQ(printDialogs, 1);
@@ -174,13 +174,13 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
             QStringList({"Cut", "Copy", "Paste", "Delete", "Select All", "Word Wrap", "Print..."}));
   run->mitRepWrap->setChecked(true);
   run->mitRepWrap->trigger();  // toggles back off
-  EXPECT_EQ(w.richReport->lineWrapMode(), QTextEdit::NoWrap);
+  EXPECT_EQ(w.TestWidgets().richReport->lineWrapMode(), QTextEdit::NoWrap);
 
-  EXPECT_EQ(Find(w.mnuDependence, "Bayesian Belief Net"), run->mitNewBbn);
+  EXPECT_EQ(Find(w.TestWidgets().mnuDependence, "Bayesian Belief Net"), run->mitNewBbn);
   EXPECT_NE(run->mitExportBbn, nullptr);
-  EXPECT_EQ(w.mnuRun->actions().front(), run->mitSimulate);
-  EXPECT_NE(Find(w.mnuRun, "&Tesplore"), nullptr);
-  EXPECT_NE(Find(w.mnuRun, "Tesvane"), nullptr);
+  EXPECT_EQ(w.TestWidgets().mnuRun->actions().front(), run->mitSimulate);
+  EXPECT_NE(Find(w.TestWidgets().mnuRun, "&Tesplore"), nullptr);
+  EXPECT_NE(Find(w.TestWidgets().mnuRun, "Tesvane"), nullptr);
 }
 
 TEST_F(RunReportTest, VariableListShowsTheSavedDescriptionsDuringTheDialog) {
@@ -190,7 +190,7 @@ TEST_F(RunReportTest, VariableListShowsTheSavedDescriptionsDuringTheDialog) {
   std::string shown;
   run->ExecSimulation = [&](TFrmSimulation&) {
     SetShortString(a->description, "during");
-    shown = w.listVar->model()->index(0, 3).data().toString().toStdString();
+    shown = w.TestWidgets().listVar->model()->index(0, 3).data().toString().toStdString();
     return 1;
   };
   w.ChangePanel(PanelVariables);
@@ -292,7 +292,7 @@ TEST_F(RunReportTest, FormatListAndFormatDialog) {
   EXPECT_EQ(d.listFormat->topLevelItem(0)->text(1).toStdString(), "fixed, w:12, p:4");
 
   std::vector<int> previews;
-  d.Preview = [&](int, int section, QTextEdit*) { previews.push_back(section); };
+  d.Preview = [&](TReportFormat, int section, QTextEdit*) { previews.push_back(section); };
   d.ExecFormat = [&](TFrmFormat& f) {
     EXPECT_EQ(f.cbxFormat->itemText(0).toStdString(), "Table Default (Scientific)");
     EXPECT_TRUE(QFontInfo(f.richPreview->font()).fixedPitch());  // plain-text columns line up
@@ -336,8 +336,8 @@ TEST_F(RunReportTest, LinedrawFontPreviewsTheSummaryTable) {
   EXPECT_EQ(linedraw->text(1).toStdString(), "DejaVu Sans Mono, 9");
   d.listFont->setCurrentItem(linedraw);
   std::vector<int> previews;
-  d.Preview = [&](int format, int section, QTextEdit* pane) {
-    EXPECT_EQ(format, 1);
+  d.Preview = [&](TReportFormat format, int section, QTextEdit* pane) {
+    EXPECT_EQ(format, TReportFormat::Rtf);
     EXPECT_NE(pane, nullptr);
     previews.push_back(section);
   };
@@ -357,16 +357,16 @@ TEST_F(RunReportTest, GenerateWritesThePlainTextReportIntoThePanel) {
   RunModel();
   TFrmReport& d = PlainReport();
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
-  EXPECT_EQ(w.ReportTag, 1);
+  EXPECT_EQ(w.ReportTag, TReportTag::PlainText);
   EXPECT_EQ(w.VisiblePanel(), PanelReport);
-  EXPECT_TRUE(w.richReport->toPlainText().contains("Summary Report"));
-  EXPECT_FALSE(w.richReport->isReadOnly());
+  EXPECT_TRUE(w.TestWidgets().richReport->toPlainText().contains("Summary Report"));
+  EXPECT_FALSE(w.TestWidgets().richReport->isReadOnly());
 
   // A failing generation leaves the tag alone and still shows the panel.
-  w.ReportTag = 2;
-  d.Generate = [](int) { throw std::runtime_error("no report data"); };
+  w.ReportTag = TReportTag::Rtf;
+  d.Generate = [](TReportFormat) { throw std::runtime_error("no report data"); };
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, 2);
+  EXPECT_EQ(w.ReportTag, TReportTag::Rtf);
   EXPECT_EQ(f.prompt.Texts().back(), "no report data");
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
 }
@@ -378,22 +378,22 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
   d.PrepareReportDialog();
   d.radRtf->setChecked(true);
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, 2);
+  EXPECT_EQ(w.ReportTag, TReportTag::Rtf);
   ASSERT_EQ(w.LastReportStream.rfind("{\\rtf", 0), 0u);
-  const QString text = w.richReport->toPlainText();
+  const QString text = w.TestWidgets().richReport->toPlainText();
   EXPECT_FALSE(text.startsWith("{\\rtf"));
   EXPECT_TRUE(text.contains("Summary Report"));
-  EXPECT_TRUE(w.richReport->isReadOnly());
+  EXPECT_TRUE(w.TestWidgets().richReport->isReadOnly());
   // The panel shows the document's headings in bold and its tables as tables.
   bool boldHeading = false;
-  for (QTextBlock b = w.richReport->document()->begin(); b.isValid(); b = b.next())
+  for (QTextBlock b = w.TestWidgets().richReport->document()->begin(); b.isValid(); b = b.next())
     if (b.text().trimmed() == "1. Summary Report")
       boldHeading =
           b.charFormat().fontWeight() == QFont::Bold ||
           (b.begin() != b.end() && b.begin().fragment().charFormat().fontWeight() == QFont::Bold);
   EXPECT_TRUE(boldHeading);
   int tables = 0;
-  for (QTextFrame* frame : w.richReport->document()->rootFrame()->childFrames())
+  for (QTextFrame* frame : w.TestWidgets().richReport->document()->rootFrame()->childFrames())
     tables += qobject_cast<QTextTable*>(frame) != nullptr;
   EXPECT_GT(tables, 0);
   QTextDocument doc;
@@ -414,15 +414,15 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   ASSERT_EQ(wb_().CurrentFileKind, FileKindOutputFile);
   EXPECT_TRUE(f.prompt.Texts().empty());  // the run's own objects are no duplicates
   wb_().ReportAvailable = false;
-  w.mnuReport->aboutToShow();
+  w.TestWidgets().mnuReport->aboutToShow();
   EXPECT_FALSE(run->mitReportView->isEnabled());
 
   TFrmReport& d = run->ReportDialog();
   d.PrepareReportDialog();
   d.radWord->setChecked(true);
-  EXPECT_FALSE(d.panWord->isVisibleTo(&d));  // no template is applied
+  EXPECT_EQ(d.findChild<QWidget*>("butTemplate"), nullptr);  // no template is applied
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, 3);
+  EXPECT_EQ(w.ReportTag, TReportTag::OfficeDocument);
   const std::string document = w.ReportDocument;
   EXPECT_EQ(document.rfind(Path("m-report."), 0), 0u) << document;
   EXPECT_TRUE(std::filesystem::exists(document));
@@ -431,12 +431,12 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{"No application could open the report "
                                                        "document " +
                                                        document + "."});
-  EXPECT_EQ(w.richReport->toPlainText().toStdString(),
+  EXPECT_EQ(w.TestWidgets().richReport->toPlainText().toStdString(),
             std::string(kOfficeNotOpenedNote) + "\n" + document);
-  EXPECT_FALSE(w.richReport->isReadOnly());
-  w.mnuReport->aboutToShow();
+  EXPECT_FALSE(w.TestWidgets().richReport->isReadOnly());
+  w.TestWidgets().mnuReport->aboutToShow();
   EXPECT_TRUE(run->mitReportView->isEnabled());
-  EXPECT_TRUE(w.toolRep->isEnabled());
+  EXPECT_TRUE(w.TestWidgets().toolRep->isEnabled());
 
   // Save As offers the document itself.
   w.ChangePanel(PanelReport);
@@ -466,7 +466,7 @@ TEST_F(RunReportTest, OfficeConversionShowsProgressAndCancels) {
   auto& w = OpenModel();
   RunModel();
   TFrmReport& d = PlainReport();
-  const QString before = w.richReport->toPlainText();
+  const QString before = w.TestWidgets().richReport->toPlainText();
   std::string intermediate;
   bool handled = false, dialogShown = false;
   run->ConvertDocument = [&](const std::string& rtf, const TConversionRun& conversion) {
@@ -488,8 +488,8 @@ TEST_F(RunReportTest, OfficeConversionShowsProgressAndCancels) {
   ASSERT_FALSE(intermediate.empty());
   EXPECT_FALSE(std::filesystem::exists(intermediate));
   EXPECT_TRUE(starter->opened.empty());
-  EXPECT_EQ(w.richReport->toPlainText(), before);
-  EXPECT_EQ(w.ReportTag, 1);
+  EXPECT_EQ(w.TestWidgets().richReport->toPlainText(), before);
+  EXPECT_EQ(w.ReportTag, TReportTag::PlainText);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -527,7 +527,7 @@ TEST_F(RunReportTest, SimulateStopsOnAMissingFileOrAnIncompleteMatrix) {
   auto* panel = w.DependencePanel();
   panel->mitNewMatrix->trigger();
   ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
-  w.toolRun->trigger();
+  w.TestWidgets().toolRun->trigger();
   EXPECT_EQ(simulations, 0);
   EXPECT_EQ(f.prompt.shown.back().text,
             "Some correlation matrix cells are still not filled or invalid. Simulation is "
@@ -537,7 +537,7 @@ TEST_F(RunReportTest, SimulateStopsOnAMissingFileOrAnIncompleteMatrix) {
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = i + 1; j < 3; ++j)
       ASSERT_TRUE(CMatrix_SetCell(members[i], members[j], 0.2));
-  w.toolRun->trigger();
+  w.TestWidgets().toolRun->trigger();
   EXPECT_EQ(simulations, 1);
 }
 
@@ -578,10 +578,10 @@ TEST_F(RunReportTest, ModelChangesClearTheUserDefinedQuantiles) {
          w.ChangePanel(PanelFormulas);
          QTest::mouseClick(w.findChild<QToolButton*>("butForAdd"), Qt::LeftButton);
        }},
-      {"undo", [&] { w.mitUndo->trigger(); }},
-      {"redo", [&] { w.mitRedo->trigger(); }},
+      {"undo", [&] { w.TestWidgets().mitUndo->trigger(); }},
+      {"redo", [&] { w.TestWidgets().mitRedo->trigger(); }},
       {"open", [&] { w.OpenGivenFile(file); }},
-      {"new", [&] { w.NewModelOfType(0); }},
+      {"new", [&] { w.NewModelOfType(TModelKind::Formula); }},
   };
   for (const auto& [what, change] : changes) {
     d.chkUDQuantiles->setEnabled(true);

@@ -26,11 +26,11 @@ class SavedStructures : public test::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     ASSERT_TRUE(OpenActive());
-    win->mitNew->trigger();
+    win->TestWidgets().mitNew->trigger();
   }
   // A toolbar button; the panel it shows is laid out before the next input.
   void ClickTool(QAction* action) {
-    QTest::mouseClick(win->tbMain->widgetForAction(action), Qt::LeftButton);
+    QTest::mouseClick(win->TestWidgets().tbMain->widgetForAction(action), Qt::LeftButton);
     QApplication::processEvents();
   }
   static void TypeOver(QLineEdit* edit, const QString& text) {
@@ -41,16 +41,16 @@ class SavedStructures : public test::WindowTest {
   }
   // New variables through the Add button, each named in the editor.
   void AddVariables(const std::vector<QString>& names) {
-    ClickTool(win->toolVar);
+    ClickTool(win->TestWidgets().toolVar);
     auto& editing = *win->findChild<TListEditing*>("ListEditing");
     auto& editor = *win->findChild<TRandomVariablesForm*>("RandomVariablesForm");
     for (const QString& name : names) {
       QTest::mouseClick(editing.butAdd[0], Qt::LeftButton);
-      const std::vector<std::string> shown = Names(win->listVar);
-      ClickRow(win->listVar, QString::fromStdString(shown.back()));
+      const std::vector<std::string> shown = Names(win->TestWidgets().listVar);
+      ClickRow(win->TestWidgets().listVar, QString::fromStdString(shown.back()));
       TypeOver(editor.edVarName, name);
     }
-    ASSERT_EQ(Names(win->listVar).size(), names.size());
+    ASSERT_EQ(Names(win->TestWidgets().listVar).size(), names.size());
   }
   TDependencePanel* Panel() { return win->DependencePanel(); }
   QTreeWidgetItem* TreeItem(const char* name) {
@@ -79,20 +79,20 @@ class SavedStructures : public test::WindowTest {
     ASSERT_EQ(ParentOf(child), parent ? parent : "") << child;
     if (rank.isEmpty()) return;
     ClickInTree(child);
-    TypeOver(Panel()->m_edtDepRank, rank);
+    TypeOver(Panel()->edtDepRank, rank);
   }
   void SaveAsAndOpen(const std::string& path) {
     f.chooser.saveAnswers = {path};
-    win->mitSaveAs->trigger();
+    win->TestWidgets().mitSaveAs->trigger();
     ASSERT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
     ASSERT_FALSE(win->Workbench().Modified);
-    win->mitNew->trigger();
+    win->TestWidgets().mitNew->trigger();
     ASSERT_EQ(GetNumberOfRandomVariables(), 0);
     f.chooser.openAnswers = {{path}};
-    win->mitOpen->trigger();
+    win->TestWidgets().mitOpen->trigger();
     ASSERT_TRUE(f.prompt.shown.empty()) << f.prompt.shown.front().text;
     ASSERT_EQ(win->Workbench().CurrentFileName, path);
-    ClickTool(win->toolDep);
+    ClickTool(win->TestWidgets().toolDep);
   }
   // The caption of a node's item and of its parent item in the panel's tree.
   std::pair<std::string, std::string> Shown(const char* name) {
@@ -114,7 +114,7 @@ class SavedStructures : public test::WindowTest {
 // link and correlation, the others stay available nodes.
 TEST_F(SavedStructures, ATreeAfterFreeVariablesComesBackWhole) {
   AddVariables({"share", "flow", "price", "days", "rate"});
-  ClickTool(win->toolDep);
+  ClickTool(win->TestWidgets().toolDep);
   AddToTree(nullptr, "flow", "");
   AddToTree("flow", "price", "0.6");
   AddToTree("flow", "days", "-0.4");
@@ -131,7 +131,7 @@ TEST_F(SavedStructures, ATreeAfterFreeVariablesComesBackWhole) {
 
 TEST_F(SavedStructures, ATreeOfTheLastTwoOfThreeComesBack) {
   AddVariables({"a", "b", "c"});
-  ClickTool(win->toolDep);
+  ClickTool(win->TestWidgets().toolDep);
   AddToTree(nullptr, "b", "");
   AddToTree("b", "c", "0.5");
   SaveAsAndOpen(Path("abc.tsm"));
@@ -157,14 +157,14 @@ TEST_F(SavedStructures, ALinkedFilesVineStaysInTheLinkedFile) {
   Mark_AllTSMObjectsSelected(true);
   const std::string linked = Path("ud_vine.tsm");
   ASSERT_GT(WriteTSMFile(linked.c_str()), 0);
-  win->mitNew->trigger();
+  win->TestWidgets().mitNew->trigger();
 
   AddVariables({"V1", "V2", "V3"});
-  ClickTool(win->toolDep);
+  ClickTool(win->TestWidgets().toolDep);
   AddToTree(nullptr, "V1", "");
   AddToTree("V1", "V2", "0.5");
   f.chooser.openAnswers = {{linked}};
-  win->mitLink->trigger();
+  win->TestWidgets().mitLink->trigger();
   ASSERT_EQ(GetLinkedFilesNumber(), 1);
 
   SaveAsAndOpen(Path("linking.tsm"));

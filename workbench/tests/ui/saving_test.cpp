@@ -63,7 +63,7 @@ TEST_F(SavingTest, FileDialogsStartWhereTheUserWorks) {
   EXPECT_EQ(f.chooser.lastOptions.InitialFolder, Path("models/"));
 
   // A new model has no folder of its own: the folder last chosen.
-  w.NewModelOfType(0);
+  w.NewModelOfType(TModelKind::Formula);
   ASSERT_TRUE(w.Workbench().CurrentFileName.empty());
   f.chooser.openAnswers = {{}};
   w.OpenClick();
@@ -86,8 +86,8 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   d.radPlain->setChecked(true);
   d.GenerateClick();
   ASSERT_EQ(w.VisiblePanel(), PanelReport);
-  w.richReport->append("My own note");
-  ASSERT_TRUE(w.richReport->document()->isModified());
+  w.TestWidgets().richReport->append("My own note");
+  ASSERT_TRUE(w.TestWidgets().richReport->document()->isModified());
   const std::vector<std::string> before = Files("models");
 
   // A folder where the report should go.
@@ -97,7 +97,7 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   EXPECT_EQ(f.chooser.lastOptions.InitialFolder, Path("models/"));
   EXPECT_EQ(f.chooser.lastOptions.InitialName, "m");
   EXPECT_EQ(f.prompt.Texts().back(), "There was a problem writing the file held.rep");
-  EXPECT_TRUE(w.richReport->document()->isModified());
+  EXPECT_TRUE(w.TestWidgets().richReport->document()->isModified());
   EXPECT_TRUE(std::filesystem::is_directory(Path("models/held.rep/x")));
 
   // Under its proposed name, beside the model; no temporary is left.
@@ -105,11 +105,11 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   f.chooser.saveAnswers = {Path("models/m")};
   w.SaveAsClick();
   EXPECT_TRUE(f.prompt.Texts().empty());
-  EXPECT_FALSE(w.richReport->document()->isModified());
+  EXPECT_FALSE(w.TestWidgets().richReport->document()->isModified());
   std::ifstream in(Path("models/m.rep"), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  QString expected = w.richReport->toPlainText();
+  QString expected = w.TestWidgets().richReport->toPlainText();
   expected.replace("\n", "\r\n");
   EXPECT_EQ(text.str(), expected.toStdString());
   std::vector<std::string> after = before;
@@ -132,12 +132,12 @@ TEST_F(SavingTest, SaveAsWithoutAReportSavesTheModel) {
   run.MenuClick();
   run.mitReportView->trigger();
   ASSERT_EQ(w.VisiblePanel(), PanelReport);
-  ASSERT_EQ(w.ReportTag, 0);
+  ASSERT_EQ(w.ReportTag, TReportTag::Empty);
 
   f.chooser.saveAnswers = {other};  // "Overwrite?" answered Yes
   w.FileMenuClick();
-  ASSERT_TRUE(w.mitSaveAs->isEnabled());
-  w.mitSaveAs->trigger();
+  ASSERT_TRUE(w.TestWidgets().mitSaveAs->isEnabled());
+  w.TestWidgets().mitSaveAs->trigger();
   EXPECT_EQ(f.chooser.lastOptions.Title, "Save As");
   void* header = nullptr;
   ASSERT_EQ(GetFileHeader(other.c_str(), &header), TsmKindModel);
@@ -164,7 +164,7 @@ TEST_F(SavingTest, UnwritableSettingsAreReportedAtExit) {
   {
     TTesmiraWindows windows(f.prompt, f.chooser, QString::fromStdString(blocked), {});
     windows.main.show();
-    windows.main.NewModelOfType(0);
+    windows.main.NewModelOfType(TModelKind::Formula);
     windows.main.ManageLinksClick();
     ASSERT_TRUE(windows.link.isVisible());
     f.prompt.shown.clear();

@@ -400,26 +400,26 @@ TEST_F(SimulationDialogTest, ReopensWhereItWasClosed) {
 TEST_F(SimulationDialogTest, BeliefNetRunReportsInItsLaunchingWindow) {
   Model({"a", "b"}, {"f"});
   TFrmSimulation& d = Dialog();
-  QProgressBar* own = d.m_progressBar;
+  QProgressBar* own = d.progressBar;
   QString caption, message;
   int value = -1, runs = 0, options = 0;
   engine.during = [&](TRunRequest& r) {
     runs = r.runs;
     options = r.options;
-    auto* form = qobject_cast<TProgressForm*>(d.m_progressBar->window());
+    auto* form = qobject_cast<TProgressForm*>(d.progressBar->window());
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     caption = form->windowTitle();
-    message = form->m_lblMessage->text();
+    message = form->lblMessage->text();
     r.progress(50, 100);
-    value = form->m_progressBar->value();
+    value = form->progressBar->value();
     r.message[0] = 0;  // a clean run
   };
   EXPECT_TRUE(d.RunForBeliefNet());
   EXPECT_EQ(caption.toStdString(), "Launching Pellian");
   EXPECT_EQ(message.toStdString(), "Preparing variables for the Bayesian Belief Net...");
   EXPECT_EQ(value, 50);
-  EXPECT_EQ(d.m_progressBar, own);
+  EXPECT_EQ(d.progressBar, own);
   EXPECT_FALSE(d.BeliefNetMode);
   EXPECT_TRUE(main->findChildren<TProgressForm*>().isEmpty());
   // The silent run samples the inputs only, in binary, 100 runs; the

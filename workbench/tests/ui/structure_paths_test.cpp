@@ -359,7 +359,7 @@ TEST_F(StructurePaths, RenamingToAVariablesNameSaysWhy) {
   TDependencePanel* panel = ShowPanel();
   Click(panel->chkDepVines);
   NextTo(panel, "gauge");
-  panel->mitDepRenameClick(1);
+  panel->mitDepRenameClick(TDepEditMode::Name);
   QLineEdit* edit = panel->chkVinesName->lineEdit();
   edit->selectAll();
   QTest::keyClicks(edit, "flow_2");
@@ -369,7 +369,7 @@ TEST_F(StructurePaths, RenamingToAVariablesNameSaysWhy) {
   EXPECT_EQ(f.prompt.shown.back().text,
             "A structure can not take the name of the variable \"flow_2\".");
   // Its own name in other letters is taken.
-  panel->mitDepRenameClick(1);
+  panel->mitDepRenameClick(TDepEditMode::Name);
   edit->selectAll();
   QTest::keyClicks(edit, "RAIN");
   QTest::keyClick(edit, Qt::Key_Return);

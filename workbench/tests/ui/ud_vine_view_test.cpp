@@ -229,7 +229,7 @@ TEST_F(UDVineViewTest, AModelFileOpensInTheViewAndUndoRebuildsIt) {
   auto& w = Open();
   w.show();
   w.OpenGivenFile(path);
-  w.mitViewDep->trigger();
+  w.TestWidgets().mitViewDep->trigger();
   dep = w.DependencePanel();
   dep->chkDepVines->click();
   ASSERT_NE(UD(), nullptr);
@@ -244,8 +244,8 @@ TEST_F(UDVineViewTest, AModelFileOpensInTheViewAndUndoRebuildsIt) {
   ASSERT_EQ(UD()->Levels().LevelCount(), 4);
   EXPECT_EQ(UD()->CellLabel({1, 1}), "hub|district_east");
   EXPECT_EQ(w.Workbench().PairingChoices, (TPairingChoices{{1, 2, 0}}));
-  emit w.mnuEdit->aboutToShow();
-  EXPECT_EQ(w.mitUndo->text(), "Undo Transcend");
+  emit w.TestWidgets().mnuEdit->aboutToShow();
+  EXPECT_EQ(w.TestWidgets().mitUndo->text(), "Undo Transcend");
   // The keys go to the widget the user works in: the focus stays in the
   // vine view, so Ctrl+Shift+Z redoes (it once fell to "Case Description").
   QApplication::setActiveWindow(&w);

@@ -34,7 +34,7 @@ class VariableFrameTest : public WindowTest {
     w.resize(1000, height);
     w.show();
     w.ChangePanel(PanelVariables);
-    w.listVar->selectRow(0);
+    w.TestWidgets().listVar->selectRow(0);
     QApplication::processEvents();
     return Frame(w);
   }
@@ -46,7 +46,7 @@ TEST_F(VariableFrameTest, EditsTheSelectedVariable) {
   w.resize(1000, 800);
   w.show();
   w.ChangePanel(PanelVariables);
-  w.listVar->selectRow(0);
+  w.TestWidgets().listVar->selectRow(0);
   TRandomVariablesForm& fr = Frame(w);
   EXPECT_EQ(fr.edVarName->text(), "x");
   EXPECT_EQ(fr.lab7of9->text(), "1 of 2 total");
@@ -73,11 +73,11 @@ TEST_F(VariableFrameTest, EditsTheSelectedVariable) {
   fr.edVarName->selectAll();
   QTest::keyClicks(fr.edVarName, "new x");
   QTest::keyClick(fr.edVarName, Qt::Key_Return);
-  EXPECT_EQ(Names(w.listVar)[0], "new_x");
+  EXPECT_EQ(Names(w.TestWidgets().listVar)[0], "new_x");
 
   // Two selected of different types hide the grid.
   fr.DistributionChanged(DistUniform - 1);
-  w.listVar->selectAll();
+  w.TestWidgets().listVar->selectAll();
   EXPECT_EQ(fr.cbxDistribution->currentIndex(), -1);
   EXPECT_FALSE(fr.titles[0]->isVisible());
   EXPECT_EQ(fr.lab7of9->text(), "|2| of 2 total");

@@ -63,11 +63,11 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   EXPECT_EQ(panel->chkVinesType->currentIndex(), 2);
   EXPECT_FALSE(panel->ShowMatrixCheckBox->isChecked());
 
-  QMenu* addNew = Submenu(win->mnuDependence, "&Add New");
+  QMenu* addNew = Submenu(win->TestWidgets().mnuDependence, "&Add New");
   ASSERT_NE(addNew, nullptr);
   EXPECT_TRUE(Captions(addNew).contains("Canonical Vine"));
   EXPECT_TRUE(Captions(addNew).contains("D-vine"));
-  QMenu* vine = Submenu(win->mnuDependence, "Vine");
+  QMenu* vine = Submenu(win->TestWidgets().mnuDependence, "Vine");
   ASSERT_NE(vine, nullptr);
   panel->UpdateMenuItems();
   EXPECT_EQ(Captions(vine), (QStringList{"Transcend", "Erase", "Next"}));
@@ -93,8 +93,8 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
 
   // F5: the D-vine shown as a matrix; the box again: the D-vine swapped back.
   const double top = Vine_GetCorrValue(Node("a"), 3);
-  panel->m_edtDepRank->setFocus();
-  QTest::keyClick(panel->m_edtDepRank, Qt::Key_F5);
+  panel->edtDepRank->setFocus();
+  QTest::keyClick(panel->edtDepRank, Qt::Key_F5);
   EXPECT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
   EXPECT_TRUE(panel->ShowMatrixCheckBox->isChecked());
   EXPECT_TRUE(panel->panDepMx->isVisible());
@@ -109,7 +109,7 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
 
   // F7 asks; the Erase button too; Yes leaves the first tree.
   f.prompt.answers = {TAnswer::No};
-  QTest::keyClick(panel->m_edtDepRank, Qt::Key_F7);
+  QTest::keyClick(panel->edtDepRank, Qt::Key_F7);
   EXPECT_EQ(f.prompt.shown.back().text, "Are you sure you want to delete the transended levels?");
   panel->butVineErase->click();
   EXPECT_EQ(Vine_IsTranscended(), 1);
@@ -117,7 +117,7 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   panel->UpdateMenuItems();
   ASSERT_TRUE(panel->TranscendVine->isEnabled());
   ASSERT_TRUE(panel->butVineTranscend->isEnabled());
-  QTest::keyClick(panel->m_edtDepRank, Qt::Key_F6);
+  QTest::keyClick(panel->edtDepRank, Qt::Key_F6);
   EXPECT_EQ(Vine_IsTranscended(), 3);
   // Vine > Erase, and Vine > Transcend.
   panel->EraseVine->trigger();
@@ -153,13 +153,13 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
 TEST_F(VineCommands, AddNewWaitsForANodeToBuildFrom) {
   TDependencePanel* panel = ShowPanel();
   panel->UpdateMenuItems();
-  emit win->mnuDependence->aboutToShow();
+  emit win->TestWidgets().mnuDependence->aboutToShow();
   EXPECT_FALSE(panel->AddNewVineButton->isEnabled());
   EXPECT_FALSE(panel->mitNewDvine->isEnabled());
   AddVariable("a");
   SyncNodes();
   panel->UpdateMenuItems();
-  emit win->mnuDependence->aboutToShow();
+  emit win->TestWidgets().mnuDependence->aboutToShow();
   EXPECT_TRUE(panel->AddNewVineButton->isEnabled());
   EXPECT_TRUE(panel->mitNewDvine->isEnabled());
 }

@@ -229,14 +229,14 @@ TEST_F(VineMode, DVineToCanonicalAndBackThroughTheTypeCombo) {
 TEST_F(VineMode, TheEditMenuRemovesWhileTheDependencePanelIsShown) {
   Model(true);
   QStringList captions;
-  for (QAction* a : win->mnuEdit->actions())
+  for (QAction* a : win->TestWidgets().mnuEdit->actions())
     if (!a->isSeparator()) captions << a->text();
   const qsizetype options = captions.indexOf("Options...");
   ASSERT_GE(options, 0);
   EXPECT_EQ(captions.indexOf("Remove Entire Dependence Structure"), options - 1);
   EXPECT_EQ(captions.last(), "Arrange Nodes");
   auto item = [this](const char* caption) {
-    for (QAction* a : win->mnuEdit->actions())
+    for (QAction* a : win->TestWidgets().mnuEdit->actions())
       if (a->text() == caption) return a;
     return static_cast<QAction*>(nullptr);
   };
@@ -245,7 +245,7 @@ TEST_F(VineMode, TheEditMenuRemovesWhileTheDependencePanelIsShown) {
   QAction* structure = item("Remove Entire Dependence Structure");
 
   win->ChangePanel(PanelVariables);
-  emit win->mnuEdit->aboutToShow();
+  emit win->TestWidgets().mnuEdit->aboutToShow();
   for (QAction* a : {node, subtree, structure}) EXPECT_FALSE(a->isVisible());
   EXPECT_TRUE(item("Options...")->isEnabled());
 
@@ -257,7 +257,7 @@ TEST_F(VineMode, TheEditMenuRemovesWhileTheDependencePanelIsShown) {
     b = i;
   ASSERT_NE(b, nullptr);
   panel->treeDepends->setCurrentItem(b);
-  emit win->mnuEdit->aboutToShow();
+  emit win->TestWidgets().mnuEdit->aboutToShow();
   for (QAction* a : {node, subtree, structure}) {
     EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
     EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();

@@ -199,8 +199,8 @@ TEST_F(VineViewTest, ClicksSelectAndTheSecondClickOpensTheSlider) {
   Click({1, 1});
   EXPECT_EQ(view->CurrentCell(), (TVineCell{1, 1}));
   EXPECT_EQ(panel->edDepName->text(), "b|c");
-  EXPECT_EQ(panel->m_edtDepRank->text().toStdString(), FormatNumber(V("b", 1)));
-  EXPECT_FALSE(panel->m_edtDepRank->isReadOnly());
+  EXPECT_EQ(panel->edtDepRank->text().toStdString(), FormatNumber(V("b", 1)));
+  EXPECT_FALSE(panel->edtDepRank->isReadOnly());
   EXPECT_FALSE(panel->slider->isVisible());
   // The selected cell is painted in the selection colours, inside its cell.
   const QImage image = Render();
@@ -230,8 +230,8 @@ TEST_F(VineViewTest, ClicksSelectAndTheSecondClickOpensTheSlider) {
   Click({2, 0});
   Click({2, 0});
   EXPECT_FALSE(panel->slider->isVisible());
-  EXPECT_TRUE(panel->m_edtDepRank->isReadOnly());
-  EXPECT_EQ(panel->m_edtDepRank->text(), "N/A");
+  EXPECT_TRUE(panel->edtDepRank->isReadOnly());
+  EXPECT_EQ(panel->edtDepRank->text(), "N/A");
 }
 
 TEST_F(VineViewTest, KeysMoveOnceAndF3NeedsAnEditableCorrelation) {
@@ -242,12 +242,12 @@ TEST_F(VineViewTest, KeysMoveOnceAndF3NeedsAnEditableCorrelation) {
   QTest::keyClick(view, Qt::Key_Right);
   EXPECT_EQ(view->CurrentCell(), (TVineCell{1, 0}));
   QTest::keyClick(view, Qt::Key_F3);  // a name cell: the edit is read-only
-  EXPECT_EQ(panel->DepEditMode, 0);
+  EXPECT_EQ(panel->DepEditMode, TDepEditMode::None);
   QTest::keyClick(view, Qt::Key_Down);
   EXPECT_EQ(view->CurrentCell(), (TVineCell{0, 1}));
   EXPECT_EQ(panel->edDepName->text(), "a|b");
   QTest::keyClick(view, Qt::Key_F3);
-  EXPECT_EQ(panel->DepEditMode, 2);
+  EXPECT_EQ(panel->DepEditMode, TDepEditMode::Correlation);
 }
 
 TEST_F(VineViewTest, OneEntryForThreeCellsAndOneUndo) {
@@ -261,8 +261,8 @@ TEST_F(VineViewTest, OneEntryForThreeCellsAndOneUndo) {
   Click({0, 2}, Qt::ControlModifier);
   ASSERT_EQ(DVine()->CurrentCell(), (TVineCell{0, 2}));
   const double old[] = {V("a", 1), V("b", 1), V("a", 2)};
-  panel->m_edtDepRank->setText("0.4");
-  panel->m_edtDepRank->setModified(true);
+  panel->edtDepRank->setText("0.4");
+  panel->edtDepRank->setModified(true);
   panel->OnEdtDepRankExit();
   EXPECT_NEAR(V("a", 1), 0.4, 1e-6);
   EXPECT_NEAR(V("b", 1), 0.4, 1e-6);
@@ -293,7 +293,7 @@ TEST_F(VineViewTest, CanonicalViewReadsItsColumns) {
   EXPECT_FALSE(panel->mitAddAsRoot->isEnabled());  // no tree to add to
   click({2, 2});
   EXPECT_EQ(panel->edDepName->text(), "a|b|c");
-  EXPECT_TRUE(panel->m_edtDepRank->isReadOnly());
+  EXPECT_TRUE(panel->edtDepRank->isReadOnly());
   click({0, 1});
   click({1, 3}, Qt::ShiftModifier);
   EXPECT_EQ(view->State().Selected(),

@@ -156,7 +156,7 @@ TEST_F(WholeText, MainWindowPanels) {
   QApplication::processEvents();
   ASSERT_TRUE(w.DependencePanel()->panDepMx->isVisible());
   EXPECT_EQ(Cut(&w), "");
-  w.NewModelOfType(1);
+  w.NewModelOfType(TModelKind::Zozivor);
   w.ChangePanel(PanelZoziVor);
   QApplication::processEvents();
   EXPECT_EQ(Cut(&w), "");

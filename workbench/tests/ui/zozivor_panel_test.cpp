@@ -33,7 +33,7 @@ class ZoziVorPanelTest : public WindowTest {
     auto& w = Open();
     w.resize(900, 700);
     w.show();
-    w.NewModelOfType(1);
+    w.NewModelOfType(TModelKind::Zozivor);
     QCoreApplication::processEvents();
     panel = qobject_cast<TZoziVorPanel*>(w.PanelPage(PanelZoziVor));
     EXPECT_NE(panel, nullptr);
@@ -85,7 +85,7 @@ TEST_F(ZoziVorPanelTest, ToolbarModesMouseAndDrawing) {
   p.butDualAddSupply->trigger();
   Drag({100, 100}, {300, 100});
   EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"s1", "d2", "1c2", "1l2", "1u2"}));
-  EXPECT_EQ(Names(win->listVar).size(), 5u);
+  EXPECT_EQ(Names(win->TestWidgets().listVar).size(), 5u);
   EXPECT_EQ(W().Undo.ActionCaption(true), "Add Zozivor Arc");
   EXPECT_TRUE(W().Modified);
 
@@ -126,7 +126,7 @@ TEST_F(ZoziVorPanelTest, ToolbarModesMouseAndDrawing) {
   Drag({300, 100}, {340, 180});
   EXPECT_EQ(Node(2)->X, 340);
   EXPECT_EQ(W().Undo.ActionCaption(true), "Move Zozivor Node");
-  win->mitUndo->trigger();
+  win->TestWidgets().mitUndo->trigger();
   EXPECT_EQ(Node(2)->X, 300);
 }
 
@@ -135,12 +135,13 @@ TEST_F(ZoziVorPanelTest, DeleteKeyRemovesANodeWithOneArc) {
   win->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
   // In the case description Delete edits the text and leaves the graph.
-  QTest::mouseClick(win->edModelDescription, Qt::LeftButton);
-  ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(win->edModelDescription));
-  QTest::keyClicks(win->edModelDescription, "ab");
-  QTest::keyClick(win->edModelDescription, Qt::Key_Home);
+  QTest::mouseClick(win->TestWidgets().edModelDescription, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(),
+            static_cast<QWidget*>(win->TestWidgets().edModelDescription));
+  QTest::keyClicks(win->TestWidgets().edModelDescription, "ab");
+  QTest::keyClick(win->TestWidgets().edModelDescription, Qt::Key_Home);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-  EXPECT_EQ(win->edModelDescription->text(), "b");
+  EXPECT_EQ(win->TestWidgets().edModelDescription->text(), "b");
   EXPECT_EQ(Graph().NodeCount(), 2);
   // A click on the graph gives it the keys: a node with one arc goes
   // without a question.
@@ -149,7 +150,7 @@ TEST_F(ZoziVorPanelTest, DeleteKeyRemovesANodeWithOneArc) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
   EXPECT_EQ(Names(ObjRandomVariable), std::vector<std::string>{"d2"});
   EXPECT_TRUE(f.prompt.shown.empty());
-  win->mitUndo->trigger();
+  win->TestWidgets().mitUndo->trigger();
   EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"s1", "d2", "1c2", "1l2", "1u2"}));
   EXPECT_EQ(Graph().Elements.size(), 3u);
 }
@@ -160,14 +161,14 @@ TEST_F(ZoziVorPanelTest, EditDeleteActsOnTheSelectedGraphItem) {
   auto* editing = win->findChild<TListEditing*>("ListEditing");
   ASSERT_NE(editing, nullptr);
   Graph().SelectedIndex = -1;
-  emit win->mnuEdit->aboutToShow();
+  emit win->TestWidgets().mnuEdit->aboutToShow();
   EXPECT_FALSE(editing->mitDelete->isEnabled());
   Click(100, 100);
-  emit win->mnuEdit->aboutToShow();
+  emit win->TestWidgets().mnuEdit->aboutToShow();
   ASSERT_TRUE(editing->mitDelete->isEnabled());
   editing->mitDelete->trigger();
   EXPECT_EQ(Names(ObjRandomVariable), std::vector<std::string>{"d2"});
-  win->mitUndo->trigger();
+  win->TestWidgets().mitUndo->trigger();
   EXPECT_EQ(Graph().Elements.size(), 3u);
 }
 
@@ -183,18 +184,18 @@ TEST_F(ZoziVorPanelTest, WarningRemovesArcsWithoutTheirNode) {
   EXPECT_EQ(f.prompt.shown.size(), 1u);
   EXPECT_EQ(Fetch_extended_random_variable(0, "1c9"), nullptr);
   EXPECT_EQ(Fetch_UDF(0, "9u1"), nullptr);
-  win->mitUndo->trigger();
+  win->TestWidgets().mitUndo->trigger();
   EXPECT_NE(Fetch_extended_random_variable(0, "1c9"), nullptr);
   EXPECT_NE(Fetch_UDF(0, "9u1"), nullptr);
   // Undoing a variable's deletion showed its list; back to the graph.
-  win->toolDual->trigger();
+  win->TestWidgets().toolDual->trigger();
   EXPECT_EQ(win->VisiblePanel(), PanelZoziVor);
 }
 
 TEST_F(ZoziVorPanelTest, ArrangeNodesActsOnThisPanelOnly) {
   TZoziVorPanel& p = StartWithArc();
   // Edit > Arrange Nodes: on this panel only, every item.
-  emit win->mnuEdit->aboutToShow();
+  emit win->TestWidgets().mnuEdit->aboutToShow();
   EXPECT_TRUE(p.mitArrange->menuAction()->isVisible());
   EXPECT_TRUE(p.mitArrange->isEnabled());
   const int w = p.Control->width(), h = p.Control->height();
@@ -212,14 +213,14 @@ TEST_F(ZoziVorPanelTest, ArrangeNodesActsOnThisPanelOnly) {
   p.ArrangeItems[0]->trigger();
   EXPECT_EQ(Graph().NodeAt(Graph().IndexOf(Node(1)))->Y, h / 2);
   EXPECT_EQ(W().Undo.ActionCaption(true), "Move Zozivor Node");
-  win->toolVar->trigger();
-  emit win->mnuEdit->aboutToShow();
+  win->TestWidgets().toolVar->trigger();
+  emit win->TestWidgets().mnuEdit->aboutToShow();
   EXPECT_FALSE(p.mitArrange->menuAction()->isVisible());
   // Not on this panel: the key goes to the focused control, not the graph.
   QWidget* focus = QApplication::focusWidget();
   QTest::keyClick(focus ? focus : static_cast<QWidget*>(win.get()), Qt::Key_Delete);
   EXPECT_EQ(Graph().NodeCount(), 2);
-  win->toolDual->trigger();
+  win->TestWidgets().toolDual->trigger();
 }
 
 TEST_F(ZoziVorPanelTest, ScrollBarsFollowAFarNode) {
@@ -248,15 +249,15 @@ TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   Click(310, 220);
   const std::string model = Path("net.tsm");
   f.chooser.saveAnswers = {model};
-  win->mitSaveAs->trigger();
+  win->TestWidgets().mitSaveAs->trigger();
   EXPECT_FALSE(W().Modified);
   EXPECT_EQ(std::filesystem::file_size(Path("net.dnt")), 12u + 2 * 24);
   // File > Save writes the side file again with the model.
   p.butDualSelect->trigger();
   Drag({310, 220}, {330, 240});
-  emit win->mnuFile->aboutToShow();
-  ASSERT_TRUE(win->mitSave->isEnabled());
-  win->mitSave->trigger();
+  emit win->TestWidgets().mnuFile->aboutToShow();
+  ASSERT_TRUE(win->TestWidgets().mitSave->isEnabled());
+  win->TestWidgets().mitSave->trigger();
   EXPECT_FALSE(W().Modified);
   const std::string bytes = [&] {
     std::ifstream in(Path("net.dnt"), std::ios::binary);
@@ -265,7 +266,7 @@ TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   ASSERT_EQ(bytes.size(), 12u + 2 * 24);
   EXPECT_EQ(bytes.substr(12 + 24 + 16, 4), std::string("\x4a\x01\0\0", 4));  // x = 330
 
-  win->NewModelOfType(1);
+  win->NewModelOfType(TModelKind::Zozivor);
   EXPECT_EQ(Graph().Elements.size(), 0u);
   win->OpenGivenFile(model);
   EXPECT_EQ(win->VisiblePanel(), PanelZoziVor);
@@ -285,10 +286,10 @@ TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   EXPECT_FALSE(W().Modified);
 
   // A formula model writes none.
-  win->NewModelOfType(0);
+  win->NewModelOfType(TModelKind::Formula);
   AddVariable("a");
   f.chooser.saveAnswers = {Path("formula.tsm")};
-  win->mitSaveAs->trigger();
+  win->TestWidgets().mitSaveAs->trigger();
   EXPECT_TRUE(FileExists(Path("formula.tsm")));
   EXPECT_FALSE(FileExists(Path("formula.dnt")));
 }

@@ -1,0 +1,47 @@
+// The main window as its panels' host: the lists, menus, toolbar places
+// and report pane by their roles.
+#include <QAction>
+#include <QListView>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+
+#include "main_window.h"
+
+namespace tesmira::wb {
+
+QListView* TFrmTesmiraMain::NamesView(TObjectList list) const {
+  return list == TObjectList::Variables ? listVarNames : listForNames;
+}
+
+QToolBar* TFrmTesmiraMain::ListToolBar(TObjectList list) const {
+  return list == TObjectList::Variables ? ToolBar1 : ToolBar2;
+}
+
+QMenu* TFrmTesmiraMain::Menu(TWindowMenu menu) const {
+  switch (menu) {
+    case TWindowMenu::File: return mnuFile;
+    case TWindowMenu::Edit: return mnuEdit;
+    case TWindowMenu::Model: return mnuModel;
+    case TWindowMenu::Run: return mnuRun;
+    case TWindowMenu::Dependence: return mnuDependence;
+    case TWindowMenu::Report: return mnuReport;
+    case TWindowMenu::Help: return mnuHelp;
+  }
+  return nullptr;
+}
+
+void TFrmTesmiraMain::AddBeforeRecentFiles(QAction* action) {
+  mnuFile->insertAction(MRU[0], action);
+  mnuFile->insertSeparator(MRU[0]);
+}
+
+QAction* TFrmTesmiraMain::Tool(TWindowTool tool) const {
+  return tool == TWindowTool::Run ? toolRun : toolRep;
+}
+
+TReportPane TFrmTesmiraMain::ReportPane() {
+  return {richReport, &ReportTag, &ReportDocument, &LastReportStream};
+}
+
+}  // namespace tesmira::wb
