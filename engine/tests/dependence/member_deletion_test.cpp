@@ -16,7 +16,10 @@ namespace {
 class MemberDeletion : public VineModelTest {
  protected:
   static void* X(int k) { return Fetch_dep_node(0, Name(k).c_str()); }
-  static std::string Name(int k) { return "x" + std::to_string(k); }
+  static std::string Name(int k) {
+    std::string name = "x";  // appended: GCC 12 at -O3 warns wrongly about "x" + string
+    return name += std::to_string(k);
+  }
   static void DeleteVariable(int k) {
     ASSERT_GT(
         Delete_extended_random_variable(Fetch_extended_random_variable(0, Name(k).c_str()), true),
