@@ -15,7 +15,9 @@ std::string LetterText(std::string_view letter) {
   if (letter.size() == 1 && c == '\t') return "tabs";
   if (letter.size() == 1 && (c == '\n' || c == '\r')) return "line breaks";
   if (letter.size() == 1 && (c < 0x20 || c == 0x7F)) return "control characters";
-  return "\"" + std::string(letter) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(letter);
+  return quoted += '"';
 }
 
 }  // namespace

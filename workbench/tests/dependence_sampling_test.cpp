@@ -202,7 +202,8 @@ class DependenceSampling : public test::DependenceTest {
   // New variables (and nodes) named v<k>, created in a random order.
   std::vector<std::string> NewVariables(int n) {
     std::vector<std::string> names;
-    for (int k = 0; k < n; ++k) names.push_back("v" + std::to_string(nextName++));
+    for (int k = 0; k < n; ++k)
+      names.push_back(std::string("v").append(std::to_string(nextName++)));
     std::vector<std::string> created = names;
     std::shuffle(created.begin(), created.end(), rng);
     for (const std::string& name : created) AddVariable(name);

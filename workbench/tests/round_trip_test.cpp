@@ -185,9 +185,9 @@ std::string Describe(const TStep& s) {
   static const char* kinds[] = {"variable", "formula",        "tree child", "latent", "copula",
                                 "D-vine",   "canonical vine", "matrix",     "link"};
   std::string d = kinds[static_cast<int>(s.Kind)];
-  for (const std::string& n : s.Names) d += " " + n;
-  for (double v : s.Values) d += " " + Number(v);
-  if (!s.Text.empty()) d += " '" + s.Text + "'";
+  for (const std::string& n : s.Names) (d += " ") += n;
+  for (double v : s.Values) (d += " ") += Number(v);
+  if (!s.Text.empty()) ((d += " '") += s.Text) += "'";
   return d;
 }
 
@@ -455,7 +455,7 @@ class RoundTrip : public ModelTest {
 
   static std::string Listing(const std::vector<TStep>& steps) {
     std::string text;
-    for (const TStep& s : steps) text += "  " + Describe(s) + "\n";
+    for (const TStep& s : steps) ((text += "  ") += Describe(s)) += "\n";
     return text;
   }
 
