@@ -778,18 +778,26 @@ class RoundTrip : public ModelTest {
     ui.Refill();
   }
 
-  // Known fault, mended in the engine elsewhere: a vine's and a matrix's
-  // cells are kept by chain position, so deleting one of their members (and,
-  // while a matrix is the current structure, deleting any node, as the Undo
-  // of an add does) moves the other cells, which Undo cannot give back.
-  static bool ShiftsStructureCells(const TCommand& c) {
+  // Known fault of the engine, not mended here: a star-shaped matrix
+  // addresses the cells of its members after the first by their places in
+  // the node table, so deleting a node placed before them can give two
+  // members the same place, and one of their cells is lost.
+  static bool MovesStarMatrixPlaces(const TCommand& c) {
     const bool deletes = c.Kind == CmdDeleteVariables || c.Kind == CmdCutVariables ||
                          c.Kind == CmdRemoveFromTree || c.Kind == CmdSwapVariables;
-    for (const std::string& n : c.Names)
-      if (void* q = Node(n.c_str()); deletes && q && IsVineOrMatrix(q)) return true;
-    const bool deletesNodes = deletes || c.Kind == CmdAddVariable || c.Kind == CmdPasteVariables ||
-                              c.Kind == CmdLatent || c.Kind == CmdSwapFormulas;
-    return deletesNodes && Canonical().find(" type 1:") != std::string::npos;
+    if (!deletes) return false;
+    const std::vector<void*> table = NodeTable();
+    if (std::none_of(table.begin(), table.end(), [](void* q) {
+          return GetDependenceType(q) == DepCorrelationMatrix && NodeChildCount(q) > 1;
+        }))
+      return false;
+    for (const std::string& n : c.Names) {
+      void* q = Node(n.c_str());
+      if (q == nullptr || GetDependenceType(q) == DepCorrelationMatrix) continue;
+      for (auto it = std::find(table.begin(), table.end(), q); it != table.end(); ++it)
+        if (GetDependenceType(*it) == DepCorrelationMatrix) return true;
+    }
+    return false;
   }
   // Naming a formula that had no name leaves no step on the history (so a
   // step before it that names the formula by its empty name is not undone).
@@ -823,7 +831,7 @@ class RoundTrip : public ModelTest {
     rwb.Undo.ClearHistory();
     std::vector<std::string> states{Canonical()};
     for (const TCommand& c : commands) {
-      if (ShiftsStructureCells(c) || NamesAFormulaFirst(c) || TakesADirectoryName(c)) break;
+      if (MovesStarMatrixPlaces(c) || NamesAFormulaFirst(c) || TakesADirectoryName(c)) break;
       const TUndoItems* top = rwb.Undo.LastUndoGroup();
       Run(c);
       const std::string now = Canonical();
@@ -918,6 +926,47 @@ TEST_F(RoundTrip, UndoOfADeletedRootGivesTheTreeBack) {
     EXPECT_EQ(UndoFault(c.steps, {c.command}), "");
     // Redo left the node out of the tree again.
     EXPECT_EQ(Canonical().find("node " + c.command.Names[0] + " "), std::string::npos);
+  }
+}
+
+// Deleting members of a matrix or vine, alone or with free variables whose
+// nodes come before them in the node table: Undo gives back the structure
+// with its shape, its members' order and every value, Redo deletes again as
+// the command did (no composite nodes, the remaining pairs' values kept).
+TEST_F(RoundTrip, UndoOfADeletedStructureMemberGivesTheStructureBack) {
+  auto model = [](TStepKind kind, std::vector<double> values) {
+    std::vector<TStep> steps = {{TStepKind::Variable, {"v1"}, {DistNormal, 0, 1}, ""},
+                                {TStepKind::Variable, {"w3"}, {DistNormal, 0, 1}, ""},
+                                {TStepKind::Variable, {"w1"}, {DistNormal, 0, 1}, ""},
+                                {TStepKind::Variable, {"w2"}, {DistNormal, 0, 1}, ""},
+                                {TStepKind::Variable, {"w4"}, {DistNormal, 0, 1}, ""}};
+    steps.push_back({kind, {"w1", "w2", "w3", "w4"}, std::move(values), ""});
+    return steps;
+  };
+  const std::vector<double> cells = {0.15, 0.1, -0.15, -0.2, 0.2, 0.05};
+  const std::vector<double> vine = {0.6, -0.3, 0.4, 0.2, -0.1, 0.3};
+  const std::vector<TStep> matrix = model(TStepKind::Matrix, cells);
+  const std::vector<TStep> canonical = model(TStepKind::CanonicalVine, vine);
+  const std::vector<TStep> dvine = model(TStepKind::DVine, vine);
+  const struct {
+    const std::vector<TStep>& steps;
+    TCommand command;
+  } cases[] = {
+      {matrix, {CmdDeleteVariables, {"w1"}, 0, ""}},
+      {matrix, {CmdDeleteVariables, {"v1", "w2"}, 0, ""}},
+      {matrix, {CmdDeleteVariables, {"w3", "v1", "w1"}, 0, ""}},
+      {matrix, {CmdCutVariables, {"w1", "v1"}, 0, ""}},
+      {matrix, {CmdSwapVariables, {"w2"}, 0, ""}},
+      {matrix, {CmdDeleteVariables, {"v1"}, 0, ""}},
+      {canonical, {CmdDeleteVariables, {"w1"}, 0, ""}},
+      {canonical, {CmdDeleteVariables, {"w3", "v1"}, 0, ""}},
+      {dvine, {CmdDeleteVariables, {"w2"}, 0, ""}},
+      {dvine, {CmdDeleteVariables, {"w1", "w4"}, 0, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Listing(c.steps) + DescribeCommand(c.command));
+    EXPECT_EQ(UndoFault(c.steps, {c.command}), "");
+    EXPECT_EQ(Canonical().find("COMP_NODE"), std::string::npos) << Canonical();
   }
 }
 

@@ -319,6 +319,42 @@ int32_t Delete_dep_node(void* node) {
   });
 }
 
+int32_t Move_dep_node(void* node, int32_t index) {
+  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
+    const int i = NodeIndexOf(node);
+    const int count = NodeCount();
+    if (i == 0 || !Design2() || index < 1 || index > count) return 0;
+    if (index == i) return i;
+    // A matrix addresses cells by table places: its values are kept by pair.
+    std::vector<std::pair<const void*, TStructureValues>> matrices;
+    for (int r = 1; r <= count; ++r)
+      if (NodeDepType(r) == DepCorrelationMatrix && StructureHeadOf(r) == r && ChildCount(r) > 0)
+        matrices.emplace_back(NodeAt(r), TakeStructureValues(r));
+    auto place = [&](int j) {
+      if (j == i) return index;
+      if (i < index && j > i && j <= index) return j - 1;
+      if (index < i && j >= index && j < i) return j + 1;
+      return j;
+    };
+    for (int j = 1; j <= count; ++j) {
+      TDepNodeV2* n = NodeV2(j);
+      if (!n) continue;
+      for (int k = 0; k < ChildCount(j); ++k)
+        n->children[k] = static_cast<int16_t>(place(n->children[k]));
+      if (n->parent >= 1 && n->parent <= count) n->parent = static_cast<int16_t>(place(n->parent));
+    }
+    TModelRecord* m = Model();
+    void* moved = m->nodes[i];
+    if (i < index)
+      for (int j = i; j < index; ++j) m->nodes[j] = m->nodes[j + 1];
+    else
+      for (int j = i; j > index; --j) m->nodes[j] = m->nodes[j - 1];
+    m->nodes[index] = moved;
+    for (const auto& [root, kept] : matrices) PutStructureValues(kept, NodeIndexOf(root));
+    return index;
+  });
+}
+
 void* Fetch_dep_node(int32_t index, const char* name) {
   return tesmira::Guarded<void*>(nullptr, [&]() -> void* {
     if (!Model()) return nullptr;
@@ -510,7 +546,10 @@ int32_t Update_dep_structure(void) {
         ++changes;
       }
     }
-    // 3. Child lists are rebuilt from the parent indexes.
+    // 3. Child lists are rebuilt from the parent indexes. A child still
+    // listed keeps its place (the order is a star's member positions and
+    // survives a node made again at the end of the table); others follow in
+    // table order.
     if (v2) {
       int count = NodeCount();
       for (int x = 1; x <= count && x <= NodeCount(); ++x) {
@@ -519,7 +558,16 @@ int32_t Update_dep_structure(void) {
         std::vector<int> former(n->children, n->children + oldCount);
         std::memset(n->children, 0, sizeof n->children);
         n->childCount = 0;
-        for (int s = 1; s <= NodeCount(); ++s) {
+        std::vector<int> order;
+        std::vector<char> listed(static_cast<std::size_t>(NodeCount()) + 1, 0);
+        for (int c : former)
+          if (c >= 1 && c <= NodeCount() && !listed[static_cast<std::size_t>(c)]) {
+            listed[static_cast<std::size_t>(c)] = 1;
+            order.push_back(c);
+          }
+        for (int s = 1; s <= NodeCount(); ++s)
+          if (!listed[static_cast<std::size_t>(s)]) order.push_back(s);
+        for (int s : order) {
           if (s == x || StoredParentIndex(s) != x) continue;
           AttachChild(x, s);
           // A link that can not be made (a tree node below a member of a

@@ -87,6 +87,41 @@ TEST_F(MatrixTest, ATreeMadeAMatrixIsChainedDepthFirstAndVerifiedWhole) {
   EXPECT_EQ(tesmira::ChildAt(3, 1), 4);
 }
 
+TEST_F(MatrixTest, MovingANodeInTheTableKeepsLinksAndEveryCell) {
+  // A star below node 2 after a node of its own: the cells of the members
+  // after the first are addressed by their table places. Moving a node (as
+  // the undo of a delete puts a node made again back) keeps each pair's
+  // value and every link.
+  AddVariables(5);
+  for (int c : {3, 4, 5}) tesmira::LinkVineChild(2, c);
+  void* nodes[] = {Node(2), Node(3), Node(4), Node(5)};
+  SetCurrentDependenceStructureRoot(nodes[0], "");
+  SetDependenceType(nullptr, 1);
+  ASSERT_TRUE(CMatrix_Initialize());
+  auto value = [](int i, int j) { return 0.1 * (i + 1) - 0.05 * j; };
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) ASSERT_TRUE(CMatrix_SetCell(nodes[i], nodes[j], value(i, j)));
+  void* outsider = Node(1);
+  // Moves that leave no two members at the same place.
+  for (const auto& [moved, place] :
+       {std::pair{outsider, 5}, {outsider, 1}, {nodes[3], 3}, {nodes[0], 1}, {nodes[2], 5}}) {
+    SCOPED_TRACE(place);
+    ASSERT_EQ(Move_dep_node(moved, place), place);
+    EXPECT_EQ(GetNode(place), moved);
+    const int root = tesmira::NodeIndexOf(nodes[0]);
+    ASSERT_EQ(tesmira::ChildCount(root), 3);
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_EQ(GetNode(tesmira::ChildAt(root, k)), nodes[k]);
+      EXPECT_EQ(tesmira::ParentIndex(tesmira::NodeIndexOf(nodes[k])), root);
+    }
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j)
+        EXPECT_NEAR(CMatrix_GetCell(nodes[i], nodes[j]), value(i, j), 1e-6) << i << "," << j;
+  }
+  EXPECT_EQ(Move_dep_node(nodes[1], 6), 0);
+  EXPECT_EQ(Move_dep_node(nullptr, 1), 0);
+}
+
 TEST_F(MatrixTest, SetCellRefusesTheDiagonalBoundsAndStrangers) {
   MakeMatrix(3);
   EXPECT_FALSE(CMatrix_SetCell(Node(2), Node(2), 0.5));
