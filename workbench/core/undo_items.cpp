@@ -167,10 +167,11 @@ bool TUndoUDF::Apply(TWorkbench& wb, bool, bool) {
     Delete_TSMObject(f);
     code_ = Flip(code_);
   } else if (code_ & UndoAbsent) {
-    if (Create_TSMObject(ObjFormula, &record_) > 0) {
-      void* created = Get_TSMObject(Get_TSMObjectsNumber(ObjFormula), ObjFormula);
-      MoveToPosition(created, ObjFormula, position_);
-    }
+    // A formula that cannot be made again (its name taken in the meantime)
+    // stops the step: it is not reported done.
+    if (Create_TSMObject(ObjFormula, &record_) <= 0) return false;
+    void* created = Get_TSMObject(Get_TSMObjectsNumber(ObjFormula), ObjFormula);
+    MoveToPosition(created, ObjFormula, position_);
     code_ = Flip(code_);
   } else {
     TUdf* f = Live();

@@ -806,17 +806,6 @@ class RoundTrip : public ModelTest {
     return row >= 0 &&
            ShortStringView(static_cast<TUdf*>(Get_TSMObject(row + 1, ObjFormula))->name).empty();
   }
-  // Known fault of the object directory, not mended here: a formula without
-  // a name (a pasted copy) is listed under a name the directory makes up,
-  // which may be that of a formula deleted next, whose Undo then cannot
-  // create it again.
-  static bool TakesADirectoryName(const TCommand& c) {
-    if (c.Kind != CmdDeleteFormulas && c.Kind != CmdSwapFormulas) return false;
-    for (int i = 1; i <= Get_TSMObjectsNumber(ObjFormula); ++i)
-      if (ShortStringView(static_cast<TUdf*>(Get_TSMObject(i, ObjFormula))->name).empty())
-        return true;
-    return false;
-  }
   // Commands whose repeated edit of one value joins the step before.
   static bool Folds(const TCommand& c) {
     return c.Kind == CmdCorrelation || c.Kind == CmdVineValue || c.Kind == CmdMatrixCell;
@@ -831,7 +820,7 @@ class RoundTrip : public ModelTest {
     rwb.Undo.ClearHistory();
     std::vector<std::string> states{Canonical()};
     for (const TCommand& c : commands) {
-      if (MovesStarMatrixPlaces(c) || NamesAFormulaFirst(c) || TakesADirectoryName(c)) break;
+      if (MovesStarMatrixPlaces(c) || NamesAFormulaFirst(c)) break;
       const TUndoItems* top = rwb.Undo.LastUndoGroup();
       Run(c);
       const std::string now = Canonical();
@@ -967,6 +956,27 @@ TEST_F(RoundTrip, UndoOfADeletedStructureMemberGivesTheStructureBack) {
     SCOPED_TRACE(Listing(c.steps) + DescribeCommand(c.command));
     EXPECT_EQ(UndoFault(c.steps, {c.command}), "");
     EXPECT_EQ(Canonical().find("COMP_NODE"), std::string::npos) << Canonical();
+  }
+}
+
+// A pasted copy of a formula whose name is taken has no name and is shown by
+// one that follows its place ("formula" first, then "udf1", ...): deleting
+// the formula whose name the copy comes to show and Undo makes it again, and
+// Redo deletes it again.
+TEST_F(RoundTrip, UndoOfADeletedFormulaNamedLikeANamelessCopy) {
+  const std::vector<TStep> steps = {{TStepKind::Variable, {"v1"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Formula, {"a"}, {}, "v1 + 1"},
+                                    {TStepKind::Formula, {"formula"}, {}, "2"}};
+  const TCommand pasteACopy{CmdPasteFormulas, {"formula"}, 0, ""};
+  const TCommand deleteA{CmdDeleteFormulas, {"a"}, 0, ""};
+  const std::vector<std::vector<TCommand>> cases = {
+      {pasteACopy, deleteA, {CmdDeleteFormulas, {"formula"}, 0, ""}},
+      {pasteACopy, deleteA, {CmdSwapFormulas, {"formula"}, 0, ""}},
+      {pasteACopy, {CmdRenameFormula, {"a", "udf1"}, 0, ""}, {CmdDeleteFormulas, {"udf1"}, 0, ""}},
+  };
+  for (const std::vector<TCommand>& commands : cases) {
+    SCOPED_TRACE(DescribeCommand(commands.back()));
+    EXPECT_EQ(UndoFault(steps, commands), "");
   }
 }
 
