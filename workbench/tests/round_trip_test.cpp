@@ -778,27 +778,6 @@ class RoundTrip : public ModelTest {
     ui.Refill();
   }
 
-  // Known fault of the engine, not mended here: a star-shaped matrix
-  // addresses the cells of its members after the first by their places in
-  // the node table, so deleting a node placed before them can give two
-  // members the same place, and one of their cells is lost.
-  static bool MovesStarMatrixPlaces(const TCommand& c) {
-    const bool deletes = c.Kind == CmdDeleteVariables || c.Kind == CmdCutVariables ||
-                         c.Kind == CmdRemoveFromTree || c.Kind == CmdSwapVariables;
-    if (!deletes) return false;
-    const std::vector<void*> table = NodeTable();
-    if (std::none_of(table.begin(), table.end(), [](void* q) {
-          return GetDependenceType(q) == DepCorrelationMatrix && NodeChildCount(q) > 1;
-        }))
-      return false;
-    for (const std::string& n : c.Names) {
-      void* q = Node(n.c_str());
-      if (q == nullptr || GetDependenceType(q) == DepCorrelationMatrix) continue;
-      for (auto it = std::find(table.begin(), table.end(), q); it != table.end(); ++it)
-        if (GetDependenceType(*it) == DepCorrelationMatrix) return true;
-    }
-    return false;
-  }
   // Naming a formula that had no name leaves no step on the history (so a
   // step before it that names the formula by its empty name is not undone).
   static bool NamesAFormulaFirst(const TCommand& c) {
@@ -820,7 +799,7 @@ class RoundTrip : public ModelTest {
     rwb.Undo.ClearHistory();
     std::vector<std::string> states{Canonical()};
     for (const TCommand& c : commands) {
-      if (MovesStarMatrixPlaces(c) || NamesAFormulaFirst(c)) break;
+      if (NamesAFormulaFirst(c)) break;
       const TUndoItems* top = rwb.Undo.LastUndoGroup();
       Run(c);
       const std::string now = Canonical();

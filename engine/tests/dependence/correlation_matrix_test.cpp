@@ -122,6 +122,30 @@ TEST_F(MatrixTest, MovingANodeInTheTableKeepsLinksAndEveryCell) {
   EXPECT_EQ(Move_dep_node(nullptr, 1), 0);
 }
 
+TEST_F(MatrixTest, DeletingANodeBeforeAStarsMembersKeepsEveryCell) {
+  // Table: 1 member b, 2 an outsider, 3 member c, 4 member d, 5 the root;
+  // the star's members after its first child b are placed by their table
+  // places. Deleting the outsider brings c to place 2, the first child's
+  // position: a cell was lost and another read twice.
+  AddVariables(5);
+  for (int c : {1, 3, 4}) tesmira::LinkVineChild(5, c);
+  void* nodes[] = {Node(5), Node(1), Node(3), Node(4)};
+  SetCurrentDependenceStructureRoot(nodes[0], "");
+  SetDependenceType(nullptr, 1);
+  ASSERT_TRUE(CMatrix_Initialize());
+  auto value = [](int i, int j) { return 0.1 * (i + 1) - 0.05 * j; };
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) ASSERT_TRUE(CMatrix_SetCell(nodes[i], nodes[j], value(i, j)));
+  ASSERT_EQ(Delete_dep_node(Node(2)), 2);
+  SetCurrentDependenceStructureRoot(nodes[0], "");
+  const int root = tesmira::NodeIndexOf(nodes[0]);
+  ASSERT_EQ(tesmira::ChildCount(root), 3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(GetNode(tesmira::ChildAt(root, k)), nodes[k]);
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j)
+      EXPECT_NEAR(CMatrix_GetCell(nodes[i], nodes[j]), value(i, j), 1e-6) << i << "," << j;
+}
+
 TEST_F(MatrixTest, SetCellRefusesTheDiagonalBoundsAndStrangers) {
   MakeMatrix(3);
   EXPECT_FALSE(CMatrix_SetCell(Node(2), Node(2), 0.5));
