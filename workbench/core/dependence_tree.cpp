@@ -42,6 +42,28 @@ void* NodeParent(void* node) {
   return parent;
 }
 
+std::vector<void*> NodeTable() {
+  std::vector<void*> table;
+  for (int32_t i = 1; i <= MaxNodes; ++i) {
+    void* q = Fetch_dep_node(i, nullptr);
+    if (q == nullptr) break;
+    table.push_back(q);
+  }
+  return table;
+}
+
+int MatrixTablePlace(const std::string& name) {
+  const std::vector<void*> table = NodeTable();
+  int place = 0;
+  bool matrix = false;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (NodeObjectName(table[i]) == name) place = static_cast<int>(i) + 1;
+    matrix = matrix ||
+             (GetDependenceType(table[i]) == DepCorrelationMatrix && NodeChildCount(table[i]) > 0);
+  }
+  return matrix ? place : 0;
+}
+
 void* NodeRoot(void* node) {
   void* root = nullptr;
   if (node == nullptr || !Process_dep_node(node, &root, nullptr, DepNodeRoot)) return nullptr;

@@ -108,6 +108,12 @@ int NodeChildCount(void* node);
 std::vector<void*> ChildNodes(void* node);
 // The node's place (1-based) among its parent's children; 0 without a parent.
 int PlaceAmongSiblings(void* node);
+// Every node of the store in the order of its node table.
+std::vector<void*> NodeTable();
+// The place (1-based) of the node of that name in the node table when the
+// model holds a correlation matrix, whose cells are addressed by those
+// places; otherwise 0.
+int MatrixTablePlace(const std::string& name);
 
 // A tree kept in memory: the headless counterpart of the window's tree view.
 class TMemoryDepTree : public TDepTreeAdapter {

@@ -1,6 +1,7 @@
 #include "dependence_undo.h"
 
-#include <cstring>
+#include <algorithm>
+#include <map>
 
 #include "dependence_tree.h"
 #include "model_helpers.h"
@@ -8,6 +9,9 @@
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/structures.h"
+#include "tesmira/vines.h"
+#include "undo_items.h"
+#include "workbench.h"
 
 namespace tesmira::wb {
 
@@ -25,67 +29,94 @@ void* StructureHead(void* node) {
   return head;
 }
 
+bool HeadsStructure(void* q) {
+  const int type = GetDependenceType(q);
+  return type >= DepCorrelationMatrix && type <= DepUserVine && NodeChildCount(q) > 0 &&
+         StructureHead(q) == q;
+}
+
 }  // namespace
 
-TUndoStructureValues::TUndoStructureValues(void* node) {
-  if (node == nullptr || !IsNodeDesign2()) return;
-  void* head = StructureHead(node);
-  const int type = GetDependenceType(head);
-  if (type < DepCorrelationMatrix || type > DepDVine || NodeChildCount(head) == 0) return;
-  void* root = NodeRoot(head);
-  const int n = Get_TSMObjectsNumber(ObjDependenceNode);
-  for (int k = 1; k <= n; ++k) {
-    void* q = Get_TSMObject(k, ObjDependenceNode);
-    if (q == nullptr || NodeRoot(q) != root) continue;
-    const auto* record = static_cast<const TDepNodeV2*>(q);
-    TNodeValues v;
-    v.name = NodeObjectName(q);
-    std::memcpy(v.values.data(), record->values, sizeof record->values);
-    v.level = record->vineLevel;
-    v.correlation = record->rankCorr;
-    nodes_.push_back(std::move(v));
+TUndoStructure::TUndoStructure(void* node) {
+  if (node == nullptr || !IsNodeDesign2() || !IsVineOrMatrix(node)) return;
+  if (!HeadsStructure(StructureHead(node))) return;
+  deleted_ = NodeObjectName(node);
+  position_ = ObjectPosition(node, ObjDependenceNode);
+  void* root = NodeRoot(node);
+  std::vector<void*> heads;
+  const std::vector<void*> table = NodeTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    void* q = table[i];
+    order_.push_back(NodeObjectName(q));
+    if (NodeRoot(q) != root) continue;
+    TNode n;
+    n.name = NodeObjectName(q);
+    n.parent = NodeObjectName(NodeParent(q));
+    for (void* c : ChildNodes(q)) n.children.push_back(NodeObjectName(c));
+    n.record = *static_cast<const TDepNodeV2*>(q);
+    nodes_.push_back(std::move(n));
+    if (GetDependenceType(q) == DepCorrelationMatrix && HeadsStructure(q)) heads.push_back(q);
   }
-}
-
-std::unique_ptr<TUndoStructureValues> TUndoStructureValues::After() const {
-  std::unique_ptr<TUndoStructureValues> after(new TUndoStructureValues);
-  after->onRedo_ = true;
-  for (const TNodeValues& v : nodes_) {
-    const auto* record = static_cast<const TDepNodeV2*>(Fetch_dep_node(0, v.name.c_str()));
-    if (record == nullptr) continue;
-    TNodeValues now = v;
-    std::memcpy(now.values.data(), record->values, sizeof record->values);
-    now.level = record->vineLevel;
-    now.correlation = record->rankCorr;
-    after->nodes_.push_back(std::move(now));
+  void* current = GetCurrentDependenceStructureRoot();
+  for (void* head : heads) {
+    SetCurrentDependenceStructureRoot(head, nullptr);
+    std::vector<void*> members;
+    for (void* q : NodeTable())
+      if (ThisNodeInStructure(q)) members.push_back(q);
+    for (std::size_t i = 0; i < members.size(); ++i)
+      for (std::size_t j = i + 1; j < members.size(); ++j)
+        cells_.push_back({NodeObjectName(head), NodeObjectName(members[i]),
+                          NodeObjectName(members[j]), CMatrix_GetCell(members[i], members[j])});
   }
-  return after;
+  SetCurrentDependenceStructureRoot(current, nullptr);
 }
 
-bool TUndoStructureValues::Apply(TWorkbench&, bool undo, bool) {
-  if (undo == onRedo_) return true;
-  for (const TNodeValues& v : nodes_) {
-    auto* record = static_cast<TDepNodeV2*>(Fetch_dep_node(0, v.name.c_str()));
-    if (record == nullptr) continue;
-    std::memcpy(record->values, v.values.data(), sizeof record->values);
-    record->vineLevel = v.level;
-    record->rankCorr = v.correlation;
+bool TUndoStructure::Apply(TWorkbench& wb, bool undo, bool) {
+  if (!undo) return true;
+  std::map<std::string, bool> kept;
+  for (const TNode& n : nodes_) kept[n.name] = true;
+  // Composite nodes the engine made while linking the rest again go.
+  for (bool again = true; again;) {
+    again = false;
+    for (void* q : NodeTable()) {
+      if (!IsCompositeNode(q) || kept.count(NodeObjectName(q))) continue;
+      bool linked = kept.count(NodeObjectName(NodeParent(q))) > 0;
+      for (void* c : ChildNodes(q)) linked = linked || kept.count(NodeObjectName(c)) > 0;
+      if (!linked) continue;
+      Delete_TSMObject(q);
+      again = true;
+      break;
+    }
   }
-  return true;
-}
-
-TUndoNodeKind::TUndoNodeKind(void* node) : name_(NodeObjectName(node)) {
-  if (node != nullptr && IsNodeDesign2()) record_ = *static_cast<const TDepNodeV2*>(node);
-}
-
-bool TUndoNodeKind::Apply(TWorkbench&, bool undo, bool) {
-  if (!undo || record_.recordSize == 0) return true;
-  auto* node = static_cast<TDepNodeV2*>(Fetch_dep_node(0, name_.c_str()));
-  if (node == nullptr) return true;
-  node->depType = record_.depType;
-  node->copula = record_.copula;
-  node->savedDepType = record_.savedDepType;
-  std::memcpy(node->structName, record_.structName, sizeof node->structName);
+  // The node table's order: a star matrix addresses its cells by it.
+  int place = 0;
+  for (const std::string& name : order_)
+    if (void* q = Fetch_dep_node(0, name.c_str())) {
+      ++place;
+      if (Fetch_dep_node(place, nullptr) != q) Move_dep_node(q, place);
+    }
+  const std::vector<void*> table = NodeTable();
+  std::map<std::string, int16_t> index;
+  for (std::size_t i = 0; i < table.size(); ++i)
+    index[NodeObjectName(table[i])] = static_cast<int16_t>(i + 1);
+  for (const TNode& n : nodes_)
+    if (!index.count(n.name)) return false;
+  // Every node as it was, linked by the places the nodes have now.
+  for (const TNode& n : nodes_) {
+    auto* live = static_cast<TDepNodeV2*>(table[static_cast<std::size_t>(index[n.name] - 1)]);
+    *live = n.record;
+    live->parent = n.parent.empty() ? 0 : index[n.parent];
+    std::fill(std::begin(live->children), std::end(live->children), int16_t{0});
+    for (std::size_t k = 0; k < n.children.size(); ++k) live->children[k] = index[n.children[k]];
+  }
+  void* current = GetCurrentDependenceStructureRoot();
+  for (const TCell& c : cells_) {
+    SetCurrentDependenceStructureRoot(Fetch_dep_node(0, c.head.c_str()), nullptr);
+    CMatrix_SetCell(Fetch_dep_node(0, c.a.c_str()), Fetch_dep_node(0, c.b.c_str()), c.value);
+  }
+  SetCurrentDependenceStructureRoot(current, nullptr);
+  MoveToPosition(Fetch_dep_node(0, deleted_.c_str()), ObjDependenceNode, position_);
+  wb.Ui().UpdateView(ViewDependence);
   return true;
 }
 

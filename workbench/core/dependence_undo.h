@@ -1,11 +1,9 @@
 // Undoing the deletion of a member of a correlation matrix or vine: the
-// engine takes the deleted member's cells out and keeps every other pair's
-// value under the structure's new positions; undo puts every member's
-// values back as they were before the deletion.
+// engine takes the deleted member out, links the others again and keeps
+// every other pair's value. Undo puts the whole structure back as it was
+// before the deletion: every node's links, child order, kind and values.
 #pragma once
 
-#include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,46 +12,37 @@
 
 namespace tesmira::wb {
 
-class TUndoStructureValues : public TUndoItem {
+// The structure a member of a matrix or vine belongs to, with everything
+// linked to it (a tree above a composite node), as it was before the member
+// went. Undo (the item is the first of its step, so it applies last, once
+// the variable and its node are back) writes it back; redo leaves the
+// deletion to the variable's own item, which deletes as the command did.
+class TUndoStructure : public TUndoItem {
  public:
-  // The values of every node of the structure that node belongs to; Empty()
-  // when it is no member of a matrix or vine.
-  explicit TUndoStructureValues(void* node);
+  // Empty() when node is no member of a matrix or vine.
+  explicit TUndoStructure(void* node);
   bool Empty() const { return nodes_.empty(); }
-  // The same nodes' values now, after the deletion, given back on redo (the
-  // step's last item): redo takes the member out of the structure before
-  // the engine deletes it, so the engine finds no pairs to keep.
-  std::unique_ptr<TUndoStructureValues> After() const;
   std::string Caption(bool) const override { return "Delete Random Variable"; }
-  // Undo writes the values back once the other items of the step have put
-  // the member back in its place (it is the step's first item).
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
 
  private:
-  TUndoStructureValues() = default;
-  bool onRedo_ = false;
-  struct TNodeValues {
+  struct TNode {
     std::string name;
-    std::array<float, CorrValueSlots> values{};
-    int16_t level = 0;
-    double correlation = 0;
+    std::string parent;
+    std::vector<std::string> children;
+    TDepNodeV2 record;
   };
-  std::vector<TNodeValues> nodes_;
-};
-
-// The kind of the deleted member's node (dependence type, copula, structure
-// name): undo gives it back as soon as the variable has its node again, so
-// that the node rejoins its matrix or vine as a member and not as a tree
-// node hung below it.
-class TUndoNodeKind : public TUndoItem {
- public:
-  explicit TUndoNodeKind(void* node);
-  std::string Caption(bool) const override { return "Delete Random Variable"; }
-  bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
-
- private:
-  std::string name_;
-  TDepNodeV2 record_{};
+  // A matrix's cells are addressed by the members' places in the node
+  // table, which a node made again does not get back: they are kept by pair.
+  struct TCell {
+    std::string head, a, b;
+    double value;
+  };
+  std::vector<TNode> nodes_;
+  std::vector<TCell> cells_;
+  std::string deleted_;             // the member whose deletion this undoes
+  int position_ = -1;               // its place among the dependence objects
+  std::vector<std::string> order_;  // the node table's names in order
 };
 
 }  // namespace tesmira::wb

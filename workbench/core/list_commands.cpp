@@ -444,6 +444,12 @@ namespace {
 bool RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
   void* node = Fetch_dep_node(0, name.c_str());
   if (node == nullptr) return false;
+  // A member of a matrix or vine: undo puts its whole structure back once
+  // the variable has its node again; redo deletes as the engine does.
+  if (auto structure = std::make_unique<TUndoStructure>(node); !structure->Empty()) {
+    group.AddItem(std::move(structure));
+    return true;
+  }
   void* parent = NodeParent(node);
   const std::string parentName = parent ? NodeObjectName(parent) : std::string();
   const std::vector<void*> children = ChildNodes(node);
@@ -500,21 +506,11 @@ bool DeleteObjects(TWorkbench& wb, int kind, std::vector<int> rows, bool withSen
     if (formulas) {
       group.AddItem(std::make_unique<TUndoUDF>(code, n, *static_cast<TUdf*>(object)));
     } else {
-      // A member of a matrix or vine: its values first in the step, so that
-      // undo writes them last; its node's kind just before the variable, so
-      // that undo gives it back before the node rejoins the structure.
-      void* node = Fetch_dep_node(0, ObjectName(kind, object).c_str());
-      auto values = std::make_unique<TUndoStructureValues>(node);
-      const TUndoStructureValues* before = values->Empty() ? nullptr : values.get();
-      if (before) group.AddItem(std::move(values));
-      const bool inStructure = RecordDeletedNode(group, ObjectName(kind, object));
-      if (before) group.AddItem(std::make_unique<TUndoNodeKind>(node));
       auto item =
           std::make_unique<TUndoRanVar>(code, n, *static_cast<TExtendedRandomVariable*>(object));
-      item->NodeInStructure = inStructure;
+      item->NodeInStructure = RecordDeletedNode(group, ObjectName(kind, object));
       group.AddItem(std::move(item));
       deleted = Delete_TSMObject(object) || deleted;
-      if (before) group.AddItem(before->After());
       continue;
     }
     deleted = Delete_TSMObject(object) || deleted;

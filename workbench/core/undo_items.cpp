@@ -71,7 +71,10 @@ bool ReselectListItem(TWorkbench& wb, TObjectList list, TPanel panel, uint8_t co
 // ---- random variables ---------------------------------------------------------
 
 TUndoRanVar::TUndoRanVar(uint8_t code, int position, const TExtendedRandomVariable& record)
-    : code_(code), position_(position), record_(record) {}
+    : code_(code),
+      position_(position),
+      record_(record),
+      nodePlace_(MatrixTablePlace(std::string(ShortStringView(record.distribution.name)))) {}
 
 std::string TUndoRanVar::Caption(bool undo) const {
   if (code_ & UndoDistType) return "Distribution Type";
@@ -88,6 +91,7 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
     if (rv == nullptr) return false;
     record_ = *rv;
     position_ = ObjectPosition(rv, ObjRandomVariable);
+    nodePlace_ = MatrixTablePlace(name);
     Delete_TSMObject(rv);
     code_ = Flip(code_);
   } else if (code_ & UndoAbsent) {
@@ -96,7 +100,9 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
       // Its dependence node, for the node items of the same step. A sync
       // looks up every variable's node, so it is made only where such items
       // follow: a delete of many free variables undone stays quadratic.
-      if (NodeInStructure) Update_TSMObjects(ObjDependenceNode);
+      if (NodeInStructure || nodePlace_ > 0) Update_TSMObjects(ObjDependenceNode);
+      // A matrix addresses its cells by the node table's places.
+      if (nodePlace_ > 0) Move_dep_node(Fetch_dep_node(0, name.c_str()), nodePlace_);
     } else {
       RanvarOverflowMessage(false);
     }
@@ -161,10 +167,11 @@ bool TUndoUDF::Apply(TWorkbench& wb, bool, bool) {
     Delete_TSMObject(f);
     code_ = Flip(code_);
   } else if (code_ & UndoAbsent) {
-    if (Create_TSMObject(ObjFormula, &record_) > 0) {
-      void* created = Get_TSMObject(Get_TSMObjectsNumber(ObjFormula), ObjFormula);
-      MoveToPosition(created, ObjFormula, position_);
-    }
+    // A formula that cannot be made again (its name taken in the meantime)
+    // stops the step: it is not reported done.
+    if (Create_TSMObject(ObjFormula, &record_) <= 0) return false;
+    void* created = Get_TSMObject(Get_TSMObjectsNumber(ObjFormula), ObjFormula);
+    MoveToPosition(created, ObjFormula, position_);
     code_ = Flip(code_);
   } else {
     TUdf* f = Live();

@@ -52,6 +52,9 @@ class TUndoRanVar : public TUndoItem {
   uint8_t code_;
   int position_;
   TExtendedRandomVariable record_;
+  // The place of the variable's node in the node table, given back when the
+  // node is made again (0: none to give back).
+  int nodePlace_ = 0;
 };
 
 // A formula is found again by its position and name, like a variable.

@@ -778,36 +778,12 @@ class RoundTrip : public ModelTest {
     ui.Refill();
   }
 
-  // Known fault, mended in the engine elsewhere: a vine's and a matrix's
-  // cells are kept by chain position, so deleting one of their members (and,
-  // while a matrix is the current structure, deleting any node, as the Undo
-  // of an add does) moves the other cells, which Undo cannot give back.
-  static bool ShiftsStructureCells(const TCommand& c) {
-    const bool deletes = c.Kind == CmdDeleteVariables || c.Kind == CmdCutVariables ||
-                         c.Kind == CmdRemoveFromTree || c.Kind == CmdSwapVariables;
-    for (const std::string& n : c.Names)
-      if (void* q = Node(n.c_str()); deletes && q && IsVineOrMatrix(q)) return true;
-    const bool deletesNodes = deletes || c.Kind == CmdAddVariable || c.Kind == CmdPasteVariables ||
-                              c.Kind == CmdLatent || c.Kind == CmdSwapFormulas;
-    return deletesNodes && Canonical().find(" type 1:") != std::string::npos;
-  }
   // Naming a formula that had no name leaves no step on the history (so a
   // step before it that names the formula by its empty name is not undone).
   static bool NamesAFormulaFirst(const TCommand& c) {
     const int row = c.Kind == CmdRenameFormula ? Row(ObjFormula, c.Names[0]) : -1;
     return row >= 0 &&
            ShortStringView(static_cast<TUdf*>(Get_TSMObject(row + 1, ObjFormula))->name).empty();
-  }
-  // Known fault of the object directory, not mended here: a formula without
-  // a name (a pasted copy) is listed under a name the directory makes up,
-  // which may be that of a formula deleted next, whose Undo then cannot
-  // create it again.
-  static bool TakesADirectoryName(const TCommand& c) {
-    if (c.Kind != CmdDeleteFormulas && c.Kind != CmdSwapFormulas) return false;
-    for (int i = 1; i <= Get_TSMObjectsNumber(ObjFormula); ++i)
-      if (ShortStringView(static_cast<TUdf*>(Get_TSMObject(i, ObjFormula))->name).empty())
-        return true;
-    return false;
   }
   // Commands whose repeated edit of one value joins the step before.
   static bool Folds(const TCommand& c) {
@@ -823,7 +799,7 @@ class RoundTrip : public ModelTest {
     rwb.Undo.ClearHistory();
     std::vector<std::string> states{Canonical()};
     for (const TCommand& c : commands) {
-      if (ShiftsStructureCells(c) || NamesAFormulaFirst(c) || TakesADirectoryName(c)) break;
+      if (NamesAFormulaFirst(c)) break;
       const TUndoItems* top = rwb.Undo.LastUndoGroup();
       Run(c);
       const std::string now = Canonical();
@@ -918,6 +894,68 @@ TEST_F(RoundTrip, UndoOfADeletedRootGivesTheTreeBack) {
     EXPECT_EQ(UndoFault(c.steps, {c.command}), "");
     // Redo left the node out of the tree again.
     EXPECT_EQ(Canonical().find("node " + c.command.Names[0] + " "), std::string::npos);
+  }
+}
+
+// Deleting members of a matrix or vine, alone or with free variables whose
+// nodes come before them in the node table: Undo gives back the structure
+// with its shape, its members' order and every value, Redo deletes again as
+// the command did (no composite nodes, the remaining pairs' values kept).
+TEST_F(RoundTrip, UndoOfADeletedStructureMemberGivesTheStructureBack) {
+  auto model = [](TStepKind kind, std::vector<double> values) {
+    std::vector<TStep> steps = {{TStepKind::Variable, {"v1"}, {DistNormal, 0, 1}, ""},
+                                {TStepKind::Variable, {"w3"}, {DistNormal, 0, 1}, ""},
+                                {TStepKind::Variable, {"w1"}, {DistNormal, 0, 1}, ""},
+                                {TStepKind::Variable, {"w2"}, {DistNormal, 0, 1}, ""},
+                                {TStepKind::Variable, {"w4"}, {DistNormal, 0, 1}, ""}};
+    steps.push_back({kind, {"w1", "w2", "w3", "w4"}, std::move(values), ""});
+    return steps;
+  };
+  const std::vector<double> cells = {0.15, 0.1, -0.15, -0.2, 0.2, 0.05};
+  const std::vector<double> vine = {0.6, -0.3, 0.4, 0.2, -0.1, 0.3};
+  const std::vector<TStep> matrix = model(TStepKind::Matrix, cells);
+  const std::vector<TStep> canonical = model(TStepKind::CanonicalVine, vine);
+  const std::vector<TStep> dvine = model(TStepKind::DVine, vine);
+  const struct {
+    const std::vector<TStep>& steps;
+    TCommand command;
+  } cases[] = {
+      {matrix, {CmdDeleteVariables, {"w1"}, 0, ""}},
+      {matrix, {CmdDeleteVariables, {"v1", "w2"}, 0, ""}},
+      {matrix, {CmdDeleteVariables, {"w3", "v1", "w1"}, 0, ""}},
+      {matrix, {CmdCutVariables, {"w1", "v1"}, 0, ""}},
+      {matrix, {CmdSwapVariables, {"w2"}, 0, ""}},
+      {matrix, {CmdDeleteVariables, {"v1"}, 0, ""}},
+      {canonical, {CmdDeleteVariables, {"w1"}, 0, ""}},
+      {canonical, {CmdDeleteVariables, {"w3", "v1"}, 0, ""}},
+      {dvine, {CmdDeleteVariables, {"w2"}, 0, ""}},
+      {dvine, {CmdDeleteVariables, {"w1", "w4"}, 0, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Listing(c.steps) + DescribeCommand(c.command));
+    EXPECT_EQ(UndoFault(c.steps, {c.command}), "");
+    EXPECT_EQ(Canonical().find("COMP_NODE"), std::string::npos) << Canonical();
+  }
+}
+
+// A pasted copy of a formula whose name is taken has no name and is shown by
+// one that follows its place ("formula" first, then "udf1", ...): deleting
+// the formula whose name the copy comes to show and Undo makes it again, and
+// Redo deletes it again.
+TEST_F(RoundTrip, UndoOfADeletedFormulaNamedLikeANamelessCopy) {
+  const std::vector<TStep> steps = {{TStepKind::Variable, {"v1"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Formula, {"a"}, {}, "v1 + 1"},
+                                    {TStepKind::Formula, {"formula"}, {}, "2"}};
+  const TCommand pasteACopy{CmdPasteFormulas, {"formula"}, 0, ""};
+  const TCommand deleteA{CmdDeleteFormulas, {"a"}, 0, ""};
+  const std::vector<std::vector<TCommand>> cases = {
+      {pasteACopy, deleteA, {CmdDeleteFormulas, {"formula"}, 0, ""}},
+      {pasteACopy, deleteA, {CmdSwapFormulas, {"formula"}, 0, ""}},
+      {pasteACopy, {CmdRenameFormula, {"a", "udf1"}, 0, ""}, {CmdDeleteFormulas, {"udf1"}, 0, ""}},
+  };
+  for (const std::vector<TCommand>& commands : cases) {
+    SCOPED_TRACE(DescribeCommand(commands.back()));
+    EXPECT_EQ(UndoFault(steps, commands), "");
   }
 }
 

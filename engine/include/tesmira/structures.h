@@ -58,6 +58,10 @@ TESMIRA_API int32_t Update_dep_node(const void* record, void** out, const char* 
 // had; 0 when it is not one of the store's nodes. (With TDepNodeV1 nodes a
 // vine or matrix head below a tree node is only cut loose and kept.)
 TESMIRA_API int32_t Delete_dep_node(void* node);
+// Moves a TDepNodeV2 node to place index (1-based) of the node table; the
+// nodes between move up or down by one, links and matrix cells follow. The
+// new index; 0 for an unknown node, a place outside the table or TDepNodeV1.
+TESMIRA_API int32_t Move_dep_node(void* node, int32_t index);
 // The node of index (1-based; 0 with a name looks the name up as Node_exists
 // does; a negative index counts from the end); NULL when there is none.
 TESMIRA_API void* Fetch_dep_node(int32_t index, const char* name);

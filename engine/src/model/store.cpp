@@ -67,18 +67,25 @@ int VariableIndexByName(std::string_view name) {
   return 0;
 }
 
-int FormulaIndexByName(std::string_view name) {
+int NamedFormulaIndex(std::string_view name) {
   name = NameOf(name);
   if (name.empty()) return 0;
   for (int k = 1; k <= FormulaCount(); ++k, ++TableScanSteps) {
     const TUdf* f = Model()->formulas[k - 1];
-    if (!f) continue;
-    std::string_view stored = ShortStringView(f->name);
-    if (stored.empty()) {
-      if (SameName(DefaultFormulaName(k), name)) return k;
-    } else if (SameName(stored, name)) {
-      return k;
-    }
+    if (f && SameName(ShortStringView(f->name), name)) return k;
+  }
+  return 0;
+}
+
+int FormulaIndexByName(std::string_view name) {
+  // A formula's own name comes before the name a nameless one is shown by,
+  // which follows its place and may come to equal another formula's name.
+  if (int k = NamedFormulaIndex(name)) return k;
+  name = NameOf(name);
+  if (name.empty()) return 0;
+  for (int k = 1; k <= FormulaCount(); ++k, ++TableScanSteps) {
+    const TUdf* f = Model()->formulas[k - 1];
+    if (f && ShortStringView(f->name).empty() && SameName(DefaultFormulaName(k), name)) return k;
   }
   return 0;
 }
@@ -330,11 +337,12 @@ int32_t Create_UDF(const TUdf* record, TUdf** out, int32_t* size) {
     TModelRecord* m = Model();
     if (!m || !record) return 0;
     std::string_view name = ShortStringView(record->name);
-    if (!name.empty()) {
-      if (int k = FormulaIndexByName(name)) {
-        if (out) *out = m->formulas[k - 1];
-        return -k;
-      }
+    // Only a formula's own name is taken: the name a nameless formula is
+    // shown by does not keep a formula of that name (one made again by an
+    // undo) out.
+    if (int k = NamedFormulaIndex(name)) {
+      if (out) *out = m->formulas[k - 1];
+      return -k;
     }
     if (FormulaCount() >= MaxFormulas) return 0;
     auto* f = static_cast<TUdf*>(detail::AllocRecord(sizeof(TUdf)));

@@ -62,6 +62,8 @@ int VariableIndexOf(const TExtendedRandomVariable* rv);  // 0 when not in the ta
 int FormulaIndexOf(const TUdf* udf);                     // 0 when not in the table
 int VariableIndexByName(std::string_view name);
 int FormulaIndexByName(std::string_view name);
+// The formula whose own name is name (a nameless one's shown name aside); 0 for none.
+int NamedFormulaIndex(std::string_view name);
 // Run-time tabulated quantiles of a variable (offset 1099 in the old program): kept
 // in a side table, never inside the record. The table is allocated with
 // std::malloc by its owner and freed with std::free by the store.

@@ -127,6 +127,60 @@ void RemoveFromTable(int i) {
   if (st.scanPos >= i && st.scanPos > 0) --st.scanPos;
 }
 
+bool IsMatrixWithMembers(int r) {
+  return NodeDepType(r) == DepCorrelationMatrix && StructureHeadOf(r) == r && ChildCount(r) > 0;
+}
+
+// Moves node i of the design-2 table to place index; links follow.
+void MoveInTable(int i, int index) {
+  const int count = NodeCount();
+  auto place = [&](int j) {
+    if (j == i) return index;
+    if (i < index && j > i && j <= index) return j - 1;
+    if (index < i && j >= index && j < i) return j + 1;
+    return j;
+  };
+  for (int j = 1; j <= count; ++j) {
+    TDepNodeV2* n = NodeV2(j);
+    if (!n) continue;
+    for (int k = 0; k < ChildCount(j); ++k)
+      n->children[k] = static_cast<int16_t>(place(n->children[k]));
+    if (n->parent >= 1 && n->parent <= count) n->parent = static_cast<int16_t>(place(n->parent));
+  }
+  TModelRecord* m = Model();
+  void* moved = m->nodes[i];
+  if (i < index)
+    for (int j = i; j < index; ++j) m->nodes[j] = m->nodes[j + 1];
+  else
+    for (int j = i; j > index; --j) m->nodes[j] = m->nodes[j - 1];
+  m->nodes[index] = moved;
+}
+
+// A star matrix places the members after its first child by their table
+// places: when one of them comes to place 1 or 2 (a node before it went),
+// it shares a matrix position with the root or the first child and a cell
+// is lost. The root and the first child, placed by the chain whatever their
+// table places, then move to the front; true when they moved, and the caller
+// puts the values back.
+bool SeparateMatrixPlaces(int root) {
+  if (!IsMatrixWithMembers(root)) return false;
+  const std::vector<int> pos = MatrixPositions(root);
+  const std::vector<int> nodes = NodesByPosition(root, LinkedNodesInStructure(root));
+  std::vector<int> seen;
+  bool clash = false;
+  for (std::size_t c = 1; c < nodes.size() && !clash; ++c) {
+    if (nodes[c] <= 0 || nodes[c] >= static_cast<int>(pos.size())) continue;
+    const int p = pos[static_cast<std::size_t>(nodes[c])];
+    clash = std::find(seen.begin(), seen.end(), p) != seen.end();
+    seen.push_back(p);
+  }
+  if (!clash) return false;
+  const void* first = NodeAt(ChildAt(root, 1));
+  MoveInTable(root, 1);
+  if (first) MoveInTable(NodeIndexOf(first), 2);
+  return true;
+}
+
 }  // namespace
 
 // ---- create, update, delete, fetch -------------------------------------------
@@ -250,6 +304,12 @@ int32_t Delete_dep_node(void* node) {
     // The matrices without D keep their cells whatever D was: those their
     // nodes address by number move with the numbers (not by step 2).
     const std::vector<void*> matrices = MatricesWithout(i);
+    // Their values by pair, for a matrix whose places D's going makes clash.
+    std::vector<std::pair<const void*, TStructureValues>> others;
+    if (Design2())
+      for (void* root : matrices)
+        if (IsMatrixWithMembers(NodeIndexOf(root)))
+          others.emplace_back(root, TakeStructureValues(NodeIndexOf(root)));
 
     if (!v2 && IsVineOrMatrixType(i) && p != 0 && !IsVineOrMatrixType(p)) {
       // The old design keeps a vine or matrix head that hangs below a tree node.
@@ -307,6 +367,11 @@ int32_t Delete_dep_node(void* node) {
     if (!v2) RemoveSavedCopyV1(i, dName, dParentName);
     RemoveFromTable(i);
     RenumberMatrixCells(matrices, i);
+    if (v2)
+      for (const auto& [root, values] : others)
+        if (SeparateMatrixPlaces(NodeIndexOf(root))) PutStructureValues(values, NodeIndexOf(root));
+    if (v2 && keptRoot && kept.type == DepCorrelationMatrix)
+      SeparateMatrixPlaces(NodeIndexOf(keptRoot));
     // 2. The pairs that remain keep their values; pairs new to each other
     // start not set. A saved copy of the structure in another form no longer
     // matches it.
@@ -316,6 +381,21 @@ int32_t Delete_dep_node(void* node) {
       if (SavedStructureExists()) FreeSavedStructure();
     }
     return i;
+  });
+}
+
+int32_t Move_dep_node(void* node, int32_t index) {
+  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
+    const int i = NodeIndexOf(node);
+    if (i == 0 || !Design2() || index < 1 || index > NodeCount()) return 0;
+    if (index == i) return i;
+    // A matrix addresses cells by table places: its values are kept by pair.
+    std::vector<std::pair<const void*, TStructureValues>> matrices;
+    for (int r = 1; r <= NodeCount(); ++r)
+      if (IsMatrixWithMembers(r)) matrices.emplace_back(NodeAt(r), TakeStructureValues(r));
+    MoveInTable(i, index);
+    for (const auto& [root, kept] : matrices) PutStructureValues(kept, NodeIndexOf(root));
+    return index;
   });
 }
 
@@ -510,7 +590,10 @@ int32_t Update_dep_structure(void) {
         ++changes;
       }
     }
-    // 3. Child lists are rebuilt from the parent indexes.
+    // 3. Child lists are rebuilt from the parent indexes. A child still
+    // listed keeps its place (the order is a star's member positions and
+    // survives a node made again at the end of the table); others follow in
+    // table order.
     if (v2) {
       int count = NodeCount();
       for (int x = 1; x <= count && x <= NodeCount(); ++x) {
@@ -519,7 +602,16 @@ int32_t Update_dep_structure(void) {
         std::vector<int> former(n->children, n->children + oldCount);
         std::memset(n->children, 0, sizeof n->children);
         n->childCount = 0;
-        for (int s = 1; s <= NodeCount(); ++s) {
+        std::vector<int> order;
+        std::vector<char> listed(static_cast<std::size_t>(NodeCount()) + 1, 0);
+        for (int c : former)
+          if (c >= 1 && c <= NodeCount() && !listed[static_cast<std::size_t>(c)]) {
+            listed[static_cast<std::size_t>(c)] = 1;
+            order.push_back(c);
+          }
+        for (int s = 1; s <= NodeCount(); ++s)
+          if (!listed[static_cast<std::size_t>(s)]) order.push_back(s);
+        for (int s : order) {
           if (s == x || StoredParentIndex(s) != x) continue;
           AttachChild(x, s);
           // A link that can not be made (a tree node below a member of a

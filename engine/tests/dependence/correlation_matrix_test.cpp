@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +86,68 @@ TEST_F(MatrixTest, ATreeMadeAMatrixIsChainedDepthFirstAndVerifiedWhole) {
   ASSERT_TRUE(CMatrix_Initialize());
   EXPECT_EQ(tesmira::ChildAt(1, 1), 2);
   EXPECT_EQ(tesmira::ChildAt(3, 1), 4);
+}
+
+// A star matrix of four of the model's nodes: nodes[0] the root (node
+// `root`), nodes[1..3] its children in order, each cell set to StarValue.
+double StarValue(int i, int j) { return 0.1 * (i + 1) - 0.05 * j; }
+
+std::array<void*, 4> StarMatrix(int root, std::array<int, 3> children) {
+  for (int c : children) tesmira::LinkVineChild(root, c);
+  std::array<void*, 4> nodes = {GetNode(root), GetNode(children[0]), GetNode(children[1]),
+                                GetNode(children[2])};
+  SetCurrentDependenceStructureRoot(nodes[0], "");
+  SetDependenceType(nullptr, 1);
+  EXPECT_TRUE(CMatrix_Initialize());
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j)
+      EXPECT_TRUE(CMatrix_SetCell(nodes[i], nodes[j], StarValue(i, j)));
+  return nodes;
+}
+
+// The star keeps its children in order, and every pair its value.
+void ExpectStar(const std::array<void*, 4>& nodes) {
+  SetCurrentDependenceStructureRoot(nodes[0], "");
+  const int root = tesmira::NodeIndexOf(nodes[0]);
+  ASSERT_EQ(tesmira::ChildCount(root), 3);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(GetNode(tesmira::ChildAt(root, k)), nodes[k]);
+    EXPECT_EQ(tesmira::ParentIndex(tesmira::NodeIndexOf(nodes[k])), root);
+  }
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j)
+      EXPECT_NEAR(CMatrix_GetCell(nodes[i], nodes[j]), StarValue(i, j), 1e-6) << i << "," << j;
+}
+
+TEST_F(MatrixTest, MovingANodeInTheTableKeepsLinksAndEveryCell) {
+  // A star below node 2 after a node of its own: the cells of the members
+  // after the first are addressed by their table places. Moving a node (as
+  // the undo of a delete puts a node made again back) keeps each pair's
+  // value and every link.
+  AddVariables(5);
+  const std::array<void*, 4> nodes = StarMatrix(2, {3, 4, 5});
+  void* outsider = Node(1);
+  // Moves that leave no two members at the same place.
+  for (const auto& [moved, place] :
+       {std::pair{outsider, 5}, {outsider, 1}, {nodes[3], 3}, {nodes[0], 1}, {nodes[2], 5}}) {
+    SCOPED_TRACE(place);
+    ASSERT_EQ(Move_dep_node(moved, place), place);
+    EXPECT_EQ(GetNode(place), moved);
+    ExpectStar(nodes);
+  }
+  EXPECT_EQ(Move_dep_node(nodes[1], 6), 0);
+  EXPECT_EQ(Move_dep_node(nullptr, 1), 0);
+}
+
+TEST_F(MatrixTest, DeletingANodeBeforeAStarsMembersKeepsEveryCell) {
+  // Table: 1 member b, 2 an outsider, 3 member c, 4 member d, 5 the root;
+  // the star's members after its first child b are placed by their table
+  // places. Deleting the outsider brings c to place 2, the first child's
+  // position: a cell was lost and another read twice.
+  AddVariables(5);
+  const std::array<void*, 4> nodes = StarMatrix(5, {1, 3, 4});
+  ASSERT_EQ(Delete_dep_node(Node(2)), 2);
+  ExpectStar(nodes);
 }
 
 TEST_F(MatrixTest, SetCellRefusesTheDiagonalBoundsAndStrangers) {

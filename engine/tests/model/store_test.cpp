@@ -199,6 +199,19 @@ TEST_F(StoreTest, FormulasCreateFetchAndDefaultNames) {
   EXPECT_EQ(tesmira::FormulaDisplayName(2), "udf1");
 }
 
+TEST_F(StoreTest, AFormulasOwnNameComesBeforeANamelessOnesShownName) {
+  // The nameless formula is shown as "formula" and "udf1" by its place: a
+  // formula of that very name (made again by an undo) is made and found.
+  EXPECT_EQ(AddFormula("", "1"), 1);
+  EXPECT_EQ(AddFormula("formula", "2"), 2);
+  EXPECT_EQ(AddFormula("udf1", "3"), 3);
+  EXPECT_EQ(UDF_exists("formula"), 2);
+  EXPECT_EQ(Fetch_UDF(0, "udf1"), GetUDF(2));
+  EXPECT_EQ(UDF_exists("FORMULA"), 2);
+  TUdf named = Formula("udf1");
+  EXPECT_EQ(Create_UDF(&named, nullptr, nullptr), -3);
+}
+
 TEST_F(StoreTest, FormulaTableHoldsAThousand) {
   for (int k = 1; k <= 1000; ++k)
     ASSERT_EQ(AddFormula(std::string("f").append(std::to_string(k))), k);

@@ -304,6 +304,26 @@ TEST_F(StructuresTest, DeletingFromAMatrixLeavesOtherNodesSlotsAlone) {
   EXPECT_FLOAT_EQ(vals[2], 0.3f);
 }
 
+TEST_F(StructuresTest, RebuildKeepsTheOrderOfAStarsChildren) {
+  // A star's child order is its members' positions: a node made again at
+  // the end of the table and put back first keeps that place through the
+  // rebuild, which once listed children in table order.
+  Variables({"r", "a", "b", "c"});
+  ASSERT_TRUE(Attach("c", "r"));
+  ASSERT_TRUE(Attach("b", "r"));
+  ASSERT_TRUE(Attach("a", "r", 1));
+  ASSERT_EQ(Children("r"), (std::vector<std::string>{"a", "c", "b"}));
+  Update_dep_structure();
+  EXPECT_EQ(Children("r"), (std::vector<std::string>{"a", "c", "b"}));
+  // A child that left goes; one linked by its parent index alone joins last.
+  tesmira::SetStoredParentIndex(Index("c"), 0);
+  Update_dep_structure();
+  EXPECT_EQ(Children("r"), (std::vector<std::string>{"a", "b"}));
+  tesmira::SetStoredParentIndex(Index("c"), Index("r"));
+  Update_dep_structure();
+  EXPECT_EQ(Children("r"), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST_F(StructuresTest, RebuildCreatesNodesForVariablesAndDropsOrphans) {
   for (const char* name : {"p", "q", "s"}) {
     TExtendedRandomVariable rv;
