@@ -1,9 +1,10 @@
 // The files of a run are put in place together. Each is written beside its
 // target (BufferedFile::Replace, a temporary that has no name until it is
 // put in place, so that a process killed half way leaves nothing behind)
-// and held until the run ends. Then either every one replaces its target,
-// or, when one could not be written or the run did not complete, none does
-// and the previous results stay together.
+// and held until the run ends. Then either every one replaces its target
+// (a completed run, or one stopped by its caller), or, when one could not be
+// written or the run failed, none does and the previous results stay
+// together.
 //
 //   RunFileSet& files = RunFiles();
 //   files.Begin();
