@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,12 +95,9 @@ std::string RvInfoFileName() {
 int WriteRvInfo() {
   std::string name = RvInfoFileName();
   if (name.empty()) return EINVAL;
-  std::string text = RvInfoText();
-  auto f = std::make_unique<BufferedFile>();
-  if (int error = f->Replace(name); error != 0) return error;
-  f->Write(text.data(), text.size());
+  const std::string text = RvInfoText();
   // In a run, put in place with the ".TPS" it describes.
-  return RunFiles().Finish(std::move(f));
+  return WriteRunFile(name, text.data(), text.size());
 }
 
 std::string RvInfoText() {

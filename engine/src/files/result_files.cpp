@@ -84,14 +84,6 @@ std::vector<float> RunRow(int i) {
   return CompressCorrRow(values, c.n - i);
 }
 
-// A file of the run, put in place with the others; 0 or the errno.
-int WriteBytes(const std::string& path, const void* data, std::size_t size) {
-  auto f = std::make_unique<BufferedFile>();
-  if (int error = f->Replace(path); error != 0) return error;
-  f->Write(data, size);
-  return RunFiles().Finish(std::move(f));
-}
-
 // A name cut to its field keeps whole letters (a file name's UTF-8 ones).
 void SetShort8(unsigned char (&s)[9], std::string_view text) {
   SetShortString(s, 8, text.substr(0, LetterCut(text, 8)));
@@ -152,7 +144,7 @@ void FillResultsRecord(const RunResultsSetup& s, TSampleData& data, int modelTyp
   SetShort8(data.sampleName, s.baseName);
   if (s.legacyFiles) {
     std::string path = LegacyName(s, ".SIM");
-    if (int error = WriteBytes(path, &data, sizeof(TSampleData)); error != 0)
+    if (int error = WriteRunFile(path, &data, sizeof(TSampleData)); error != 0)
       WriteFailed(messages, path, error);
   }
 }
@@ -217,7 +209,7 @@ bool KeepSelectedColumns(const RunResultsSetup& s, std::vector<std::string>& mes
   for (int64_t r = 0; r < st.Records(); ++r)
     for (int j : keep)
       rows.push_back(cols[static_cast<std::size_t>(j)][static_cast<std::size_t>(r)]);
-  if (int error = WriteBytes(st.Path(), rows.data(), rows.size() * 4); error != 0)
+  if (int error = WriteRunFile(st.Path(), rows.data(), rows.size() * 4); error != 0)
     WriteFailed(messages, st.Path(), error);
   return true;
 }
@@ -238,7 +230,7 @@ bool WriteRunResults(const RunResultsSetup& s, std::vector<std::string>& message
   if (s.legacyFiles && ListOr(s.outputs).count > 0 && s.userQuantileFlag && s.options != 1 &&
       (modelType <= 2 || modelType == ModelTypeZoziVor) && s.userQuantiles) {
     std::string path = LegacyName(s, ".USE");
-    if (int error = WriteBytes(path, s.userQuantiles, sizeof(TUserQuantiles)); error != 0)
+    if (int error = WriteRunFile(path, s.userQuantiles, sizeof(TUserQuantiles)); error != 0)
       WriteFailed(messages, path, error);
   }
   // The results record.

@@ -76,4 +76,11 @@ void RunFileSet::Abandon(std::vector<std::string>* messages) {
   active_ = false;
 }
 
+int WriteRunFile(const std::string& path, const void* data, std::size_t size) {
+  auto f = std::make_unique<BufferedFile>();
+  if (int error = f->Replace(path); error != 0) return error;
+  f->Write(data, size);
+  return RunFiles().Finish(std::move(f));
+}
+
 }  // namespace tesmira

@@ -13,6 +13,7 @@
 //   files.Commit(messages) or files.Abandon(messages)
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,5 +64,9 @@ class RunFileSet {
 
 // The run's set.
 RunFileSet& RunFiles();
+
+// A whole file written at once beside path and finished through RunFiles()
+// (in a run, put in place with the run's other files); 0 or the errno.
+int WriteRunFile(const std::string& path, const void* data, std::size_t size);
 
 }  // namespace tesmira
