@@ -122,12 +122,14 @@ void BufferedFile::WriteFailed(int error) {
   failed_ = true;
 }
 
-bool BufferedFile::WriteOut(const char* data, std::size_t size) {
+bool BufferedFile::WriteOut(const char* data, std::size_t size, int64_t at) {
   if (Faulty(path_)) {
     WriteFailed(Fault().error);
     return false;
   }
-  if (!WriteAll(fd_, data, size)) {
+  const bool ok = at < 0 ? WriteAll(fd_, data, size)
+                         : ::pwrite(fd_, data, size, at) == static_cast<ssize_t>(size);
+  if (!ok) {
     WriteFailed(errno);
     return false;
   }
@@ -148,15 +150,6 @@ bool BufferedFile::ReplaceAt(int64_t offset, std::size_t oldLength, std::string_
   if (!Flush()) return false;
   const int64_t oldEnd = offset + static_cast<int64_t>(oldLength);
   if (offset < 0 || oldEnd > flushed_ || bytes.size() < oldLength) return false;
-  const auto put = [this](const char* data, std::size_t n, int64_t at) {
-    if (Faulty(path_)) {
-      WriteFailed(Fault().error);
-      return false;
-    }
-    if (::pwrite(fd_, data, n, at) == static_cast<ssize_t>(n)) return true;
-    WriteFailed(errno);
-    return false;
-  };
   if (const int64_t delta = static_cast<int64_t>(bytes.size() - oldLength); delta > 0) {
     // The bytes after the old ones move back by delta, the last ones first.
     std::vector<char> chunk(kBufferSize);
@@ -168,7 +161,7 @@ bool BufferedFile::ReplaceAt(int64_t offset, std::size_t oldLength, std::string_
         WriteFailed(errno);
         return false;
       }
-      if (!put(chunk.data(), n, from + delta)) return false;
+      if (!WriteOut(chunk.data(), n, from + delta)) return false;
       end = from;
     }
     flushed_ += delta;
@@ -177,7 +170,7 @@ bool BufferedFile::ReplaceAt(int64_t offset, std::size_t oldLength, std::string_
       return false;
     }
   }
-  return put(bytes.data(), bytes.size(), offset);
+  return WriteOut(bytes.data(), bytes.size(), offset);
 }
 
 char* BufferedFile::Reserve(std::size_t n) {

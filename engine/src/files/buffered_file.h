@@ -68,8 +68,9 @@ class BufferedFile {
  private:
   // Readies the buffer once fd_ is open at the given size; 0 or the errno.
   int Started(int64_t size);
-  // Writes through to the file; false (the failure kept) when it fails.
-  bool WriteOut(const char* data, std::size_t size);
+  // Writes through to the file, at its end or (at >= 0) at that offset;
+  // false (the failure kept) when it fails.
+  bool WriteOut(const char* data, std::size_t size, int64_t at = -1);
   void WriteFailed(int error);
 
   int fd_ = -1;
