@@ -34,14 +34,7 @@ struct Timing {
 };
 
 Timing Run(const std::filesystem::path& folder, int runs, int options) {
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  SetModelFileName((folder / "bench.tsm").string().c_str());
-  TRunRequest r = DefaultRunRequest;
-  r.runs = runs;
-  r.seed = 1;
-  r.correlationKind = 0;
-  r.options = options;
+  TRunRequest r = bench::FreshRequest(folder, runs, options);
   r.progress = NoteProgress;
   auto t0 = Clock::now();
   lastProgress = t0;

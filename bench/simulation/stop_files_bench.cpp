@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_model.h"
 #include "model_builder.h"
 #include "tesmira/files.h"
 #include "tesmira/model.h"
@@ -47,18 +48,6 @@ bool StopAtThird(int32_t, int32_t) {
   return true;
 }
 
-TRunRequest Request(const fs::path& folder, int32_t runs, int options) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  SetModelFileName((folder / "bench.tsm").string().c_str());
-  TRunRequest r = DefaultRunRequest;
-  r.runs = runs;
-  r.seed = 1;
-  r.correlationKind = 0;
-  r.options = options;
-  return r;
-}
-
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 }  // namespace
@@ -73,8 +62,8 @@ int main(int argc, char** argv) {
   BuildModel();
 
   for (int64_t requested : {int64_t{10000000}, int64_t{100000000}, int64_t{2147483600}}) {
-    TRunRequest r = Request(dir / "stop", static_cast<int32_t>(requested / 100),
-                            RunWriteInputs | RunWriteOutputs);
+    TRunRequest r = bench::FreshRequest(dir / "stop", static_cast<int32_t>(requested / 100),
+                                        RunWriteInputs | RunWriteOutputs);
     r.progress = StopAtThird;
     g_calls = 0;
     const int code = Run_simul(&r);
@@ -87,8 +76,8 @@ int main(int argc, char** argv) {
   }
 
   const fs::path files = dir / "files";
-  TRunRequest r =
-      Request(files, static_cast<int32_t>(samples / 100), RunWriteInputs | RunWriteOutputs);
+  TRunRequest r = bench::FreshRequest(files, static_cast<int32_t>(samples / 100),
+                                      RunWriteInputs | RunWriteOutputs);
   const auto t0 = Clock::now();
   const int code = Run_simul(&r);
   const double run = Seconds(Clock::now() - t0);
@@ -98,7 +87,7 @@ int main(int argc, char** argv) {
     const uintmax_t size = fs::file_size(files / name, ec);
     if (!ec) bytes += size;
   }
-  TRunRequest none = Request(dir / "sampling", static_cast<int32_t>(samples / 100), 0);
+  TRunRequest none = bench::FreshRequest(dir / "sampling", static_cast<int32_t>(samples / 100), 0);
   const auto s0 = Clock::now();
   Run_simul(&none);
   const double sampling = Seconds(Clock::now() - s0);

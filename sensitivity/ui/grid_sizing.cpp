@@ -38,16 +38,6 @@ int WidestCellText(const TNiceGrid& grid, int col) {
   return width;
 }
 
-int NumberColumnWidth(const TNiceGrid& grid, int col, const QString& widest) {
-  const TNiceColumn* column = grid.Columns()[col];
-  int width =
-      std::max(QFontMetrics(column->Font()).horizontalAdvance(widest), WidestCellText(grid, col));
-  const QFontMetrics header(grid.HeaderFont());
-  for (const QString& line : TitleLines(column->GetTitle()))
-    width = std::max(width, header.horizontalAdvance(line));
-  return width + CellPadding;
-}
-
 void FitNumberColumns(TNiceGrid& grid, int first, int last, const QString& widest, bool keepWider) {
   for (int c = first; c <= last && c < grid.ColCount(); ++c) {
     TNiceColumn* column = grid.Columns()[c];
@@ -68,6 +58,18 @@ int TitleWidth(const TNiceGrid& grid, int col) {
   return width + CellPadding;
 }
 
+namespace {
+// The width the numbers of a column take: the widest its format writes, or
+// a wider text already in it.
+int NumbersWidth(const TNiceGrid& grid, int col, const QString& widest) {
+  return std::max(TextWidth(grid, col, widest), WidestCellText(grid, col) + CellPadding);
+}
+}  // namespace
+
+int NumberColumnWidth(const TNiceGrid& grid, int col, const QString& widest) {
+  return std::max(NumbersWidth(grid, col, widest), TitleWidth(grid, col));
+}
+
 void WidenForRow(TNiceGrid& grid, int row, int first, int last) {
   for (int c = first; c <= last && c < grid.ColCount(); ++c) {
     const int need = TextWidth(grid, c, grid.SafeGetCell(c, row));
@@ -76,17 +78,10 @@ void WidenForRow(TNiceGrid& grid, int row, int first, int last) {
 }
 
 void FitMatrixColumns(TNiceGrid& grid, const QString& widest, int minimumGutter) {
-  const QFontMetrics header(grid.HeaderFont());
   int number = 0;
   for (int c = 0; c < grid.ColCount(); ++c) {
-    TNiceColumn* column = grid.Columns()[c];
-    number =
-        std::max(QFontMetrics(column->Font()).horizontalAdvance(widest), WidestCellText(grid, c)) +
-        CellPadding;
-    int title = 0;
-    for (const QString& line : TitleLines(column->GetTitle()))
-      title = std::max(title, header.horizontalAdvance(line) + CellPadding);
-    column->SetWidth(std::max(number, std::min(title, 2 * number)));
+    number = NumbersWidth(grid, c, widest);
+    grid.Columns()[c]->SetWidth(std::max(number, std::min(TitleWidth(grid, c), 2 * number)));
   }
   grid.FitGutter(minimumGutter, std::min(grid.ColCount(), 2) * number);
 }
