@@ -50,8 +50,8 @@ bool SaveButtonEnabled(bool fileOpen, int fileKind, bool modified, bool hasFileN
                        TReportTag reportTag);
 
 // What Save As writes: the report shown on the report panel (its office
-// document for tag 3), else the model when the file is a model; Nothing when
-// neither is there to save. reportTag 0: the panel shows no report.
+// document when it was written as one), else the model when the file is a
+// model; Nothing when neither is there to save.
 enum class TSaveAsTarget { Report, ReportDocument, Model, Nothing };
 TSaveAsTarget SaveAsTarget(bool reportPanel, TReportTag reportTag, bool hasReportDocument,
                            int fileKind);

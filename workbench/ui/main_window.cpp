@@ -97,7 +97,6 @@ void TFrmTesmiraMain::BuildPanels() {
   varBox->setContentsMargins(0, 0, 0, 0);
   varBox->addWidget(BuildListPane(panVar_, TObjectList::Variables), 1);
   auto* bar = new TButtonsBar(*this, panVar_);
-  buttonsBar_ = bar;
   formButtonsBar = bar;
   NavButtons = bar->Nav;
   butMerge = bar->butMerge;

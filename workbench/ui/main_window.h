@@ -73,7 +73,7 @@ struct TMainWidgets {
   QLabel* labModelDescriptionLabel = nullptr;
   QToolBar* tbMain = nullptr;
   TInplaceNameEditor* edInplace = nullptr;  // the lists' name editor (F2)
-  QWidget* formButtonsBar = nullptr;
+  QWidget* formButtonsBar = nullptr;        // the TButtonsBar
   std::array<QPushButton*, 4> NavButtons{};
   QPushButton* butMerge = nullptr;
   QAction *mitNew = nullptr, *mitNewFormula = nullptr, *mitNewZozivor = nullptr, *mitOpen = nullptr,
@@ -204,7 +204,7 @@ class TFrmTesmiraMain : public QMainWindow,
   TRunCommands* RunCommands() const override { return run_; }
   TFormula* FormulaFrame() const override { return formulaFrame_; }
   TRandomVariablesForm* VariableFrame() const override { return variableFrame_; }
-  TButtonsBar* ButtonsBar() const override { return buttonsBar_; }
+  TButtonsBar* ButtonsBar() const override;
 
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).
@@ -304,7 +304,6 @@ class TFrmTesmiraMain : public QMainWindow,
   TRunCommands* run_ = nullptr;
   TFormula* formulaFrame_ = nullptr;
   TRandomVariablesForm* variableFrame_ = nullptr;
-  TButtonsBar* buttonsBar_ = nullptr;
   const QEvent* keyUpEvent_ = nullptr;  // the key release seen last, and where
   QPointer<QWidget> keyUpFirst_;
 };

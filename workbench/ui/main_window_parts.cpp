@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include "buttons_bar.h"
 #include "main_window.h"
 
 namespace tesmira::wb {
@@ -34,6 +35,10 @@ QMenu* TFrmTesmiraMain::Menu(TWindowMenu menu) const {
 void TFrmTesmiraMain::AddBeforeRecentFiles(QAction* action) {
   mnuFile->insertAction(MRU[0], action);
   mnuFile->insertSeparator(MRU[0]);
+}
+
+TButtonsBar* TFrmTesmiraMain::ButtonsBar() const {
+  return static_cast<TButtonsBar*>(formButtonsBar);
 }
 
 QAction* TFrmTesmiraMain::Tool(TWindowTool tool) const {
