@@ -11,7 +11,7 @@
 //     the cores busy (CPU over wall), the peak over the sample store, and the
 //     share of the CPU spent in the kernel and in page faults (each fault of
 //     a fresh page costs what touching a fresh page costs here, measured
-//     first);
+//     first), and a hash of every number of its results;
 //   - a Run cancelled a third of the way in (3 s at most): the time from the
 //     cancel request to the Run's end, and the results kept.
 // Peak memory is the process's VmHWM; the Run's peak is measured from the end
@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -189,6 +190,25 @@ void FillRunJobs(const TFileData& store, const TCase& c, TRunData& run) {
   run.Jobs = BuildJobs(store, {c.predicted}, base);
 }
 
+// FNV-1a of the bits of every number of a Run's results, so that two builds'
+// numbers can be compared to the last digit.
+uint64_t ResultsHash(const TRunData& run) {
+  uint64_t hash = 14695981039346656037ull;
+  auto add = [&](double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int k = 0; k < 8; ++k) hash = (hash ^ ((bits >> (8 * k)) & 0xFF)) * 1099511628211ull;
+  };
+  for (const auto& item : run.Results) {
+    for (double v : item->ResultVector) add(v);
+    for (double v : item->CondExpX) add(v);
+    for (double v : item->CondExpY) add(v);
+    for (double v : item->PolyCoefs) add(v);
+    for (double v : {item->TiesPredicted, item->TiesBase, item->CorrDeterminant}) add(v);
+  }
+  return hash;
+}
+
 double StoreBytes(const TFileData& store) {
   return static_cast<double>(store.VarCount) * store.SampleCount * sizeof(double);
 }
@@ -250,7 +270,9 @@ void Measure(const fs::path& path, const TCase& c, double pageSeconds) {
                                u1.system - u0.system,
                                u1.minorFaults - u0.minorFaults,
                                PeakBytes(),
-                               static_cast<double>(data.Results.size())};
+                               static_cast<double>(data.Results.size()),
+                               static_cast<double>(ResultsHash(data) >> 32),
+                               static_cast<double>(ResultsHash(data) & 0xFFFFFFFFu)};
   });
   const double cancelAfter = std::min(3.0, run[0] / 3);
   const auto cancel = InChild([&]() {
@@ -277,8 +299,11 @@ void Measure(const fs::path& path, const TCase& c, double pageSeconds) {
               cancelLoad[0], cancelLoad[1] != 0 ? "loaded whole" : "stopped", cancelLoad[2]);
   std::printf("  run:         %7.2f s wall, %.2f s CPU (%.2f user, %.2f system), %.2f cores busy\n",
               run[0], cpu, run[1], run[2], cpu / run[0]);
-  std::printf("               peak %6.0f MB (%.2f x store, %+.0f MB over it), %.0f results\n",
-              run[4] / mb, run[4] / storeBytes, (run[4] - storeBytes) / mb, run[5]);
+  std::printf(
+      "               peak %6.0f MB (%.2f x store, %+.0f MB over it), %.0f results (hash "
+      "%08llx%08llx)\n",
+      run[4] / mb, run[4] / storeBytes, (run[4] - storeBytes) / mb, run[5],
+      static_cast<unsigned long long>(run[6]), static_cast<unsigned long long>(run[7]));
   std::printf(
       "               %.0f page faults, %.0f %% of the CPU at %.2f us a fresh page; "
       "system time %.0f %% of the CPU\n",

@@ -32,12 +32,34 @@ struct TBatchEngine::TCofactorSet {
 // determinants of the minors, as the item-by-item computation does.
 static constexpr double InverseDeterminantLimit = 1e-10;
 
+namespace {
+// Scratch areas lent to the items that run at once, each to one at a time.
+class TScratchShelf {
+ public:
+  explicit TScratchShelf(std::vector<std::byte*> places) : idle_(std::move(places)) {}
+  std::byte* Take() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::byte* place = idle_.back();
+    idle_.pop_back();
+    return place;
+  }
+  void Give(std::byte* place) {
+    std::lock_guard<std::mutex> guard(lock_);
+    idle_.push_back(place);
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::byte*> idle_;
+};
+}  // namespace
+
 // The budget's fixed part.
 static constexpr size_t FixedCacheBudget = size_t{128} << 20;
 
 // Progress units, roughly passes over a variable's samples.
 static constexpr int64_t MomentUnits = 2, PairUnits = 1, RankUnits = 8, BaseUnits = 24,
-                         JobUnits = 6;
+                         JobUnits = 6, SortUnits = 16;
 
 size_t DefaultCacheBudget(const TFileData& store) {
   const size_t storeBytes = static_cast<size_t>(std::max(0, store.VarCount)) *
@@ -171,21 +193,96 @@ bool TBatchEngine::Prepare(const std::vector<const TCorrRatioInfo*>& jobs) {
   if (store_.SampleCount < 2)
     throw ESensitivityError("At least two samples are needed to compute a variance");
   PlanBlocks(jobs);
+  const std::vector<size_t> candidates = CrossingCandidates();
   const int64_t slots = static_cast<int64_t>(slotId_.size());
   workDone_ = 0;
   workTotal_ = slots * MomentUnits + slots * (slots - 1) / 2 * PairUnits +
-               static_cast<int64_t>(jobs.size()) * JobUnits;
+               static_cast<int64_t>(jobs.size()) * JobUnits +
+               static_cast<int64_t>(candidates.size()) * SortUnits + PlannedBuildUnits();
+  if (!ComputeMoments() || !CorrelateSlots() || !FindCrossingRuns(candidates)) return false;
+  if (crossingBytes_ > 0) {
+    // The runs kept take their memory from the caches'.
+    const int64_t planned = PlannedBuildUnits();
+    PlanBlocks(jobs);
+    workTotal_ += PlannedBuildUnits() - planned;
+  }
+  PrepareCofactorSets(jobs);
+  if (Cancelled()) return false;
+  return blocks_.size() != 1 || BuildBlock(0);
+}
+
+int64_t TBatchEngine::PlannedBuildUnits() const {
+  int64_t units = 0;
   for (const TBlock& block : blocks_)
-    for (int32_t s : block.Slots) workTotal_ += BuildUnits(s);
+    for (int32_t s : block.Slots) units += BuildUnits(s);
   // A slot needed by consecutive blocks is built once.
   for (size_t b = 1; b < blocks_.size(); ++b)
     for (int32_t s : blocks_[b].Slots)
       if (std::binary_search(blocks_[b - 1].Slots.begin(), blocks_[b - 1].Slots.end(), s))
-        workTotal_ -= BuildUnits(s);
-  if (!ComputeMoments() || !CorrelateSlots()) return false;
-  PrepareCofactorSets(jobs);
-  if (Cancelled()) return false;
-  return blocks_.size() != 1 || BuildBlock(0);
+        units -= BuildUnits(s);
+  return units;
+}
+
+int32_t TBatchEngine::UsableCount() const {
+  const int64_t n = store_.SampleCount;
+  return parameters_.GroupCount > 0
+             ? static_cast<int32_t>(n / parameters_.GroupCount * parameters_.GroupCount)
+             : 0;
+}
+
+std::vector<size_t> TBatchEngine::CrossingCandidates() const {
+  std::vector<size_t> candidates;
+  if (GroupBoundaries(store_.SampleCount, UsableCount(), parameters_.GroupCount).empty())
+    return candidates;
+  for (size_t s = 0; s < slotId_.size(); ++s)
+    if (slotIsBase_[s] &&
+        store_.DistinctCounts[static_cast<size_t>(slotId_[s])] > DiscreteThreshold)
+      candidates.push_back(s);
+  return candidates;
+}
+
+bool TBatchEngine::FindCrossingRuns(const std::vector<size_t>& candidates) {
+  crossing_.clear();
+  crossing_.resize(slotId_.size());
+  crossingBytes_ = 0;
+  if (candidates.empty()) return true;
+  // A variable's sort takes its own scratch; as many run side by side as
+  // fit the budget beside the runs kept, which may take an eighth of it (a
+  // variable whose runs do not fit sorts again when its cache is built).
+  const int64_t n = store_.SampleCount;
+  const std::vector<int64_t> boundaries = GroupBoundaries(n, UsableCount(), parameters_.GroupCount);
+  const size_t scratchBytes = CrossingRunsScratchBytes(n);
+  const size_t limit = budget_ / 8;
+  const unsigned sorters = static_cast<unsigned>(std::clamp<size_t>(
+      (budget_ - limit) / scratchBytes, 1, std::min<size_t>(threads_, candidates.size())));
+  const unsigned inner = std::max(1u, threads_ / sorters);
+  std::vector<std::unique_ptr<std::byte[]>> scratch;
+  std::vector<std::byte*> idle;
+  for (unsigned k = 0; k < sorters; ++k) {
+    scratch.emplace_back(new std::byte[scratchBytes]);
+    idle.push_back(scratch.back().get());
+  }
+  TScratchShelf shelf(std::move(idle));
+  std::mutex lock;
+  size_t kept = 0;
+  ParallelFor(
+      candidates.size(), sorters,
+      [&](size_t k) {
+        std::byte* place = shelf.Take();
+        const size_t s = candidates[k];
+        const double* x = store_.Samples[static_cast<size_t>(slotId_[s])].data();
+        std::unique_ptr<TCrossingRuns> runs =
+            SortCrossingRuns(x, n, boundaries, place, inner, limit, cancel_);
+        shelf.Give(place);
+        std::lock_guard<std::mutex> guard(lock);
+        if (runs && kept + runs->Bytes() <= limit) {
+          kept += runs->Bytes();
+          crossing_[s] = std::move(runs);
+        }
+      },
+      [](size_t) { return SortUnits; });
+  crossingBytes_ = kept;
+  return !Cancelled();
 }
 
 void TBatchEngine::AssignSlots(const std::vector<const TCorrRatioInfo*>& jobs) {
@@ -196,6 +293,8 @@ void TBatchEngine::AssignSlots(const std::vector<const TCorrRatioInfo*>& jobs) {
   cache_.clear();
   blocks_.clear();
   sets_.clear();
+  crossing_.clear();
+  crossingBytes_ = 0;
   auto slotFor = [&](int32_t id) {
     if (id < 0 || id >= varCount)
       throw ESensitivityError("A job names a variable that is not loaded");
@@ -243,15 +342,16 @@ void TBatchEngine::PlanBlocks(const std::vector<const TCorrRatioInfo*>& jobs) {
   // caches built next.
   blocks_.clear();
   plannedPeak_ = 0;
+  const size_t budget = budget_ > crossingBytes_ ? budget_ - crossingBytes_ : 0;
   const size_t arena = ArenaBytes();
   size_t largest = 0;
   for (size_t s = 0; s < slotId_.size(); ++s)
     largest = std::max(largest, CacheBytes(static_cast<int32_t>(s)));
   const size_t oneJob = 2 * largest;
   buildsAtOnce_ = static_cast<unsigned>(
-      std::clamp<size_t>(budget_ > oneJob ? (budget_ - oneJob) / arena : 0, 1, threads_));
+      std::clamp<size_t>(budget > oneJob ? (budget - oneJob) / arena : 0, 1, threads_));
   const size_t arenas = buildsAtOnce_ * arena;
-  const size_t room = budget_ > arenas ? budget_ - arenas : 0;
+  const size_t room = budget > arenas ? budget - arenas : 0;
   std::vector<int32_t> kept;  // the slots of the block before, sorted
   TBlock block;
   size_t bytes = 0;
@@ -265,7 +365,7 @@ void TBatchEngine::PlanBlocks(const std::vector<const TCorrRatioInfo*>& jobs) {
     for (int32_t s : block.Slots)
       if (!std::binary_search(kept.begin(), kept.end(), s)) ++missing;
     block.BuildThreads = static_cast<unsigned>(std::clamp<size_t>(missing, 1, buildsAtOnce_));
-    plannedPeak_ = std::max(plannedPeak_, bytes + arenas);
+    plannedPeak_ = std::max(plannedPeak_, bytes + arenas + crossingBytes_);
     kept = block.Slots;
     blocks_.push_back(std::move(block));
     block = TBlock();
@@ -374,10 +474,7 @@ std::unique_ptr<TBatchEngine::TVariableCache> TBatchEngine::BuildCache(int32_t s
                                                                        unsigned threads) {
   const int64_t n = store_.SampleCount;
   const size_t count = static_cast<size_t>(n);
-  const int32_t usable =
-      parameters_.GroupCount > 0
-          ? static_cast<int32_t>(n / parameters_.GroupCount * parameters_.GroupCount)
-          : 0;
+  const int32_t usable = UsableCount();
   const int32_t degree = parameters_.Degree;
   const size_t s = static_cast<size_t>(slot);
   const int32_t id = slotId_[s];
@@ -392,15 +489,20 @@ std::unique_ptr<TBatchEngine::TVariableCache> TBatchEngine::BuildCache(int32_t s
   int32_t* order = sorted.Order;
   // The grouping of a variable of more than 20 distinct values depends on
   // the documented sort's order of equal values only where a run of them
-  // crosses a group boundary; then that sort is run in the arena, its
-  // order replacing the radix sort's.
+  // crosses a group boundary; those runs take that order, found before the
+  // caches or, when it was not kept, by that sort run here in the arena,
+  // its order replacing the radix sort's.
   const int32_t distinct = store_.DistinctCounts[static_cast<size_t>(id)];
   if (distinct > DiscreteThreshold && usable > 0) {
-    const int64_t g = usable / parameters_.GroupCount;
-    bool crossed = false;
-    for (int64_t q = g; q <= usable && q < n && !crossed; q += g)
-      crossed = x[order[q - 1]] == x[order[q]];
-    if (crossed) order = IntroSortOrderIn(x, n, arena, threads, cancel_);
+    if (const TCrossingRuns* runs = crossing_.empty() ? nullptr : crossing_[s].get()) {
+      ApplyCrossingRuns(*runs, order);
+    } else {
+      const int64_t g = usable / parameters_.GroupCount;
+      bool crossed = false;
+      for (int64_t q = g; q <= usable && q < n && !crossed; q += g)
+        crossed = x[order[q - 1]] == x[order[q]];
+      if (crossed) order = IntroSortOrderIn(x, n, arena, threads, cancel_);
+    }
     if (Cancelled()) return nullptr;
   }
   c->Points.PointOf = TakeSpareRow();
@@ -432,23 +534,15 @@ bool TBatchEngine::BuildBlock(int32_t b) {
   while (arenas_.size() < builders) arenas_.emplace_back(new std::byte[arenaBytes]);
   std::vector<std::byte*> idle;
   for (size_t a = 0; a < builders; ++a) idle.push_back(arenas_[a].get());
-  std::mutex idleLock;
+  TScratchShelf shelf(std::move(idle));
   const unsigned inner = std::max(1u, threads_ / std::max(1u, builders));
   std::vector<std::unique_ptr<TVariableCache>> built(missing.size());
   ParallelFor(
       missing.size(), builders,
       [&](size_t k) {
-        std::byte* arena;
-        {
-          std::lock_guard<std::mutex> guard(idleLock);
-          arena = idle.back();
-          idle.pop_back();
-        }
+        std::byte* arena = shelf.Take();
         built[k] = BuildCache(missing[k], arena, inner);
-        {
-          std::lock_guard<std::mutex> guard(idleLock);
-          idle.push_back(arena);
-        }
+        shelf.Give(arena);
         if (built[k]) ++cachesBuilt_;
       },
       [&](size_t k) { return BuildUnits(missing[k]); });

@@ -7,7 +7,10 @@
 //   matrices being views of it in job order;
 // - per variable a cache: its mid-ranks (radix sort), and for a base variable
 //   the point of each sample in the IntroSort order's conditional
-//   expectation and the orthogonal basis of its standard scores.
+//   expectation and the orthogonal basis of its standard scores;
+// - before any cache, per base variable whose equal values cross a group
+//   boundary, the IntroSort order of those values (crossing_runs.h), several
+//   variables side by side.
 // The caches are not all built at once: the jobs are cut, in their order,
 // into blocks whose caches fit a memory budget, and a block's caches are
 // built (those no later block needs giving their memory to the next ones)
@@ -29,6 +32,7 @@
 #include <mutex>
 #include <vector>
 
+#include "crossing_runs.h"
 #include "jobs.h"
 #include "ranks.h"
 #include "sample_store.h"
@@ -98,7 +102,13 @@ class TBatchEngine {
   bool ComputeMoments();
   bool CorrelateSlots();
   void PrepareCofactorSets(const std::vector<const TCorrRatioInfo*>& jobs);
+  // The base slots whose crossing runs are looked for before the caches.
+  std::vector<size_t> CrossingCandidates() const;
+  bool FindCrossingRuns(const std::vector<size_t>& candidates);
   void PlanBlocks(const std::vector<const TCorrRatioInfo*>& jobs);
+  int64_t PlannedBuildUnits() const;
+  // The samples a conditional expectation groups.
+  int32_t UsableCount() const;
   size_t CacheBytes(int32_t slot) const;
   size_t ArenaBytes() const;
   int64_t BuildUnits(int32_t slot) const;
@@ -127,6 +137,9 @@ class TBatchEngine {
   std::vector<bool> slotIsBase_;
   std::vector<double> mean_, variance_;                 // per slot
   std::vector<std::unique_ptr<TVariableCache>> cache_;  // per slot, null while not built
+  // Per slot, the crossing runs found before the caches; null: found while built.
+  std::vector<std::unique_ptr<TCrossingRuns>> crossing_;
+  size_t crossingBytes_ = 0;
   std::vector<TBlock> blocks_;
   std::shared_ptr<TSquareMatrix> correlation_;  // slots x slots
   std::map<std::vector<int32_t>, std::shared_ptr<TCofactorSet>> sets_;

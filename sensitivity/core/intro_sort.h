@@ -99,18 +99,26 @@ bool PartitionRange(const TItems& items, int64_t lo, int64_t hi, const std::atom
   return true;
 }
 
-template <typename TItems>
-void SortRange(const TItems& items, int64_t lo, int64_t hi, const std::atomic<bool>* stop) {
+// Ranges the caller may settle itself, in any order of equal keys, instead of
+// the documented steps (it answers true when it did): by default none.
+struct TNoSettledRanges {
+  bool operator()(int64_t, int64_t) const { return false; }
+};
+
+template <typename TItems, typename TSettle = TNoSettledRanges>
+void SortRange(const TItems& items, int64_t lo, int64_t hi, const std::atomic<bool>* stop,
+               const TSettle& settle = {}) {
   while (lo < hi) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+    if (settle(lo, hi)) return;
     int64_t i, j;
     if (!PartitionRange(items, lo, hi, stop, i, j)) return;
     // Both parts are sorted by the range step; the smaller by recursion.
     if (j - lo < hi - i) {
-      if (lo < j) SortRange(items, lo, j, stop);
+      if (lo < j) SortRange(items, lo, j, stop, settle);
       lo = i;
     } else {
-      if (i < hi) SortRange(items, i, hi, stop);
+      if (i < hi) SortRange(items, i, hi, stop, settle);
       hi = j;
     }
   }
@@ -121,16 +129,17 @@ void SortRange(const TItems& items, int64_t lo, int64_t hi, const std::atomic<bo
 // by the same steps, so the result is that of SortRange.
 constexpr int64_t SharedSortRange = int64_t{1} << 14;
 
-template <typename TItems>
+template <typename TItems, typename TSettle = TNoSettledRanges>
 void SortRangeShared(const TItems& items, int64_t lo, int64_t hi, const std::atomic<bool>* stop,
-                     unsigned threads) {
+                     unsigned threads, const TSettle& settle = {}) {
   std::vector<std::thread> started;
   while (lo < hi) {
     if (threads <= 1 || hi - lo < SharedSortRange) {
-      SortRange(items, lo, hi, stop);
+      SortRange(items, lo, hi, stop, settle);
       break;
     }
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
+    if (settle(lo, hi)) break;
     int64_t i, j;
     if (!PartitionRange(items, lo, hi, stop, i, j)) break;
     const unsigned given = threads / 2;
@@ -144,10 +153,10 @@ void SortRangeShared(const TItems& items, int64_t lo, int64_t hi, const std::ato
     }
     if (a < b) {
       try {
-        started.emplace_back([=]() { SortRangeShared(items, a, b, stop, given); });
+        started.emplace_back([=, &settle]() { SortRangeShared(items, a, b, stop, given, settle); });
         threads -= given;
       } catch (const std::system_error&) {
-        SortRange(items, a, b, stop);
+        SortRange(items, a, b, stop, settle);
       }
     }
   }
@@ -172,23 +181,27 @@ struct TKeyedPosition {
 #pragma pack(pop)
 static_assert(sizeof(TKeyedPosition) == 12);
 
+namespace detail {
+// Items of the pairs.
+struct TPairItems {
+  TKeyedPosition* p;
+  double Key(int64_t i) const { return p[i].Key; }
+  void Swap(int64_t i, int64_t j) const { std::swap(p[i], p[j]); }
+  // Entries i .. i + count - 1 (their lines of 64 bytes).
+  void Prefetch(int64_t i, int64_t count) const {
+    const char* first = reinterpret_cast<const char*>(p + i);
+    const char* last = reinterpret_cast<const char*>(p + i + count) - 1;
+    for (const char* a = first; a <= last; a += 64) __builtin_prefetch(a);
+    __builtin_prefetch(last);
+  }
+};
+}  // namespace detail
+
 // IntroSort of pairs[0..high] by their keys, the positions carried along,
 // on `threads` threads: the order is that of IntroSort on two arrays.
 inline void IntroSortPairs(TKeyedPosition* pairs, int64_t high, unsigned threads,
                            const std::atomic<bool>* stop = nullptr) {
-  struct TPairItems {
-    TKeyedPosition* p;
-    double Key(int64_t i) const { return p[i].Key; }
-    void Swap(int64_t i, int64_t j) const { std::swap(p[i], p[j]); }
-    // Entries i .. i + count - 1 (their lines of 64 bytes).
-    void Prefetch(int64_t i, int64_t count) const {
-      const char* first = reinterpret_cast<const char*>(p + i);
-      const char* last = reinterpret_cast<const char*>(p + i + count) - 1;
-      for (const char* a = first; a <= last; a += 64) __builtin_prefetch(a);
-      __builtin_prefetch(last);
-    }
-  };
-  if (high > 0) detail::SortRangeShared(TPairItems{pairs}, 0, high, stop, threads);
+  if (high > 0) detail::SortRangeShared(detail::TPairItems{pairs}, 0, high, stop, threads);
 }
 
 }  // namespace tesvane

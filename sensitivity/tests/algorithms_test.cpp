@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "correlation.h"
+#include "crossing_runs.h"
 #include "intro_sort.h"
 #include "poly_fit.h"
 #include "ranks.h"
+#include "sensitivity_item.h"
 
 namespace tesvane {
 namespace {
@@ -198,6 +201,69 @@ TEST(IntroSort, SortsAnythingAndCarriesTheCompanion) {
     for (int i = 0; i < n; ++i)
       EXPECT_EQ(original[static_cast<size_t>(comp[static_cast<size_t>(i)])],
                 keys[static_cast<size_t>(i)]);
+  }
+}
+
+// The radix sort's order with the crossing runs put in place gives every
+// sample of a run that crosses a group boundary the place the documented
+// sort gives it, and every other sample the documented sort's group, on
+// generated samples: few to many distinct values, signed zeros, group counts
+// from 1 to n. TESVANE_CROSSING_CASES runs more cases.
+TEST(CrossingRuns, GiveEverySampleTheDocumentedSortsGroup) {
+  const char* more = std::getenv("TESVANE_CROSSING_CASES");
+  const int cases = more != nullptr ? std::atoi(more) : 300;
+  for (int seed = 1; seed <= cases; ++seed) {
+    std::mt19937_64 rng(static_cast<uint64_t>(seed));
+    const int64_t n = 2 + static_cast<int64_t>(rng() % (seed % 10 == 0 ? 20000 : 3000));
+    const uint64_t values = 1 + rng() % static_cast<uint64_t>(seed % 3 == 0 ? n : 60);
+    const int32_t groups =
+        1 + static_cast<int32_t>(rng() % static_cast<uint64_t>(std::min<int64_t>(n, 40)));
+    std::vector<double> x(static_cast<size_t>(n));
+    for (double& v : x) {
+      v = static_cast<double>(rng() % values) - static_cast<double>(values / 2);
+      if (v == 0 && rng() % 2 == 0) v = -0.0;
+    }
+    if (seed % 7 == 0) std::sort(x.begin(), x.end());
+    const int64_t usable = n / groups * groups;
+    const int64_t g = usable / groups;
+    auto group = [&](int64_t position) { return position < usable ? position / g : -1; };
+    std::vector<int32_t> documented;
+    IntroSortOrder(x.data(), n, documented);
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      return x[static_cast<size_t>(a)] < x[static_cast<size_t>(b)];
+    });
+
+    const std::vector<int64_t> boundaries = GroupBoundaries(n, usable, groups);
+    bool crossed = false;
+    for (int64_t q : boundaries)
+      crossed = crossed || x[static_cast<size_t>(documented[static_cast<size_t>(q - 1)])] ==
+                               x[static_cast<size_t>(documented[static_cast<size_t>(q)])];
+    std::vector<std::byte> scratch(CrossingRunsScratchBytes(n));
+    const TCrossing found = FindCrossing(x.data(), n, boundaries, scratch.data());
+    ASSERT_EQ(found, crossed ? TCrossing::Some : TCrossing::None) << "seed " << seed;
+    if (crossed) {
+      const auto runs = SortCrossingRuns(x.data(), n, boundaries, scratch.data(),
+                                         1 + static_cast<unsigned>(seed % 4), SIZE_MAX, nullptr);
+      ASSERT_TRUE(runs) << "seed " << seed;
+      ApplyCrossingRuns(*runs, order.data());
+      EXPECT_FALSE(SortCrossingRuns(x.data(), n, boundaries, scratch.data(), 1, 0, nullptr))
+          << "runs over the limit are not kept, seed " << seed;
+    }
+    std::vector<int64_t> at(static_cast<size_t>(n)), documentedAt(static_cast<size_t>(n));
+    for (int64_t p = 0; p < n; ++p) {
+      at[static_cast<size_t>(order[static_cast<size_t>(p)])] = p;
+      documentedAt[static_cast<size_t>(documented[static_cast<size_t>(p)])] = p;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t p = at[static_cast<size_t>(i)], d = documentedAt[static_cast<size_t>(i)];
+      ASSERT_EQ(x[static_cast<size_t>(documented[static_cast<size_t>(p)])],
+                x[static_cast<size_t>(i)])
+          << "seed " << seed << ": not sorted at " << p;
+      ASSERT_EQ(group(p), group(d)) << "seed " << seed << " (n " << n << ", " << values
+                                    << " values, " << groups << " groups): sample " << i;
+    }
   }
 }
 

@@ -437,6 +437,42 @@ TEST(BatchEngine, CachesComeInBlocksThatFitTheBudget) {
   EXPECT_GT(some.CachesBuilt(), 8);  // the bases come back for each predicted variable
 }
 
+// Runs of equal values that cross group boundaries (one run over several)
+// take the documented sort's order whether it was found before the caches
+// (default budget), only for the variables whose runs fit (a small budget),
+// or while each cache is built (budget 1).
+TEST(BatchEngine, TiedRunsAcrossGroupsGroupAsTheItemByItemComputation) {
+  TFileData store = RandomStore(4000, 5);
+  std::mt19937_64 rng(9);
+  std::normal_distribution<double> normal;
+  std::vector<double>& tied = store.Samples[7];
+  for (double& v : tied) {
+    const double u = normal(rng);
+    v = u > 0.3 ? (rng() % 2 == 0 ? 0.0 : -0.0) : std::round(u * 8) / 8;
+  }
+  store.MinValues[7] = *std::min_element(tied.begin(), tied.end());
+  store.MaxValues[7] = *std::max_element(tied.begin(), tied.end());
+  auto jobs = BuildJobs(store, {0, 1}, {2, 6, 7});
+  const auto pointers = Pointers(jobs);
+  for (int32_t groups : {7, 20, 333})
+    for (size_t budget : {size_t{0}, size_t{100} << 10, size_t{1}}) {
+      SCOPED_TRACE(std::to_string(groups) + " groups, budget " + std::to_string(budget));
+      TRunParameters p;
+      p.GroupCount = groups;
+      TBatchEngine engine(store, p, 3, budget);
+      ASSERT_TRUE(engine.Prepare(pointers));
+      size_t done = 0;
+      for (int32_t b = 0; b < engine.BlockCount(); ++b) {
+        ASSERT_TRUE(engine.BuildBlock(b));
+        for (size_t j : engine.BlockJobs(b)) {
+          ExpectSameItem(ComputeJobItemByItem(store, *jobs[j], p), engine.Compute(*jobs[j]), j);
+          ++done;
+        }
+      }
+      EXPECT_EQ(done, jobs.size());
+    }
+}
+
 TEST(BatchEngine, ACancelDuringTheBuildingStopsBeforeTheNextVariable) {
   TFileData store = RandomStore(3000, 42);
   auto jobs = BuildJobs(store, {0, 1}, {2, 3, 4, 5, 6, 7});
