@@ -4,13 +4,9 @@
 
 namespace tesmira::wb {
 
-namespace {
-
-TZoziVorPanel* GraphPanel(const TFrmTesmiraMain& window) {
-  return qobject_cast<TZoziVorPanel*>(window.PanelPage(PanelZoziVor));
+TZoziVorPanel* TFrmTesmiraMain::ZoziVorPanel() const {
+  return qobject_cast<TZoziVorPanel*>(PanelPage(PanelZoziVor));
 }
-
-}  // namespace
 
 void TFrmTesmiraMain::BuildZoziVor() {
   auto* panel = new TZoziVorPanel(*this);
@@ -22,16 +18,16 @@ void TFrmTesmiraMain::BuildZoziVor() {
 }
 
 void TFrmTesmiraMain::UpdateGraph(unsigned mask) {
-  if (TZoziVorPanel* panel = GraphPanel(*this)) panel->UpdateGraph(mask);
+  if (TZoziVorPanel* panel = ZoziVorPanel()) panel->UpdateGraph(mask);
 }
 
 void TFrmTesmiraMain::EnterZoziVorPanel(bool fromOther) {
-  if (TZoziVorPanel* panel = GraphPanel(*this); panel && fromOther)
+  if (TZoziVorPanel* panel = ZoziVorPanel(); panel && fromOther)
     panel->UpdateGraph(ViewGraphRebuild);
 }
 
 void TFrmTesmiraMain::ResetGraphAfterLoad(bool loaded) {
-  TZoziVorPanel* panel = GraphPanel(*this);
+  TZoziVorPanel* panel = ZoziVorPanel();
   if (panel == nullptr) return;
   TGraph& graph = panel->Graph();
   graph.Clear();
