@@ -230,22 +230,14 @@ class TFrmTesmiraMain : public QMainWindow,
   // main_window_dependence.cpp: the Dependence menu and panel.
   void BuildDependence();       // at creation: mnuDependence, the panel's page
   void UpdateDependenceView();  // UpdateView 0x010
-  void SyncDependenceButtons(bool keepMatrixCheck);
-  void UpdateMenuItems();                     // the Dependence menu's enabling
-  void LeaveDependencePanel();                // ChangePanel, the dependence panel was visible
-  void EnterDependencePanel();                // ChangePanel to the dependence panel
-  void ResetDependenceAfterLoad(bool isNew);  // ResetAfterLoad: grid, structure, buttons
+  void EnterDependencePanel();  // ChangePanel to the dependence panel
   TDependencePanel* DependencePanel() const override;
   // main_window_run.cpp: the Run and Report menus.
-  void BuildRunAndReport();   // at creation: mnuRun, mnuReport, toolRun, toolRep
-  void RunReportMenuClick();  // UpdateView 0x001: the two menus' item enabling
-  void OpenOutputFile();      // UpdateView 0x100 for an output file: Report > Generate
-  void SimulateSampleFile();  // UpdateView 0x100 for a sample file: Run > Simulate
+  void BuildRunAndReport();  // at creation: mnuRun, mnuReport, toolRun, toolRep
   // main_window_zozivor.cpp: the ZoziVor graph panel.
-  void BuildZoziVor();                     // at creation: the panel's page
-  void UpdateGraph(unsigned mask);         // UpdateView 0x400 / 0x200
-  void EnterZoziVorPanel(bool fromOther);  // ChangePanel to the ZoziVor panel
-  void ResetGraphAfterLoad(bool loaded);   // graph cleared; a loaded file's layout read
+  void BuildZoziVor();                    // at creation: the panel's page
+  void UpdateGraph(unsigned mask);        // UpdateView 0x400 / 0x200
+  void ResetGraphAfterLoad(bool loaded);  // graph cleared; a loaded file's layout read
   TZoziVorPanel* ZoziVorPanel() const override;
   // main_window_help.cpp: private clipboard formats and context help.
   void BuildHelpAndClipboard();  // at creation: formats, Help menu items

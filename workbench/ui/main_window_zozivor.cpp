@@ -21,20 +21,8 @@ void TFrmTesmiraMain::UpdateGraph(unsigned mask) {
   if (TZoziVorPanel* panel = ZoziVorPanel()) panel->UpdateGraph(mask);
 }
 
-void TFrmTesmiraMain::EnterZoziVorPanel(bool fromOther) {
-  if (TZoziVorPanel* panel = ZoziVorPanel(); panel && fromOther)
-    panel->UpdateGraph(ViewGraphRebuild);
-}
-
 void TFrmTesmiraMain::ResetGraphAfterLoad(bool loaded) {
-  TZoziVorPanel* panel = ZoziVorPanel();
-  if (panel == nullptr) return;
-  TGraph& graph = panel->Graph();
-  graph.Clear();
-  std::string why;
-  if (loaded && !graph.LoadLayout(wb_.CurrentFileName, &why) && !why.empty())
-    wb_.Prompt().Show(TMessageKind::Warning, why);
-  if (!loaded) graph.UpdateScrollBars();
+  if (TZoziVorPanel* panel = ZoziVorPanel()) panel->ResetAfterLoad(loaded);
 }
 
 }  // namespace tesmira::wb

@@ -219,6 +219,15 @@ void TZoziVorPanel::UpdateGraph(unsigned mask) {
   }
 }
 
+void TZoziVorPanel::ResetAfterLoad(bool loaded) {
+  graph_.Clear();
+  TWorkbench& wb = main_.Host.Workbench();
+  std::string why;
+  if (loaded && !graph_.LoadLayout(wb.CurrentFileName, &why) && !why.empty())
+    wb.Prompt().Show(TMessageKind::Warning, why);
+  if (!loaded) graph_.UpdateScrollBars();
+}
+
 void TZoziVorPanel::EditMenuShown() {
   const bool here = main_.Views.VisiblePanel() == PanelZoziVor;
   ArrangeSeparator->setVisible(here || main_.Views.VisiblePanel() == PanelDependence);

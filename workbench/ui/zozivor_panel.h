@@ -67,6 +67,9 @@ class TZoziVorPanel : public QWidget, public IGraphView {
 
   // UpdateView 0x200: the Dx buttons and a redraw; 0x400 rebuilds first.
   void UpdateGraph(unsigned mask);
+  // After a model is loaded or made: the graph cleared, a loaded model's
+  // layout read from beside it.
+  void ResetAfterLoad(bool loaded);
   // Edit menu: "Arrange Nodes" shown on this panel, enabled with elements.
   void EditMenuShown();
   void DeleteSelected();
