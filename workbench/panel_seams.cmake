@@ -1,19 +1,55 @@
-# The panels of the workbench's main window reach it through IPanelHost
-# (ui/panel_host.h) only. A window source other than the main window's own
-# (main_window*.cpp/.h, main.cpp, tesmira_windows.h) that includes
-# main_window.h, or looks a part of the window up by object name through
-# Window(), stops the build, naming the file and line.
+# The panels of the workbench's main window reach it through the roles the
+# window plays for them (ui/host_<role>.h) only, and each panel only through
+# the roles it is declared below to use. The build stops, naming the file and
+# line, when a window source other than the main window's own
+# (main_window*.cpp/.h, main.cpp, tesmira_windows.h):
+#   - includes main_window.h,
+#   - looks a part of the window up by object name through Window(),
+#   - includes a role header (host_<role>.h) or names a role's interface that
+#     its panel is not declared to use; a source not declared below uses none.
+# A panel's sources are <panel>.cpp and <panel>.h.
 #   cmake -DUI_DIR=workbench/ui -DSTAMP=<file> -P panel_seams.cmake
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST) in script mode
 if(NOT UI_DIR OR NOT STAMP)
   message(FATAL_ERROR "usage: cmake -DUI_DIR=<folder> -DSTAMP=<file> -P panel_seams.cmake")
 endif()
+
+# The roles: header host_<role>.h declares interface <type>.
+set(_role_window IHostWindow)    # the window, workbench, settings, program folder
+set(_role_views IPanelViews)     # the panel shown, view and Save button updates
+set(_role_lists IObjectLists)    # the variable and formula lists and selection
+set(_role_menus IWindowMenus)    # menus, toolbar places, the lists' toolbars
+set(_role_report IReportPane)    # the report pane
+set(_role_files IFileCommands)   # File menu commands and Options
+set(_role_parts IWindowParts)    # the window's other parts
+set(_roles window views lists menus report files parts)
+
+# The roles each panel uses.
+set(_uses_buttons_bar views lists files parts)
+set(_uses_formula_frame window lists parts)
+set(_uses_variable_frame window lists parts)
+set(_uses_link_manager window views lists files parts)
+set(_uses_list_editing window views lists menus files parts)
+set(_uses_run_commands window views lists menus report files parts)
+set(_uses_zozivor_panel window views menus)
+
+set(_types_regex "")
+foreach(_role IN LISTS _roles)
+  list(APPEND _types_regex ${_role_${_role}})
+endforeach()
+list(JOIN _types_regex "|" _types_regex)
+
 file(GLOB _files ${UI_DIR}/*.cpp ${UI_DIR}/*.h)
 set(_found "")
+set(_undeclared "")
 foreach(_file IN LISTS _files)
   get_filename_component(_name ${_file} NAME)
-  if(_name MATCHES "^main_window" OR _name MATCHES "^(main\\.cpp|tesmira_windows\\.h)$")
+  get_filename_component(_stem ${_file} NAME_WE)
+  if(_name MATCHES "^main_window" OR _name MATCHES "^(main\\.cpp|tesmira_windows\\.h)$"
+     OR _name MATCHES "^host_[a-z]+\\.h$")
     continue()
   endif()
+  set(_uses ${_uses_${_stem}})
   file(STRINGS ${_file} _lines)
   set(_number 0)
   foreach(_line IN LISTS _lines)
@@ -21,10 +57,42 @@ foreach(_file IN LISTS _files)
     if(_line MATCHES "#include \"main_window\\.h\"" OR _line MATCHES "Window\\(\\)(\\.|->)findChild")
       string(APPEND _found "\n  ${_name}:${_number}: ${_line}")
     endif()
+    if(_line MATCHES "#include \"host_([a-z]+)\\.h\"")
+      if(NOT CMAKE_MATCH_1 IN_LIST _uses)
+        string(APPEND _undeclared "\n  ${_name}:${_number}: ${_line}")
+      endif()
+    endif()
+    # Every role interface the line names must be one of the panel's.
+    set(_rest "${_line}")
+    while(_rest MATCHES "(^|[^A-Za-z0-9_])(${_types_regex})([^A-Za-z0-9_]|$)")
+      set(_type ${CMAKE_MATCH_2})
+      set(_declared FALSE)
+      foreach(_role IN LISTS _uses)
+        if(_role_${_role} STREQUAL _type)
+          set(_declared TRUE)
+        endif()
+      endforeach()
+      if(NOT _declared)
+        string(APPEND _undeclared "\n  ${_name}:${_number}: ${_line}")
+        break()
+      endif()
+      string(FIND "${_rest}" "${_type}" _at)
+      string(LENGTH "${_type}" _length)
+      math(EXPR _at "${_at} + ${_length}")
+      string(SUBSTRING "${_rest}" ${_at} -1 _rest)
+    endwhile()
   endforeach()
 endforeach()
+set(_message "")
 if(_found)
-  message(FATAL_ERROR "A panel reaches the main window's widgets directly; "
-                      "use the services of IPanelHost (ui/panel_host.h):${_found}")
+  string(APPEND _message "A panel reaches the main window's widgets directly; "
+                         "use the roles the window hands it (ui/host_*.h):${_found}\n")
+endif()
+if(_undeclared)
+  string(APPEND _message "A panel uses a role of the main window it is not declared to use "
+                         "(the table in workbench/panel_seams.cmake):${_undeclared}\n")
+endif()
+if(_message)
+  message(FATAL_ERROR "${_message}")
 endif()
 file(WRITE ${STAMP} "")

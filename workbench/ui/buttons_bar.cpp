@@ -9,15 +9,19 @@
 #include <QVBoxLayout>
 
 #include "formula_frame.h"
+#include "host_files.h"
+#include "host_lists.h"
+#include "host_parts.h"
+#include "host_views.h"
 #include "list_editing.h"
-#include "panel_host.h"
 #include "tesmira/model.h"
 #include "tesmira/objects.h"
 #include "variable_frame.h"
 
 namespace tesmira::wb {
 
-TButtonsBar::TButtonsBar(IPanelHost& window, QWidget* parent) : QWidget(parent), w_(window) {
+TButtonsBar::TButtonsBar(const TButtonsBarHost& window, QWidget* parent)
+    : QWidget(parent), w_(window) {
   setObjectName("m_formButtonsBar");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(4, 0, 4, 2);
@@ -42,7 +46,7 @@ TButtonsBar::TButtonsBar(IPanelHost& window, QWidget* parent) : QWidget(parent),
   for (int tag = 0; tag < 4; ++tag) {
     Nav[tag] = button(captions[tag], names[tag]);
     const TNavigate step = steps[tag];
-    connect(Nav[tag], &QPushButton::clicked, this, [this, step] { w_.Navigate(step); });
+    connect(Nav[tag], &QPushButton::clicked, this, [this, step] { w_.Lists.Navigate(step); });
   }
   butBack = button("&Back", "butBack");
   butEdit = button("&Edit", "butEdit");
@@ -53,7 +57,7 @@ TButtonsBar::TButtonsBar(IPanelHost& window, QWidget* parent) : QWidget(parent),
   bar->addStretch(1);
   ShowButtons({});
 
-  auto editing = [this] { return w_.ListEditing(); };
+  auto editing = [this] { return w_.Parts.ListEditing(); };
   connect(butBack, &QPushButton::clicked, this, [editing] {
     if (TListEditing* e = editing()) e->NavigateBack();
   });
@@ -62,7 +66,7 @@ TButtonsBar::TButtonsBar(IPanelHost& window, QWidget* parent) : QWidget(parent),
   });
   connect(butAdd, &QPushButton::clicked, this, &TButtonsBar::AddClick);
   connect(butEdit, &QPushButton::clicked, this, &TButtonsBar::EditClick);
-  connect(butMerge, &QPushButton::clicked, this, [this] { w_.MergeSelectedClick(); });
+  connect(butMerge, &QPushButton::clicked, this, [this] { w_.Files.MergeSelectedClick(); });
   connect(butDefault, &QPushButton::clicked, this, &TButtonsBar::ResetClick);
   // The bar goes with the variable and formula panels of the window's stack.
   if (auto* stack = parent ? qobject_cast<QStackedWidget*>(parent->parentWidget()) : nullptr)
@@ -71,9 +75,9 @@ TButtonsBar::TButtonsBar(IPanelHost& window, QWidget* parent) : QWidget(parent),
 
 void TButtonsBar::Refresh() {
   if (FormulaList()) {
-    if (auto* frame = w_.FormulaFrame()) ShowButtons(frame->BarButtons);
-  } else if (w_.VisiblePanel() == PanelVariables) {
-    if (auto* frame = w_.VariableFrame()) ShowButtons(frame->BarButtons);
+    if (auto* frame = w_.Parts.FormulaFrame()) ShowButtons(frame->BarButtons);
+  } else if (w_.Views.VisiblePanel() == PanelVariables) {
+    if (auto* frame = w_.Parts.VariableFrame()) ShowButtons(frame->BarButtons);
   }
 }
 
@@ -85,26 +89,26 @@ void TButtonsBar::ShowButtons(const TBarButtons& b) {
   butDel->setEnabled(b.Delete);
 }
 
-bool TButtonsBar::FormulaList() const { return w_.VisiblePanel() == PanelFormulas; }
+bool TButtonsBar::FormulaList() const { return w_.Views.VisiblePanel() == PanelFormulas; }
 
 void TButtonsBar::AddClick() {
-  auto* editing = w_.ListEditing();
+  auto* editing = w_.Parts.ListEditing();
   if (!editing) return;
   editing->AddClick();
   if (FormulaList()) {
-    if (auto* frame = w_.FormulaFrame()) frame->richFormula->setFocus();
-  } else if (auto* frame = w_.VariableFrame()) {
+    if (auto* frame = w_.Parts.FormulaFrame()) frame->richFormula->setFocus();
+  } else if (auto* frame = w_.Parts.VariableFrame()) {
     frame->edVarName->setFocus();
   }
 }
 
 // Opens the linked file that holds the object the editor shows.
 void TButtonsBar::EditClick() {
-  auto* editing = w_.ListEditing();
+  auto* editing = w_.Parts.ListEditing();
   if (!editing) return;
   const bool formulas = FormulaList();
-  QTableView* list =
-      formulas ? w_.ListView(TObjectList::Formulas) : w_.ListView(TObjectList::Variables);
+  QTableView* list = formulas ? w_.Lists.ListView(TObjectList::Formulas)
+                              : w_.Lists.ListView(TObjectList::Variables);
   int row = list->selectionModel()->currentIndex().row();
   const QModelIndexList selected = list->selectionModel()->selectedRows();
   if (!selected.isEmpty() && !list->selectionModel()->isRowSelected(row, {}))
@@ -116,7 +120,7 @@ void TButtonsBar::EditClick() {
 
 void TButtonsBar::ResetClick() {
   if (FormulaList()) return;
-  if (auto* frame = w_.VariableFrame()) frame->ResetClick();
+  if (auto* frame = w_.Parts.VariableFrame()) frame->ResetClick();
 }
 
 }  // namespace tesmira::wb

@@ -9,9 +9,24 @@
 
 class QPushButton;
 
+#include "panel_roles.h"
+
 namespace tesmira::wb {
 
-class IPanelHost;
+class IFileCommands;
+class IObjectLists;
+class IPanelViews;
+class IWindowParts;
+
+// What the buttons bar uses of the main window, by role (host_*.h).
+struct TButtonsBarHost {
+  template <PlaysRoles<IPanelViews, IObjectLists, IFileCommands, IWindowParts> TWindow>
+  TButtonsBarHost(TWindow& window) : Views(window), Lists(window), Files(window), Parts(window) {}
+  IPanelViews& Views;
+  IObjectLists& Lists;
+  IFileCommands& Files;
+  IWindowParts& Parts;
+};
 
 // What the shown editor offers on the bar.
 struct TBarButtons {
@@ -25,7 +40,7 @@ struct TBarButtons {
 class TButtonsBar : public QWidget {
   Q_OBJECT
  public:
-  TButtonsBar(IPanelHost& window, QWidget* parent);
+  TButtonsBar(const TButtonsBarHost& window, QWidget* parent);
 
   // Shows one button of each shared place at most (Back before Edit,
   // Merge before Reset).
@@ -43,7 +58,7 @@ class TButtonsBar : public QWidget {
   void ResetClick();
   bool FormulaList() const;
 
-  IPanelHost& w_;
+  TButtonsBarHost w_;
 };
 
 }  // namespace tesmira::wb

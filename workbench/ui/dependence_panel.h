@@ -93,6 +93,10 @@ class TDependencePanel : public QWidget {
   void NextVineClick();
   // A new model forgets the structures last shown in each mode.
   void ForgetLastRoots();
+  // After a model is loaded or made: no structure, matrix or last roots.
+  void ResetAfterLoad();
+  // The main window shows another panel: a pending rank edit is taken.
+  void LeavePanel();
   void chkVinesNameChange(const QString& text);
   void StoreBivariateType();
   void ShowBivariateType();

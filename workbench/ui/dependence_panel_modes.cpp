@@ -2,6 +2,7 @@
 // "Next", the structure-name box and the Add New commands.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -49,6 +50,21 @@ void* TDependencePanel::LiveNode(void* node) const {
 void TDependencePanel::ForgetLastRoots() {
   lastTreeRoot_ = nullptr;
   lastVineRoot_ = nullptr;
+}
+
+void TDependencePanel::ResetAfterLoad() {
+  ForgetLastRoots();
+  gridModel->SetMembers({});
+  // The address names cells of the model that was there before.
+  labDepMxAdress->setText("(mis, dis)");
+  SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  GetNextDepStructure();
+  SyncDependenceButtons(false);
+}
+
+void TDependencePanel::LeavePanel() {
+  OnEdtDepRankExit();
+  slider->hide();
 }
 
 bool TDependencePanel::StepToNextVine() {

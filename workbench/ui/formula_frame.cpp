@@ -22,9 +22,11 @@
 
 #include "buttons_bar.h"
 #include "cp437.h"
+#include "host_lists.h"
+#include "host_parts.h"
+#include "host_window.h"
 #include "list_commands.h"
 #include "list_editing.h"
-#include "panel_host.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -195,7 +197,7 @@ void TFormulaEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- the frame ---------------------------------------------------------------------------------
 
-TFormula::TFormula(IPanelHost& window, QWidget* parent) : QFrame(parent), w_(window) {
+TFormula::TFormula(const TFormulaHost& window, QWidget* parent) : QFrame(parent), w_(window) {
   setObjectName("FormulaFrame");
   auto* box = new QVBoxLayout(this);
   BuildEditorArea(*box);
@@ -314,7 +316,7 @@ void TFormula::BuildSymbolMenu() {
   mitViewDetails->setCheckable(true);
   mitVarEdit = popList->addAction("Edit", this, &TFormula::VarEditClick);
   mitSymbolHelp = popList->addAction("Help", this, [this] {
-    if (auto* editing = w_.ListEditing()) editing->HelpTopicClick();
+    if (auto* editing = w_.Parts.ListEditing()) editing->HelpTopicClick();
   });
   connect(popList, &QMenu::aboutToShow, this, &TFormula::PopListPopup);
   listForHelper->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -331,11 +333,12 @@ void TFormula::ConnectEditorArea() {
   connect(memForDescription, &QLineEdit::editingFinished, this, &TFormula::DescriptionClick);
 }
 
-TWorkbench& TFormula::Workbench() { return w_.Workbench(); }
+TWorkbench& TFormula::Workbench() { return w_.Host.Workbench(); }
 
 std::vector<int> TFormula::SelectedRows() const {
   std::vector<int> rows;
-  for (const QModelIndex& i : w_.ListView(TObjectList::Formulas)->selectionModel()->selectedRows())
+  for (const QModelIndex& i :
+       w_.Lists.ListView(TObjectList::Formulas)->selectionModel()->selectedRows())
     rows.push_back(i.row());
   std::sort(rows.begin(), rows.end());
   return rows;
@@ -357,7 +360,7 @@ void TFormula::SetSymbolBits(unsigned bits) {
 }
 
 void TFormula::ApplySettings() {
-  const TWorkbenchSettings& st = w_.Settings();
+  const TWorkbenchSettings& st = w_.Host.Settings();
   SortState = ((st.SymbSortAsc % 4) + 4) % 4;
   SortColumn = st.SymbSort == 0 || st.SymbSort == 1 ? st.SymbSort : -1;
   ReportStyle = st.SymbReport == 1;
@@ -369,7 +372,7 @@ void TFormula::ApplySettings() {
 
 void TFormula::StoreSettings() {
   if (!settingsApplied_) return;
-  TWorkbenchSettings& st = w_.MutableSettings();
+  TWorkbenchSettings& st = w_.Host.MutableSettings();
   st.Symb = static_cast<int>(SymbolBits());
   st.SymbSortAsc = SortState;
   st.SymbSort = SortColumn;
@@ -401,7 +404,7 @@ void TFormula::PopListPopup() {
 }
 
 void TFormula::VarEditClick() {
-  auto* editing = w_.ListEditing();
+  auto* editing = w_.Parts.ListEditing();
   if (editing == nullptr || CurrentSymbolType() != 0 || current_ < 0) return;
   const int number =
       Variable_exists(Utf8ToCp437(listForHelper->currentItem()->text(0).toStdString()).c_str());
@@ -421,7 +424,7 @@ void TFormula::FillSymbolList() {
   listForHelper->clear();
   const std::vector<TSymbolItem> items =
       wb::FillSymbolList(SymbolBits(), edForFilter->text().toStdString(),
-                         w_.Workbench().CurrentFileName, SortState, SortColumn);
+                         w_.Host.Workbench().CurrentFileName, SortState, SortColumn);
   QList<QTreeWidgetItem*> rows;
   rows.reserve(static_cast<qsizetype>(items.size()));
   for (const TSymbolItem& s : items) {
@@ -461,10 +464,11 @@ void TFormula::SyncWithSelection() {
   SetRed(labMessage, false);
   SetRed(edForName, false);
   SetRed(richFormula, false);
-  const QModelIndex current = w_.ListView(TObjectList::Formulas)->selectionModel()->currentIndex();
+  const QModelIndex current =
+      w_.Lists.ListView(TObjectList::Formulas)->selectionModel()->currentIndex();
   lab7of9->setText(QString::fromStdString(
       CounterCaption(static_cast<int>(rows.size()), rows.size() == 1 ? rows.front() : current.row(),
-                     w_.ListView(TObjectList::Formulas)->model()->rowCount())));
+                     w_.Lists.ListView(TObjectList::Formulas)->model()->rowCount())));
   if (!s.Any) {
     edForName->clear();
     memForDescription->clear();
@@ -487,7 +491,7 @@ void TFormula::SyncWithSelection() {
   Snapshots.Clear();
   busy_ = false;
   {
-    const auto* editing = w_.ListEditing();
+    const auto* editing = w_.Parts.ListEditing();
     const TNavEntry* top =
         editing && !editing->NavStack.empty() ? &editing->NavStack.back() : nullptr;
     TBarButtons& b = BarButtons;
@@ -496,7 +500,7 @@ void TFormula::SyncWithSelection() {
              QString::fromStdString(top->TargetName) == edForName->text();
     b.Merge = b.Edit = s.Linked;
     b.Delete = !s.Linked;
-    if (auto* bar = w_.ButtonsBar()) bar->Refresh();
+    if (auto* bar = w_.Parts.ButtonsBar()) bar->Refresh();
   }
 }
 
@@ -532,8 +536,8 @@ bool TFormula::CommitText(bool verify) {
   std::string message;
   const int cursor = richFormula->cursorPosition();
   const QString typed = richFormula->text();
-  if (CommitFormulaText(w_.Workbench(), SelectedRows(), typed.toStdString(), message)) {
-    w_.ListView(TObjectList::Formulas)->viewport()->update();
+  if (CommitFormulaText(w_.Host.Workbench(), SelectedRows(), typed.toStdString(), message)) {
+    w_.Lists.RepaintList(TObjectList::Formulas);
     if (verify) ShowStatus("Formula is OK.", false, 1);
   } else {
     ShowStatus(QString::fromStdString(message), true, 1);
@@ -554,9 +558,9 @@ void TFormula::WarnInvalidFormula() {
       focus->objectName() == "butDel")
     return;
   // The press that took the focus selects in the list rather than dragging.
-  if (focus == w_.ListView(TObjectList::Formulas) || focus == w_.NamesView(TObjectList::Formulas))
-    w_.Workbench().PendingListClick = true;
-  w_.Workbench().Prompt().Show(
+  if (w_.Lists.IsListView(TObjectList::Formulas, focus))
+    w_.Host.Workbench().PendingListClick = true;
+  w_.Host.Workbench().Prompt().Show(
       TMessageKind::Warning, "The formula \"" + edForName->text().toStdString() + "\" is invalid!");
 }
 
@@ -571,7 +575,7 @@ void TFormula::VerifyClick() {
 
 void TFormula::VerifyAllClick() {
   CommitText(false);
-  if (auto* editing = w_.ListEditing()) editing->VerifyAllClick();
+  if (auto* editing = w_.Parts.ListEditing()) editing->VerifyAllClick();
   richFormula->setFocus();
 }
 
@@ -587,7 +591,7 @@ void TFormula::RenameClick() {
     return;
   }
   const int result =
-      RenameFormula(w_.Workbench(), current_, edForName->text().toStdString(), message);
+      RenameFormula(w_.Host.Workbench(), current_, edForName->text().toStdString(), message);
   if (result == -2) {  // letters no name may hold
     ShowStatus(QString::fromStdString(message), true, 0);
     return;
@@ -603,7 +607,7 @@ void TFormula::RenameClick() {
   edForName->setModified(false);
   if (result > 0) {
     ShowStatus(QString::fromStdString(message), false, 0);
-    w_.ListView(TObjectList::Formulas)->viewport()->update();
+    w_.Lists.RepaintList(TObjectList::Formulas);
   } else {
     ShowStatus(QString(), false, 0);
   }
@@ -612,8 +616,9 @@ void TFormula::RenameClick() {
 void TFormula::DescriptionClick() {
   if (busy_ || !memForDescription->isModified()) return;
   memForDescription->setModified(false);
-  CommitFormulaDescription(w_.Workbench(), SelectedRows(), memForDescription->text().toStdString());
-  w_.ListView(TObjectList::Formulas)->viewport()->update();
+  CommitFormulaDescription(w_.Host.Workbench(), SelectedRows(),
+                           memForDescription->text().toStdString());
+  w_.Lists.RepaintList(TObjectList::Formulas);
 }
 
 void TFormula::InsertSymbol(const QString& symbol, bool shift) {
@@ -650,25 +655,26 @@ QMenu* TFormula::BuildInsertMenu(QWidget* parent) {
     fors.push_back(SortKey(ObjFormula, n, 1));
   addGroup("Random Variables", vars, 0);
   addGroup("Formula/UDFs", fors, 0);
-  addGroup("External Function Tables", ExternalTables(w_.Workbench().CurrentFileName), 1);
+  addGroup("External Function Tables", ExternalTables(w_.Host.Workbench().CurrentFileName), 1);
   for (int group = 0; group < 3; ++group)
     addGroup(QString::fromStdString(PredefinedGroupTitle(group)), PredefinedWords(group),
              group == 0 ? 0 : group);
   return insert;
 }
 
-TFormula* InstallFormulaFrame(IPanelHost& window) {
-  QSplitter* splitter = SplitBesideList(window.ListView(TObjectList::Formulas), "panFor", "splFor");
+TFormula* InstallFormulaFrame(const TFormulaHost& window) {
+  QSplitter* splitter =
+      SplitBesideList(window.Lists.ListView(TObjectList::Formulas), "panFor", "splFor");
   if (splitter == nullptr) return nullptr;
   auto* frame = new TFormula(window, splitter);
   splitter->addWidget(frame);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 1);
-  QObject::connect(window.ListView(TObjectList::Formulas)->selectionModel(),
+  QObject::connect(window.Lists.ListView(TObjectList::Formulas)->selectionModel(),
                    &QItemSelectionModel::selectionChanged, frame,
                    [frame] { frame->SyncWithSelection(); });
-  QObject::connect(window.ListView(TObjectList::Formulas)->model(), &QAbstractItemModel::modelReset,
-                   frame, [frame] { frame->SyncWithSelection(); });
+  QObject::connect(window.Lists.ListView(TObjectList::Formulas)->model(),
+                   &QAbstractItemModel::modelReset, frame, [frame] { frame->SyncWithSelection(); });
   frame->SyncWithSelection();
   return frame;
 }

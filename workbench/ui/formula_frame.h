@@ -10,6 +10,7 @@
 
 #include "buttons_bar.h"
 #include "formula_frame_core.h"
+#include "panel_roles.h"
 
 class QAction;
 class QLabel;
@@ -23,7 +24,19 @@ class QVBoxLayout;
 
 namespace tesmira::wb {
 
-class IPanelHost;
+class IHostWindow;
+class IObjectLists;
+class IWindowParts;
+
+// What the formula frame uses of the main window, by role (host_*.h).
+struct TFormulaHost {
+  template <PlaysRoles<IHostWindow, IObjectLists, IWindowParts> TWindow>
+  TFormulaHost(TWindow& window) : Host(window), Lists(window), Parts(window) {}
+  IHostWindow& Host;
+  IObjectLists& Lists;
+  IWindowParts& Parts;
+};
+
 class TFormula;
 class TWorkbench;
 
@@ -66,7 +79,7 @@ class TFormulaEdit : public QLineEdit {
 class TFormula : public QFrame {
   Q_OBJECT
  public:
-  TFormula(IPanelHost& window, QWidget* parent);
+  TFormula(const TFormulaHost& window, QWidget* parent);
   TWorkbench& Workbench();
 
   // Loads the selected formulas (flag 1).
@@ -135,7 +148,7 @@ class TFormula : public QFrame {
   // Says that a refused text is dropped when the focus left the frame.
   void WarnInvalidFormula();
 
-  IPanelHost& w_;
+  TFormulaHost w_;
   bool settingsApplied_ = false;
   int current_ = -1;
   bool linked_ = false;
@@ -143,6 +156,6 @@ class TFormula : public QFrame {
 };
 
 // Puts the formula frame beside the formula list; returns it.
-TFormula* InstallFormulaFrame(IPanelHost& window);
+TFormula* InstallFormulaFrame(const TFormulaHost& window);
 
 }  // namespace tesmira::wb

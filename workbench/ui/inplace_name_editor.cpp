@@ -5,11 +5,10 @@
 #include <QKeyEvent>
 
 #include "object_list_model.h"
-#include "panel_host.h"
 
 namespace tesmira::wb {
 
-TInplaceNameEditor::TInplaceNameEditor(IPanelHost& window) : QLineEdit(&window.Window()) {
+TInplaceNameEditor::TInplaceNameEditor(QWidget* window) : QLineEdit(window) {
   setObjectName("edInplace");
   hide();
   connect(this, &QLineEdit::textChanged, this, &TInplaceNameEditor::TextChanged);

@@ -10,13 +10,13 @@ class QAbstractItemView;
 
 namespace tesmira::wb {
 
-class IPanelHost;
 class TObjectListModel;
 
 class TInplaceNameEditor : public QLineEdit {
   Q_OBJECT
  public:
-  explicit TInplaceNameEditor(IPanelHost& window);
+  // window: the main window, which it is drawn over.
+  explicit TInplaceNameEditor(QWidget* window);
 
   // Starts editing the name of row (0-based) shown in view, whose model is
   // the list's object model.

@@ -16,15 +16,19 @@
 #include <exception>
 
 #include "cp437.h"
+#include "host_files.h"
+#include "host_lists.h"
+#include "host_parts.h"
+#include "host_views.h"
+#include "host_window.h"
 #include "ini_file.h"
 #include "main_view.h"
 #include "model_helpers.h"
-#include "panel_host.h"
 #include "tesmira/model_files.h"
 
 namespace tesmira::wb {
 
-TFrmLink::TFrmLink(IPanelHost& main, const QString& settingsPath, QWidget* parent)
+TFrmLink::TFrmLink(const TLinkManagerHost& main, const QString& settingsPath, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       main_(main),
       settingsPath_(settingsPath) {
@@ -78,15 +82,15 @@ TFrmLink::TFrmLink(IPanelHost& main, const QString& settingsPath, QWidget* paren
     // The first time: over the middle of the main window, not at the
     // screen's corner over its menu.
     QRect centred(QPoint(0, 0), size());
-    centred.moveCenter(main_.Window().frameGeometry().center());
+    centred.moveCenter(main_.Host.Window().frameGeometry().center());
     move(centred.topLeft());
   }
   FillLinkList();
-  main_.SetLinkManager(this);
+  main_.Parts.SetLinkManager(this);
 }
 
 TFrmLink::~TFrmLink() {
-  main_.SetLinkManager(nullptr);
+  main_.Parts.SetLinkManager(nullptr);
   if (!shown_) return;
   // Nothing may leave a destructor: a settings file that cannot be written
   // keeps its old place, and the main window's own write at exit says so.
@@ -115,7 +119,7 @@ void TFrmLink::KeepClearOfMenu() {
   const QSize extra = frame.size() - size();  // the frame around the client area
   QSize client = size().boundedTo(area.size() - extra);
   QRect place(frame.topLeft(), client + extra);
-  const auto* window = qobject_cast<const QMainWindow*>(&main_.Window());
+  const auto* window = qobject_cast<const QMainWindow*>(&main_.Host.Window());
   const QMenuBar* bar = window ? window->menuBar() : nullptr;
   if (bar && bar->isVisible()) {
     const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -188,8 +192,8 @@ void TFrmLink::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrmLink::AddLinkClick() {
-  SetModified(main_.Workbench(), true);
-  main_.LinkOrMergeClick(true);
+  SetModified(main_.Host.Workbench(), true);
+  main_.Files.LinkOrMergeClick(true);
   FillLinkList();
   if (listLink->topLevelItemCount() > 0) listLink->setCurrentItem(listLink->topLevelItem(0));
   UpdateButtons();
@@ -199,10 +203,10 @@ void TFrmLink::BrowseClick() {
   QTreeWidgetItem* current = listLink->currentItem();
   if (!current) return;
   const int row = listLink->indexOfTopLevelItem(current);
-  if (RelinkFile(main_.Workbench(), row + 1)) {
-    SetModified(main_.Workbench(), true);
-    ResolveLinkedDistributionFiles(main_.Workbench());
-    main_.UpdateView(ViewCaption | ViewModelObjects | ViewGraph | ViewGraphRebuild);
+  if (RelinkFile(main_.Host.Workbench(), row + 1)) {
+    SetModified(main_.Host.Workbench(), true);
+    ResolveLinkedDistributionFiles(main_.Host.Workbench());
+    main_.Views.UpdateView(ViewCaption | ViewModelObjects | ViewGraph | ViewGraphRebuild);
   }
   FillLinkList();
   if (row < listLink->topLevelItemCount()) listLink->setCurrentItem(listLink->topLevelItem(row));
@@ -210,24 +214,24 @@ void TFrmLink::BrowseClick() {
 }
 
 void TFrmLink::RemoveClick() {
-  SetModified(main_.Workbench(), true);
-  main_.SyncSelection(true);
-  RemoveLinks(main_.Workbench(), SelectedLinks());
-  main_.UpdateView(ViewCaption | ViewModelObjects | ViewGraph | ViewGraphRebuild);
+  SetModified(main_.Host.Workbench(), true);
+  main_.Lists.SyncSelection(true);
+  RemoveLinks(main_.Host.Workbench(), SelectedLinks());
+  main_.Views.UpdateView(ViewCaption | ViewModelObjects | ViewGraph | ViewGraphRebuild);
   FillLinkList();
-  main_.SyncSelection(false);
-  main_.UpdateView(ViewEnsureSelection);
-  main_.Workbench().ReportAvailable = false;
+  main_.Lists.SyncSelection(false);
+  main_.Views.UpdateView(ViewEnsureSelection);
+  main_.Host.Workbench().ReportAvailable = false;
 }
 
 void TFrmLink::MergeClick() {
-  main_.SyncSelection(true);
-  MergeLinks(main_.Workbench(), SelectedLinks());
-  SetModified(main_.Workbench(), true);
-  main_.UpdateView(ViewModelObjects);
+  main_.Lists.SyncSelection(true);
+  MergeLinks(main_.Host.Workbench(), SelectedLinks());
+  SetModified(main_.Host.Workbench(), true);
+  main_.Views.UpdateView(ViewModelObjects);
   FillLinkList();
-  main_.SyncSelection(false);
-  main_.Workbench().ReportAvailable = false;
+  main_.Lists.SyncSelection(false);
+  main_.Host.Workbench().ReportAvailable = false;
 }
 
 }  // namespace tesmira::wb

@@ -10,14 +10,32 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
+#include "panel_roles.h"
+
 namespace tesmira::wb {
 
-class IPanelHost;
+class IFileCommands;
+class IHostWindow;
+class IObjectLists;
+class IPanelViews;
+class IWindowParts;
+
+// What the link manager uses of the main window, by role (host_*.h).
+struct TLinkManagerHost {
+  template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IFileCommands, IWindowParts> TWindow>
+  TLinkManagerHost(TWindow& window)
+      : Host(window), Views(window), Lists(window), Files(window), Parts(window) {}
+  IHostWindow& Host;
+  IPanelViews& Views;
+  IObjectLists& Lists;
+  IFileCommands& Files;
+  IWindowParts& Parts;
+};
 
 class TFrmLink : public QWidget {
   Q_OBJECT
  public:
-  TFrmLink(IPanelHost& main, const QString& settingsPath, QWidget* parent = nullptr);
+  TFrmLink(const TLinkManagerHost& main, const QString& settingsPath, QWidget* parent = nullptr);
   ~TFrmLink() override;
 
   void FillLinkList();
@@ -41,7 +59,7 @@ class TFrmLink : public QWidget {
   std::vector<int> SelectedLinks() const;
   void UpdateButtons();
   void PlaceBrowseButton();
-  IPanelHost& main_;
+  TLinkManagerHost main_;
   QString settingsPath_;
   bool shown_ = false;  // a window never shown has no place worth keeping
 };

@@ -35,9 +35,14 @@
 #include "batch_sample_selection.h"
 #include "cp437.h"
 #include "dependence_panel.h"
+#include "host_files.h"
+#include "host_lists.h"
+#include "host_menus.h"
+#include "host_parts.h"
+#include "host_views.h"
+#include "host_window.h"
 #include "main_view.h"
 #include "model_helpers.h"
-#include "panel_host.h"
 #include "small_dialogs.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -142,18 +147,19 @@ void TListEditing::UseBatchDialog(TFrmBatch& dialog) {
   };
 }
 
-TListEditing::TListEditing(IPanelHost& window) : QObject(&window.Window()), w_(window) {
-  QTableView* vars = window.ListView(TObjectList::Variables);
-  QTableView* fors = window.ListView(TObjectList::Formulas);
+TListEditing::TListEditing(const TListEditingHost& window)
+    : QObject(&window.Host.Window()), w_(window) {
+  QTableView* vars = window.Lists.ListView(TObjectList::Variables);
+  QTableView* fors = window.Lists.ListView(TObjectList::Formulas);
   views_ = {vars, fors, vars->viewport(), fors->viewport()};
   setObjectName("ListEditing");
   BatchDialog = [this](std::string& name, int& count, int maximum) {
-    TFrmBatch dialog(&w_.Window());
+    TFrmBatch dialog(&w_.Host.Window());
     return AskBatch(dialog, name, count, maximum);
   };
   SampleSelectionDialog = [this](const std::vector<std::string>& names,
                                  std::vector<char>& checked) {
-    return ChooseSampleVariables(&w_.Window(), names, checked);
+    return ChooseSampleVariables(&w_.Host.Window(), names, checked);
   };
   BuildMenus();
   for (TObjectList list : {TObjectList::Variables, TObjectList::Formulas}) {
@@ -196,8 +202,8 @@ int TListEditing::Kind(TObjectList list) {
 }
 
 QTableView* TListEditing::View(TObjectList list) const {
-  return list == TObjectList::Variables ? w_.ListView(TObjectList::Variables)
-                                        : w_.ListView(TObjectList::Formulas);
+  return list == TObjectList::Variables ? w_.Lists.ListView(TObjectList::Variables)
+                                        : w_.Lists.ListView(TObjectList::Formulas);
 }
 
 // The views are watched through pointers of their own: the window itself may
@@ -214,11 +220,11 @@ TObjectList TListEditing::ListOfView(QObject* view) const {
 }
 
 bool TListEditing::CurrentList(TObjectList& list) const {
-  if (w_.VisiblePanel() == PanelVariables) {
+  if (w_.Views.VisiblePanel() == PanelVariables) {
     list = TObjectList::Variables;
     return true;
   }
-  if (w_.VisiblePanel() == PanelFormulas) {
+  if (w_.Views.VisiblePanel() == PanelFormulas) {
     list = TObjectList::Formulas;
     return true;
   }
@@ -243,7 +249,7 @@ void TListEditing::SelectRows(TObjectList list, const std::vector<int>& rows) {
                                             QItemSelectionModel::NoUpdate);
     view->scrollTo(view->model()->index(rows.back(), 0));
   }
-  w_.ListClick(list);
+  w_.Lists.ListClick(list);
 }
 
 void TListEditing::SelectMarks(TObjectList list, const std::vector<char>& marks) {
@@ -262,7 +268,7 @@ void TListEditing::BuildMenus() {
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  QMenu* edit = w_.Menu(TWindowMenu::Edit);
+  QMenu* edit = w_.Menus.Menu(TWindowMenu::Edit);
   edit->addSeparator();
   mitCut = add(
       edit, "Cut", [this] { CutClick(); }, QKeySequence("Ctrl+X"));
@@ -280,12 +286,12 @@ void TListEditing::BuildMenus() {
       edit, "Invert Selection", [this] { InvertSelectionClick(); }, QKeySequence("Ctrl+I"));
   edit->addSeparator();
   mitRestore = add(edit, "Restore Last Valid Values", [this] {
-    if (auto* frame = w_.VariableFrame()) frame->ShowSelection();
+    if (auto* frame = w_.Parts.VariableFrame()) frame->ShowSelection();
   });
-  if (TDependencePanel* dependence = w_.DependencePanel()) dependence->AddEditMenuItems(edit);
-  mitEditOptions = add(edit, "Options...", [this] { w_.OptionsClick(); });
+  if (TDependencePanel* dependence = w_.Parts.DependencePanel()) dependence->AddEditMenuItems(edit);
+  mitEditOptions = add(edit, "Options...", [this] { w_.Files.OptionsClick(); });
   // The graph's Arrange Nodes, with its separator, comes last.
-  if (auto* graph = qobject_cast<TZoziVorPanel*>(w_.PanelPage(PanelZoziVor)))
+  if (auto* graph = w_.Parts.ZoziVorPanel())
     for (QAction* a : {graph->ArrangeSeparator, graph->mitArrange->menuAction()}) {
       edit->removeAction(a);
       edit->addAction(a);
@@ -294,7 +300,7 @@ void TListEditing::BuildMenus() {
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(edit, &QMenu::aboutToShow, this, &TListEditing::UpdateEditMenu);
 
-  popList = new QMenu(&w_.Window());
+  popList = new QMenu(&w_.Host.Window());
   popList->setObjectName("popGroupByColumn");
   popList->addAction(mitCut);
   popList->addAction(mitCopy);
@@ -306,12 +312,12 @@ void TListEditing::BuildMenus() {
   mitSelSameCol =
       add(popList, "Select Same Value", [this] { SelectSameValueClick(clickedColumn_); });
 
-  QMenu* run = w_.Menu(TWindowMenu::Run);
+  QMenu* run = w_.Menus.Menu(TWindowMenu::Run);
   mitTesplore = add(run, "&Tesplore", [this] { LaunchDisplayClick(); });
   mitTesvane = add(run, "Tesvane", [this] { LaunchSensitivityClick(); });
   run->menuAction()->setVisible(true);
 
-  QMenu* help = w_.Menu(TWindowMenu::Help);
+  QMenu* help = w_.Menus.Menu(TWindowMenu::Help);
   QAction* first = help->actions().isEmpty() ? nullptr : help->actions().front();
   mitHelpIndex = new QAction("Tesmira &Help", help);
   mitTutorial = new QAction("&Getting Started Tutorials", help);
@@ -320,21 +326,21 @@ void TListEditing::BuildMenus() {
   mitHelpTopic->setVisible(false);
   help->insertActions(first, {mitHelpIndex, mitTutorial, mitHelpTopic});
   help->insertSeparator(first);
-  w_.Window().addAction(mitHelpTopic);
+  w_.Host.Window().addAction(mitHelpTopic);
   connect(mitHelpIndex, &QAction::triggered, this, &TListEditing::HelpIndexClick);
   connect(mitTutorial, &QAction::triggered, this, &TListEditing::TutorialClick);
   connect(mitHelpTopic, &QAction::triggered, this, &TListEditing::HelpTopicClick);
   // The edit shortcuts act on the lists' panels; elsewhere the text edits keep theirs.
   for (QAction* a : {mitCut, mitCopy, mitPaste, mitSelectAll, mitInvertSelection}) {
-    w_.ListView(TObjectList::Variables)->addAction(a);
-    w_.ListView(TObjectList::Formulas)->addAction(a);
+    w_.Lists.ListView(TObjectList::Variables)->addAction(a);
+    w_.Lists.ListView(TObjectList::Formulas)->addAction(a);
   }
 }
 
 void TListEditing::BuildToolbar(TObjectList list) {
   const bool vars = list == TObjectList::Variables;
   QTableView* view = View(list);
-  QToolBar* bar = w_.ListToolBar(list);
+  QToolBar* bar = w_.Menus.ListToolBar(list);
   if (bar == nullptr) {
     bar = new QToolBar(view->parentWidget());
     bar->setObjectName(vars ? "ToolBar1" : "ToolBar2");
@@ -353,8 +359,9 @@ void TListEditing::BuildToolbar(TObjectList list) {
   butAdd[i] = button(vars ? "butVarAdd" : "butForAdd", "Add",
                      vars ? "Add random variable" : "Add formula/UDF");
   connect(butAdd[i], &QToolButton::clicked, this, [this, list] {
-    if (w_.VisiblePanel() != (list == TObjectList::Variables ? PanelVariables : PanelFormulas))
-      w_.ChangePanel(list == TObjectList::Variables ? PanelVariables : PanelFormulas);
+    if (w_.Views.VisiblePanel() !=
+        (list == TObjectList::Variables ? PanelVariables : PanelFormulas))
+      w_.Views.ChangePanel(list == TObjectList::Variables ? PanelVariables : PanelFormulas);
     AddClick();
   });
   butDelete[i] = button(vars ? "butVarDelete" : "butForDelete", "Delete", "Delete selected");
@@ -394,7 +401,7 @@ void TListEditing::UpdateEditMenu() {
   QWidget* focus = QApplication::focusWidget();
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
   TEditMenuInput in;
-  in.FileOpen = w_.Workbench().FileOpen;
+  in.FileOpen = w_.Host.Workbench().FileOpen;
   in.ListPanel = listPanel;
   in.ListSelection = listPanel && View(list)->selectionModel()->hasSelection();
   in.ListFocused = listPanel && focus != nullptr && IsListView(focus);
@@ -402,7 +409,7 @@ void TListEditing::UpdateEditMenu() {
       listPanel && clip && clip->hasFormat(PrivateClipboardFormat(Kind(list)));
   in.EditFocused = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
   in.ClipboardHasText = clip && clip->hasText();
-  in.VariablesPanel = w_.VisiblePanel() == PanelVariables;
+  in.VariablesPanel = w_.Views.VisiblePanel() == PanelVariables;
   auto* graph = GraphPanel();
   in.GraphPanel = graph != nullptr;
   in.GraphSelection = graph != nullptr && graph->Graph().SelectedIndex >= 0;
@@ -415,8 +422,8 @@ void TListEditing::UpdateEditMenu() {
   // The shortcut reaches the command, which decides; the menu shows the state.
   mitPaste->setEnabled(s.Paste || (listPanel && in.FileOpen));
   mitRestore->setVisible(s.RestoreVisible);
-  if (TDependencePanel* dependence = w_.DependencePanel())
-    dependence->UpdateEditMenuItems(w_.VisiblePanel() == PanelDependence);
+  if (TDependencePanel* dependence = w_.Parts.DependencePanel())
+    dependence->UpdateEditMenuItems(w_.Views.VisiblePanel() == PanelDependence);
 }
 
 // ---- commands -----------------------------------------------------------------------
@@ -427,14 +434,14 @@ void TListEditing::AddClick() {
   const int kind = Kind(list);
   const int type =
       kind == ObjFormula ? 0 : NewVariableType(0, Get_TSMObjectsNumber(ObjRandomVariable));
-  AddObject(w_.Workbench(), kind, type);
+  AddObject(w_.Host.Workbench(), kind, type);
   UpdateEditMenu();
 }
 
 // The ZoziVor panel when it is the one shown.
 TZoziVorPanel* TListEditing::GraphPanel() const {
-  if (w_.VisiblePanel() != PanelZoziVor) return nullptr;
-  return qobject_cast<TZoziVorPanel*>(w_.PanelPage(PanelZoziVor));
+  if (w_.Views.VisiblePanel() != PanelZoziVor) return nullptr;
+  return w_.Parts.ZoziVorPanel();
 }
 
 void TListEditing::DeleteClick(bool withSender) {
@@ -448,9 +455,9 @@ void TListEditing::DeleteClick(bool withSender) {
   const std::vector<int> rows = SelectedRows(list);
   if (rows.empty()) return;
   if (GetHeaderModelType() == 3)
-    SwapListKind(w_.Workbench(), Kind(list), rows);
+    SwapListKind(w_.Host.Workbench(), Kind(list), rows);
   else
-    DeleteObjects(w_.Workbench(), Kind(list), rows, withSender, !withSender);
+    DeleteObjects(w_.Host.Workbench(), Kind(list), rows, withSender, !withSender);
   UpdateEditMenu();
 }
 
@@ -495,7 +502,7 @@ void TListEditing::PasteClick(bool after) {
   if (View(list)->selectionModel()->hasSelection())
     at = (current.isValid() ? current.row() : SelectedRows(list).front()) + (after ? 1 : 0);
   const std::vector<int> rows = PasteClipboardBlock(
-      w_.Workbench(), Kind(list),
+      w_.Host.Workbench(), Kind(list),
       std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), at);
   if (!rows.empty()) SelectRows(list, rows);
   UpdateEditMenu();
@@ -505,7 +512,7 @@ void TListEditing::SelectAllClick() {
   TObjectList list;
   if (!CurrentList(list)) return;
   View(list)->selectAll();
-  w_.ListClick(list);
+  w_.Lists.ListClick(list);
 }
 
 void TListEditing::InvertSelectionClick() {
@@ -583,34 +590,35 @@ void TListEditing::Drop(TObjectList list, int targetRow) {
   QTableView* view = View(list);
   std::vector<char> marks(static_cast<std::size_t>(view->model()->rowCount()), 0);
   for (int r : SelectedRows(list)) marks[static_cast<std::size_t>(r)] = 1;
-  marks = DropOnList(w_.Workbench(), Kind(list), marks, targetRow, sort_[Index(list)].Column >= 1);
+  marks =
+      DropOnList(w_.Host.Workbench(), Kind(list), marks, targetRow, sort_[Index(list)].Column >= 1);
   view->viewport()->update();
   SelectMarks(list, marks);
-  w_.UpdateSaveButton();
+  w_.Views.UpdateSaveButton();
 }
 
 void TListEditing::VerifyDistributionFiles() {
-  CheckDistributionFiles(w_.Workbench(), *this, true,
+  CheckDistributionFiles(w_.Host.Workbench(), *this, true,
                          SelectedRows(TObjectList::Variables).empty()
                              ? -1
                              : SelectedRows(TObjectList::Variables).front());
 }
 
 void TListEditing::VerifyAllClick() {
-  if (CheckFormulaSet(w_.Workbench(), false, w_.VisiblePanel() == PanelFormulas))
-    w_.Workbench().Prompt().Show(TMessageKind::Information, "Formula/UDF check OK.");
+  if (CheckFormulaSet(w_.Host.Workbench(), false, w_.Views.VisiblePanel() == PanelFormulas))
+    w_.Host.Workbench().Prompt().Show(TMessageKind::Information, "Formula/UDF check OK.");
 }
 
 void TListEditing::ShowVariable(int row) {
-  if (w_.VisiblePanel() != PanelVariables) w_.ChangePanel(PanelVariables);
+  if (w_.Views.VisiblePanel() != PanelVariables) w_.Views.ChangePanel(PanelVariables);
   SelectRows(TObjectList::Variables, {row});
 }
 
 bool TListEditing::Browse() {
   const std::vector<int> rows = SelectedRows(TObjectList::Variables);
   if (rows.empty()) return false;
-  const bool chosen = BrowseVariableFile(w_.Workbench(), rows.front());
-  w_.ListView(TObjectList::Variables)->viewport()->update();
+  const bool chosen = BrowseVariableFile(w_.Host.Workbench(), rows.front());
+  w_.Lists.RepaintList(TObjectList::Variables);
   return chosen;
 }
 
@@ -628,7 +636,7 @@ void TListEditing::BatchCreateClick() {
   if (!BatchDialog(name, count, BatchCountLimit())) return;
   count = std::min(count, BatchCountLimit());
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int added = BatchCreateVariables(w_.Workbench(), source, name, count);
+  const int added = BatchCreateVariables(w_.Host.Workbench(), source, name, count);
   QApplication::restoreOverrideCursor();
   const int n = Get_TSMObjectsNumber(ObjRandomVariable);
   std::vector<int> last;
@@ -641,10 +649,10 @@ void TListEditing::CreateFromDistributionFileClick() {
   options.Title = "Open";
   options.Filter = "Distribution files (.dis)|*.dis|All files (*.*)|*.*";
   options.MultiSelect = true;
-  options.InitialFolder = ExtractFileFolder(w_.Workbench().CurrentFileName);
+  options.InitialFolder = ExtractFileFolder(w_.Host.Workbench().CurrentFileName);
   std::vector<std::string> files;
-  if (!w_.Workbench().Chooser().ChooseOpen(options, files) || files.empty()) return;
-  const int added = CreateFromDistributionFiles(w_.Workbench(), files);
+  if (!w_.Host.Workbench().Chooser().ChooseOpen(options, files) || files.empty()) return;
+  const int added = CreateFromDistributionFiles(w_.Host.Workbench(), files);
   const int n = Get_TSMObjectsNumber(ObjRandomVariable);
   std::vector<int> last;
   for (int r = std::max(0, n - added); r < n; ++r) last.push_back(r);
@@ -653,37 +661,40 @@ void TListEditing::CreateFromDistributionFileClick() {
 
 void TListEditing::CreateFromSampleFileClick() {
   if (!SampleFileBatchEnabled()) return;
-  if (BatchCreateFromSampleFile(w_.Workbench(), SampleSelectionDialog) < 0) return;
-  w_.UpdateView(ViewVariables);
+  if (BatchCreateFromSampleFile(w_.Host.Workbench(), SampleSelectionDialog) < 0) return;
+  w_.Views.UpdateView(ViewVariables);
   std::vector<int> all(static_cast<std::size_t>(Get_TSMObjectsNumber(ObjRandomVariable)));
   std::iota(all.begin(), all.end(), 0);
   SelectRows(TObjectList::Variables, all);
 }
 
 void TListEditing::LaunchDisplayClick() {
-  LaunchDisplayProgram(w_.Workbench().Prompt(), *starter_, w_.ProgramDir(),
-                       CurrentSampleFile(w_.Workbench().CurrentFileName));
+  LaunchDisplayProgram(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(),
+                       CurrentSampleFile(w_.Host.Workbench().CurrentFileName));
 }
 
 void TListEditing::LaunchSensitivityClick() {
-  LaunchSensitivityProgram(w_.Workbench().Prompt(), *starter_, w_.ProgramDir(),
-                           CurrentSampleFile(w_.Workbench().CurrentFileName));
+  LaunchSensitivityProgram(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(),
+                           CurrentSampleFile(w_.Host.Workbench().CurrentFileName));
 }
 
 void TListEditing::HelpIndexClick() {
-  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, w_.ProgramDir(), kHelpDocument);
+  LoadHelpDocument(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(), kHelpDocument);
 }
 
-void TListEditing::TutorialClick() { starter_->OpenDocument(w_.ProgramDir() + kTutorialDocument); }
+void TListEditing::TutorialClick() {
+  starter_->OpenDocument(w_.Host.ProgramDir() + kTutorialDocument);
+}
 
 void TListEditing::HelpTopicClick() {
-  const int panel = w_.VisiblePanel();
+  const int panel = w_.Views.VisiblePanel();
   const int id = panel == PanelVariables    ? 10
                  : panel == PanelFormulas   ? 20
                  : panel == PanelDependence ? 30
                  : panel == PanelZoziVor    ? 40
                                             : 1;
-  LoadHelpDocument(w_.Workbench().Prompt(), *starter_, w_.ProgramDir(), ContextHelpTopic(id));
+  LoadHelpDocument(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(),
+                   ContextHelpTopic(id));
 }
 
 void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, int targetKind,
@@ -691,7 +702,7 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
   const int kind = targetKind == 0 ? originKind : targetKind;
   const int number = targetKind == 0 ? originNumber : targetNumber;
   const std::string linked = LinkedFileOf(kind, number);
-  TWorkbench& wb = w_.Workbench();
+  TWorkbench& wb = w_.Host.Workbench();
   // The way back reopens the model's file: a model never saved is saved
   // first, or the linked file is not opened.
   if (!linked.empty() && wb.CurrentFileName.empty()) {
@@ -700,7 +711,7 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
                             ExtractFileName(linked) + " is opened. Save it now?",
                         BtnYesNo) != TAnswer::Yes)
       return;
-    w_.SaveAsClick(true);
+    w_.Files.SaveAsClick(true);
     if (wb.CurrentFileName.empty()) return;
   }
   NavStack.push_back(
@@ -708,33 +719,33 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
   const TNavEntry entry = NavStack.back();
   if (!entry.ReturnFile.empty()) {
     const std::string target = AbsoluteFromModel(linked, "", entry.ReturnFile);
-    w_.OpenGivenFile(target);
+    w_.Files.OpenGivenFile(target);
     // Nothing opened: no way back to remember.
     if (!SameFile(wb.CurrentFileName, target)) {
       NavStack.pop_back();
-      w_.UpdateView(ViewCaption);
+      w_.Views.UpdateView(ViewCaption);
       return;
     }
   }
-  w_.UpdateView(ViewCaption | ViewModelObjects | ViewKeepSelection);
+  w_.Views.UpdateView(ViewCaption | ViewModelObjects | ViewKeepSelection);
   if (originKind != kind)
-    w_.ChangePanel(target == TObjectList::Variables ? PanelVariables : PanelFormulas);
+    w_.Views.ChangePanel(target == TObjectList::Variables ? PanelVariables : PanelFormulas);
   if (const int found = ObjectNumberByName(kind, entry.TargetName); found > 0)
-    w_.SelectListItem(target, found - 1);
+    w_.Lists.SelectListItem(target, found - 1);
 }
 
 void TListEditing::NavigateBack() {
   if (NavStack.empty()) return;
   const TNavEntry entry = NavStack.back();
   NavStack.pop_back();
-  if (!entry.ReturnFile.empty()) w_.OpenGivenFile(entry.ReturnFile);
+  if (!entry.ReturnFile.empty()) w_.Files.OpenGivenFile(entry.ReturnFile);
   const TObjectList list =
       entry.OriginKind == ObjRandomVariable ? TObjectList::Variables : TObjectList::Formulas;
   if (entry.OriginKind != entry.TargetKind)
-    w_.ChangePanel(list == TObjectList::Variables ? PanelVariables : PanelFormulas);
+    w_.Views.ChangePanel(list == TObjectList::Variables ? PanelVariables : PanelFormulas);
   const int found = ObjectNumberByName(entry.OriginKind, entry.OriginName);
-  w_.UpdateView(ViewEnsureSelection);
-  if (found > 0) w_.SelectListItem(list, found - 1);
+  w_.Views.UpdateView(ViewEnsureSelection);
+  if (found > 0) w_.Lists.SelectListItem(list, found - 1);
 }
 
 bool TListEditing::ClearPrivateClipboard() {
@@ -744,8 +755,8 @@ bool TListEditing::ClearPrivateClipboard() {
     const QMimeData* data = clipboard->mimeData();
     if (!data || !data->hasFormat(PrivateClipboardFormat(kind))) continue;
     if (!confirmed &&
-        w_.Workbench().Prompt().Ask(TMessageKind::Confirmation, "Clear clipboard data?",
-                                    BtnYesNo) != TAnswer::Yes)
+        w_.Host.Workbench().Prompt().Ask(TMessageKind::Confirmation, "Clear clipboard data?",
+                                         BtnYesNo) != TAnswer::Yes)
       continue;
     confirmed = true;
     clipboard->clear();
@@ -789,8 +800,8 @@ bool TListEditing::eventFilter(QObject* watched, QEvent* event) {
       if (watched != view->viewport() || mouse->button() != Qt::LeftButton) break;
       pressPos_ = mouse->position().toPoint();
       pressRow_ = view->indexAt(pressPos_).row();
-      if (pressRow_ >= 0 && w_.Workbench().PendingListClick) {
-        w_.Workbench().PendingListClick = false;
+      if (pressRow_ >= 0 && w_.Host.Workbench().PendingListClick) {
+        w_.Host.Workbench().PendingListClick = false;
         pressRow_ = -1;
       }
       // A press on selected items keeps the selection for a drag.

@@ -19,6 +19,7 @@
 #include "list_commands.h"
 #include "main_view.h"
 #include "navigation.h"
+#include "panel_roles.h"
 #include "services.h"
 
 class QAction;
@@ -31,8 +32,28 @@ class QToolButton;
 namespace tesmira::wb {
 
 class TFrmBatch;
-class IPanelHost;
 class TZoziVorPanel;
+class IFileCommands;
+class IHostWindow;
+class IObjectLists;
+class IPanelViews;
+class IWindowMenus;
+class IWindowParts;
+
+// What the list editing uses of the main window, by role (host_*.h).
+struct TListEditingHost {
+  template <
+      PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IFileCommands, IWindowParts>
+          TWindow>
+  TListEditingHost(TWindow& window)
+      : Host(window), Views(window), Lists(window), Menus(window), Files(window), Parts(window) {}
+  IHostWindow& Host;
+  IPanelViews& Views;
+  IObjectLists& Lists;
+  IWindowMenus& Menus;
+  IFileCommands& Files;
+  IWindowParts& Parts;
+};
 
 // The MIME type of the private clipboard format of an object kind (1..7).
 QString PrivateClipboardFormat(int kind);
@@ -55,7 +76,7 @@ class TQtProgramStarter : public IProgramStarter {
 class TListEditing : public QObject, public IVariableEditor {
   Q_OBJECT
  public:
-  explicit TListEditing(IPanelHost& window);
+  explicit TListEditing(const TListEditingHost& window);
   ~TListEditing() override;
 
   // Tests hand in a recording starter; the default starts real programs.
@@ -137,7 +158,7 @@ class TListEditing : public QObject, public IVariableEditor {
   void BuildToolbar(TObjectList list);
   void StartDrag(TObjectList list);
 
-  IPanelHost& w_;
+  TListEditingHost w_;
   // The two lists and their viewports.
   std::array<QPointer<QObject>, 4> views_;
   TQtProgramStarter qtStarter_;

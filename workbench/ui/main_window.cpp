@@ -21,6 +21,7 @@
 #include "buttons_bar.h"
 #include "cp437.h"
 #include "cursors.h"
+#include "dependence_panel.h"
 #include "file_commands.h"
 #include "link_manager.h"
 #include "main_view.h"
@@ -158,10 +159,10 @@ void TFrmTesmiraMain::UpdateView(unsigned mask) {
         } else if (wb_.CurrentFileKind == FileKindOutputFile) {
           ChangePanel(PanelReport);
           if (link_) link_->hide();
-          OpenOutputFile();
+          if (run_) run_->ReportGenerateClick();
         } else if (wb_.CurrentFileKind == FileKindSampleFile) {
           ChangePanel(PanelVariables);
-          SimulateSampleFile();
+          if (run_) run_->SimulateClick();
           if (link_) link_->hide();
         }
         break;
@@ -190,7 +191,7 @@ void TFrmTesmiraMain::UpdateCaption() {
   mnuEdit->setEnabled(wb_.FileOpen && (InputKind(kind) || kind == FileKindOutputFile));
   mnuRun->setEnabled(wb_.FileOpen && (InputKind(kind) || kind == FileKindSampleFile));
   mnuReport->setEnabled(wb_.FileOpen && kind >= FileKindModelFile && kind <= FileKindLegacyModel);
-  if (wb_.FileOpen) SyncDependenceButtons(true);
+  if (wb_.FileOpen) DependencePanel()->SyncDependenceButtons(true);
   const bool input = wb_.FileOpen && InputKind(wb_.CurrentFileKind);
   edModelDescription->setEnabled(input);
   labModelDescriptionLabel->setEnabled(input);
@@ -201,7 +202,7 @@ void TFrmTesmiraMain::UpdateCaption() {
   formButtonsBar->setVisible(lists);
   ShowCaseDescription();
   ViewMenuClick();
-  RunReportMenuClick();
+  if (run_) run_->MenuClick();
   FileMenuClick();
 }
 
@@ -221,8 +222,8 @@ void TFrmTesmiraMain::ShowCaseDescription() {
 
 void TFrmTesmiraMain::ChangePanel(int index) {
   if (index < PanelZoziVor || index > PanelReport) return;
-  if (panel_ == PanelDependence) LeaveDependencePanel();
-  if (index == PanelZoziVor) EnterZoziVorPanel(panel_ != PanelZoziVor);
+  if (panel_ == PanelDependence) DependencePanel()->LeavePanel();
+  if (index == PanelZoziVor && panel_ != PanelZoziVor) UpdateGraph(ViewGraphRebuild);
   if (index == PanelFormulas && wb_.FileOpen && Get_TSMObjectsNumber(ObjFormula) == 0) {
     // The formula panel of a model always shows at least one (empty)
     // formula, selected as Add selects it; the addition is not recorded
@@ -243,7 +244,7 @@ void TFrmTesmiraMain::ChangePanel(int index) {
   else if (index == PanelVariables)
     static_cast<QVBoxLayout*>(panVar_->layout())->addWidget(formButtonsBar);
   stack_->setCurrentWidget(pages_[index] ? pages_[index] : panEmpty_);
-  UpdateMenuItems();
+  DependencePanel()->UpdateMenuItems();
   UpdatePrintItem();
   if (index == PanelVariables) {
     ListClick(TObjectList::Variables);

@@ -13,7 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "panel_host.h"
+#include "host_files.h"
+#include "host_lists.h"
+#include "host_menus.h"
+#include "host_parts.h"
+#include "host_report.h"
+#include "host_views.h"
+#include "host_window.h"
 #include "report_sections.h"
 #include "services.h"
 #include "settings.h"
@@ -60,7 +66,8 @@ QStringList AbsoluteArguments(const QStringList& args);
 QString ApplicationTitle();
 
 // The main window's widgets. They are the window's own (a private base):
-// its panels reach what they need through IPanelHost, and the window tests
+// its panels reach what they need through the window's roles (host_*.h),
+// and the window tests
 // through TFrmTesmiraMain::TestWidgets.
 struct TMainWidgets {
   QTableView* listVar = nullptr;
@@ -95,7 +102,13 @@ struct TMainWidgets {
 
 class TFrmTesmiraMain : public QMainWindow,
                         public IWorkbenchUi,
-                        public IPanelHost,
+                        public IHostWindow,
+                        public IPanelViews,
+                        public IObjectLists,
+                        public IWindowMenus,
+                        public IReportPane,
+                        public IFileCommands,
+                        public IWindowParts,
                         private TMainWidgets {
   Q_OBJECT
  public:
@@ -190,18 +203,20 @@ class TFrmTesmiraMain : public QMainWindow,
   IDependenceTree& DependenceTree() override;
   std::vector<void*> MatrixNodes() override;
 
-  // IPanelHost (main_window_parts.cpp)
+  // The panels' roles (main_window_parts.cpp)
   QWidget& Window() override { return *this; }
   const std::string& ProgramDir() const override { return ProgramFolder; }
   QTableView* ListView(TObjectList list) const override { return ListOf(list); }
   QListView* NamesView(TObjectList list) const override;
+  void RepaintList(TObjectList list) override;
+  bool IsListView(TObjectList list, const QWidget* widget) const override;
   QToolBar* ListToolBar(TObjectList list) const override;
   QMenu* Menu(TWindowMenu menu) const override;
   void AddBeforeRecentFiles(QAction* action) override;
   QAction* Tool(TWindowTool tool) const override;
   TReportPane ReportPane() override;
   TListEditing* ListEditing() const override { return editing_; }
-  TRunCommands* RunCommands() const override { return run_; }
+  TRunCommands* RunCommands() const { return run_; }
   TFormula* FormulaFrame() const override { return formulaFrame_; }
   TRandomVariablesForm* VariableFrame() const override { return variableFrame_; }
   TButtonsBar* ButtonsBar() const override;
@@ -209,28 +224,21 @@ class TFrmTesmiraMain : public QMainWindow,
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).
   void SetPanelPage(int index, QWidget* page);
-  QWidget* PanelPage(int index) const override;
+  QWidget* PanelPage(int index) const;
 
   // ---- pieces that later commands fill, each in its own source file ----
   // main_window_dependence.cpp: the Dependence menu and panel.
   void BuildDependence();       // at creation: mnuDependence, the panel's page
   void UpdateDependenceView();  // UpdateView 0x010
-  void SyncDependenceButtons(bool keepMatrixCheck);
-  void UpdateMenuItems();                     // the Dependence menu's enabling
-  void LeaveDependencePanel();                // ChangePanel, the dependence panel was visible
-  void EnterDependencePanel();                // ChangePanel to the dependence panel
-  void ResetDependenceAfterLoad(bool isNew);  // ResetAfterLoad: grid, structure, buttons
+  void EnterDependencePanel();  // ChangePanel to the dependence panel
   TDependencePanel* DependencePanel() const override;
   // main_window_run.cpp: the Run and Report menus.
-  void BuildRunAndReport();   // at creation: mnuRun, mnuReport, toolRun, toolRep
-  void RunReportMenuClick();  // UpdateView 0x001: the two menus' item enabling
-  void OpenOutputFile();      // UpdateView 0x100 for an output file: Report > Generate
-  void SimulateSampleFile();  // UpdateView 0x100 for a sample file: Run > Simulate
+  void BuildRunAndReport();  // at creation: mnuRun, mnuReport, toolRun, toolRep
   // main_window_zozivor.cpp: the ZoziVor graph panel.
-  void BuildZoziVor();                     // at creation: the panel's page
-  void UpdateGraph(unsigned mask);         // UpdateView 0x400 / 0x200
-  void EnterZoziVorPanel(bool fromOther);  // ChangePanel to the ZoziVor panel
-  void ResetGraphAfterLoad(bool loaded);   // graph cleared; a loaded file's layout read
+  void BuildZoziVor();                    // at creation: the panel's page
+  void UpdateGraph(unsigned mask);        // UpdateView 0x400 / 0x200
+  void ResetGraphAfterLoad(bool loaded);  // graph cleared; a loaded file's layout read
+  TZoziVorPanel* ZoziVorPanel() const override;
   // main_window_help.cpp: private clipboard formats and context help.
   void BuildHelpAndClipboard();  // at creation: formats, Help menu items
   bool ClearPrivateClipboard();  // before the window closes; false keeps it open
@@ -299,7 +307,7 @@ class TFrmTesmiraMain : public QMainWindow,
   std::array<QWidget*, 5> pages_{};  // by panel index
   TObjectListModel *varModel_ = nullptr, *forModel_ = nullptr;
   TFrmLink* link_ = nullptr;
-  // The parts the panels reach through IPanelHost, made in the constructor.
+  // The parts the panels reach through IWindowParts, made in the constructor.
   TListEditing* editing_ = nullptr;
   TRunCommands* run_ = nullptr;
   TFormula* formulaFrame_ = nullptr;

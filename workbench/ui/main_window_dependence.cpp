@@ -81,34 +81,11 @@ void TFrmTesmiraMain::UpdateDependenceView() {
   panel->FillDependenceView();
 }
 
-void TFrmTesmiraMain::SyncDependenceButtons(bool keepMatrixCheck) {
-  DependencePanel()->SyncDependenceButtons(keepMatrixCheck);
-}
-
-void TFrmTesmiraMain::UpdateMenuItems() { DependencePanel()->UpdateMenuItems(); }
-
 void TFrmTesmiraMain::RebuildUserVineLevels() { DependencePanel()->RebuildUserVine(); }
-
-void TFrmTesmiraMain::LeaveDependencePanel() {
-  TDependencePanel* panel = DependencePanel();
-  panel->OnEdtDepRankExit();
-  panel->slider->hide();
-}
 
 void TFrmTesmiraMain::EnterDependencePanel() {
   UpdateDependenceView();
   DependencePanel()->treeDepends->setFocus();
-}
-
-void TFrmTesmiraMain::ResetDependenceAfterLoad(bool) {
-  TDependencePanel* panel = DependencePanel();
-  panel->ForgetLastRoots();
-  panel->gridModel->SetMembers({});
-  // The address names cells of the model that was there before.
-  panel->labDepMxAdress->setText("(mis, dis)");
-  SetCurrentDependenceStructureRoot(nullptr, nullptr);
-  GetNextDepStructure();
-  panel->SyncDependenceButtons(false);
 }
 
 bool TFrmTesmiraMain::DependenceTreeButtonDown() {

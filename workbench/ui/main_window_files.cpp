@@ -9,6 +9,7 @@
 #include <QTextEdit>
 
 #include "dependence_menu.h"
+#include "dependence_panel.h"
 #include "file_commands.h"
 #include "link_manager.h"
 #include "main_view.h"
@@ -84,7 +85,7 @@ void TFrmTesmiraMain::ResetAfterLoad(bool loaded, bool isNew) {
     ResetGraphAfterLoad(loaded);
     wb_.Undo.ClearHistory();
   }
-  ResetDependenceAfterLoad(isNew);
+  DependencePanel()->ResetAfterLoad();
   UpdateView(ViewAfterLoad);
   EditMenuClick();
 }

@@ -11,7 +11,7 @@ namespace tesmira::wb {
 
 void TFrmTesmiraMain::BuildHelpAndClipboard() {
   editing_ = new TListEditing(*this);
-  edInplace = new TInplaceNameEditor(*this);
+  edInplace = new TInplaceNameEditor(this);
   variableFrame_ = InstallVariableFrame(*this);
   formulaFrame_ = InstallFormulaFrame(*this);
 }

@@ -1,5 +1,5 @@
-// The main window as its panels' host: the lists, menus, toolbar places
-// and report pane by their roles.
+// The main window in its panels' roles (host_*.h): the lists, menus,
+// toolbar places and report pane.
 #include <QAction>
 #include <QListView>
 #include <QMenu>
@@ -13,6 +13,14 @@ namespace tesmira::wb {
 
 QListView* TFrmTesmiraMain::NamesView(TObjectList list) const {
   return list == TObjectList::Variables ? listVarNames : listForNames;
+}
+
+void TFrmTesmiraMain::RepaintList(TObjectList list) {
+  if (QTableView* view = ListOf(list)) view->viewport()->update();
+}
+
+bool TFrmTesmiraMain::IsListView(TObjectList list, const QWidget* widget) const {
+  return widget != nullptr && (widget == ListOf(list) || widget == NamesView(list));
 }
 
 QToolBar* TFrmTesmiraMain::ListToolBar(TObjectList list) const {

@@ -4,13 +4,9 @@
 
 namespace tesmira::wb {
 
-namespace {
-
-TZoziVorPanel* GraphPanel(const TFrmTesmiraMain& window) {
-  return qobject_cast<TZoziVorPanel*>(window.PanelPage(PanelZoziVor));
+TZoziVorPanel* TFrmTesmiraMain::ZoziVorPanel() const {
+  return qobject_cast<TZoziVorPanel*>(PanelPage(PanelZoziVor));
 }
-
-}  // namespace
 
 void TFrmTesmiraMain::BuildZoziVor() {
   auto* panel = new TZoziVorPanel(*this);
@@ -22,23 +18,11 @@ void TFrmTesmiraMain::BuildZoziVor() {
 }
 
 void TFrmTesmiraMain::UpdateGraph(unsigned mask) {
-  if (TZoziVorPanel* panel = GraphPanel(*this)) panel->UpdateGraph(mask);
-}
-
-void TFrmTesmiraMain::EnterZoziVorPanel(bool fromOther) {
-  if (TZoziVorPanel* panel = GraphPanel(*this); panel && fromOther)
-    panel->UpdateGraph(ViewGraphRebuild);
+  if (TZoziVorPanel* panel = ZoziVorPanel()) panel->UpdateGraph(mask);
 }
 
 void TFrmTesmiraMain::ResetGraphAfterLoad(bool loaded) {
-  TZoziVorPanel* panel = GraphPanel(*this);
-  if (panel == nullptr) return;
-  TGraph& graph = panel->Graph();
-  graph.Clear();
-  std::string why;
-  if (loaded && !graph.LoadLayout(wb_.CurrentFileName, &why) && !why.empty())
-    wb_.Prompt().Show(TMessageKind::Warning, why);
-  if (!loaded) graph.UpdateScrollBars();
+  if (TZoziVorPanel* panel = ZoziVorPanel()) panel->ResetAfterLoad(loaded);
 }
 
 }  // namespace tesmira::wb

@@ -21,10 +21,16 @@
 #include "dependence_fill.h"
 #include "dependence_panel.h"
 #include "hand_over_windows.h"
+#include "host_files.h"
+#include "host_lists.h"
+#include "host_menus.h"
+#include "host_parts.h"
+#include "host_report.h"
+#include "host_views.h"
+#include "host_window.h"
 #include "ini_file.h"
 #include "list_editing.h"
 #include "model_helpers.h"
-#include "panel_host.h"
 #include "report_dialog.h"
 #include "report_printer.h"
 #include "rtf_reader.h"
@@ -129,13 +135,13 @@ void TTextEditReportTarget::SetCaret(int64_t position) {
 
 // ---- the commands ----------------------------------------------------------------------
 
-TRunCommands::TRunCommands(IPanelHost& window, TWorkbench& wb, QString settingsPath)
-    : QObject(&window.Window()),
+TRunCommands::TRunCommands(const TRunCommandsHost& window, TWorkbench& wb, QString settingsPath)
+    : QObject(&window.Host.Window()),
       Starter(std::make_unique<TQtProgramStarter>()),
       w_(window),
       wb_(wb),
       settingsPath_(std::move(settingsPath)),
-      handOver_(std::make_unique<TPellianWindows>(window.Window())) {
+      handOver_(std::make_unique<TPellianWindows>(window.Host.Window())) {
   setObjectName("RunCommands");
   if (!settingsPath_.isEmpty()) {
     common::TIniFile ini(settingsPath_.toStdString());
@@ -162,7 +168,7 @@ void TRunCommands::Build() {
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  QMenu* run = w_.Menu(TWindowMenu::Run);
+  QMenu* run = w_.Menus.Menu(TWindowMenu::Run);
   // Simulate heads the menu; the sibling programs' items are the list
   // editing's.
   QAction* first = run->actions().isEmpty() ? nullptr : run->actions().front();
@@ -174,26 +180,26 @@ void TRunCommands::Build() {
   run->menuAction()->setVisible(true);
   connect(run, &QMenu::aboutToShow, this, [this] { MenuClick(); });
 
-  QMenu* rep = w_.Menu(TWindowMenu::Report);
+  QMenu* rep = w_.Menus.Menu(TWindowMenu::Report);
   mitReportGen = add(rep, "Generate...", [this] { ReportGenerateClick(); });
   mitReportView = add(rep, "&View", [this] { ReportViewClick(); });
   rep->addSeparator();
   mitReportPrint = add(rep, "Print", [this] { PrintClick(false); });
-  mitReportSaveAs = add(rep, "Save As", [this] { w_.SaveAsClick(); });
+  mitReportSaveAs = add(rep, "Save As", [this] { w_.Files.SaveAsClick(); });
   rep->menuAction()->setVisible(true);
   connect(rep, &QMenu::aboutToShow, this, [this] { MenuClick(); });
 
-  mitModelRun = add(w_.Menu(TWindowMenu::Model), "Run", [this] { SimulateClick(); });
+  mitModelRun = add(w_.Menus.Menu(TWindowMenu::Model), "Run", [this] { SimulateClick(); });
   // File > Print... comes before the recent files.
   mitFilePrint = new QAction("Print...", this);
   mitFilePrint->setObjectName("mitFilePrint");
-  mitFilePrint->setEnabled(w_.VisiblePanel() == PanelReport);
+  mitFilePrint->setEnabled(w_.Views.VisiblePanel() == PanelReport);
   mitFilePrint->setShortcut(QKeySequence("Ctrl+P"));
   connect(mitFilePrint, &QAction::triggered, this, [this] { PrintClick(false); });
-  w_.AddBeforeRecentFiles(mitFilePrint);
+  w_.Menus.AddBeforeRecentFiles(mitFilePrint);
 
   // The belief-net items of the Dependence menu.
-  QMenu* dep = w_.Menu(TWindowMenu::Dependence);
+  QMenu* dep = w_.Menus.Menu(TWindowMenu::Dependence);
   QMenu* addNew = nullptr;
   QMenu* exportMenu = nullptr;
   for (QAction* a : dep->actions())
@@ -209,18 +215,19 @@ void TRunCommands::Build() {
 
   // The toolbar's places for Simulate and the report view (checkable: shown
   // pressed while the report panel is shown) take their commands.
-  connect(w_.Tool(TWindowTool::Run), &QAction::triggered, this, [this] { SimulateClick(); });
-  w_.Tool(TWindowTool::Run)->setObjectName("toolRun");
-  w_.Tool(TWindowTool::Run)->setVisible(true);
-  connect(w_.Tool(TWindowTool::Report), &QAction::triggered, this, [this] { ReportViewClick(); });
-  w_.Tool(TWindowTool::Report)->setObjectName("toolRep");
-  w_.Tool(TWindowTool::Report)->setVisible(true);
-  w_.Tool(TWindowTool::Report)->setEnabled(false);
+  connect(w_.Menus.Tool(TWindowTool::Run), &QAction::triggered, this, [this] { SimulateClick(); });
+  w_.Menus.Tool(TWindowTool::Run)->setObjectName("toolRun");
+  w_.Menus.Tool(TWindowTool::Run)->setVisible(true);
+  connect(w_.Menus.Tool(TWindowTool::Report), &QAction::triggered, this,
+          [this] { ReportViewClick(); });
+  w_.Menus.Tool(TWindowTool::Report)->setObjectName("toolRep");
+  w_.Menus.Tool(TWindowTool::Report)->setVisible(true);
+  w_.Menus.Tool(TWindowTool::Report)->setEnabled(false);
   BuildReportPopup();
 }
 
 void TRunCommands::BuildReportPopup() {
-  QTextEdit* pane = w_.ReportPane().Pane;
+  QTextEdit* pane = w_.Report.ReportPane().Pane;
   popRichReport = new QMenu(pane);
   popRichReport->setObjectName("popRichReport");
   auto add = [this, pane](const QString& text, auto slot, const QKeySequence& key = {}) {
@@ -258,28 +265,28 @@ void TRunCommands::MenuClick() {
   mitSimulate->setEnabled(wb_.FileOpen);
   mitModelRun->setEnabled(wb_.FileOpen);
   mitNewBbn->setEnabled(wb_.FileOpen && kind != FileKindSampleFile);
-  w_.Tool(TWindowTool::Run)
-      ->setEnabled(mitSimulate->isEnabled() && w_.Menu(TWindowMenu::Run)->isEnabled());
+  w_.Menus.Tool(TWindowTool::Run)
+      ->setEnabled(mitSimulate->isEnabled() && w_.Menus.Menu(TWindowMenu::Run)->isEnabled());
   mitReportGen->setEnabled(kind == FileKindOutputFile || wb_.ReportAvailable);
-  const bool reportPanel = w_.VisiblePanel() == PanelReport;
+  const bool reportPanel = w_.Views.VisiblePanel() == PanelReport;
   mitReportPrint->setEnabled(reportPanel);
   mitReportSaveAs->setEnabled(reportPanel);
   // A generated report (of a run or of an opened output file) can be viewed.
-  const bool viewable = wb_.ReportAvailable || *w_.ReportPane().Tag != TReportTag::Empty;
+  const bool viewable = wb_.ReportAvailable || *w_.Report.ReportPane().Tag != TReportTag::Empty;
   mitReportView->setEnabled(viewable);
-  w_.Tool(TWindowTool::Report)->setEnabled(viewable);
+  w_.Menus.Tool(TWindowTool::Report)->setEnabled(viewable);
 }
 
 TFrmSimulation& TRunCommands::SimulationDialog() {
   if (!simulation_) {
-    simulation_ = new TFrmSimulation(wb_, &w_.Window(), settingsPath_, &w_.Window());
+    simulation_ = new TFrmSimulation(wb_, &w_.Host.Window(), settingsPath_, &w_.Host.Window());
     simulation_->Launch = [this](TSiblingProgram program, const std::string& file) {
       if (program == TSiblingProgram::Display)
-        LaunchDisplayProgram(wb_.Prompt(), *Starter, w_.ProgramDir(), file);
+        LaunchDisplayProgram(wb_.Prompt(), *Starter, w_.Host.ProgramDir(), file);
       else if (program == TSiblingProgram::Sensitivity)
-        LaunchSensitivityProgram(wb_.Prompt(), *Starter, w_.ProgramDir(), file);
+        LaunchSensitivityProgram(wb_.Prompt(), *Starter, w_.Host.ProgramDir(), file);
       else
-        LaunchProbabilisticInversion(wb_.Prompt(), *Starter, w_.ProgramDir(), file);
+        LaunchProbabilisticInversion(wb_.Prompt(), *Starter, w_.Host.ProgramDir(), file);
     };
   }
   return *simulation_;
@@ -287,9 +294,9 @@ TFrmSimulation& TRunCommands::SimulationDialog() {
 
 TFrmReport& TRunCommands::ReportDialog() {
   if (!report_) {
-    report_ = new TFrmReport(wb_, Sections, &w_.Window());
+    report_ = new TFrmReport(wb_, Sections, &w_.Host.Window());
     report_->Generate = [this](TReportFormat format) {
-      const TReportPane pane = w_.ReportPane();
+      const TReportPane pane = w_.Report.ReportPane();
       TPanelReportTarget target(pane.Pane, pane.Stream);
       TReportContext ctx;
       ctx.sections = &Sections;
@@ -316,7 +323,7 @@ TFrmReport& TRunCommands::ReportDialog() {
         return;
       } catch (...) {
         MenuClick();
-        w_.ChangePanel(PanelReport);
+        w_.Views.ChangePanel(PanelReport);
         throw;
       }
       *pane.Tag = ReportTagOf(format);
@@ -324,7 +331,7 @@ TFrmReport& TRunCommands::ReportDialog() {
       // Only a full RTF report is kept as its bytes: the others may be edited.
       pane.Pane->setReadOnly(format == TReportFormat::Rtf);
       MenuClick();
-      w_.ChangePanel(PanelReport);
+      w_.Views.ChangePanel(PanelReport);
       if (format == TReportFormat::OfficeDocument && !opened)
         wb_.Prompt().Show(TMessageKind::Warning,
                           "No application could open the report document " + document + ".");
@@ -347,7 +354,7 @@ std::string TRunCommands::ConvertWithProgress(const std::string& rtf) {
   // Cancel ends the conversion.
   QWidget* owner = QApplication::activeModalWidget();
   QProgressDialog progress("Converting the report with the word processor...", "Cancel", 0, 0,
-                           owner ? owner : &w_.Window());
+                           owner ? owner : &w_.Host.Window());
   progress.setObjectName("ConversionProgress");
   progress.setWindowTitle("Report");
   progress.setWindowModality(Qt::WindowModal);
@@ -379,23 +386,23 @@ void TRunCommands::ReportGenerateClick() {
 }
 
 void TRunCommands::ReportViewClick() {
-  if (!wb_.ReportAvailable && *w_.ReportPane().Tag == TReportTag::Empty) return;
-  w_.ChangePanel(PanelReport);
+  if (!wb_.ReportAvailable && *w_.Report.ReportPane().Tag == TReportTag::Empty) return;
+  w_.Views.ChangePanel(PanelReport);
 }
 
 void TRunCommands::PrintClick(bool fromPane) {
-  if (!fromPane && w_.VisiblePanel() != PanelReport) return;
+  if (!fromPane && w_.Views.VisiblePanel() != PanelReport) return;
   const QString title = "Tesmira data report for the " +
                         QString::fromStdString(ExtractFileName(wb_.CurrentFileName)) + " model";
   QPrinter printer;
   if (ChoosePrinter) {
     if (!ChoosePrinter(printer)) return;
   } else {
-    QPrintDialog dialog(&printer, &w_.Window());
+    QPrintDialog dialog(&printer, &w_.Host.Window());
     dialog.setOptions({});
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  const TReportPane pane = w_.ReportPane();
+  const TReportPane pane = w_.Report.ReportPane();
   if (*pane.Tag == TReportTag::PlainText)
     PrintPlainReport(pane.Pane->toPlainText(), pane.Pane->font(), printer, title);
   else if (!pane.Stream->empty()) {
@@ -418,24 +425,24 @@ void TRunCommands::ClearUserDefinedQuantiles() {
 }
 
 bool TRunCommands::CheckDistributionFiles() {
-  auto* editing = w_.ListEditing();
+  auto* editing = w_.Parts.ListEditing();
   return editing == nullptr || wb::CheckDistributionFiles(wb_, *editing, false, -1);
 }
 
 bool TRunCommands::CurrentMatrixIncomplete() { return !CheckMatrixCells(MatrixMembers(), false); }
 
 void TRunCommands::UncheckMatrixView() {
-  TDependencePanel* panel = w_.DependencePanel();
+  TDependencePanel* panel = w_.Parts.DependencePanel();
   if (panel && panel->ShowMatrixCheckBox->isEnabled()) panel->ShowMatrixCheckBox->setChecked(false);
 }
 
-bool TRunCommands::FormulasPanelVisible() { return w_.VisiblePanel() == PanelFormulas; }
+bool TRunCommands::FormulasPanelVisible() { return w_.Views.VisiblePanel() == PanelFormulas; }
 
-void TRunCommands::ShowVariablesPanel() { w_.ChangePanel(PanelVariables); }
+void TRunCommands::ShowVariablesPanel() { w_.Views.ChangePanel(PanelVariables); }
 
-void TRunCommands::SaveModelAs() { w_.SaveAsClick(true); }
+void TRunCommands::SaveModelAs() { w_.Files.SaveAsClick(true); }
 
-bool TRunCommands::ConfirmDiscardReport() { return w_.ConfirmDiscardReport(true, false); }
+bool TRunCommands::ConfirmDiscardReport() { return w_.Files.ConfirmDiscardReport(true, false); }
 
 int TRunCommands::ShowSimulationDialog() {
   TFrmSimulation& d = SimulationDialog();
@@ -444,23 +451,20 @@ int TRunCommands::ShowSimulationDialog() {
   return d.exec();
 }
 
-void TRunCommands::RepaintVariableList() {
-  if (w_.ListView(TObjectList::Variables) && w_.ListView(TObjectList::Variables)->isVisible())
-    w_.ListView(TObjectList::Variables)->viewport()->update();
-}
+void TRunCommands::RepaintVariableList() { w_.Lists.RepaintList(TObjectList::Variables); }
 
 void TRunCommands::AddEmptyFormulaIfNeeded() {
-  if (w_.VisiblePanel() != PanelFormulas || Get_TSMObjectsNumber(ObjFormula) > 0) return;
+  if (w_.Views.VisiblePanel() != PanelFormulas || Get_TSMObjectsNumber(ObjFormula) > 0) return;
   TUdf udf;
   std::memset(&udf, 0, sizeof udf);
   SetShortString(udf.name, UniqueObjectName("F", 6));
-  if (Create_TSMObject(ObjFormula, &udf) > 0) w_.UpdateView(ViewFormulas);
+  if (Create_TSMObject(ObjFormula, &udf) > 0) w_.Views.UpdateView(ViewFormulas);
 }
 
 bool TRunCommands::RunForBeliefNet() { return SimulationDialog().RunForBeliefNet(); }
 
 bool TRunCommands::LaunchBeliefNet(const std::string& file, bool useExisting) {
-  return LaunchPellian(w_.ProgramDir().c_str(), file.c_str(), useExisting);
+  return LaunchPellian(w_.Host.ProgramDir().c_str(), file.c_str(), useExisting);
 }
 
 }  // namespace tesmira::wb

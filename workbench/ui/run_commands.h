@@ -11,6 +11,7 @@
 
 #include "launchers.h"
 #include "office_writer.h"
+#include "panel_roles.h"
 #include "report_sections.h"
 #include "report_writer.h"
 #include "simulate_command.h"
@@ -23,7 +24,36 @@ class QTextEdit;
 
 namespace tesmira::wb {
 
-class IPanelHost;
+class IFileCommands;
+class IHostWindow;
+class IObjectLists;
+class IPanelViews;
+class IReportPane;
+class IWindowMenus;
+class IWindowParts;
+
+// What the run commands use of the main window, by role (host_*.h).
+struct TRunCommandsHost {
+  template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IReportPane,
+                       IFileCommands, IWindowParts>
+                TWindow>
+  TRunCommandsHost(TWindow& window)
+      : Host(window),
+        Views(window),
+        Lists(window),
+        Menus(window),
+        Report(window),
+        Files(window),
+        Parts(window) {}
+  IHostWindow& Host;
+  IPanelViews& Views;
+  IObjectLists& Lists;
+  IWindowMenus& Menus;
+  IReportPane& Report;
+  IFileCommands& Files;
+  IWindowParts& Parts;
+};
+
 class TFrmSimulation;
 class TFrmReport;
 class TPellianWindows;
@@ -67,7 +97,7 @@ class TTextEditReportTarget : public IReportTarget {
 class TRunCommands : public QObject, public ISimulateHost {
   Q_OBJECT
  public:
-  TRunCommands(IPanelHost& window, TWorkbench& wb, QString settingsPath);
+  TRunCommands(const TRunCommandsHost& window, TWorkbench& wb, QString settingsPath);
   ~TRunCommands() override;
 
   TRepSections Sections;
@@ -125,7 +155,7 @@ class TRunCommands : public QObject, public ISimulateHost {
   // dialog with Cancel.
   std::string ConvertWithProgress(const std::string& rtf);
 
-  IPanelHost& w_;
+  TRunCommandsHost w_;
   TWorkbench& wb_;
   QString settingsPath_;
   // The dialogs, made on first use, open over the main window: it is their

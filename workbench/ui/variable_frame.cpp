@@ -19,9 +19,11 @@
 #include "buttons_bar.h"
 #include "cp437.h"
 #include "elide_text.h"
+#include "host_lists.h"
+#include "host_parts.h"
+#include "host_window.h"
 #include "list_commands.h"
 #include "list_editing.h"
-#include "panel_host.h"
 #include "random_paint.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -44,7 +46,7 @@ void Colour(QWidget* w, int colour) {
 
 }  // namespace
 
-TRandomVariablesForm::TRandomVariablesForm(IPanelHost& window, QWidget* parent)
+TRandomVariablesForm::TRandomVariablesForm(const TVariableFrameHost& window, QWidget* parent)
     : QFrame(parent), w_(window) {
   setObjectName("RandomVariablesForm");
   auto* box = new QVBoxLayout(this);
@@ -159,14 +161,15 @@ bool TRandomVariablesForm::eventFilter(QObject* watched, QEvent* event) {
 
 std::vector<int> TRandomVariablesForm::SelectedRows() const {
   std::vector<int> rows;
-  for (const QModelIndex& i : w_.ListView(TObjectList::Variables)->selectionModel()->selectedRows())
+  for (const QModelIndex& i :
+       w_.Lists.ListView(TObjectList::Variables)->selectionModel()->selectedRows())
     rows.push_back(i.row());
   std::sort(rows.begin(), rows.end());
   return rows;
 }
 
 int TRandomVariablesForm::Current() const {
-  const QModelIndex i = w_.ListView(TObjectList::Variables)->selectionModel()->currentIndex();
+  const QModelIndex i = w_.Lists.ListView(TObjectList::Variables)->selectionModel()->currentIndex();
   return i.isValid() ? i.row() : -1;
 }
 
@@ -188,11 +191,11 @@ void TRandomVariablesForm::ElideMessage() {
 void TRandomVariablesForm::ShowSelection() {
   busy_ = true;
   const std::vector<int> rows = SelectedRows();
-  const TVariableView v = Core.Show(w_.Workbench().CurrentFileName, rows, Current(), RowsFit);
+  const TVariableView v = Core.Show(w_.Host.Workbench().CurrentFileName, rows, Current(), RowsFit);
   setEnabled(v.Enabled);
   lab7of9->setText(QString::fromStdString(
       CounterCaption(static_cast<int>(rows.size()), rows.empty() ? -1 : rows.front(),
-                     w_.ListView(TObjectList::Variables)->model()->rowCount())));
+                     w_.Lists.ListView(TObjectList::Variables)->model()->rowCount())));
   ShowMessage(QString::fromStdString(v.Message), v.MessageRed);
   Colour(edVarName, 0);
   edVarName->setText(QString::fromStdString(v.Name));
@@ -232,7 +235,7 @@ void TRandomVariablesForm::ShowSelection() {
   plotShown_ = v.Enabled && !v.HideGrid && !v.Discrete && rows.size() == 1;
   {
     // Back to where a jump to this variable's definition started.
-    const auto* editing = w_.ListEditing();
+    const auto* editing = w_.Parts.ListEditing();
     const TNavEntry* top =
         editing && !editing->NavStack.empty() ? &editing->NavStack.back() : nullptr;
     const bool one = rows.size() == 1;
@@ -244,7 +247,7 @@ void TRandomVariablesForm::ShowSelection() {
     b.Edit = v.Linked && one;
     b.Reset = !v.Linked && one;
     b.Delete = !v.Linked;
-    if (auto* bar = w_.ButtonsBar()) bar->Refresh();
+    if (auto* bar = w_.Parts.ButtonsBar()) bar->Refresh();
   }
   busy_ = false;
   FrameResize();
@@ -311,7 +314,7 @@ void TRandomVariablesForm::TabHelpChange(int) {
 }
 
 void TRandomVariablesForm::ApplySettings() {
-  const TWorkbenchSettings& st = w_.Settings();
+  const TWorkbenchSettings& st = w_.Host.Settings();
   SetFrameWidth(this, st.VarList.Split);
   settingsApplied_ = true;
   tabHelp->setCurrentIndex(std::clamp(st.ShowPlot, 0, 1));
@@ -320,7 +323,7 @@ void TRandomVariablesForm::ApplySettings() {
 
 void TRandomVariablesForm::StoreSettings() {
   if (!settingsApplied_) return;
-  TWorkbenchSettings& st = w_.MutableSettings();
+  TWorkbenchSettings& st = w_.Host.MutableSettings();
   st.VarList.Split = width();
   st.ShowPlot = tabHelp->currentIndex();
 }
@@ -344,15 +347,15 @@ void TRandomVariablesForm::resizeEvent(QResizeEvent* event) {
 void TRandomVariablesForm::DistributionChanged(int index) {
   if (busy_) return;
   const int type = DistributionOfIndex(index);
-  if (!Core.ChangeType(w_.Workbench(), SelectedRows(), type, false)) return;
-  w_.ListView(TObjectList::Variables)->viewport()->update();
+  if (!Core.ChangeType(w_.Host.Workbench(), SelectedRows(), type, false)) return;
+  w_.Lists.RepaintList(TObjectList::Variables);
   ShowSelection();
-  if (Core.FileMissing(w_.Workbench().CurrentFileName)) BrowseClick();
+  if (Core.FileMissing(w_.Host.Workbench().CurrentFileName)) BrowseClick();
 }
 
 void TRandomVariablesForm::ResetClick() {
-  Core.Reset(w_.Workbench(), SelectedRows());
-  w_.ListView(TObjectList::Variables)->viewport()->update();
+  Core.Reset(w_.Host.Workbench(), SelectedRows());
+  w_.Lists.RepaintList(TObjectList::Variables);
   ShowSelection();
 }
 
@@ -360,12 +363,12 @@ void TRandomVariablesForm::WarnInvalidColumn(int c) {
   QWidget* focus = QApplication::focusWidget();
   if (focus == nullptr || isAncestorOf(focus) || focus->objectName() == "butDel") return;
   // The press that took the focus shows the pressed variable, not a drag.
-  if (focus == w_.ListView(TObjectList::Variables) || focus == w_.NamesView(TObjectList::Variables))
-    w_.Workbench().PendingListClick = true;
-  w_.Workbench().Prompt().Show(TMessageKind::Warning,
-                               "The data for the variable \"" + edVarName->text().toStdString() +
-                                   "\" in the " + Core.ColumnName(c + 1) +
-                                   " column is invalid and will be ignored!");
+  if (w_.Lists.IsListView(TObjectList::Variables, focus))
+    w_.Host.Workbench().PendingListClick = true;
+  w_.Host.Workbench().Prompt().Show(
+      TMessageKind::Warning, "The data for the variable \"" + edVarName->text().toStdString() +
+                                 "\" in the " + Core.ColumnName(c + 1) +
+                                 " column is invalid and will be ignored!");
 }
 
 bool TRandomVariablesForm::UpdateColumnClick(int column, bool fromEdit) {
@@ -373,8 +376,8 @@ bool TRandomVariablesForm::UpdateColumnClick(int column, bool fromEdit) {
   for (int r = 0; r < 20 && cells[column - 1][r]->isVisible(); ++r)
     texts.push_back(cells[column - 1][r]->text().toStdString());
   std::string message;
-  if (Core.UpdateColumn(w_.Workbench(), SelectedRows(), column, texts, fromEdit, message)) {
-    w_.ListView(TObjectList::Variables)->viewport()->update();
+  if (Core.UpdateColumn(w_.Host.Workbench(), SelectedRows(), column, texts, fromEdit, message)) {
+    w_.Lists.RepaintList(TObjectList::Variables);
     ShowSelection();
     return true;
   }
@@ -396,14 +399,14 @@ void TRandomVariablesForm::NameExit() {
     edVarName->setModified(false);
     return;
   }
-  const int result = Core.Rename(w_.Workbench(), edVarName->text().toStdString(), message);
+  const int result = Core.Rename(w_.Host.Workbench(), edVarName->text().toStdString(), message);
   if (result < 0) {
     ShowMessage(QString::fromStdString(message), true);
     Colour(edVarName, 255);
     return;
   }
   Colour(edVarName, 0);  // a name refused before is taken now
-  w_.ListView(TObjectList::Variables)->viewport()->update();
+  w_.Lists.RepaintList(TObjectList::Variables);
   // The edit shows the name as stored (blanks made underscores).
   edVarName->setText(
       QString::fromStdString(Cp437ToUtf8(ShortStringView(Core.EditRecord.distribution.name))));
@@ -414,32 +417,31 @@ void TRandomVariablesForm::NameExit() {
 void TRandomVariablesForm::DescriptionExit() {
   if (busy_ || !memVarDescription->isModified()) return;
   memVarDescription->setModified(false);
-  Core.SetDescription(w_.Workbench(), SelectedRows(), memVarDescription->text().toStdString());
-  w_.ListView(TObjectList::Variables)->viewport()->update();
+  Core.SetDescription(w_.Host.Workbench(), SelectedRows(), memVarDescription->text().toStdString());
+  w_.Lists.RepaintList(TObjectList::Variables);
 }
 
 void TRandomVariablesForm::BrowseClick() {
   const int row =
       Current() >= 0 ? Current() : (SelectedRows().empty() ? -1 : SelectedRows().front());
   if (row < 0) return;
-  if (BrowseVariableFile(w_.Workbench(), row))
-    w_.ListView(TObjectList::Variables)->viewport()->update();
+  if (BrowseVariableFile(w_.Host.Workbench(), row)) w_.Lists.RepaintList(TObjectList::Variables);
   ShowSelection();
 }
 
-TRandomVariablesForm* InstallVariableFrame(IPanelHost& window) {
+TRandomVariablesForm* InstallVariableFrame(const TVariableFrameHost& window) {
   QSplitter* splitter =
-      SplitBesideList(window.ListView(TObjectList::Variables), "panVar", "splVar");
+      SplitBesideList(window.Lists.ListView(TObjectList::Variables), "panVar", "splVar");
   if (splitter == nullptr) return nullptr;
   auto* frame = new TRandomVariablesForm(window, splitter);
   splitter->addWidget(frame);
-  QObject::connect(window.ListView(TObjectList::Variables)->selectionModel(),
+  QObject::connect(window.Lists.ListView(TObjectList::Variables)->selectionModel(),
                    &QItemSelectionModel::selectionChanged, frame,
                    [frame] { frame->ShowSelection(); });
-  QObject::connect(window.ListView(TObjectList::Variables)->selectionModel(),
+  QObject::connect(window.Lists.ListView(TObjectList::Variables)->selectionModel(),
                    &QItemSelectionModel::currentChanged, frame,
                    [frame] { frame->ShowSelection(); });
-  QObject::connect(window.ListView(TObjectList::Variables)->model(),
+  QObject::connect(window.Lists.ListView(TObjectList::Variables)->model(),
                    &QAbstractItemModel::modelReset, frame, [frame] { frame->ShowSelection(); });
   frame->ShowSelection();
   return frame;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "buttons_bar.h"
+#include "panel_roles.h"
 #include "variable_frame_core.h"
 
 class QComboBox;
@@ -21,13 +22,25 @@ class QTabBar;
 
 namespace tesmira::wb {
 
-class IPanelHost;
+class IHostWindow;
+class IObjectLists;
+class IWindowParts;
+
+// What the variable frame uses of the main window, by role (host_*.h).
+struct TVariableFrameHost {
+  template <PlaysRoles<IHostWindow, IObjectLists, IWindowParts> TWindow>
+  TVariableFrameHost(TWindow& window) : Host(window), Lists(window), Parts(window) {}
+  IHostWindow& Host;
+  IObjectLists& Lists;
+  IWindowParts& Parts;
+};
+
 class TRandomPaint;
 
 class TRandomVariablesForm : public QFrame {
   Q_OBJECT
  public:
-  TRandomVariablesForm(IPanelHost& window, QWidget* parent);
+  TRandomVariablesForm(const TVariableFrameHost& window, QWidget* parent);
 
   // Shows the selected variables (flag 1).
   void ShowSelection();
@@ -83,11 +96,11 @@ class TRandomVariablesForm : public QFrame {
   // forGrid, with every other shown control at its preferred height.
   int FreeHeight(bool forGrid) const;
   int DiscreteRows() const;
-  IPanelHost& w_;
+  TVariableFrameHost w_;
   bool busy_ = false, resizing_ = false, settingsApplied_ = false;
   bool helpShown_ = false, plotShown_ = false;  // the selection allows them
 };
 
-TRandomVariablesForm* InstallVariableFrame(IPanelHost& window);
+TRandomVariablesForm* InstallVariableFrame(const TVariableFrameHost& window);
 
 }  // namespace tesmira::wb

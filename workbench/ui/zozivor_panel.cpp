@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 
 #include "cursors.h"
-#include "panel_host.h"
+#include "host_menus.h"
+#include "host_views.h"
+#include "host_window.h"
 
 namespace tesmira::wb {
 
@@ -127,8 +129,8 @@ void TGraphControl::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- the panel ------------------------------------------------------------------
 
-TZoziVorPanel::TZoziVorPanel(IPanelHost& main)
-    : QWidget(nullptr), main_(main), window_(&main.Window()), graph_(main.Workbench()) {
+TZoziVorPanel::TZoziVorPanel(const TZoziVorHost& main)
+    : QWidget(nullptr), main_(main), window_(&main.Host.Window()), graph_(main.Host.Workbench()) {
   setObjectName("panDual");
   graph_.CtrlHeld = [] {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
@@ -179,8 +181,8 @@ TZoziVorPanel::TZoziVorPanel(IPanelHost& main)
   graph_.SetView(this);
 
   // Edit > Arrange Nodes.
-  ArrangeSeparator = main.Menu(TWindowMenu::Edit)->addSeparator();
-  mitArrange = main.Menu(TWindowMenu::Edit)->addMenu("Arrange Nodes");
+  ArrangeSeparator = main.Menus.Menu(TWindowMenu::Edit)->addSeparator();
+  mitArrange = main.Menus.Menu(TWindowMenu::Edit)->addMenu("Arrange Nodes");
   mitArrange->setObjectName("mitArrange");
   const char* const arrangements[] = {"in Circle", "in Rectangle", "in Rows", "in Columns",
                                       "Relax Arc Length"};
@@ -188,10 +190,11 @@ TZoziVorPanel::TZoziVorPanel(IPanelHost& main)
     ArrangeItems[static_cast<std::size_t>(kind)] =
         mitArrange->addAction(arrangements[kind], this, [this, kind] {
           graph_.Arrange(kind, true);
-          main_.Workbench().Ui().UpdateSaveButton();
+          main_.Host.Workbench().Ui().UpdateSaveButton();
         });
   }
-  connect(main.Menu(TWindowMenu::Edit), &QMenu::aboutToShow, this, &TZoziVorPanel::EditMenuShown);
+  connect(main.Menus.Menu(TWindowMenu::Edit), &QMenu::aboutToShow, this,
+          &TZoziVorPanel::EditMenuShown);
   EditMenuShown();
   window_->installEventFilter(this);
 }
@@ -212,26 +215,35 @@ void TZoziVorPanel::UpdateGraph(unsigned mask) {
     if (dx && graph_.EditMode == 3) butDualAddDemand->setChecked(true);
     butDualAddDx->setEnabled(!dx);
     graph_.Redraw();
-    if (main_.VisiblePanel() == PanelZoziVor) ClearActiveControl();
+    if (main_.Views.VisiblePanel() == PanelZoziVor) ClearActiveControl();
   }
 }
 
+void TZoziVorPanel::ResetAfterLoad(bool loaded) {
+  graph_.Clear();
+  TWorkbench& wb = main_.Host.Workbench();
+  std::string why;
+  if (loaded && !graph_.LoadLayout(wb.CurrentFileName, &why) && !why.empty())
+    wb.Prompt().Show(TMessageKind::Warning, why);
+  if (!loaded) graph_.UpdateScrollBars();
+}
+
 void TZoziVorPanel::EditMenuShown() {
-  const bool here = main_.VisiblePanel() == PanelZoziVor;
-  ArrangeSeparator->setVisible(here || main_.VisiblePanel() == PanelDependence);
+  const bool here = main_.Views.VisiblePanel() == PanelZoziVor;
+  ArrangeSeparator->setVisible(here || main_.Views.VisiblePanel() == PanelDependence);
   mitArrange->menuAction()->setVisible(here);
-  mitArrange->setEnabled(main_.Workbench().FileOpen && !graph_.Elements.empty());
+  mitArrange->setEnabled(main_.Host.Workbench().FileOpen && !graph_.Elements.empty());
 }
 
 void TZoziVorPanel::DeleteSelected() {
   graph_.DeleteSelected();
-  main_.UpdateSaveButton();
+  main_.Views.UpdateSaveButton();
 }
 
 bool TZoziVorPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::KeyRelease &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
-      main_.VisiblePanel() == PanelZoziVor) {
+      main_.Views.VisiblePanel() == PanelZoziVor) {
     DeleteSelected();
     return true;
   }
@@ -277,7 +289,7 @@ void TZoziVorPanel::ScrollBarsChanged(const TScrollBarState& h, const TScrollBar
 void TZoziVorPanel::ClearActiveControl() {
   // No edit of the window keeps the focus: the graph takes the keys.
   QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || focus == Control || !main_.Window().isAncestorOf(focus)) return;
+  if (focus == nullptr || focus == Control || !main_.Host.Window().isAncestorOf(focus)) return;
   if (Control->isVisible())
     Control->setFocus();
   else

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+#include "panel_roles.h"
 #include "zozivor_graph.h"
 
 class QAction;
@@ -18,7 +19,18 @@ class QToolBar;
 
 namespace tesmira::wb {
 
-class IPanelHost;
+class IHostWindow;
+class IPanelViews;
+class IWindowMenus;
+
+// What the ZoziVor panel uses of the main window, by role (host_*.h).
+struct TZoziVorHost {
+  template <PlaysRoles<IHostWindow, IPanelViews, IWindowMenus> TWindow>
+  TZoziVorHost(TWindow& window) : Host(window), Views(window), Menus(window) {}
+  IHostWindow& Host;
+  IPanelViews& Views;
+  IWindowMenus& Menus;
+};
 
 // Paints the graph as the control shows it (scrolled by the graph's origin).
 void RenderGraph(const TGraph& graph, QImage& image);
@@ -48,13 +60,16 @@ class TGraphControl : public QWidget {
 class TZoziVorPanel : public QWidget, public IGraphView {
   Q_OBJECT
  public:
-  explicit TZoziVorPanel(IPanelHost& main);
+  explicit TZoziVorPanel(const TZoziVorHost& main);
   ~TZoziVorPanel() override;
 
   TGraph& Graph() { return graph_; }
 
   // UpdateView 0x200: the Dx buttons and a redraw; 0x400 rebuilds first.
   void UpdateGraph(unsigned mask);
+  // After a model is loaded or made: the graph cleared, a loaded model's
+  // layout read from beside it.
+  void ResetAfterLoad(bool loaded);
   // Edit menu: "Arrange Nodes" shown on this panel, enabled with elements.
   void EditMenuShown();
   void DeleteSelected();
@@ -81,7 +96,7 @@ class TZoziVorPanel : public QWidget, public IGraphView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  IPanelHost& main_;
+  TZoziVorHost main_;
   // The window whose keys the panel filters, kept apart from main_: the
   // filter sees the window's own events while it is destroyed.
   QWidget* window_ = nullptr;
