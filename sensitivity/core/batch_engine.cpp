@@ -54,8 +54,10 @@ class TScratchShelf {
 };
 }  // namespace
 
-// The budget's fixed part.
-static constexpr size_t FixedCacheBudget = size_t{128} << 20;
+// A Run may take half the store and 128 MiB besides it; the caches and
+// scratch areas take all of that but 16 MiB, which the rest of the Run
+// (results, matrices, threads, the allocator's own) takes.
+static constexpr size_t FixedCacheBudget = size_t{112} << 20;
 
 // Progress units, roughly passes over a variable's samples.
 static constexpr int64_t MomentUnits = 2, PairUnits = 1, RankUnits = 8, BaseUnits = 24,

@@ -41,7 +41,7 @@
 namespace tesvane {
 
 // The memory the caches of a run may take besides the store: half the store
-// plus a fixed amount, so that a run stays below about 1.5 times the store.
+// plus 112 MiB, so that a run stays within 1.5 times the store plus 128 MiB.
 size_t DefaultCacheBudget(const TFileData& store);
 
 class TBatchEngine {
