@@ -90,6 +90,20 @@ bool InitDistributionSlotsIfMissing() {
   return true;
 }
 
+// Creates a record of the kind through `create`, from the one given or from
+// a blank one, and hands out the record made and its size.
+template <typename TRecord, typename TCreate>
+int32_t CreateRecord(const void* data, void** out, int32_t* size, TCreate create) {
+  TRecord blank;
+  std::memset(&blank, 0, sizeof blank);
+  TRecord* made = nullptr;
+  int32_t bytes = 0;
+  const int32_t result = create(data ? static_cast<const TRecord*>(data) : &blank, &made, &bytes);
+  if (out) *out = made;
+  if (size) *size = bytes;
+  return result;
+}
+
 }  // namespace tesmira
 
 using namespace tesmira;
@@ -108,28 +122,11 @@ TESMIRA_API int32_t Create_object(int32_t kind, const void* data, void** out, in
     if (out) *out = nullptr;
     int32_t result = 0;
     switch (kind) {
-      case ObjRandomVariable: {
-        TExtendedRandomVariable blank;
-        std::memset(&blank, 0, sizeof blank);
-        const auto* rv = data ? static_cast<const TExtendedRandomVariable*>(data) : &blank;
-        TExtendedRandomVariable* p = nullptr;
-        int32_t s = 0;
-        result = Create_extended_random_variable(rv, &p, &s);
-        if (out) *out = p;
-        if (size) *size = s;
+      case ObjRandomVariable:
+        result =
+            CreateRecord<TExtendedRandomVariable>(data, out, size, Create_extended_random_variable);
         break;
-      }
-      case ObjFormula: {
-        TUdf blank;
-        std::memset(&blank, 0, sizeof blank);
-        const auto* udf = data ? static_cast<const TUdf*>(data) : &blank;
-        TUdf* p = nullptr;
-        int32_t s = 0;
-        result = Create_UDF(udf, &p, &s);
-        if (out) *out = p;
-        if (size) *size = s;
-        break;
-      }
+      case ObjFormula: result = CreateRecord<TUdf>(data, out, size, Create_UDF); break;
       case ObjDependenceNode:
       case ObjDependenceNode2: {
         void* p = nullptr;
