@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +149,13 @@ StoreRecords::StoreRecords(const SampleStore& store)
   fd_ = store.OpenForReading();
   if (fd_ < 0 || records_ <= 0) return;
   mappedBytes_ = static_cast<std::size_t>(records_ * recordBytes);
+  // A file shorter than its records (a write failed) is read, not mapped:
+  // a mapping past its end would fault where a read fails.
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) < mappedBytes_) {
+    mappedBytes_ = 0;
+    return;
+  }
   void* p = ::mmap(nullptr, mappedBytes_, PROT_READ, MAP_SHARED, fd_, 0);
   if (p == MAP_FAILED) {
     mappedBytes_ = 0;  // read instead
@@ -582,7 +590,9 @@ bool BuildEmpiricalDistributions(const SampleStore& store, const TSampleList& li
   // far less than a column's), as many as the budget takes again.
   const int64_t budget = int64_t{256} << 20;
   int group = static_cast<int>(std::clamp<int64_t>(budget / (N * 4), 1, 1000));
-  const int workers = WorkerCount(static_cast<int>(std::clamp<int64_t>(budget / (N * 4), 1, 16)));
+  // Short columns, sorted in a moment, stay on the caller's thread.
+  const int workers =
+      N < 65536 ? 1 : WorkerCount(static_cast<int>(std::clamp<int64_t>(budget / (N * 4), 1, 16)));
   ResultsScratch& scratch = Scratch();
   if (scratch.workers.size() < static_cast<std::size_t>(workers))
     scratch.workers.resize(static_cast<std::size_t>(workers));
