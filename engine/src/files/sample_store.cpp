@@ -142,6 +142,38 @@ int SampleStore::OpenForReading() const {
   return ::fcntl(file_.Fd(), F_DUPFD_CLOEXEC, 0);
 }
 
+namespace {
+
+// The records of a store, for threads that read them side by side: the file
+// mapped into memory, or, where it cannot be mapped, read into a buffer of
+// each reader's own. The store is flushed first and must not be written
+// while this lives.
+class StoreRecords {
+ public:
+  explicit StoreRecords(const SampleStore& store);
+  ~StoreRecords();
+  StoreRecords(const StoreRecords&) = delete;
+  StoreRecords& operator=(const StoreRecords&) = delete;
+
+  // False when the records cannot be read at all.
+  bool Open() const { return fd_ >= 0; }
+  // Chunks of records that fit a 4 MB buffer: how many there are.
+  int64_t Chunks() const { return (records_ + chunkRecords_ - 1) / chunkRecords_; }
+  // The RecordWidth() singles of each record of a chunk, its records and its
+  // first record; nullptr on a read error. The values stay valid until the
+  // next call with the same buffer, which the caller sizes with BufferSize().
+  const float* Chunk(int64_t chunk, int64_t& first, int64_t& count, SampleColumn& buffer) const;
+  std::size_t BufferSize() const;
+
+ private:
+  int fd_ = -1;
+  int width_ = 0;
+  int64_t records_ = 0;
+  int64_t chunkRecords_ = 1;
+  const float* mapped_ = nullptr;
+  std::size_t mappedBytes_ = 0;
+};
+
 StoreRecords::StoreRecords(const SampleStore& store)
     : width_(store.RecordWidth()), records_(store.Records()) {
   const auto recordBytes = static_cast<int64_t>(std::max(width_, 1)) * 4;
@@ -191,6 +223,8 @@ const float* StoreRecords::Chunk(int64_t chunk, int64_t& first, int64_t& count,
   }
   return buffer.data();
 }
+
+}  // namespace
 
 // Chunks of records side by side, each thread spreading its own.
 bool SampleStore::ReadColumns(int first, int count, std::vector<SampleColumn>& cols) const {
