@@ -50,6 +50,31 @@ bool StopAtThird(int32_t, int32_t) {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The last progress report of a run: its loop's end, after which the run
+// builds its results (and waits for its sample files).
+Clock::time_point g_lastProgress;
+bool NoteProgress(int32_t, int32_t) {
+  g_lastProgress = Clock::now();
+  return true;
+}
+
+// A whole run, timed to its loop's end and to its return.
+struct Timing {
+  int code = 0;
+  double loop = 0, total = 0;
+};
+
+Timing TimedRun(TRunRequest& r) {
+  r.progress = NoteProgress;
+  const auto t0 = Clock::now();
+  g_lastProgress = t0;
+  Timing t;
+  t.code = Run_simul(&r);
+  t.total = Seconds(Clock::now() - t0);
+  t.loop = Seconds(g_lastProgress - t0);
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,9 +103,8 @@ int main(int argc, char** argv) {
   const fs::path files = dir / "files";
   TRunRequest r = bench::FreshRequest(files, static_cast<int32_t>(samples / 100),
                                       RunWriteInputs | RunWriteOutputs);
-  const auto t0 = Clock::now();
-  const int code = Run_simul(&r);
-  const double run = Seconds(Clock::now() - t0);
+  const Timing withFiles = TimedRun(r);
+  const double run = withFiles.total;
   uintmax_t bytes = 0;
   for (const char* name : {"bench.SAM", "bench.sae"}) {
     std::error_code ec;
@@ -88,9 +112,8 @@ int main(int argc, char** argv) {
     if (!ec) bytes += size;
   }
   TRunRequest none = bench::FreshRequest(dir / "sampling", static_cast<int32_t>(samples / 100), 0);
-  const auto s0 = Clock::now();
-  Run_simul(&none);
-  const double sampling = Seconds(Clock::now() - s0);
+  const Timing alone = TimedRun(none);
+  const double sampling = alone.total;
   End_model_data();
 
   const fs::path ddFile = dir / "dd.bin";
@@ -106,7 +129,12 @@ int main(int argc, char** argv) {
   std::printf(
       "sample files: %lld samples x 13, code %d, %.0f MB in %.2f s (sampling alone "
       "%.2f s): %.0f MB/s\n",
-      static_cast<long long>(samples), code, static_cast<double>(bytes) / 1e6, run, sampling, rate);
+      static_cast<long long>(samples), withFiles.code, static_cast<double>(bytes) / 1e6, run,
+      sampling, rate);
+  std::printf(
+      "  loop to its last progress report %.2f s, results after it %.2f s (sampling alone: "
+      "%.2f s + %.2f s)\n",
+      withFiles.loop, withFiles.total - withFiles.loop, alone.loop, alone.total - alone.loop);
   std::printf("dd conv=fdatasync of %ju MiB: %.2f s, %.0f MB/s%s; files over dd: %.2f\n", mib,
               ddSeconds, ddRate, ddStatus == 0 ? "" : " (dd failed)", rate / ddRate);
   fs::remove_all(dir);

@@ -122,27 +122,6 @@ double CopulaParameter(int type, double r) {
 
 // ---- numeric helpers ---------------------------------------------------------
 
-double Erfc(double x) {
-  const double z = std::fabs(x);
-  const double c = 1.0 / (1.0 + 0.5 * z);
-  const double e =
-      c *
-      std::exp(
-          -z * z - 1.26551223 +
-          c * (1.00002368 +
-               c * (0.37409196 +
-                    c * (0.09678418 +
-                         c * (-0.18628806 +
-                              c * (0.27886807 + c * (-1.13520398 +
-                                                     c * (1.48851587 + c * (-0.82215223 +
-                                                                            c * 0.17087277)))))))));
-  return x >= 0.0 ? e : 2.0 - e;
-}
-
-double NormalCdf(double x, double mean, double sd) {
-  return 0.5 * Erfc(-(x - mean) / (std::sqrt(2.0) * sd));
-}
-
 double NormalQuantile(double p, double mean, double sd) {
   static constexpr double a[6] = {-3.969683028665376e+01, 2.209460984245205e+02,
                                   -2.759285104469687e+02, 1.383577518672690e+02,

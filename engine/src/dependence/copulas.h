@@ -35,6 +35,8 @@
 // Gumbel, 270 degrees to (0,1) for Clayton and (1,0) for Gumbel.
 #pragma once
 
+#include <cmath>
+
 #include <cstdint>
 
 #include "tesmira/records.h"  // CopulaFrank ... CopulaGumbel
@@ -139,9 +141,27 @@ double GumbelVariantHInverse(int type, double t, double u, double p);
 // this kit, so the copulas keep it.
 
 // Complementary error function (Chebyshev fit, relative error below 1.2e-7).
-double Erfc(double x);
+// Inline, like NormalCdf: the sampling loop takes several a sample.
+inline double Erfc(double x) {
+  const double z = std::fabs(x);
+  const double c = 1.0 / (1.0 + 0.5 * z);
+  const double e =
+      c *
+      std::exp(
+          -z * z - 1.26551223 +
+          c * (1.00002368 +
+               c * (0.37409196 +
+                    c * (0.09678418 +
+                         c * (-0.18628806 +
+                              c * (0.27886807 + c * (-1.13520398 +
+                                                     c * (1.48851587 + c * (-0.82215223 +
+                                                                            c * 0.17087277)))))))));
+  return x >= 0.0 ? e : 2.0 - e;
+}
 // 0.5 Erfc(-(x - mean) / (sqrt 2 sd)).
-double NormalCdf(double x, double mean, double sd);
+inline double NormalCdf(double x, double mean, double sd) {
+  return 0.5 * Erfc(-(x - mean) / (std::sqrt(2.0) * sd));
+}
 // Inverse normal distribution function (rational fit, relative error below
 // 1.2e-9); p = 0 gives -3.4e38 and p = 1 gives +3.4e38 whatever mean and sd are.
 double NormalQuantile(double p, double mean, double sd);

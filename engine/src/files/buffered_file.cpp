@@ -90,6 +90,7 @@ int BufferedFile::Started(int64_t size) {
   flushed_ = size;
   failed_ = false;
   error_ = 0;
+  streaming_ = false;
   return 0;
 }
 
@@ -136,11 +137,20 @@ bool BufferedFile::WriteOut(const char* data, std::size_t size, int64_t at) {
   return true;
 }
 
+void BufferedFile::Stream() {
+  constexpr int64_t kStretch = int64_t{8} << 20;
+  if (!streaming_ || failed_ || flushed_ - streamedTo_ < kStretch) return;
+  // A hint: where the system cannot take it (a pipe, a device), nothing changes.
+  ::sync_file_range(fd_, streamedTo_, flushed_ - streamedTo_, SYNC_FILE_RANGE_WRITE);
+  streamedTo_ = flushed_;
+}
+
 bool BufferedFile::Flush() {
   if (fd_ < 0) return false;
   if (used_ > 0 && !failed_) {
     WriteOut(buffer_.data(), used_);
     flushed_ += static_cast<int64_t>(used_);
+    Stream();
   }
   used_ = 0;
   return !failed_;
@@ -195,6 +205,7 @@ bool BufferedFile::Write(const void* data, std::size_t size) {
     Flush();
     if (!failed_) WriteOut(static_cast<const char*>(data), size);
     flushed_ += static_cast<int64_t>(size);
+    Stream();
     return !failed_;
   }
   char* p = Reserve(size);

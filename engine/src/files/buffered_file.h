@@ -64,6 +64,14 @@ class BufferedFile {
   bool ReplaceAt(int64_t offset, std::size_t oldLength, std::string_view bytes);
   // Bytes written so far (buffered ones included).
   int64_t Size() const { return flushed_ + static_cast<int64_t>(used_); }
+  // For a long stream written at its end (the sample files): each stretch
+  // of a few megabytes is handed to the disk as soon as it is written
+  // instead of when the system gets round to it, so that the flush at Close
+  // finds little left to write. Until the file is opened again.
+  void StreamToDisk() {
+    streaming_ = true;
+    streamedTo_ = flushed_;
+  }
 
  private:
   // Readies the buffer once fd_ is open at the given size; 0 or the errno.
@@ -71,6 +79,8 @@ class BufferedFile {
   // Writes through to the file, at its end or (at >= 0) at that offset;
   // false (the failure kept) when it fails.
   bool WriteOut(const char* data, std::size_t size, int64_t at = -1);
+  // Starts the disk writing what was written since the last stretch.
+  void Stream();
   void WriteFailed(int error);
 
   int fd_ = -1;
@@ -79,6 +89,8 @@ class BufferedFile {
   int64_t flushed_ = 0;
   bool failed_ = false;
   int error_ = 0;
+  bool streaming_ = false;
+  int64_t streamedTo_ = 0;  // written up to here when last handed to the disk
   std::string path_;
   common::TBesideFile beside_;  // after Replace: the temporary file and its target
 };

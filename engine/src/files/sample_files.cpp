@@ -485,6 +485,7 @@ bool SampleFileWriter::Impl::CreateFile(int p, const std::string& name) {
     RunFiles().Fail();
     return false;
   }
+  f.file.StreamToDisk();
   return true;
 }
 

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <new>
 
+#include "files/parallel_tasks.h"
 #include "files/result_files.h"
 #include "files/run_files.h"
 #include "files/sample_files.h"
@@ -138,6 +142,91 @@ int SampleStore::OpenForReading() const {
   return ::fcntl(file_.Fd(), F_DUPFD_CLOEXEC, 0);
 }
 
+namespace {
+
+// The records of a store, for threads that read them side by side: the file
+// mapped into memory, or, where it cannot be mapped, read into a buffer of
+// each reader's own. The store is flushed first and must not be written
+// while this lives.
+class StoreRecords {
+ public:
+  explicit StoreRecords(const SampleStore& store);
+  ~StoreRecords();
+  StoreRecords(const StoreRecords&) = delete;
+  StoreRecords& operator=(const StoreRecords&) = delete;
+
+  // False when the records cannot be read at all.
+  bool Open() const { return fd_ >= 0; }
+  // Chunks of records that fit a 4 MB buffer: how many there are.
+  int64_t Chunks() const { return (records_ + chunkRecords_ - 1) / chunkRecords_; }
+  // The RecordWidth() singles of each record of a chunk, its records and its
+  // first record; nullptr on a read error. The values stay valid until the
+  // next call with the same buffer, which the caller sizes with BufferSize().
+  const float* Chunk(int64_t chunk, int64_t& first, int64_t& count, SampleColumn& buffer) const;
+  std::size_t BufferSize() const;
+
+ private:
+  int fd_ = -1;
+  int width_ = 0;
+  int64_t records_ = 0;
+  int64_t chunkRecords_ = 1;
+  const float* mapped_ = nullptr;
+  std::size_t mappedBytes_ = 0;
+};
+
+StoreRecords::StoreRecords(const SampleStore& store)
+    : width_(store.RecordWidth()), records_(store.Records()) {
+  const auto recordBytes = static_cast<int64_t>(std::max(width_, 1)) * 4;
+  chunkRecords_ = std::max<int64_t>(1, (1 << 22) / recordBytes);
+  fd_ = store.OpenForReading();
+  if (fd_ < 0 || records_ <= 0) return;
+  mappedBytes_ = static_cast<std::size_t>(records_ * recordBytes);
+  // A file shorter than its records (a write failed) is read, not mapped:
+  // a mapping past its end would fault where a read fails.
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) < mappedBytes_) {
+    mappedBytes_ = 0;
+    return;
+  }
+  void* p = ::mmap(nullptr, mappedBytes_, PROT_READ, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) {
+    mappedBytes_ = 0;  // read instead
+    return;
+  }
+  mapped_ = static_cast<const float*>(p);
+}
+
+StoreRecords::~StoreRecords() {
+  if (mapped_) ::munmap(const_cast<float*>(mapped_), mappedBytes_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t StoreRecords::BufferSize() const {
+  return mapped_ ? 0 : static_cast<std::size_t>(chunkRecords_) * static_cast<std::size_t>(width_);
+}
+
+const float* StoreRecords::Chunk(int64_t chunk, int64_t& first, int64_t& count,
+                                 SampleColumn& buffer) const {
+  first = chunk * chunkRecords_;
+  count = std::clamp<int64_t>(records_ - first, 0, chunkRecords_);
+  const auto offset = static_cast<std::size_t>(first) * static_cast<std::size_t>(width_);
+  if (mapped_) return mapped_ + offset;
+  if (fd_ < 0 || buffer.size() < BufferSize()) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(width_) * 4;
+  std::size_t got = 0;
+  while (got < bytes) {
+    ssize_t n = ::pread(fd_, reinterpret_cast<char*>(buffer.data()) + got, bytes - got,
+                        static_cast<off_t>(offset * 4 + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return nullptr;
+    got += static_cast<std::size_t>(n);
+  }
+  return buffer.data();
+}
+
+}  // namespace
+
+// Chunks of records side by side, each thread spreading its own.
 bool SampleStore::ReadColumns(int first, int count, std::vector<SampleColumn>& cols) const {
   int width = RecordWidth();
   if (first < 0 || count < 0 || first + count > width) return false;
@@ -146,36 +235,27 @@ bool SampleStore::ReadColumns(int first, int count, std::vector<SampleColumn>& c
   cols.resize(static_cast<std::size_t>(count));
   for (auto& c : cols) c.resize(static_cast<std::size_t>(records_));
   if (records_ == 0 || count == 0) return true;
-  int fd = OpenForReading();
-  if (fd < 0) return false;
-  const std::size_t recordBytes = static_cast<std::size_t>(width) * 4;
-  const int64_t chunkRecords = std::max<int64_t>(1, (1 << 22) / static_cast<int64_t>(recordBytes));
-  SampleColumn buf(static_cast<std::size_t>(chunkRecords) * static_cast<std::size_t>(width));
-  bool ok = true;
-  for (int64_t r = 0; r < records_ && ok;) {
-    int64_t take = std::min(chunkRecords, records_ - r);
-    std::size_t bytes = static_cast<std::size_t>(take) * recordBytes;
-    std::size_t got = 0;
-    while (got < bytes) {
-      ssize_t n = ::pread(
-          fd, reinterpret_cast<char*>(buf.data()) + got, bytes - got,
-          static_cast<off_t>(r * static_cast<int64_t>(recordBytes) + static_cast<int64_t>(got)));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      got += static_cast<std::size_t>(n);
+  const StoreRecords records(*this);
+  if (!records.Open()) return false;
+  const int64_t chunks = records.Chunks();
+  const int workers = WorkerCount(static_cast<int>(std::min<int64_t>(chunks, 8)));
+  std::vector<SampleColumn> buffers(static_cast<std::size_t>(workers));
+  for (SampleColumn& b : buffers) b.resize(records.BufferSize());
+  std::atomic<bool> ok{true};
+  RunTasks(static_cast<int>(chunks), workers, [&](int chunk, int worker) {
+    if (!ok.load(std::memory_order_relaxed)) return;
+    int64_t r = 0, take = 0;
+    const float* rec = records.Chunk(chunk, r, take, buffers[static_cast<std::size_t>(worker)]);
+    if (!rec) {
+      ok = false;
+      return;
     }
-    if (!ok) break;
-    for (int64_t s = 0; s < take; ++s) {
-      const float* rec = buf.data() + s * width + first;
-      for (int c = 0; c < count; ++c)
-        cols[static_cast<std::size_t>(c)][static_cast<std::size_t>(r + s)] = rec[c];
+    for (int c = 0; c < count; ++c) {
+      float* column = cols[static_cast<std::size_t>(c)].data() + r;
+      const float* from = rec + first + c;
+      for (int64_t s = 0; s < take; ++s) column[s] = from[s * width];
     }
-    r += take;
-  }
-  ::close(fd);
+  });
   return ok;
 }
 
@@ -183,13 +263,44 @@ bool SampleStore::ReadColumns(int first, int count, std::vector<SampleColumn>& c
 
 namespace {
 
-// Memory of the results phase, kept from column to column and from the
-// inputs' to the outputs' pass: fresh arrays of millions of values would cost
-// their page faults again for every column.
+using KeyVector = std::vector<uint32_t, UninitializedAllocator<uint32_t>>;
+
+// A rank asked for: its 0-based place in the sorted column and the slot of
+// its answer.
+struct RankQuery {
+  std::size_t index;
+  std::size_t slot;
+};
+
+// The levels of a selection below the column (see SelectInBins).
+constexpr int kSelectLevels = 4;
+
+// Memory of one thread's order statistics, kept from column to column and
+// from the inputs' to the outputs' pass: fresh arrays of millions of values
+// would cost their page faults again for every column.
+struct RankScratch {
+  KeyVector keys, tmp;  // a short column's keys, sorted
+  struct Bin {
+    uint32_t count = 0;
+    uint32_t last = 0;   // the key last counted
+    uint32_t mixed = 0;  // not 0 once a key differed from the one before
+  };
+  struct Level {
+    KeyVector keys;  // the values of the bins copied out, bin after bin
+    std::vector<Bin> bins;
+    std::vector<uint32_t> first;  // first[b]: values below bin b
+    std::vector<uint32_t> start;  // where bin b starts among keys
+    std::vector<uint8_t> wanted;  // copied out
+  };
+
+  std::array<Level, kSelectLevels> levels;
+  std::vector<RankQuery> queries;
+};
+
+// Memory of the results phase: one rank scratch a thread, the columns of a
+// group and their values at the ranks.
 struct ResultsScratch {
-  std::vector<uint32_t, UninitializedAllocator<uint32_t>> keys, tmp;
-  std::vector<uint32_t> first, copied;  // of the order statistics' bins
-  std::vector<uint8_t> wanted;
+  std::vector<RankScratch> workers = std::vector<RankScratch>(1);
   std::vector<SampleColumn> columns;
 };
 
@@ -204,15 +315,17 @@ void ReleaseResultsScratch() { Scratch() = ResultsScratch{}; }
 
 namespace {
 
+constexpr uint32_t kNanKey = 0xffffffffu;
+
 // Singles as unsigned keys in their ascending order, NaN (of any sign) last.
 inline uint32_t SingleKey(float f) {
   const uint32_t b = std::bit_cast<uint32_t>(f);
-  if (std::isnan(f)) return 0xffffffffu;
+  if (std::isnan(f)) return kNanKey;
   return (b & 0x80000000u) ? ~b : (b | 0x80000000u);
 }
 
 inline float SingleOfKey(uint32_t k) {
-  if (k == 0xffffffffu) return std::numeric_limits<float>::quiet_NaN();
+  if (k == kNanKey) return std::numeric_limits<float>::quiet_NaN();
   return std::bit_cast<float>((k & 0x80000000u) ? (k & 0x7fffffffu) : ~k);
 }
 
@@ -228,19 +341,15 @@ void SortKeys(uint32_t* keys, uint32_t* tmp, std::size_t n) {
   }
 }
 
-void GrowScratch(ResultsScratch& scratch, std::size_t n) {
-  if (scratch.keys.size() >= n) return;
-  // Not zero-filled, and nothing of the last column copied over: every key
-  // is written first.
-  scratch.keys.clear();
-  scratch.tmp.clear();
-  scratch.keys.resize(n);
-  scratch.tmp.resize(n);
+// Not zero-filled, and nothing of the last use copied over: every key is
+// written first.
+void Grow(KeyVector& keys, std::size_t n) {
+  if (keys.size() >= n) return;
+  keys.clear();
+  keys.resize(n);
 }
 
-}  // namespace
-
-void SortSingles(std::span<float> values) {
+void SortSingles(std::span<float> values, RankScratch& scratch) {
   std::size_t n = values.size();
   if (n < 2048) {
     std::sort(values.begin(), values.end(), [](float a, float b) {
@@ -250,8 +359,8 @@ void SortSingles(std::span<float> values) {
     });
     return;
   }
-  ResultsScratch& scratch = Scratch();
-  GrowScratch(scratch, n);
+  Grow(scratch.keys, n);
+  Grow(scratch.tmp, n);
   uint32_t* keys = scratch.keys.data();
   uint32_t* tmp = scratch.tmp.data();
   for (std::size_t i = 0; i < n; ++i) keys[i] = SingleKey(values[i]);
@@ -259,13 +368,146 @@ void SortSingles(std::span<float> values) {
   for (std::size_t i = 0; i < n; ++i) values[i] = SingleOfKey(tmp[i]);
 }
 
-// A column needs only a hundred or so of its order statistics. The top 16
-// bits of the keys split it into bins in key order; one counting pass tells
-// which bins the ranks fall in, and only the values of those bins are copied
-// out and sorted. A full sort of a column of millions touched every value
-// three times more, scattered over memory far larger than the caches.
-void ValuesAtRanks(std::span<float> values, std::span<const int64_t> ranks, std::span<float> out) {
-  constexpr std::size_t kBins = std::size_t{1} << 16;
+// Bins 0..top in ascending order of the values, linear between the least
+// and greatest finite value, NaN in bin top + 1: a bin's values are at most
+// those of the next bin (the map is monotone, and -0 and +0 share a bin), so
+// a value of a given rank lies in the bin that the counts below it name.
+struct LinearBins {
+  double lo = 0, scale = 0;
+  uint32_t top = 0;
+  LinearBins(float least, float greatest, uint32_t bins)
+      : lo(least),
+        scale(greatest > least ? (bins - 1) / (static_cast<double>(greatest) - least) : 0.0),
+        top(bins - 1) {}
+  uint32_t operator()(float v) const {
+    if (std::isnan(v)) return top + 1;
+    const double x = (static_cast<double>(v) - lo) * scale;  // NaN for an infinity times 0
+    return x >= top ? top : (x > 0 ? static_cast<uint32_t>(x) : 0u);
+  }
+};
+
+constexpr std::size_t kSortBelow = 4096;
+
+// The values a selection reads: a column's, or the keys a level copied out.
+struct ColumnValues {
+  const float* values;
+  float operator()(std::size_t i) const { return values[i]; }
+};
+struct KeyValues {
+  const uint32_t* keys;
+  float operator()(std::size_t i) const { return SingleOfKey(keys[i]); }
+};
+
+// The values at the queries' places (sorted, all within [base, base + n))
+// among n values that hold places base .. base + n - 1 of the sorted column;
+// value(i) gives the i-th. Few values are sorted; more are counted into
+// bins of equal width, and only the values of the bins the queries fall in
+// are copied out and selected from in turn, a level below. A level's bins
+// are narrower than its parent's, so a few levels leave few values; the last
+// level (and one that did not split its values) sorts them.
+template <class Value>
+void SelectInBins(std::size_t n, const Value& value, std::size_t base,
+                  std::span<const RankQuery> queries, std::span<float> out, RankScratch& scratch,
+                  int level) {
+  RankScratch::Level& L = scratch.levels[static_cast<std::size_t>(level)];
+  if (n <= kSortBelow || level + 1 >= kSelectLevels) {
+    Grow(L.keys, n);
+    uint32_t* keys = L.keys.data();
+    for (std::size_t i = 0; i < n; ++i) keys[i] = SingleKey(value(i));
+    const uint32_t* sorted = keys;
+    if (n <= kSortBelow) {
+      std::sort(keys, keys + n);
+    } else {
+      Grow(scratch.tmp, n);
+      SortKeys(keys, scratch.tmp.data(), n);
+      sorted = scratch.tmp.data();
+    }
+    for (const RankQuery& q : queries) out[q.slot] = SingleOfKey(sorted[q.index - base]);
+    return;
+  }
+  float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float v = value(i);
+    if (std::isfinite(v)) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  if (!(lo <= hi)) lo = hi = 0.0f;  // no finite value
+  const auto bins = static_cast<uint32_t>(std::clamp<std::size_t>(n / 8, 256, 65536));
+  const LinearBins bin(lo, hi, bins);
+  // Each bin's count, and whether it holds more than one value: a sampled
+  // variable takes the values of its quantile table, and a bin of one value
+  // answers its ranks without a copy.
+  std::vector<RankScratch::Bin>& count = L.bins;
+  count.assign(bins + 2, RankScratch::Bin{});  // NaN's the last
+  for (std::size_t i = 0; i < n; ++i) {
+    const float v = value(i);
+    const uint32_t key = SingleKey(v);
+    RankScratch::Bin& c = count[bin(v)];
+    c.mixed |= (key ^ c.last) & (c.count != 0 ? ~0u : 0u);
+    c.last = key;
+    ++c.count;
+  }
+  std::vector<uint32_t>& first = L.first;  // first[b]: values below bin b
+  first.resize(bins + 3);
+  first[0] = 0;
+  for (uint32_t b = 0; b < bins + 2; ++b) first[b + 1] = first[b] + count[b].count;
+  auto binOf = [&first](std::size_t index) {
+    // The last bin b with first[b] <= index: the one holding that place.
+    return static_cast<uint32_t>(
+        std::upper_bound(first.begin(), first.end(), static_cast<uint32_t>(index)) - first.begin() -
+        1);
+  };
+  // The bins of more than one value that hold a rank asked for: copied out.
+  L.wanted.assign(bins + 2, 0);
+  for (const RankQuery& q : queries) {
+    const uint32_t b = binOf(q.index - base);
+    L.wanted[b] = count[b].mixed != 0;
+  }
+  std::size_t m = 0;
+  L.start.resize(bins + 2);
+  for (uint32_t b = 0; b < bins + 2; ++b) {
+    if (!L.wanted[b]) continue;
+    L.start[b] = static_cast<uint32_t>(m);
+    m += count[b].count;
+  }
+  if (m == n) {  // one bin holds them all: these bins do not split them
+    SelectInBins(n, value, base, queries, out, scratch, kSelectLevels - 1);
+    return;
+  }
+  if (m > 0) {
+    Grow(L.keys, m);
+    uint32_t* keys = L.keys.data();
+    std::vector<uint32_t>& at = L.start;  // moves on to each bin's end
+    for (std::size_t i = 0; i < n; ++i) {
+      const float v = value(i);
+      const uint32_t b = bin(v);
+      if (L.wanted[b]) keys[at[b]++] = SingleKey(v);
+    }
+  }
+  // Bin after bin (their queries are consecutive), a level below.
+  for (std::size_t q = 0; q < queries.size();) {
+    const uint32_t b = binOf(queries[q].index - base);
+    std::size_t e = q + 1;
+    while (e < queries.size() && binOf(queries[e].index - base) == b) ++e;
+    if (!L.wanted[b]) {
+      for (std::size_t k = q; k < e; ++k) out[queries[k].slot] = SingleOfKey(count[b].last);
+    } else {
+      const std::size_t size = count[b].count;
+      const uint32_t* keys = L.keys.data() + (L.start[b] - size);  // start[b] is now its end
+      SelectInBins(size, KeyValues{keys}, base + first[b], queries.subspan(q, e - q), out, scratch,
+                   level + 1);
+    }
+    q = e;
+  }
+}
+
+// A column needs only a hundred or so of its order statistics: selected in
+// bins (SelectInBins) instead of a full sort, which touched every value
+// several times more, scattered over memory far larger than the caches.
+void ValuesAtRanks(std::span<float> values, std::span<const int64_t> ranks, std::span<float> out,
+                   RankScratch& scratch) {
   const std::size_t n = values.size();
   auto rankIndex = [n](int64_t r) {
     return static_cast<std::size_t>(std::clamp<int64_t>(r, 1, static_cast<int64_t>(n)) - 1);
@@ -274,56 +516,26 @@ void ValuesAtRanks(std::span<float> values, std::span<const int64_t> ranks, std:
     std::fill(out.begin(), out.end(), std::numeric_limits<float>::quiet_NaN());
     return;
   }
-  // Fewer values than bins are sorted whole: the bins would cost more.
-  if (n < kBins || n > std::numeric_limits<uint32_t>::max()) {
-    SortSingles(values);
+  // Short columns are sorted whole: the bins would cost more.
+  if (n < 65536 || n > std::numeric_limits<uint32_t>::max()) {
+    SortSingles(values, scratch);
     for (std::size_t i = 0; i < ranks.size(); ++i) out[i] = values[rankIndex(ranks[i])];
     return;
   }
-  ResultsScratch& scratch = Scratch();
-  // first[b]: how many keys lie below bin b; first[kBins] == n.
-  std::vector<uint32_t>& first = scratch.first;
-  first.assign(kBins + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) ++first[(SingleKey(values[i]) >> 16) + 1];
-  for (std::size_t b = 0; b < kBins; ++b) first[b + 1] += first[b];
-  auto binOf = [&first](std::size_t index) {
-    // The last bin b with first[b] <= index: the one holding that index.
-    return static_cast<std::size_t>(
-        std::upper_bound(first.begin(), first.end(), static_cast<uint32_t>(index)) - first.begin() -
-        1);
-  };
-  std::vector<uint8_t>& wanted = scratch.wanted;
-  wanted.assign(kBins, 0);
-  for (int64_t r : ranks) wanted[binOf(rankIndex(r))] = 1;
-  // Where each wanted bin starts among the keys copied out.
-  std::vector<uint32_t>& copied = scratch.copied;
-  copied.resize(kBins);
-  std::size_t m = 0;
-  for (std::size_t b = 0; b < kBins; ++b) {
-    if (!wanted[b]) continue;
-    copied[b] = static_cast<uint32_t>(m);
-    m += first[b + 1] - first[b];
-  }
-  GrowScratch(scratch, m + 1);
-  uint32_t* keys = scratch.keys.data();
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint32_t key = SingleKey(values[i]);
-    keys[k] = key;  // the slot past the last is spare
-    k += wanted[key >> 16];
-  }
-  const uint32_t* sorted = keys;
-  if (m < 2048) {
-    std::sort(keys, keys + m);
-  } else {
-    SortKeys(keys, scratch.tmp.data(), m);
-    sorted = scratch.tmp.data();
-  }
-  for (std::size_t i = 0; i < ranks.size(); ++i) {
-    const std::size_t index = rankIndex(ranks[i]);
-    const std::size_t b = binOf(index);
-    out[i] = SingleOfKey(sorted[copied[b] + (index - first[b])]);
-  }
+  std::vector<RankQuery>& queries = scratch.queries;
+  queries.clear();
+  for (std::size_t i = 0; i < ranks.size(); ++i) queries.push_back({rankIndex(ranks[i]), i});
+  std::sort(queries.begin(), queries.end(),
+            [](const RankQuery& a, const RankQuery& b) { return a.index < b.index; });
+  SelectInBins(n, ColumnValues{values.data()}, 0, queries, out, scratch, 0);
+}
+
+}  // namespace
+
+void SortSingles(std::span<float> values) { SortSingles(values, Scratch().workers[0]); }
+
+void ValuesAtRanks(std::span<float> values, std::span<const int64_t> ranks, std::span<float> out) {
+  ValuesAtRanks(values, ranks, out, Scratch().workers[0]);
 }
 
 // ---- empirical distributions -------------------------------------------------------
@@ -407,12 +619,21 @@ bool BuildEmpiricalDistributions(const SampleStore& store, const TSampleList& li
     count = std::min(count, store.InputCount());
   }
   if (N <= 0) return true;
-  // Columns in groups that fit a memory budget.
+  // Columns in groups that fit a memory budget; a group's order statistics
+  // are selected on several threads, each with memory of its own (mostly
+  // far less than a column's), as many as the budget takes again.
   const int64_t budget = int64_t{256} << 20;
   int group = static_cast<int>(std::clamp<int64_t>(budget / (N * 4), 1, 1000));
-  std::vector<SampleColumn>& cols = Scratch().columns;
-  std::vector<int64_t> ranks;
-  std::vector<float> at;
+  // Short columns, sorted in a moment, stay on the caller's thread.
+  const int workers =
+      N < 65536 ? 1 : WorkerCount(static_cast<int>(std::clamp<int64_t>(budget / (N * 4), 1, 16)));
+  ResultsScratch& scratch = Scratch();
+  if (scratch.workers.size() < static_cast<std::size_t>(workers))
+    scratch.workers.resize(static_cast<std::size_t>(workers));
+  std::vector<SampleColumn>& cols = scratch.columns;
+  // Per column of a group: the ranks it needs, the values there.
+  std::vector<std::vector<int64_t>> ranks;
+  std::vector<std::vector<float>> at;
   bool ok = true;
   for (int g = 0; g < count && ok; g += group) {
     int take = std::min(group, count - g);
@@ -420,44 +641,66 @@ bool BuildEmpiricalDistributions(const SampleStore& store, const TSampleList& li
       messages.push_back("Failed to read the sample store " + store.Path());
       return false;
     }
+    // The ranks each entry needs: the table's steps, then the user
+    // quantiles and the tails of a distribution file. Memory that cannot be
+    // had ends the columns at the one that lacks it.
+    int ready = 0;
+    try {
+      ranks.resize(static_cast<std::size_t>(take));
+      at.resize(static_cast<std::size_t>(take));
+      for (; ready < take; ++ready) {
+        const int k = g + ready;
+        TUserQuantileEntry* e =
+            setup.outputs && setup.userQuantiles ? &setup.userQuantiles->entries[k] : nullptr;
+        const int targets = e ? std::clamp<int>(e->validCount, 0, UserQuantileTargets) : 0;
+        const bool tails = setup.outputs && setup.distributionFiles && R < N;
+        std::vector<int64_t>& r = ranks[static_cast<std::size_t>(ready)];
+        r.clear();
+        for (int j = 1; j < R; ++j) r.push_back((static_cast<int64_t>(j) * N) / R);
+        for (int t = 0; t < targets; ++t) r.push_back(RoundedRank(N, e->pairs[t].target));
+        if (tails) {
+          r.push_back(RoundedRank(N, 25.0 / R) / R);
+          r.push_back(RoundedRank(N, R - 25.0 / R) / R);
+        }
+        at[static_cast<std::size_t>(ready)].resize(r.size());
+      }
+    } catch (const std::bad_alloc&) {
+      // ready: the first column without its ranks
+    }
+    RunTasks(ready, workers, [&](int c, int worker) {
+      const auto i = static_cast<std::size_t>(c);
+      ValuesAtRanks(cols[i], ranks[i], at[i], scratch.workers[static_cast<std::size_t>(worker)]);
+    });
+    // The tables, user quantiles and files in the entries' order.
     for (int c = 0; c < take; ++c) {
-      int k = g + c;  // 0-based entry
-      SampleColumn& v = cols[static_cast<std::size_t>(c)];
-      // The ranks this entry needs: the table's steps, then the user
-      // quantiles and the tails of a distribution file.
+      const int k = g + c;  // 0-based entry
       TUserQuantileEntry* e =
           setup.outputs && setup.userQuantiles ? &setup.userQuantiles->entries[k] : nullptr;
       const int targets = e ? std::clamp<int>(e->validCount, 0, UserQuantileTargets) : 0;
       const bool tails = setup.outputs && setup.distributionFiles && R < N;
       std::vector<double> table;
       try {
+        if (c >= ready) throw std::bad_alloc();
         table.assign(static_cast<std::size_t>(R) + 1, 0.0);
-        ranks.clear();
-        for (int j = 1; j < R; ++j) ranks.push_back((static_cast<int64_t>(j) * N) / R);
-        for (int t = 0; t < targets; ++t) ranks.push_back(RoundedRank(N, e->pairs[t].target));
-        if (tails) {
-          ranks.push_back(RoundedRank(N, 25.0 / R) / R);
-          ranks.push_back(RoundedRank(N, R - 25.0 / R) / R);
-        }
-        at.resize(ranks.size());
       } catch (const std::bad_alloc&) {
         messages.push_back(kNoMemoryMessage);
         ok = false;
         break;
       }
-      ValuesAtRanks(v, ranks, at);
+      const std::vector<float>& values = at[static_cast<std::size_t>(c)];
       double lo = d->minimum[k], hi = d->maximum[k];
       table[0] = lo;
       table[static_cast<std::size_t>(R)] = hi;
       for (int j = 1; j < R; ++j)
         table[static_cast<std::size_t>(j)] =
-            hi - lo == 0.0 ? hi : at[static_cast<std::size_t>(j - 1)];
+            hi - lo == 0.0 ? hi : values[static_cast<std::size_t>(j - 1)];
       const auto more = static_cast<std::size_t>(R - 1);  // where the user quantiles start
-      for (int t = 0; t < targets; ++t) e->pairs[t].value = at[more + static_cast<std::size_t>(t)];
+      for (int t = 0; t < targets; ++t)
+        e->pairs[t].value = values[more + static_cast<std::size_t>(t)];
       if (setup.outputs && setup.distributionFiles) {
         if (tails) {
-          table[0] = at[more + static_cast<std::size_t>(targets)];
-          table[static_cast<std::size_t>(R)] = at[more + static_cast<std::size_t>(targets) + 1];
+          table[0] = values[more + static_cast<std::size_t>(targets)];
+          table[static_cast<std::size_t>(R)] = values[more + static_cast<std::size_t>(targets) + 1];
         }
         int position = store.InputCount() + k + 1;
         bool selected = !setup.distributionSelection || setup.distributionSelection[position];

@@ -110,7 +110,7 @@ class SampleStore {
   int OpenForReading() const;
 
   // Reads columns [first, first + count) of every record into cols[c] (each
-  // resized to Records()); false on a read error.
+  // resized to Records()); false on a read error. Threads read side by side.
   bool ReadColumns(int first, int count, std::vector<SampleColumn>& cols) const;
 
  private:

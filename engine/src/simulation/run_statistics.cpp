@@ -115,7 +115,7 @@ bool SumCrossProducts(const SampleStore& store, bool rank,
   const std::size_t recordBytes = static_cast<std::size_t>(n) * 4;
   const int64_t chunk = std::max<int64_t>(1, (1 << 22) / static_cast<int64_t>(recordBytes));
   SampleColumn buf(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(n));
-  std::vector<double> x(nn), shift(nn, rank ? 0.5 : 0.0);
+  std::vector<double> x(4 * nn), shift(nn, rank ? 0.5 : 0.0);
   sum.assign(nn, 0.0);
   cross.assign(nn * nn, 0.0);
   bool ok = true;
@@ -128,19 +128,43 @@ bool SumCrossProducts(const SampleStore& store, bool rank,
     }
     if (r == 0 && !rank)
       for (std::size_t j = 0; j < nn; ++j) shift[j] = buf[j];
-    for (int64_t s2 = 0; s2 < take; ++s2) {
-      const float* rec = buf.data() + s2 * n;
-      for (std::size_t j = 0; j < nn; ++j) {
-        double v = rec[j];
-        if (rank && tables[j]) v = EmpiricalRank(*tables[j], v);
-        x[j] = v - shift[j];
-        sum[j] += x[j];
+    // Four records at a time: each sum takes their terms one after the
+    // other as before, held in a register instead of memory in between.
+    for (int64_t s2 = 0; s2 < take;) {
+      const int k = static_cast<int>(std::min<int64_t>(4, take - s2));
+      for (int q = 0; q < k; ++q) {
+        const float* rec = buf.data() + (s2 + q) * n;
+        double* xq = x.data() + static_cast<std::size_t>(q) * nn;
+        for (std::size_t j = 0; j < nn; ++j) {
+          double v = rec[j];
+          if (rank && tables[j]) v = EmpiricalRank(*tables[j], v);
+          xq[j] = v - shift[j];
+        }
       }
-      for (std::size_t i = 0; i < nn; ++i) {
-        double xi = x[i];
-        double* row = cross.data() + i * nn;
-        for (std::size_t j = i; j < nn; ++j) row[j] += xi * x[j];
+      const double* x0 = x.data();
+      const double* x1 = x0 + nn;
+      const double* x2 = x1 + nn;
+      const double* x3 = x2 + nn;
+      if (k == 4) {
+        for (std::size_t i = 0; i < nn; ++i) {
+          sum[i] = (((sum[i] + x0[i]) + x1[i]) + x2[i]) + x3[i];
+          const double a = x0[i], b = x1[i], c = x2[i], d = x3[i];
+          double* row = cross.data() + i * nn;
+          for (std::size_t j = i; j < nn; ++j)
+            row[j] = (((row[j] + a * x0[j]) + b * x1[j]) + c * x2[j]) + d * x3[j];
+        }
+      } else {
+        for (int q = 0; q < k; ++q) {
+          const double* xq = x.data() + static_cast<std::size_t>(q) * nn;
+          for (std::size_t i = 0; i < nn; ++i) {
+            sum[i] += xq[i];
+            const double xi = xq[i];
+            double* row = cross.data() + i * nn;
+            for (std::size_t j = i; j < nn; ++j) row[j] += xi * xq[j];
+          }
+        }
       }
+      s2 += k;
     }
     r += take;
   }

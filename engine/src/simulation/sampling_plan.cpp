@@ -302,7 +302,16 @@ bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::
 }
 
 void DrawSample(const SamplingPlan& plan, double* u, double* z, int32_t& idum) {
+  // The normal arcs' uniforms wait until a step reads uniforms (or the
+  // sample ends): taken together, their distribution functions overlap.
+  int pending[32];
+  int waiting = 0;
+  auto settle = [&] {
+    for (int k = 0; k < waiting; ++k) u[pending[k]] = NormalCdf(z[pending[k]], 0.0, 1.0);
+    waiting = 0;
+  };
   for (const SampleStep& s : plan.steps) {
+    if (s.kind != SampleStep::Normal && s.kind != SampleStep::Head && waiting > 0) settle();
     switch (s.kind) {
       case SampleStep::Head: u[s.node] = OpenUniform(idum); break;
       case SampleStep::Conditional:
@@ -311,8 +320,9 @@ void DrawSample(const SamplingPlan& plan, double* u, double* z, int32_t& idum) {
       case SampleStep::Normal: {
         double y =
             s.parameter * z[s.parent] + s.spread * NormalQuantile(OpenUniform(idum), 0.0, 1.0);
-        u[s.node] = NormalCdf(y, 0.0, 1.0);
         z[s.node] = y;
+        if (waiting == 32) settle();
+        pending[waiting++] = s.node;
         continue;
       }
       case SampleStep::MinInfo:
@@ -333,6 +343,7 @@ void DrawSample(const SamplingPlan& plan, double* u, double* z, int32_t& idum) {
     }
     if (s.needZ) z[s.node] = NormalQuantile(u[s.node], 0.0, 1.0);
   }
+  settle();
 }
 
 }  // namespace tesmira

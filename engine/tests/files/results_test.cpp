@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -196,14 +197,37 @@ TEST(ValuesAtRanks, AreTheSortedColumnsValuesForEveryShape) {
       {"wide magnitudes",
        [&](int) { return std::ldexp(normal(gen), static_cast<int>(gen() % 200) - 100); }},
       {"all NaN", [&](int) { return nan; }},
+      // Bins of equal width meet these: most values in one bin, infinities,
+      // values that compare equal with other bits, the ends of the range.
+      {"heavy tail", [&](int) { return std::pow(normal(gen), 8.0f); }},
+      {"infinities",
+       [&](int i) {
+         const float inf = std::numeric_limits<float>::infinity();
+         return i % 50 == 0 ? inf : i % 70 == 0 ? -inf : normal(gen);
+       }},
+      {"one value and infinity",
+       [&](int i) { return i % 3 == 0 ? std::numeric_limits<float>::infinity() : 1.0f; }},
+      {"signed zeros only", [](int i) { return i % 3 ? 0.0f : -0.0f; }},
+      {"subnormals",
+       [&](int) {
+         return std::numeric_limits<float>::denorm_min() * static_cast<float>(gen() % 9);
+       }},
+      {"extremes",
+       [&](int i) {
+         const float big = std::numeric_limits<float>::max();
+         return i % 4 == 0 ? big : i % 4 == 1 ? -big : normal(gen) * 1e-30f;
+       }},
   };
-  for (int n : {1000, 70000, 300000}) {
+  for (int n : {1000, 5000, 70000, 300000}) {
     for (const Shape& shape : shapes) {
       std::vector<float> column(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) column[static_cast<std::size_t>(i)] = shape.value(i);
       std::vector<float> sorted = column;
-      std::sort(sorted.begin(), sorted.end(),
-                [](float a, float b) { return !std::isnan(a) && (std::isnan(b) || a < b); });
+      // NaN last, and -0 before +0.
+      std::sort(sorted.begin(), sorted.end(), [](float a, float b) {
+        if (std::isnan(a) || std::isnan(b)) return !std::isnan(a) && std::isnan(b);
+        return a < b || (a == b && std::signbit(a) && !std::signbit(b));
+      });
       std::vector<int64_t> ranks = {-3, 0, 1, 2, n / 2, n - 1, n, n + 5};
       for (int j = 1; j < 100; ++j) ranks.push_back(static_cast<int64_t>(j) * n / 100);
       for (int j = 0; j < 20; ++j) ranks.push_back(1 + static_cast<int64_t>(gen() % n));
@@ -214,8 +238,11 @@ TEST(ValuesAtRanks, AreTheSortedColumnsValuesForEveryShape) {
             sorted[static_cast<std::size_t>(std::clamp<int64_t>(ranks[i], 1, n) - 1)];
         if (std::isnan(want))
           EXPECT_TRUE(std::isnan(at[i])) << shape.name << " n " << n << " rank " << ranks[i];
-        else
+        else if (n < 2048)  // sorted by value alone: -0 and +0 in either order
           EXPECT_EQ(at[i], want) << shape.name << " n " << n << " rank " << ranks[i];
+        else  // bit for bit: -0 is not +0
+          EXPECT_EQ(std::bit_cast<uint32_t>(at[i]), std::bit_cast<uint32_t>(want))
+              << shape.name << " n " << n << " rank " << ranks[i];
       }
     }
   }
