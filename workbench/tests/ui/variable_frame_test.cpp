@@ -46,7 +46,8 @@ TEST_F(VariableFrameTest, EditsTheSelectedVariable) {
   w.resize(1000, 800);
   w.show();
   w.ChangePanel(PanelVariables);
-  w.TestWidgets().listVar->selectRow(0);
+  // Selected as a user does: a click on its row.
+  ClickRow(w.TestWidgets().listVar, "x");
   TRandomVariablesForm& fr = Frame(w);
   EXPECT_EQ(fr.edVarName->text(), "x");
   EXPECT_EQ(fr.lab7of9->text(), "1 of 2 total");
