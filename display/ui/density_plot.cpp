@@ -1,5 +1,6 @@
 // Density and histogram plots: a curve or outlined bars per shown variable in
 // data units, a legend at the top right and value axes at the left and bottom.
+#include <algorithm>
 #include <cmath>
 
 #include "ui/plot_render.h"
@@ -174,34 +175,67 @@ void DrawDensity(TPlotContext& ctx, TCanvas& c) {
   DrawValueAxes(ctx, c, s.box);
 }
 
+namespace {
+
+// A pixel offset within the plot, kept a little outside it when the value
+// lies far beyond (a deep zoom): the clip hides it, and no conversion overflows.
+int PlotPixel(double v, int extent) {
+  return static_cast<int>(std::floor(std::clamp(std::isnan(v) ? -2.0 : v, -2.0, extent + 2.0)));
+}
+
+}  // namespace
+
+std::vector<TRect> HistogramBars(const fn::CTesploreVar& v, const TBox& box, const TRect& P,
+                                 bool cumulative, std::uint32_t numSamples) {
+  std::vector<TRect> bars;
+  if (!v.Bins) return bars;
+  const double sx = box.x1 != box.x0 ? P.Width() / static_cast<double>(box.x1 - box.x0) : 1.0;
+  const double sy = box.y1 != box.y0 ? P.Height() / static_cast<double>(box.y1 - box.y0) : 1.0;
+  const stats::Histogram& bins = *v.Bins;
+  const double w = bins.GetBinWidth();
+  const int o = static_cast<int>(bins.GetOrigin() - 100);
+  const double samples = numSamples > 0 ? numSamples : 1;
+  // Bin edges in the variable's units; each bar ends where the next begins.
+  auto edge = [&](std::int32_t i) {
+    const double at = v.GetMin() + static_cast<double>(v.GetSpan()) * (o + i * w) / 100;
+    return PlotPixel((at - box.x0) * sx, P.Width());
+  };
+  const int base = PlotPixel((0.0 - box.y0) * sy, P.Height());
+  double sum = 0.0;
+  int left = edge(0);
+  for (std::int32_t i = 0; i < bins.GetNumBins(); ++i) {
+    double height;
+    if (cumulative) {
+      sum += bins.GetCount(i) / samples;
+      height = sum;
+    } else {
+      height = v.BinHeight(i, numSamples);
+    }
+    const int right = edge(i + 1);
+    if (height > 0) {
+      // A bin that holds samples stays visible: at least one pixel each way,
+      // however narrow or low it is beside the other variables on the axis.
+      const int top = std::max(PlotPixel((height - box.y0) * sy, P.Height()), base + 1);
+      bars.push_back(TRect{P.left + left, P.bottom - top, P.left + std::max(right, left + 1),
+                           P.bottom - base});
+    }
+    left = right;
+  }
+  return bars;
+}
+
 void DrawHistogram(TPlotContext& ctx, TCanvas& c) {
   SampleDataView& doc = ctx.doc;
   const TRect P = ctx.plot;
   const TScales s = Prepare(ctx, c);
   const bool cumulative = doc.m_densityMode == DensityCumulative;
   const auto n = static_cast<int>(doc.CountVisible());
-  const double samples = doc.m_numSamples > 0 ? doc.m_numSamples : 1;
   for (int k = 0; k < n; ++k) {
     const fn::CTesploreVar& v = doc.VisibleVariable(static_cast<std::uint32_t>(k));
     if (!v.Bins) break;
     c.SetBrush(VariableColour(ctx, v));
-    const stats::Histogram& bins = *v.Bins;
-    const double w = bins.GetBinWidth();
-    const int o = static_cast<int>(bins.GetOrigin() - 100);
-    const int bw = static_cast<int>(w * 0.01 * s.sx * v.GetSpan());
-    double sum = 0.0;
-    for (std::int32_t i = 0; i < bins.GetNumBins(); ++i) {
-      double height;
-      if (cumulative) {
-        sum += bins.GetCount(i) / samples;
-        height = sum;
-      } else {
-        height = v.BinHeight(i, doc.m_numSamples);
-      }
-      const double left = v.GetMin() + v.GetSpan() * (o + i * w) / 100;
-      const int ph = static_cast<int>(s.sy * height);
-      const int x = static_cast<int>((left - s.box.x0) * s.sx);
-      c.FrameRect(TRect{x + P.left, P.bottom - ph, x + P.left + bw, P.bottom});
+    for (const TRect& bar : HistogramBars(v, s.box, P, cumulative, doc.m_numSamples)) {
+      c.FrameRect(bar);
     }
   }
   c.NoClip();

@@ -78,6 +78,12 @@ TRect MarginalAxesRect(const SampleDataView& doc, const TRect& plot, const QPain
 void DrawScatter(TPlotContext& ctx, TCanvas& c);
 void DrawDensity(TPlotContext& ctx, TCanvas& c);
 void DrawHistogram(TPlotContext& ctx, TCanvas& c);
+// The outlined bars of a variable's histogram within the plot rectangle P,
+// for the box (data units) the plot shows: one per bin of positive height
+// (relative, or the running share in cumulative mode), from the zero level
+// up, at least one pixel wide and high.
+std::vector<TRect> HistogramBars(const fn::CTesploreVar& v, const TBox& box, const TRect& P,
+                                 bool cumulative, std::uint32_t numSamples);
 
 // Variable names above the axes in staggered rows (font 1, the selected one
 // bold), below top and clear of the labels already written; closeFirstRow

@@ -177,15 +177,16 @@ TEST_F(PlotTest, HistogramBars) {
   ASSERT_TRUE(u.Bins);
   ASSERT_EQ(u.Bins->GetNumBins(), 21);
   const double sx = plot.Width() / 10.0;
-  const int bw = static_cast<int>(0.05 * plot.Width());
   const std::uint32_t bar = Rgb(colors.var[0]);
   for (int i = 0; i < 20; ++i) {
     const int left = static_cast<int>((0.5 * i) * sx) + plot.left;
-    // Above the tick marks: the bar's left and right columns.
+    const int next = static_cast<int>((0.5 * (i + 1)) * sx) + plot.left;
+    // Above the tick marks: the bar's left and right columns; it ends where
+    // the next bar begins.
     const int y = plot.bottom - 6;
     EXPECT_EQ(Px(img, i == 0 ? left + 1 : left, y), i == 0 ? Rgb(colors.clr[ClrBackground]) : bar)
         << i;
-    EXPECT_EQ(Px(img, left + bw - 1, y), bar) << i;
+    EXPECT_EQ(Px(img, next - 1, y), bar) << i;
   }
   // The labels measure the bars: the box top is the tallest bar, which reaches
   // the top of the plot, and the top label names it.
@@ -231,6 +232,73 @@ TEST_F(PlotTest, HistogramBars) {
   for (int k = 0; k < 2; ++k) {
     const int h = f1.height();
     EXPECT_EQ(Px(img, plot.right + h + h / 2, (h + 2) * k + h + h / 2), Rgb(colors.var[k])) << k;
+  }
+}
+
+// Variables of widely different ranges on one axis: every bin that holds
+// samples is a bar of at least a pixel each way, the bars of a variable
+// follow each other without gaps from its minimum on, and the picture shows
+// the variable drawn last.
+TEST_F(PlotTest, HistogramBarsOfEveryRange) {
+  const int n = 1001;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> ranges;  // per variable; equal ends: constant
+    float zoomY0 = 0;
+  };
+  const std::vector<Case> cases = {
+      {"one variable", {{0, 1}}},
+      {"many variables", {{1000, 3000}, {0, 1}, {0, 0.1}, {-5500, 35000}, {0.8, 1}, {2, 14}}},
+      {"a constant variable", {{0, 10}, {5, 5}}},
+      {"negative ranges", {{-3, -1}, {-2000, -1000}}},
+      {"huge and small ranges", {{0, 1e7}, {5, 5.0001}, {-1e-3, 1e-3}, {3.3e6, 3.3e6 + 1}}},
+      {"zoomed above the zero level", {{0, 1}, {0, 100}}, 0.5f},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> columns;
+    for (std::size_t k = 0; k < t.ranges.size(); ++k) {
+      names.push_back("v" + std::to_string(k));
+      columns.push_back(Grid(n, t.ranges[k].first, t.ranges[k].second));
+      colors.var[k] = static_cast<TColor>(0x102030 + 0x1F0000 * k + 0x000B00 * k);
+    }
+    auto doc = Doc(names, columns);
+    doc->m_plotType = PlotHistogram;
+    doc->m_zoom.y0 = t.zoomY0;
+    const QImage img = Render(*doc);
+    const TBox box = doc->ZoomBox(doc->m_box);
+    for (std::uint32_t k = 0; k < t.ranges.size(); ++k) {
+      SCOPED_TRACE(k);
+      const fn::CTesploreVar& v = doc->VisibleVariable(k);
+      ASSERT_TRUE(v.Bins);
+      const std::vector<TRect> bars =
+          HistogramBars(v, box, plot, false, static_cast<std::uint32_t>(n));
+      ASSERT_FALSE(bars.empty());
+      for (std::size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_GE(bars[i].Width(), 1) << i;
+        EXPECT_GE(bars[i].Height(), 1) << i;
+        if (i > 0 && v.GetSpan() > 0) {
+          EXPECT_LE(bars[i].left, bars[i - 1].right) << i;
+        }
+      }
+      // The first bar begins at the variable's minimum.
+      const double sx = plot.Width() / static_cast<double>(box.x1 - box.x0);
+      const double at = (v.GetMin() - box.x0) * sx;
+      if (at >= 0 && at <= plot.Width()) {
+        EXPECT_NEAR(bars.front().left, plot.left + at, 1);
+      }
+      // The last variable is drawn over the others (off the axes and ticks).
+      if (k + 1 == t.ranges.size() && t.zoomY0 == 0) {
+        EXPECT_GT(Count(img, Rgb(colors.var[k]), plot), 0);
+      }
+      if (t.zoomY0 > 0) {
+        // The zero level lies below the plot: so do the bars' bottoms.
+        for (const TRect& b : bars) EXPECT_GT(b.bottom, plot.bottom);
+      } else {
+        for (const TRect& b : bars) EXPECT_EQ(b.bottom, plot.bottom);
+      }
+    }
   }
 }
 
