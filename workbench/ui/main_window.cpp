@@ -143,7 +143,7 @@ void TFrmTesmiraMain::UpdateView(unsigned mask) {
       case TViewStep::EnsureSelection:
         for (QTableView* list : {listVar, listFor})
           if (list->model()->rowCount() > 0 && !HasSelection(list)) {
-            list->selectRow(0);
+            SelectOnlyRow(list, 0);
             ListClick(list == listVar ? TObjectList::Variables : TObjectList::Formulas);
           }
         break;
@@ -234,7 +234,7 @@ void TFrmTesmiraMain::ChangePanel(int index) {
     if (Create_TSMObject(ObjFormula, &udf) > 0) {
       SetModified(wb_, true);
       forModel_->Rebuild();
-      listFor->selectRow(0);
+      SelectOnlyRow(listFor, 0);
       UpdateSaveButton();
     }
   }
