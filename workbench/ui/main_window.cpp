@@ -114,6 +114,10 @@ void TFrmTesmiraMain::BuildPanels() {
   richReport = new QTextEdit(stack_);
   richReport->setObjectName("richReport");
   richReport->setReadOnly(true);
+  // Read-only, the report keeps a caret: Ctrl+Home and Ctrl+End reach the
+  // start and the end of its text.
+  richReport->setTextInteractionFlags(richReport->textInteractionFlags() |
+                                      Qt::TextSelectableByKeyboard);
   QFont mono("DejaVu Sans Mono");
   mono.setStyleHint(QFont::Monospace);
   richReport->setFont(mono);
