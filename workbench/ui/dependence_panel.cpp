@@ -691,15 +691,17 @@ void TDependencePanel::UpdateVinesNameBox() {
   nameBoxFilling_ = true;
   chkVinesName->clear();
   for (const std::string& name : StructureNames()) chkVinesName->addItem(Q(name));
+  int current = -1;
   if (void* root = GetCurrentDependenceStructureRoot()) {
     char name[256] = {};
     Get_TSMObjectName(ObjRootDependenceNode, root, name);
-    const int i = chkVinesName->findText(Q(Cp437ToUtf8(name)), Qt::MatchFixedString);
-    if (i >= 0) chkVinesName->setCurrentIndex(i);
-  } else {
-    chkVinesName->setCurrentIndex(-1);
+    current = chkVinesName->findText(Q(Cp437ToUtf8(name)), Qt::MatchFixedString);
   }
   chkVinesName->setEditable(true);
+  chkVinesName->setCurrentIndex(current);
+  // A current root that is no structure (its tree deleted) shows no name:
+  // the edit line keeps its text through clear() otherwise.
+  if (current < 0) chkVinesName->setEditText(QString());
   nameBoxFilling_ = false;
 }
 
@@ -937,7 +939,8 @@ void TDependencePanel::AfterTreeChange() {
   panDepHelp->setVisible(treeDepends->topLevelItemCount() == 0);
   treeDepends->viewport()->update();
   treeDependsChange();
-  if (GetNumberOfNodesInStructure() > 1) UpdateVinesNameBox();
+  // A change that ends the structure takes its name out of the box as well.
+  UpdateVinesNameBox();
   UpdateMenuItems();
 }
 

@@ -114,6 +114,10 @@ void TFrmTesmiraMain::BuildPanels() {
   richReport = new QTextEdit(stack_);
   richReport->setObjectName("richReport");
   richReport->setReadOnly(true);
+  // Read-only, the report keeps a caret: Ctrl+Home and Ctrl+End reach the
+  // start and the end of its text.
+  richReport->setTextInteractionFlags(richReport->textInteractionFlags() |
+                                      Qt::TextSelectableByKeyboard);
   QFont mono("DejaVu Sans Mono");
   mono.setStyleHint(QFont::Monospace);
   richReport->setFont(mono);
@@ -143,7 +147,7 @@ void TFrmTesmiraMain::UpdateView(unsigned mask) {
       case TViewStep::EnsureSelection:
         for (QTableView* list : {listVar, listFor})
           if (list->model()->rowCount() > 0 && !HasSelection(list)) {
-            list->selectRow(0);
+            SelectOnlyRow(list, 0);
             ListClick(list == listVar ? TObjectList::Variables : TObjectList::Formulas);
           }
         break;
@@ -234,7 +238,7 @@ void TFrmTesmiraMain::ChangePanel(int index) {
     if (Create_TSMObject(ObjFormula, &udf) > 0) {
       SetModified(wb_, true);
       forModel_->Rebuild();
-      listFor->selectRow(0);
+      SelectOnlyRow(listFor, 0);
       UpdateSaveButton();
     }
   }

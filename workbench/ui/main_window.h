@@ -286,6 +286,9 @@ class TFrmTesmiraMain : public QMainWindow,
   void EditMenuClick();
   void ShowCaseDescription();
   void RebuildList(QTableView* view, TObjectListModel* model, unsigned mask);
+  // Makes the row the list's only selected and current row, whatever keys
+  // are held (a Ctrl or Shift of the shortcut that got here).
+  static void SelectOnlyRow(QTableView* view, int row);
   QTableView* CurrentList() const;
   QTableView* ListOf(TObjectList list) const;
   bool HasSelection(QTableView* view) const;

@@ -149,6 +149,12 @@ bool TFrmTesmiraMain::EditSelectedName(TObjectList which) {
   return true;
 }
 
+void TFrmTesmiraMain::SelectOnlyRow(QTableView* view, int row) {
+  view->selectionModel()->setCurrentIndex(
+      view->model()->index(row, 0),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void TFrmTesmiraMain::RebuildList(QTableView* view, TObjectListModel* model, unsigned mask) {
   model->Rebuild();
   if (view == listVar) {
@@ -156,7 +162,7 @@ void TFrmTesmiraMain::RebuildList(QTableView* view, TObjectListModel* model, uns
     // The Add and Batch buttons come with the variable editor.
     (void)sample;
   }
-  if (model->rowCount() > 0 && ViewSelectsFirstItem(mask)) view->selectRow(0);
+  if (model->rowCount() > 0 && ViewSelectsFirstItem(mask)) SelectOnlyRow(view, 0);
   ListClick(view == listVar ? TObjectList::Variables : TObjectList::Formulas);
 }
 
@@ -181,7 +187,7 @@ void TFrmTesmiraMain::SelectListItem(TObjectList list, int index) {
   if (view->model()->rowCount() !=
       Get_TSMObjectsNumber(list == TObjectList::Variables ? ObjRandomVariable : ObjFormula))
     static_cast<TObjectListModel*>(view->model())->Rebuild();
-  view->selectRow(index);
+  SelectOnlyRow(view, index);
   view->scrollTo(view->model()->index(index, 0));
 }
 
@@ -231,8 +237,7 @@ void TFrmTesmiraMain::Navigate(TNavigate step) {
     case TNavigate::Next: target = a + 1; break;
     case TNavigate::Last: break;
   }
-  list->clearSelection();
-  list->selectRow(target);
+  SelectOnlyRow(list, target);
   ListClick(list == listVar ? TObjectList::Variables : TObjectList::Formulas);
 }
 

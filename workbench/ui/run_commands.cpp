@@ -330,6 +330,8 @@ TFrmReport& TRunCommands::ReportDialog() {
       *pane.Document = document;
       // Only a full RTF report is kept as its bytes: the others may be edited.
       pane.Pane->setReadOnly(format == TReportFormat::Rtf);
+      pane.Pane->setTextInteractionFlags(pane.Pane->textInteractionFlags() |
+                                         Qt::TextSelectableByKeyboard);
       MenuClick();
       w_.Views.ChangePanel(PanelReport);
       if (format == TReportFormat::OfficeDocument && !opened)

@@ -255,6 +255,48 @@ TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
   EXPECT_EQ(Formulas().richFormula->text().toStdString(), before[1]);
 }
 
+// Undo and redo of a rename, made in the editor or in the list (F2), keep
+// the renamed object selected and shown under the name it has at each step.
+TEST_F(EditsKept, UndoAndRedoOfARenameKeepTheObjectShown) {
+  for (const bool formula : {false, true})
+    for (const bool inList : {false, true}) {
+      SCOPED_TRACE(std::string(formula ? "formula" : "variable") + (inList ? " list" : " editor"));
+      TFrmTesmiraMain& w = OpenSupply();
+      const QString from = formula ? "margin" : "price";
+      QTableView* list = formula ? w.TestWidgets().listFor : w.TestWidgets().listVar;
+      QLineEdit* name = formula ? Formulas().edForName : Variables().edVarName;
+      ClickTool(formula ? w.TestWidgets().toolFun : w.TestWidgets().toolVar);
+      ClickRow(list, from);
+      if (inList) {
+        QTest::keyClick(list, Qt::Key_F2);
+        auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(ed, nullptr);
+        QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ed, "renamed");
+        QTest::keyClick(ed, Qt::Key_Return);
+      } else {
+        TypeOver(name, "renamed", true);
+      }
+      ASSERT_EQ(name->text(), "renamed");
+      ClickRow(list, "renamed");  // the keys go to the list
+      for (const char* step : {"undo", "redo", "undo", "redo"}) {
+        SCOPED_TRACE(step);
+        const bool undo = std::string(step) == "undo";
+        Key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        const QString expected = undo ? from : "renamed";
+        EXPECT_EQ(name->text(), expected);
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(list->model()->index(rows.front().row(), 1).data().toString(), expected);
+        EXPECT_EQ(list->selectionModel()->currentIndex().row(), rows.front().row());
+        if (!formula) {
+          EXPECT_NE(Variables().labMessage->text(), "No variable selected");
+        }
+      }
+      w.Workbench().Modified = false;
+    }
+}
+
 TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
   TFrmTesmiraMain& w = OpenSupply();
   ClickTool(w.TestWidgets().toolVar);

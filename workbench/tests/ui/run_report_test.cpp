@@ -404,6 +404,38 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
   EXPECT_GE(PdfPages(Path("out.pdf")), 1);
 }
 
+// A read-only report is still read with the keyboard: Ctrl+End and
+// Ctrl+Home reach the end and the start of its text.
+TEST_F(RunReportTest, CtrlHomeAndCtrlEndMoveThroughAReadOnlyReport) {
+  auto& w = OpenModel();
+  for (QWidget* logo : w.findChildren<QWidget*>("LogoForm")) logo->close();
+  w.resize(800, 600);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  RunModel();
+  TFrmReport& d = run->ReportDialog();
+  d.PrepareReportDialog();
+  d.radRtf->setChecked(true);
+  d.GenerateClick();
+  QCoreApplication::processEvents();
+  QTextEdit* report = w.TestWidgets().richReport;
+  ASSERT_TRUE(report->isReadOnly());
+  ASSERT_TRUE(report->isVisible());
+  QScrollBar* bar = report->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);  // more text than the page shows
+  QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(report->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(report->textCursor().position(), report->document()->characterCount() - 1);
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_TRUE(report->viewport()->rect().contains(report->cursorRect()));  // shown
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(report->textCursor().position(), 0);
+  EXPECT_TRUE(report->viewport()->rect().contains(report->cursorRect()));
+  EXPECT_TRUE(report->isReadOnly());
+}
+
 TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   auto& w = OpenModel();
   RunModel();

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include "dependence_panel.h"
@@ -193,6 +194,43 @@ TEST_F(VineMode, NextRenameAndRemovingTheStructure) {
   // "Next" with no structure left: none is current.
   Click(panel->butNext);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), nullptr);
+}
+
+// However the tree goes, the name box no longer shows its name: Delete on
+// its root in the tree view (the whole subtree, asked first), the Edit
+// menu's "Remove Subtree" there, a new model.
+TEST_F(VineMode, TheNameBoxForgetsAStructureThatIsGone) {
+  enum class Way { DeleteKey, EditMenuDelete, NewModel };
+  for (const Way way : {Way::DeleteKey, Way::EditMenuDelete, Way::NewModel}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    Init_data();
+    Model(true);
+    win->UpdateView(ViewVariables | ViewDependence);
+    TDependencePanel* panel = ShowPanel();
+    Click(panel->chkDepTree);
+    const QString name = panel->chkVinesName->currentText();
+    ASSERT_FALSE(name.isEmpty());
+    QTreeWidgetItem* root = panel->treeDepends->topLevelItem(0);
+    QTest::mouseClick(panel->treeDepends->viewport(), Qt::LeftButton, {},
+                      panel->treeDepends->visualItemRect(root).center());
+    ASSERT_TRUE(panel->treeDepends->hasFocus());
+    f.prompt.answers = {TAnswer::Yes, TAnswer::Yes};
+    switch (way) {
+      case Way::DeleteKey: QTest::keyClick(panel->treeDepends, Qt::Key_Delete); break;
+      case Way::EditMenuDelete:
+        emit win->TestWidgets().mnuEdit->aboutToShow();
+        panel->mitEditRemoveSubtree->trigger();
+        break;
+      case Way::NewModel:
+        f.prompt.answers = {TAnswer::No};
+        win->TestWidgets().mitNew->trigger();
+        break;
+    }
+    EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
+    EXPECT_EQ(panel->chkVinesName->findText(name), -1);
+    EXPECT_TRUE(panel->chkVinesName->currentText().isEmpty())
+        << panel->chkVinesName->currentText().toStdString();
+  }
 }
 
 TEST_F(VineMode, DVineToCanonicalAndBackThroughTheTypeCombo) {
