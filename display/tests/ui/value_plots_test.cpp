@@ -259,7 +259,7 @@ TEST_F(PlotTest, HistogramBarsOfEveryRange) {
     std::vector<std::string> names;
     std::vector<std::vector<double>> columns;
     for (std::size_t k = 0; k < t.ranges.size(); ++k) {
-      names.push_back("v" + std::to_string(k));
+      names.push_back(std::string("v").append(std::to_string(k)));
       columns.push_back(Grid(n, t.ranges[k].first, t.ranges[k].second));
       colors.var[k] = static_cast<TColor>(0x102030 + 0x1F0000 * k + 0x000B00 * k);
     }
