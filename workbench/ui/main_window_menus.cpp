@@ -121,6 +121,9 @@ void TFrmTesmiraMain::BuildEditMenu() {
       wb_.Undo.Undo();
     else
       wb_.Undo.Redo();
+    // A step that gives a structure back or takes it away sets the current
+    // root after the tree is refilled: the name box follows it here.
+    if (dep) dep->UpdateVinesNameBox();
     EditMenuClick();
     if (focused && focused->isVisible()) {
       focused->setFocus();

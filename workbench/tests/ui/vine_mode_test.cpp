@@ -38,6 +38,18 @@ class VineMode : public test::WindowTest {
     return win->DependencePanel();
   }
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  // A fresh tree a|b|c shown, its root clicked in the tree view; its name.
+  QString ClickTheRoot(TDependencePanel*& panel) {
+    Init_data();
+    Model(true);
+    win->UpdateView(ViewVariables | ViewDependence);
+    panel = ShowPanel();
+    Click(panel->chkDepTree);
+    QTreeWidgetItem* root = panel->treeDepends->topLevelItem(0);
+    QTest::mouseClick(panel->treeDepends->viewport(), Qt::LeftButton, {},
+                      panel->treeDepends->visualItemRect(root).center());
+    return panel->chkVinesName->currentText();
+  }
   // The type combo as the user changes it: focus, then an arrow key.
   static void ChooseType(TDependencePanel* panel, int index) {
     QComboBox* combo = panel->chkVinesType;
@@ -203,16 +215,9 @@ TEST_F(VineMode, TheNameBoxForgetsAStructureThatIsGone) {
   enum class Way { DeleteKey, EditMenuDelete, NewModel };
   for (const Way way : {Way::DeleteKey, Way::EditMenuDelete, Way::NewModel}) {
     SCOPED_TRACE(static_cast<int>(way));
-    Init_data();
-    Model(true);
-    win->UpdateView(ViewVariables | ViewDependence);
-    TDependencePanel* panel = ShowPanel();
-    Click(panel->chkDepTree);
-    const QString name = panel->chkVinesName->currentText();
+    TDependencePanel* panel = nullptr;
+    const QString name = ClickTheRoot(panel);
     ASSERT_FALSE(name.isEmpty());
-    QTreeWidgetItem* root = panel->treeDepends->topLevelItem(0);
-    QTest::mouseClick(panel->treeDepends->viewport(), Qt::LeftButton, {},
-                      panel->treeDepends->visualItemRect(root).center());
     ASSERT_TRUE(panel->treeDepends->hasFocus());
     f.prompt.answers = {TAnswer::Yes, TAnswer::Yes};
     switch (way) {
@@ -230,6 +235,36 @@ TEST_F(VineMode, TheNameBoxForgetsAStructureThatIsGone) {
     EXPECT_EQ(panel->chkVinesName->findText(name), -1);
     EXPECT_TRUE(panel->chkVinesName->currentText().isEmpty())
         << panel->chkVinesName->currentText().toStdString();
+  }
+}
+
+// Undo of a root's delete gives the structure back, and its name with it;
+// Redo takes both away again.
+TEST_F(VineMode, UndoAndRedoOfARootDeleteTakeTheNameAlong) {
+  for (const bool key : {true, false}) {
+    SCOPED_TRACE(key ? "Delete key" : "Edit > Remove Subtree");
+    TDependencePanel* panel = nullptr;
+    const QString name = ClickTheRoot(panel);
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(panel->treeDepends->hasFocus());
+    f.prompt.answers = {TAnswer::Yes, TAnswer::Yes};
+    if (key) {
+      QTest::keyClick(panel->treeDepends, Qt::Key_Delete);
+    } else {
+      emit win->TestWidgets().mnuEdit->aboutToShow();
+      panel->mitEditRemoveSubtree->trigger();
+    }
+    ASSERT_TRUE(panel->chkVinesName->currentText().isEmpty());
+    emit win->TestWidgets().mnuEdit->aboutToShow();
+    win->TestWidgets().mitUndo->trigger();
+    ASSERT_EQ(panel->treeDepends->topLevelItemCount(), 1);
+    EXPECT_EQ(panel->treeDepends->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
+    EXPECT_EQ(panel->chkVinesName->currentText(), name);
+    emit win->TestWidgets().mnuEdit->aboutToShow();
+    win->TestWidgets().mitRedo->trigger();
+    EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
+    EXPECT_TRUE(panel->chkVinesName->currentText().isEmpty());
   }
 }
 
