@@ -195,6 +195,7 @@ bool TBatchEngine::Prepare(const std::vector<const TCorrRatioInfo*>& jobs) {
   if (store_.SampleCount < 2)
     throw ESensitivityError("At least two samples are needed to compute a variance");
   PlanBlocks(jobs);
+  boundaries_ = GroupBoundaries(store_.SampleCount, UsableCount(), parameters_.GroupCount);
   const std::vector<size_t> candidates = CrossingCandidates();
   const int64_t slots = static_cast<int64_t>(slotId_.size());
   workDone_ = 0;
@@ -234,8 +235,7 @@ int32_t TBatchEngine::UsableCount() const {
 
 std::vector<size_t> TBatchEngine::CrossingCandidates() const {
   std::vector<size_t> candidates;
-  if (GroupBoundaries(store_.SampleCount, UsableCount(), parameters_.GroupCount).empty())
-    return candidates;
+  if (boundaries_.empty()) return candidates;
   for (size_t s = 0; s < slotId_.size(); ++s)
     if (slotIsBase_[s] &&
         store_.DistinctCounts[static_cast<size_t>(slotId_[s])] > DiscreteThreshold)
@@ -252,7 +252,6 @@ bool TBatchEngine::FindCrossingRuns(const std::vector<size_t>& candidates) {
   // fit the budget beside the runs kept, which may take an eighth of it (a
   // variable whose runs do not fit sorts again when its cache is built).
   const int64_t n = store_.SampleCount;
-  const std::vector<int64_t> boundaries = GroupBoundaries(n, UsableCount(), parameters_.GroupCount);
   const size_t scratchBytes = CrossingRunsScratchBytes(n);
   const size_t limit = budget_ / 8;
   const unsigned sorters = static_cast<unsigned>(std::clamp<size_t>(
@@ -274,7 +273,7 @@ bool TBatchEngine::FindCrossingRuns(const std::vector<size_t>& candidates) {
         const size_t s = candidates[k];
         const double* x = store_.Samples[static_cast<size_t>(slotId_[s])].data();
         std::unique_ptr<TCrossingRuns> runs =
-            SortCrossingRuns(x, n, boundaries, place, inner, limit, cancel_);
+            SortCrossingRuns(x, n, boundaries_, place, inner, limit, cancel_);
         shelf.Give(place);
         std::lock_guard<std::mutex> guard(lock);
         if (runs && kept + runs->Bytes() <= limit) {
@@ -499,10 +498,8 @@ std::unique_ptr<TBatchEngine::TVariableCache> TBatchEngine::BuildCache(int32_t s
     if (const TCrossingRuns* runs = crossing_.empty() ? nullptr : crossing_[s].get()) {
       ApplyCrossingRuns(*runs, order);
     } else {
-      const int64_t g = usable / parameters_.GroupCount;
-      bool crossed = false;
-      for (int64_t q = g; q <= usable && q < n && !crossed; q += g)
-        crossed = x[order[q - 1]] == x[order[q]];
+      const bool crossed = std::any_of(boundaries_.begin(), boundaries_.end(),
+                                       [&](int64_t q) { return x[order[q - 1]] == x[order[q]]; });
       if (crossed) order = IntroSortOrderIn(x, n, arena, threads, cancel_);
     }
     if (Cancelled()) return nullptr;

@@ -139,6 +139,7 @@ class TBatchEngine {
   std::vector<std::unique_ptr<TVariableCache>> cache_;  // per slot, null while not built
   // Per slot, the crossing runs found before the caches; null: found while built.
   std::vector<std::unique_ptr<TCrossingRuns>> crossing_;
+  std::vector<int64_t> boundaries_;  // of the conditional expectation's groups
   size_t crossingBytes_ = 0;
   std::vector<TBlock> blocks_;
   std::shared_ptr<TSquareMatrix> correlation_;  // slots x slots
