@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cp437.h"
+#include "dependence_undo.h"
 #include "main_view.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
@@ -479,6 +480,7 @@ bool TDepTreeEditor::ReturnToList(int mode, bool ask) {
   for (void* node : tree_.ListSelection()) tree_.SetListSelected(node, false);
   CurrentUndoGroup group(wb_.Undo);
   if (mode == -2) {
+    group.AddItem(std::make_unique<TUndoCurrentStructure>());
     while (TTreeItem root = tree_.FirstItem()) ReturnSubtree(root, group);
   } else {
     std::vector<TTreeItem> marked = tree_.MarkedItems();

@@ -120,4 +120,14 @@ bool TUndoStructure::Apply(TWorkbench& wb, bool undo, bool) {
   return true;
 }
 
+TUndoCurrentStructure::TUndoCurrentStructure()
+    : root_(NodeObjectName(GetCurrentDependenceStructureRoot())) {}
+
+bool TUndoCurrentStructure::Apply(TWorkbench& wb, bool undo, bool isLast) {
+  void* root = undo && !root_.empty() ? Fetch_dep_node(0, root_.c_str()) : nullptr;
+  SetCurrentDependenceStructureRoot(root, nullptr);
+  if (isLast) wb.Ui().UpdateView(ViewDependence);
+  return true;
+}
+
 }  // namespace tesmira::wb

@@ -45,4 +45,18 @@ class TUndoStructure : public TUndoItem {
   std::vector<std::string> order_;  // the node table's names in order
 };
 
+// The current structure of a step that takes it away (the whole structure
+// returned to the list). Undo (the item is the first of its step, so it
+// applies last, once the nodes are linked again) makes it current again;
+// redo leaves none current, as the command did.
+class TUndoCurrentStructure : public TUndoItem {
+ public:
+  TUndoCurrentStructure();
+  std::string Caption(bool) const override { return "Remove Dependence Structure"; }
+  bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+
+ private:
+  std::string root_;
+};
+
 }  // namespace tesmira::wb

@@ -241,18 +241,20 @@ TEST_F(VineMode, TheNameBoxForgetsAStructureThatIsGone) {
 // Undo of a root's delete gives the structure back, and its name with it;
 // Redo takes both away again.
 TEST_F(VineMode, UndoAndRedoOfARootDeleteTakeTheNameAlong) {
-  for (const bool key : {true, false}) {
-    SCOPED_TRACE(key ? "Delete key" : "Edit > Remove Subtree");
+  enum class Way { DeleteKey, RemoveSubtree, RemoveStructure };
+  for (const Way way : {Way::DeleteKey, Way::RemoveSubtree, Way::RemoveStructure}) {
+    SCOPED_TRACE(static_cast<int>(way));
     TDependencePanel* panel = nullptr;
     const QString name = ClickTheRoot(panel);
     ASSERT_FALSE(name.isEmpty());
     ASSERT_TRUE(panel->treeDepends->hasFocus());
     f.prompt.answers = {TAnswer::Yes, TAnswer::Yes};
-    if (key) {
+    if (way == Way::DeleteKey) {
       QTest::keyClick(panel->treeDepends, Qt::Key_Delete);
     } else {
       emit win->TestWidgets().mnuEdit->aboutToShow();
-      panel->mitEditRemoveSubtree->trigger();
+      (way == Way::RemoveSubtree ? panel->mitEditRemoveSubtree : panel->mitEditRemoveStructure)
+          ->trigger();
     }
     ASSERT_TRUE(panel->chkVinesName->currentText().isEmpty());
     emit win->TestWidgets().mnuEdit->aboutToShow();
