@@ -126,7 +126,18 @@ bool TBesideFile::Open(const std::string& target, TTemporary kind) {
     fd_ = CreateTemporary(folder_, file_, mode, temp_);
     if (fd_ < 0) return failed();
   }
-  if (exists) ::fchmod(fd_, mode);
+  // A replaced file keeps its mode. Where the file system refuses the change
+  // (some mounts do), the new file is written only if it is open to no one
+  // the old file was closed to.
+  if (exists && ::fchmod(fd_, mode) != 0) {
+    const int refused = errno;
+    struct stat made {};
+    if (::fstat(fd_, &made) != 0 || (made.st_mode & 07777 & ~mode) != 0) {
+      Finish(false);
+      errno = refused;
+      return failed();
+    }
+  }
   return true;
 }
 

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <thread>
-#include <vector>
+
+#include "parallel_tasks.h"
 
 namespace tesvane {
 
@@ -19,35 +18,17 @@ inline unsigned ChunkCount(int64_t n, unsigned threads) {
   return static_cast<unsigned>(std::clamp<int64_t>(threads, 1, most));
 }
 
-// Runs body(c) for c < chunks, chunk 0 on the calling thread; raises the
-// first error a chunk raised once all have ended.
+// Runs body(c) for every c < chunks, one thread a chunk, the calling thread
+// among them; raises the first error a chunk raised once every thread has
+// ended (no chunk starts after one failed).
 template <typename F>
 void ForEachChunk(unsigned chunks, F&& body) {
   if (chunks <= 1) {
     body(0u);
     return;
   }
-  std::vector<std::exception_ptr> errors(chunks);
-  std::vector<std::thread> pool;
-  pool.reserve(chunks - 1);
-  auto run = [&](unsigned c) {
-    try {
-      body(c);
-    } catch (...) {
-      errors[c] = std::current_exception();
-    }
-  };
-  for (unsigned c = 1; c < chunks; ++c) {
-    try {
-      pool.emplace_back(run, c);
-    } catch (...) {
-      run(c);  // no thread to be had: the caller does the chunk
-    }
-  }
-  run(0);
-  for (auto& t : pool) t.join();
-  for (auto& e : errors)
-    if (e) std::rethrow_exception(e);
+  const int n = static_cast<int>(chunks);
+  common::RunTasks(n, n, [&](int c, int) { body(static_cast<unsigned>(c)); });
 }
 
 // The first sample of chunk c of n cut into `chunks`.

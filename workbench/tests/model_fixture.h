@@ -26,9 +26,12 @@ class ModelTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // The process id keeps apart the same case run from two build trees at once.
-    dir_ = std::filesystem::temp_directory_path() /
-           ("wbcore_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-            std::to_string(getpid()));
+    static int serial = 0;
+    dir_ = shortFolder_ ? std::filesystem::path("/tmp/wbcore_" + std::to_string(getpid()) + "_" +
+                                                std::to_string(++serial))
+                        : std::filesystem::temp_directory_path() /
+                              ("wbcore_" + std::string(info->test_suite_name()) + "_" +
+                               info->name() + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     ASSERT_TRUE(Init_data());
@@ -46,6 +49,12 @@ class ModelTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).generic_string(); }
+
+  // The folder: in the temporary folder, or, for a test whose messages must
+  // hold whole paths (the engine's messages and names keep 255 letters), one
+  // it states itself, "/tmp/wbcore_<process>_<n>", so that a long TMPDIR
+  // cannot cut them.
+  bool shortFolder_ = false;
   static void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   }

@@ -37,6 +37,10 @@ TEST(OfficeTextWidth, PageWidthLessMarginsInTwips) {
 
 class OfficeReport : public ReportWriter {
  protected:
+  // Model names of many letters stay whole in the engine's 255-letter
+  // fields: the folder is short whatever TMPDIR is.
+  OfficeReport() { shortFolder_ = true; }
+
   // Generation with the conversion and the opener watched.
   TReportContext Office() {
     TReportContext c = Context();

@@ -284,7 +284,12 @@ TEST(SimulationRequest, OptionBitsResolutionAndObjects) {
   End_data();
 }
 
-class SimulationRunTest : public ModelTest {};
+// Their messages name whole paths, which the engine keeps to 255 letters:
+// the folders are short enough for them whatever TMPDIR is.
+class SimulationRunTest : public ModelTest {
+ protected:
+  SimulationRunTest() { shortFolder_ = true; }
+};
 
 TEST_F(SimulationRunTest, RealRunWritesSampleAndOutputFiles) {
   for (const char* v : {"a", "b", "c"}) AddVariable(v);

@@ -17,12 +17,12 @@
 #include <memory>
 #include <new>
 
-#include "files/parallel_tasks.h"
 #include "files/result_files.h"
 #include "files/run_files.h"
 #include "files/sample_files.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
+#include "parallel_tasks.h"
 #include "tesmira/record_checks.h"
 #include "text/value_text.h"
 
@@ -144,9 +144,9 @@ int SampleStore::OpenForReading() const {
 
 namespace {
 
-// The records of a store, for threads that read them side by side: the file
-// mapped into memory, or, where it cannot be mapped, read into a buffer of
-// each reader's own. The store is flushed first and must not be written
+// The records of a store, for threads that read them side by side: the
+// store's own file mapped into memory, or, where it cannot be mapped, read
+// into a buffer of each reader's own. The store is flushed first and must not be written
 // while this lives.
 class StoreRecords {
  public:
@@ -181,10 +181,12 @@ StoreRecords::StoreRecords(const SampleStore& store)
   fd_ = store.OpenForReading();
   if (fd_ < 0 || records_ <= 0) return;
   mappedBytes_ = static_cast<std::size_t>(records_ * recordBytes);
-  // A file shorter than its records (a write failed) is read, not mapped:
-  // a mapping past its end would fault where a read fails.
+  // A file reopened by name is read, not mapped: another process that cuts
+  // it short would make the mapping fault (SIGBUS) where a read fails. So is
+  // a file shorter than its records (a write failed).
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) < mappedBytes_) {
+  if (!store.ReadsOwnFile() || ::fstat(fd_, &st) != 0 ||
+      static_cast<uint64_t>(st.st_size) < mappedBytes_) {
     mappedBytes_ = 0;
     return;
   }
@@ -238,11 +240,11 @@ bool SampleStore::ReadColumns(int first, int count, std::vector<SampleColumn>& c
   const StoreRecords records(*this);
   if (!records.Open()) return false;
   const int64_t chunks = records.Chunks();
-  const int workers = WorkerCount(static_cast<int>(std::min<int64_t>(chunks, 8)));
+  const int workers = common::WorkerCount(static_cast<int>(std::min<int64_t>(chunks, 8)));
   std::vector<SampleColumn> buffers(static_cast<std::size_t>(workers));
   for (SampleColumn& b : buffers) b.resize(records.BufferSize());
   std::atomic<bool> ok{true};
-  RunTasks(static_cast<int>(chunks), workers, [&](int chunk, int worker) {
+  common::RunTasks(static_cast<int>(chunks), workers, [&](int chunk, int worker) {
     if (!ok.load(std::memory_order_relaxed)) return;
     int64_t r = 0, take = 0;
     const float* rec = records.Chunk(chunk, r, take, buffers[static_cast<std::size_t>(worker)]);
@@ -549,10 +551,10 @@ int64_t RoundedRank(int64_t n, double a) {
 
 }  // namespace
 
-bool WriteDistributionFile(const std::string& folder, const std::string& name,
+void WriteDistributionFile(const std::string& folder, const std::string& name,
                            const std::string& extension, const std::vector<double>& table,
                            std::vector<std::string>& messages) {
-  if (name.empty() || table.size() < 2) return true;
+  if (name.empty() || table.size() < 2) return;
   std::string ext = extension.empty() ? ".DIS" : extension;
   std::string path = folder + name + ext;
   // The file is named after an object: a name that holds a path separator
@@ -562,7 +564,7 @@ bool WriteDistributionFile(const std::string& folder, const std::string& name,
     messages.push_back("Failed to create distribution file " + path +
                        ": the name holds a letter no file name may hold");
     RunFiles().Fail();
-    return false;
+    return;
   }
   auto f = std::make_unique<BufferedFile>();
   int err = f->Replace(path);
@@ -576,7 +578,7 @@ bool WriteDistributionFile(const std::string& folder, const std::string& name,
   if (err != 0) {
     messages.push_back("Failed to create distribution file " + path + ": " + ErrorText(err));
     RunFiles().Fail();
-    return false;
+    return;
   }
   int r = static_cast<int>(table.size()) - 1;
   for (int i = 0; i <= r; ++i) {
@@ -591,14 +593,66 @@ bool WriteDistributionFile(const std::string& folder, const std::string& name,
   if (const int error = RunFiles().Finish(std::move(f)); error != 0) {
     messages.push_back("Failed to write distribution file " + path + ": " + ErrorText(error));
     RunFiles().Fail();
-    return false;
   }
-  return true;
 }
 
 namespace {
 // The run's text for memory that could not be had.
 constexpr const char* kNoMemoryMessage = "Initialization failure";
+
+// What an entry's table asks of its column beyond the table's steps: the
+// user quantiles of an output and, for a distribution file, its tails.
+struct EntryAsks {
+  TUserQuantileEntry* quantiles = nullptr;
+  int targets = 0;
+  bool tails = false;
+};
+
+EntryAsks AsksOf(const EmpiricalSetup& setup, int k, int64_t records, int resolution) {
+  EntryAsks a;
+  if (!setup.outputs) return a;
+  if (setup.userQuantiles) {
+    a.quantiles = &setup.userQuantiles->entries[k];
+    a.targets = std::clamp<int>(a.quantiles->validCount, 0, UserQuantileTargets);
+  }
+  a.tails = setup.distributionFiles && resolution < records;
+  return a;
+}
+
+// The ranks a column's order statistics are taken at: the table's steps,
+// then the user quantiles and the tails.
+void RanksOf(const EntryAsks& a, int64_t records, int resolution, std::vector<int64_t>& ranks) {
+  const int64_t N = records;
+  const int R = resolution;
+  ranks.clear();
+  for (int j = 1; j < R; ++j) ranks.push_back((static_cast<int64_t>(j) * N) / R);
+  for (int t = 0; t < a.targets; ++t) ranks.push_back(RoundedRank(N, a.quantiles->pairs[t].target));
+  if (a.tails) {
+    ranks.push_back(RoundedRank(N, 25.0 / R) / R);
+    ranks.push_back(RoundedRank(N, R - 25.0 / R) / R);
+  }
+}
+
+// The table of resolution + 1 values from the order statistics and the
+// column's extremes (the tails in place of the extremes for a distribution
+// file); the user quantiles are filled on the way.
+std::vector<double> Tabulate(const EntryAsks& a, const std::vector<float>& values, double lo,
+                             double hi, int resolution, bool distributionFile) {
+  const auto R = static_cast<std::size_t>(resolution);
+  std::vector<double> table(R + 1, 0.0);
+  table[0] = lo;
+  table[R] = hi;
+  for (std::size_t j = 1; j < R; ++j) table[j] = hi - lo == 0.0 ? hi : values[j - 1];
+  const std::size_t more = R - 1;  // where the user quantiles start
+  const auto targets = static_cast<std::size_t>(a.targets);
+  for (std::size_t t = 0; t < targets; ++t) a.quantiles->pairs[t].value = values[more + t];
+  if (distributionFile && a.tails) {
+    table[0] = values[more + targets];
+    table[R] = values[more + targets + 1];
+  }
+  return table;
+}
+
 }  // namespace
 
 bool BuildEmpiricalDistributions(const SampleStore& store, const TSampleList& list,
@@ -626,7 +680,9 @@ bool BuildEmpiricalDistributions(const SampleStore& store, const TSampleList& li
   int group = static_cast<int>(std::clamp<int64_t>(budget / (N * 4), 1, 1000));
   // Short columns, sorted in a moment, stay on the caller's thread.
   const int workers =
-      N < 65536 ? 1 : WorkerCount(static_cast<int>(std::clamp<int64_t>(budget / (N * 4), 1, 16)));
+      N < 65536
+          ? 1
+          : common::WorkerCount(static_cast<int>(std::clamp<int64_t>(budget / (N * 4), 1, 16)));
   ResultsScratch& scratch = Scratch();
   if (scratch.workers.size() < static_cast<std::size_t>(workers))
     scratch.workers.resize(static_cast<std::size_t>(workers));
@@ -634,87 +690,58 @@ bool BuildEmpiricalDistributions(const SampleStore& store, const TSampleList& li
   // Per column of a group: the ranks it needs, the values there.
   std::vector<std::vector<int64_t>> ranks;
   std::vector<std::vector<float>> at;
-  bool ok = true;
-  for (int g = 0; g < count && ok; g += group) {
-    int take = std::min(group, count - g);
+  for (int g = 0; g < count; g += group) {
+    const int take = std::min(group, count - g);
+    // Read the group's columns.
     if (!store.ReadColumns(first + g, take, cols)) {
       messages.push_back("Failed to read the sample store " + store.Path());
       return false;
     }
-    // The ranks each entry needs: the table's steps, then the user
-    // quantiles and the tails of a distribution file. Memory that cannot be
-    // had ends the columns at the one that lacks it.
+    // Plan the ranks each column needs. Memory that cannot be had ends the
+    // group at the first column that lacks it.
     int ready = 0;
     try {
       ranks.resize(static_cast<std::size_t>(take));
       at.resize(static_cast<std::size_t>(take));
       for (; ready < take; ++ready) {
-        const int k = g + ready;
-        TUserQuantileEntry* e =
-            setup.outputs && setup.userQuantiles ? &setup.userQuantiles->entries[k] : nullptr;
-        const int targets = e ? std::clamp<int>(e->validCount, 0, UserQuantileTargets) : 0;
-        const bool tails = setup.outputs && setup.distributionFiles && R < N;
-        std::vector<int64_t>& r = ranks[static_cast<std::size_t>(ready)];
-        r.clear();
-        for (int j = 1; j < R; ++j) r.push_back((static_cast<int64_t>(j) * N) / R);
-        for (int t = 0; t < targets; ++t) r.push_back(RoundedRank(N, e->pairs[t].target));
-        if (tails) {
-          r.push_back(RoundedRank(N, 25.0 / R) / R);
-          r.push_back(RoundedRank(N, R - 25.0 / R) / R);
-        }
-        at[static_cast<std::size_t>(ready)].resize(r.size());
+        const auto i = static_cast<std::size_t>(ready);
+        RanksOf(AsksOf(setup, g + ready, N, R), N, R, ranks[i]);
+        at[i].resize(ranks[i].size());
       }
     } catch (const std::bad_alloc&) {
       // ready: the first column without its ranks
     }
-    RunTasks(ready, workers, [&](int c, int worker) {
+    // Select the order statistics side by side.
+    common::RunTasks(ready, workers, [&](int c, int worker) {
       const auto i = static_cast<std::size_t>(c);
       ValuesAtRanks(cols[i], ranks[i], at[i], scratch.workers[static_cast<std::size_t>(worker)]);
     });
-    // The tables, user quantiles and files in the entries' order.
+    // Tabulate and write in the entries' order.
     for (int c = 0; c < take; ++c) {
       const int k = g + c;  // 0-based entry
-      TUserQuantileEntry* e =
-          setup.outputs && setup.userQuantiles ? &setup.userQuantiles->entries[k] : nullptr;
-      const int targets = e ? std::clamp<int>(e->validCount, 0, UserQuantileTargets) : 0;
-      const bool tails = setup.outputs && setup.distributionFiles && R < N;
+      const EntryAsks asks = AsksOf(setup, k, N, R);
       std::vector<double> table;
       try {
         if (c >= ready) throw std::bad_alloc();
-        table.assign(static_cast<std::size_t>(R) + 1, 0.0);
+        table = Tabulate(asks, at[static_cast<std::size_t>(c)], d->minimum[k], d->maximum[k], R,
+                         setup.outputs && setup.distributionFiles);
       } catch (const std::bad_alloc&) {
         messages.push_back(kNoMemoryMessage);
-        ok = false;
-        break;
+        SyncSlotExtremes(*d);
+        return false;
       }
-      const std::vector<float>& values = at[static_cast<std::size_t>(c)];
-      double lo = d->minimum[k], hi = d->maximum[k];
-      table[0] = lo;
-      table[static_cast<std::size_t>(R)] = hi;
-      for (int j = 1; j < R; ++j)
-        table[static_cast<std::size_t>(j)] =
-            hi - lo == 0.0 ? hi : values[static_cast<std::size_t>(j - 1)];
-      const auto more = static_cast<std::size_t>(R - 1);  // where the user quantiles start
-      for (int t = 0; t < targets; ++t)
-        e->pairs[t].value = values[more + static_cast<std::size_t>(t)];
-      if (setup.outputs && setup.distributionFiles) {
-        if (tails) {
-          table[0] = values[more + static_cast<std::size_t>(targets)];
-          table[static_cast<std::size_t>(R)] = values[more + static_cast<std::size_t>(targets) + 1];
-        }
-        int position = store.InputCount() + k + 1;
-        bool selected = !setup.distributionSelection || setup.distributionSelection[position];
-        // A file not written fails the run (its message names it).
-        if (selected)
-          WriteDistributionFile(setup.folder, std::string(ShortStringView(list.entries[k].name)),
-                                setup.extension, table, messages);
-      }
+      const int position = store.InputCount() + k + 1;
+      // A file not written fails the run (its message names it).
+      if (setup.outputs && setup.distributionFiles &&
+          (!setup.distributionSelection || setup.distributionSelection[position]))
+        WriteDistributionFile(setup.folder, std::string(ShortStringView(list.entries[k].name)),
+                              setup.extension, table, messages);
       d->tables[k] = std::move(table);
       d->slots[k].table = k + 1;
     }
   }
   SyncSlotExtremes(*d);
-  return ok;
+  return true;
 }
 
 }  // namespace tesmira

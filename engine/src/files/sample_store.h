@@ -108,6 +108,9 @@ class SampleStore {
   // -1 on failure. The file being written has no name yet: it is read
   // through its own descriptor.
   int OpenForReading() const;
+  // True while the store reads its own file, still unnamed; false once it is
+  // reopened by name, when another process may change it under the reader.
+  bool ReadsOwnFile() const { return file_.IsOpen(); }
 
   // Reads columns [first, first + count) of every record into cols[c] (each
   // resized to Records()); false on a read error. Threads read side by side.
@@ -146,8 +149,9 @@ bool BuildEmpiricalDistributions(const SampleStore& store, const TSampleList& li
                                  const EmpiricalSetup& setup, std::vector<std::string>& messages);
 
 // Writes one distribution file: resolution + 1 lines of a probability label
-// and a value. Returns false with a message when it could not be written.
-bool WriteDistributionFile(const std::string& folder, const std::string& name,
+// and a value. A file that could not be written adds its message and fails
+// the run's files (RunFileSet::Fail).
+void WriteDistributionFile(const std::string& folder, const std::string& name,
                            const std::string& extension, const std::vector<double>& table,
                            std::vector<std::string>& messages);
 

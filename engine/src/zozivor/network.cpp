@@ -156,8 +156,10 @@ bool ZoziVorNetwork::Setup(TSampleList& inputs, TSampleList& outputs, int64_t it
   trace_.clear();
   traceFile_.reset();
   if (!tracePath_.empty()) {
+    // Written beside and renamed over the old trace when the run ends, like
+    // every other file of a run: never truncated in place.
     traceFile_ = std::make_unique<BufferedFile>();
-    if (traceFile_->Create(tracePath_) != 0) {
+    if (traceFile_->Replace(tracePath_) != 0) {
       traceFile_.reset();
       traceFailed_ = true;
     } else {

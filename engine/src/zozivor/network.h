@@ -32,8 +32,9 @@ class ZoziVorNetwork {
 
   // Binds the network to the model's lists and replaces them by the
   // network's lists: inputs = the model's inputs followed by its outputs,
-  // outputs = F and M per kept arc followed by "opt". Creates the trace file
-  // (none when tracePath is empty) with "Start ZoziVor". False with the
+  // outputs = F and M per kept arc followed by "opt". Starts the trace file
+  // (none when tracePath is empty) with "Start ZoziVor": a temporary beside
+  // it that End puts in its place. False with the
   // message when the network is too large; the lists are then unchanged.
   bool Setup(TSampleList& inputs, TSampleList& outputs, int64_t iteration,
              const std::string& tracePath, std::string& message);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "dependence/partial_correlation.h"
@@ -67,6 +68,7 @@ TEST(PartialPeeling, DVineOfAMatrixMatchesIndependentPartialCorrelations) {
 
 TEST(PartialPeeling, MethodsAgreeOnRandomMatrices) {
   for (unsigned seed = 1; seed <= 5; ++seed) {
+    SCOPED_TRACE("matrix of seed " + std::to_string(seed));
     const TCorrRows r = RandomCorrelation(8, seed);
     TCorrRows reference, canonical, again;
     ASSERT_TRUE(tesmira::DVineFromMatrix(r, reference, 1));
@@ -77,9 +79,9 @@ TEST(PartialPeeling, MethodsAgreeOnRandomMatrices) {
       for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
           if (j > 0 && i + j < 8) {
-            EXPECT_NEAR(dvine[i][j], reference[i][j], 1e-12) << method;
+            EXPECT_NEAR(dvine[i][j], reference[i][j], 1e-12) << "method " << method;
           }
-          EXPECT_NEAR(matrix[i][j], r[i][j], 1e-12) << method;
+          EXPECT_NEAR(matrix[i][j], r[i][j], 1e-12) << "method " << method;
         }
     }
     // Canonical vine and back reproduces the matrix.

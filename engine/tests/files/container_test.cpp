@@ -430,13 +430,14 @@ TEST_F(ContainerTest, ADistributionFileNeverLeavesItsFolder) {
   std::filesystem::create_directories(folder);
   std::vector<std::string> messages;
   const std::vector<double> table = {1.0, 2.0, 3.0};
-  EXPECT_FALSE(tesmira::WriteDistributionFile(folder, "../x", ".DIS", table, messages));
+  tesmira::WriteDistributionFile(folder, "../x", ".DIS", table, messages);
   EXPECT_FALSE(std::filesystem::exists(Path("x.DIS")));
   EXPECT_EQ(messages,
             std::vector<std::string>{"Failed to create distribution file " + folder +
                                      "../x.DIS: the name holds a letter no file name may hold"});
-  EXPECT_TRUE(tesmira::WriteDistributionFile(folder, "x", ".DIS", table, messages));
+  tesmira::WriteDistributionFile(folder, "x", ".DIS", table, messages);
   EXPECT_TRUE(std::filesystem::exists(folder + "x.DIS"));
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace

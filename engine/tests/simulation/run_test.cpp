@@ -520,8 +520,14 @@ TEST_F(RunLoop, NamesSharingTheirFirstTenLetters) {
 
 // Files the run cannot write are named in its message with the reason:
 // sample files whose values could not be formatted (no memory), a
-// distribution file on a full device. The run fails and replaces none.
-TEST_F(RunLoop, EveryFileNotWrittenIsNamed) {
+// distribution file on a full device. The run fails and replaces none. The
+// message holds 255 letters: the folder is short enough for two paths.
+class RunFileMessages : public RunLoop {
+ protected:
+  RunFileMessages() { shortFolder_ = true; }
+};
+
+TEST_F(RunFileMessages, EveryFileNotWrittenIsNamed) {
   AddVariable("a", DistUniform, 0, 1);
   Node("a");
   AddFormula("y", "a*2");

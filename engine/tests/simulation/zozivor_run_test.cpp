@@ -2,6 +2,9 @@
 // bounds and costs; every sample solved; flows, marginal costs and the
 // optimum written as outputs.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "simulation_fixture.h"
@@ -38,6 +41,21 @@ class ZoziVorRunTest : public SimulationTest {
     Var("2ux", DistConstant, storeCapacity);
   }
 };
+
+// The solver's trace replaces the old one as a new file: another name of
+// the old file (a hard link here) keeps what it held.
+TEST_F(ZoziVorRunTest, TheTraceReplacesTheOldFileInsteadOfWritingThroughIt) {
+  BuildTransport(100);
+  {
+    std::ofstream old(Path("kept.txt"), std::ios::binary);
+    old << "mine";
+  }
+  std::filesystem::create_hard_link(Path("kept.txt"), Path("debug.znp"));
+  TRunRequest r = Request(1, 11, RunWriteInputs | RunWriteOutputs | RunCommaSeparated);
+  ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+  EXPECT_EQ(ReadAll(Path("kept.txt")), "mine");
+  EXPECT_EQ(ReadAll(Path("debug.znp")).rfind("Start ZoziVor", 0), 0u);
+}
 
 TEST_F(ZoziVorRunTest, EverySampleIsSolvedAndWritten) {
   BuildTransport(100);

@@ -79,7 +79,10 @@ class ModelFolderTest : public FreshModelTest {
     std::string name = "tesmira_" + std::string(info->test_suite_name()) + "_" + info->name() +
                        "_" + std::to_string(::getpid());
     std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = std::filesystem::temp_directory_path() / name;
+    static int serial = 0;
+    dir_ = shortFolder_ ? std::filesystem::path("/tmp/tesmira_" + std::to_string(::getpid()) + "_" +
+                                                std::to_string(++serial))
+                        : std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     FreshModelTest::SetUp();
@@ -92,6 +95,12 @@ class ModelFolderTest : public FreshModelTest {
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The folder: in the temporary folder, or, for a test whose messages must
+  // hold whole paths (a run's message keeps 255 letters), one it states
+  // itself, "/tmp/tesmira_<process>_<n>", so that a long TMPDIR cannot cut
+  // them.
+  bool shortFolder_ = false;
 
   static std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

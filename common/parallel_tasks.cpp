@@ -1,4 +1,4 @@
-#include "files/parallel_tasks.h"
+#include "parallel_tasks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace tesmira {
+namespace common {
 
 int WorkerCount(int limit) {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -43,4 +43,4 @@ void RunTasks(int tasks, int workers, const std::function<void(int, int)>& task)
   if (thrown) std::rethrow_exception(thrown);
 }
 
-}  // namespace tesmira
+}  // namespace common

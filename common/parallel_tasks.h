@@ -1,13 +1,14 @@
-// Work split over a few short-lived threads: the results phase after the
-// sampling loop reads the sample store and selects its columns' order
-// statistics side by side.
+// Work split over a few short-lived threads, the one way the suite fans out
+// work: the engine's results phase (reading the sample store and selecting
+// its columns' order statistics side by side) and the sensitivity program's
+// chunks of a variable's samples.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
-namespace tesmira {
+namespace common {
 
 // Threads worth starting for pieces of work: the cores (at least one), at
 // most `limit`.
@@ -21,4 +22,4 @@ int WorkerCount(int limit);
 // after which no task starts).
 void RunTasks(int tasks, int workers, const std::function<void(int task, int worker)>& task);
 
-}  // namespace tesmira
+}  // namespace common

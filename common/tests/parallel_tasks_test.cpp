@@ -1,0 +1,62 @@
+// The suite's one fan-out of work over threads: every task runs once, each
+// worker index is used by one thread at a time, and a task's error reaches
+// the caller after every thread has ended.
+#include "parallel_tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+TEST(ParallelTasks, EveryTaskRunsOnceWithAWorkerOfItsOwn) {
+  for (int workers : {1, 3, 8, 40}) {
+    SCOPED_TRACE(workers);
+    std::vector<std::atomic<int>> runs(37);
+    std::vector<std::atomic<int>> busy(static_cast<std::size_t>(workers));
+    std::atomic<bool> shared{false};
+    common::RunTasks(37, workers, [&](int task, int worker) {
+      ASSERT_GE(worker, 0);
+      ASSERT_LT(worker, workers);
+      if (busy[static_cast<std::size_t>(worker)].fetch_add(1) != 0) shared = true;
+      runs[static_cast<std::size_t>(task)].fetch_add(1);
+      busy[static_cast<std::size_t>(worker)].fetch_sub(1);
+    });
+    for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+    EXPECT_FALSE(shared) << "a worker's scratch was used by two threads at once";
+  }
+  common::RunTasks(0, 4, [](int, int) { ADD_FAILURE() << "no task to run"; });
+}
+
+TEST(ParallelTasks, TheFirstErrorIsThrownAfterEveryThreadEndedAndNoTaskStartsAfterIt) {
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    std::atomic<int> ran{0}, running{0};
+    EXPECT_THROW(common::RunTasks(1000, workers,
+                                  [&](int task, int) {
+                                    running.fetch_add(1);
+                                    ran.fetch_add(1);
+                                    if (task == 0 && workers == 1)
+                                      throw std::runtime_error("first");
+                                    if (task == 500) {
+                                      running.fetch_sub(1);
+                                      throw std::runtime_error("later");
+                                    }
+                                    running.fetch_sub(1);
+                                  }),
+                 std::runtime_error);
+    // On one worker the failed task was the last to run; on several, none
+    // is still running when the error reaches the caller.
+    if (workers == 1) {
+      EXPECT_EQ(ran.load(), 1);
+    }
+    EXPECT_LE(running.load(), workers == 1 ? 1 : 0);
+  }
+  EXPECT_GE(common::WorkerCount(3), 1);
+  EXPECT_LE(common::WorkerCount(3), 3);
+  EXPECT_EQ(common::WorkerCount(0), 1);
+}
+
+}  // namespace
