@@ -502,6 +502,16 @@ TEST(Copulas, ClaytonInverseKeepsItsDigitsWhereTheBracketIsSmall) {
     EXPECT_NEAR(ClaytonHInverse(c.t, c.u, c.q), c.v, 4e-15 * c.v)
         << c.q << " " << c.u << " " << c.t;
   }
+  // The inverse changes its form at q = 0.5, where the two agree to within
+  // a few units of the last place: no step between the neighbours of 0.5
+  // beyond those units and what the step of q itself moves (ln v / q a unit).
+  const double grid[] = {1e-6, 0.01, 0.3, 0.5, 0.77, 0.999};
+  for (double u : grid)
+    for (double t : grid) {
+      const double below = ClaytonHInverse(t, u, std::nextafter(0.5, 0.0));
+      const double units = 4.0 + 2.0 * std::fabs(std::log(below));
+      EXPECT_NEAR(ClaytonHInverse(t, u, 0.5), below, units * 0x1p-52 * below) << u << " " << t;
+    }
 }
 
 TEST(Copulas, ParameterMaps) {
