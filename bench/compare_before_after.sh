@@ -9,7 +9,9 @@
 #           type beside its floor (before, after, before, after, ...)
 #   peers   Gumbel and Clayton draws at rank correlation 0.7 against the peer
 #           (OpenTURNS, as bench/compare_peers.sh), before and after
-#           alternating with the peer, $PAIRS times; ratios as min / median
+#           alternating with the peer, $PAIRS times; ratios as min / median,
+#           of the wall time and of the process's CPU time (which a busy
+#           machine disturbs less)
 #   tesvane the 10^6 x 69 Run of tesvane_large_bench (the core's peak over the
 #           store) and of the whole program (tesvane_window_bench large: the
 #           window's load, Select all, Run), before and after
@@ -79,7 +81,13 @@ draws() {
 }
 
 
-seconds() { "$1/copulas/copulas_bench" "$2" "$samples" | awk '/^TESMIRA_SECONDS/ {print $2}'; }
+# Wall and CPU seconds of our draws, and of the peer's.
+seconds() {
+  "$1/copulas/copulas_bench" "$2" "$samples" |
+    awk '/^TESMIRA_SECONDS/ {w = $2} /^TESMIRA_CPU_SECONDS/ {c = $2} END {print w, c}'
+}
+peer_seconds() { "$python" bench/copula_peer.py "$samples" "$1" "$2" | tr -d '()CPUs' | xargs; }
+ratio() { awk -v x="$1" -v y="$2" 'BEGIN {printf "%.3f", x / y}'; }
 summary() {
   printf '%s\n' "$@" | sort -g | awk '{r[NR] = $1}
     END {m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
@@ -87,23 +95,28 @@ summary() {
 }
 
 peers() {
-  local kind theta i b p1 a p2 rb=() ra=() load0
+  local kind theta i b bc p1 p1c a ac p2 p2c rb=() ra=() cb=() ca=() load0
   for kind in gumbel clayton; do
     theta=$("$after/copulas/copulas_bench" "$kind" 1 | awk '/^theta/ {print $2}')
     load0=$(loadavg)
     echo "== $kind draws at rank correlation 0.7 (theta $theta) against the peer, load average $load0"
     rb=()
     ra=()
+    cb=()
+    ca=()
     for ((i = 1; i <= pairs; i++)); do
-      b=$(seconds "$before" "$kind")
-      p1=$("$python" bench/copula_peer.py "$samples" "$theta" "$kind")
-      a=$(seconds "$after" "$kind")
-      p2=$("$python" bench/copula_peer.py "$samples" "$theta" "$kind")
-      rb+=("$(awk -v x="$b" -v y="$p1" 'BEGIN {printf "%.3f", x / y}')")
-      ra+=("$(awk -v x="$a" -v y="$p2" 'BEGIN {printf "%.3f", x / y}')")
-      echo "pair $i: before $b s, peer $p1 s, ratio ${rb[-1]}; after $a s, peer $p2 s, ratio ${ra[-1]}"
+      read -r b bc <<< "$(seconds "$before" "$kind")"
+      read -r p1 p1c <<< "$(peer_seconds "$theta" "$kind")"
+      read -r a ac <<< "$(seconds "$after" "$kind")"
+      read -r p2 p2c <<< "$(peer_seconds "$theta" "$kind")"
+      rb+=("$(ratio "$b" "$p1")")
+      ra+=("$(ratio "$a" "$p2")")
+      cb+=("$(ratio "$bc" "$p1c")")
+      ca+=("$(ratio "$ac" "$p2c")")
+      echo "pair $i: before $b s (CPU $bc), peer $p1 s (CPU $p1c), ratio ${rb[-1]} (CPU ${cb[-1]});" \
+        "after $a s (CPU $ac), peer $p2 s (CPU $p2c), ratio ${ra[-1]} (CPU ${ca[-1]})"
     done
-    closing+=("$kind ours ÷ peer: before $(summary "${rb[@]}"), after $(summary "${ra[@]}") (load average before $load0, after $(loadavg))")
+    closing+=("$kind ours ÷ peer: before $(summary "${rb[@]}"), after $(summary "${ra[@]}"); in CPU time before $(summary "${cb[@]}"), after $(summary "${ca[@]}") (load average before $load0, after $(loadavg))")
     echo "${closing[-1]}"
   done
 }

@@ -89,7 +89,8 @@ peer_matrix() { "$python" "$work/matrix.py" "$samples"; }
 # Our draws of copula $1 (gumbel or clayton) and the peer's of the same theta.
 ours_copula() {
   "$build/bench/copulas/copulas_bench" "$1" "$samples" > "$work/$1.txt"
-  seconds_of "$work/$1.txt"
+  printf '%s (CPU %s s)\n' "$(seconds_of "$work/$1.txt")" \
+    "$(awk '/^TESMIRA_CPU_SECONDS/ {print $2}' "$work/$1.txt")"
 }
 
 peer_copula() { "$python" bench/copula_peer.py "$samples" "$theta" "$1"; }

@@ -114,12 +114,20 @@ void BM_ConditionalCdf(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionalCdf)->Arg(0)->Arg(1)->Arg(3)->Arg(4)->Arg(5)->Arg(9);
 
-// The loop of BM_ConditionalDraw for one type at 0.7, timed as a whole.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// The loop of BM_ConditionalDraw for one type at 0.7, timed as a whole (wall
+// and CPU time).
 int TimeDraws(int type, long draws) {
   int32_t idum = -1;
   NextUniform(idum);
   const double p = CopulaParameter(type, 0.7);
   double sum = 0;
+  const double cpu0 = CpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   for (long k = 0; k < draws; ++k) {
     const double u = NextUniform(idum);
@@ -128,15 +136,9 @@ int TimeDraws(int type, long draws) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("theta %.17g\nmean draw %.4f\nTESMIRA_SECONDS %.3f\n", p, sum / double(draws),
-              seconds);
+  std::printf("theta %.17g\nmean draw %.4f\nTESMIRA_SECONDS %.3f\nTESMIRA_CPU_SECONDS %.3f\n", p,
+              sum / double(draws), seconds, CpuSeconds() - cpu0);
   return 0;
-}
-
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
 // CPU nanoseconds per draw of `draws` conditional draws.
