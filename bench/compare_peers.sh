@@ -10,14 +10,16 @@
 #   gumbel  Gumbel conditional draws at rank correlation 0.7, two uniforms and
 #           one conditional inverse each (copulas_bench gumbel), against
 #           GumbelCopula(theta).getSample with the same theta
+#   clayton the same for the Clayton copula (copulas_bench clayton) against
+#           ClaytonCopula(theta).getSample
 #   tree    the whole run of a tree of 10 normal variables with 5 formulas and
 #           both sample files (bench_simulation) against OpenTURNS drawing the
 #           same marginals under the same normal copula, evaluating the same 5
 #           formulas and writing all of it as CSV; with our run's peak memory
 #   growth  our tree run at 4N samples against N (4.2 or less is near linear)
-#   all     the four, in that order
+#   all     the five, in that order
 #
-#   bench/compare_peers.sh [samples] [matrix|gumbel|tree|growth|all ...]
+#   bench/compare_peers.sh [samples] [matrix|gumbel|clayton|tree|growth|all ...]
 #
 # Environment: PAIRS (pairs per target, default 3), TESMIRA_JOBS (build jobs,
 # default all cores). The folder build/bench is configured as the bench preset
@@ -30,16 +32,16 @@ samples=${1:-1000000}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(all)
-[ "${targets[*]}" = all ] && targets=(matrix gumbel tree growth)
+[ "${targets[*]}" = all ] && targets=(matrix gumbel clayton tree growth)
 pairs=${PAIRS:-3}
 build_targets=()
 for t in "${targets[@]}"; do
   case $t in
     matrix) build_targets+=(vines_bench) ;;
-    gumbel) build_targets+=(copulas_bench) ;;
+    gumbel | clayton) build_targets+=(copulas_bench) ;;
     tree | growth) build_targets+=(bench_simulation) ;;
     *)
-      echo "usage: bench/compare_peers.sh [samples] [matrix|gumbel|tree|growth|all ...]" >&2
+      echo "usage: bench/compare_peers.sh [samples] [matrix|gumbel|clayton|tree|growth|all ...]" >&2
       exit 2
       ;;
   esac
@@ -84,22 +86,14 @@ print(f"{time.perf_counter() - t0:.3f}")
 PY
 peer_matrix() { "$python" "$work/matrix.py" "$samples"; }
 
-ours_gumbel() {
-  "$build/bench/copulas/copulas_bench" gumbel "$samples" > "$work/gumbel.txt"
-  seconds_of "$work/gumbel.txt"
+# Our draws of copula $1 (gumbel or clayton) and the peer's of the same theta.
+ours_copula() {
+  "$build/bench/copulas/copulas_bench" "$1" "$samples" > "$work/$1.txt"
+  printf '%s (CPU %s s)\n' "$(seconds_of "$work/$1.txt")" \
+    "$(awk '/^TESMIRA_CPU_SECONDS/ {print $2}' "$work/$1.txt")"
 }
 
-cat > "$work/gumbel.py" <<'PY'
-import sys, time
-import openturns as ot
-n = int(sys.argv[1]); theta = float(sys.argv[2])
-copula = ot.GumbelCopula(theta)
-ot.RandomGenerator.SetSeed(1)
-t0 = time.perf_counter()
-copula.getSample(n)
-print(f"{time.perf_counter() - t0:.3f}")
-PY
-peer_gumbel() { "$python" "$work/gumbel.py" "$samples" "$theta"; }
+peer_copula() { "$python" bench/copula_peer.py "$samples" "$theta" "$1"; }
 
 # Our whole tree run of $1 samples, with its sampling time and peak memory.
 # Each size replaces its own files, as a repeated run does: a run that first
@@ -191,10 +185,12 @@ for t in "${targets[@]}"; do
   case $t in
     matrix)
       compare "20-variable normal correlation matrix" ours_matrix peer_matrix ;;
-    gumbel)
-      "$build/bench/copulas/copulas_bench" gumbel 1 > "$work/theta.txt"
+    gumbel | clayton)
+      "$build/bench/copulas/copulas_bench" "$t" 1 > "$work/theta.txt"
       theta=$(awk '/^theta/ {print $2}' "$work/theta.txt")
-      compare "Gumbel conditional draws (rank correlation 0.7, theta $(printf %.6f "$theta"))" ours_gumbel peer_gumbel ;;
+      name=$([ "$t" = gumbel ] && echo Gumbel || echo Clayton)
+      compare "$name conditional draws (rank correlation 0.7, theta $(printf %.6f "$theta"))" \
+        "ours_copula $t" "peer_copula $t" ;;
     tree)
       compare "10-variable tree, 5 formulas, both sample files" "ours_tree $samples" peer_tree ;;
     growth)

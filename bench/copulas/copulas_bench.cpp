@@ -6,13 +6,32 @@
 //   copulas_bench gumbel N   times N Gumbel draws at rank correlation 0.7 and
 //                            prints the Gumbel theta and "TESMIRA_SECONDS s"
 //                            (for bench/compare_peers.sh)
+//   copulas_bench clayton N  the same for the Clayton type 5
+//   copulas_bench draws [N]  CPU time per draw of every copula type at rank
+//                            correlations 0.7 and -0.7 (N draws, default
+//                            10^6, best of three), each beside its floor, and
+//                            the load average
+//
+// The floor of a type is the loop of its draw with the inverse replaced by
+// the exp/log calls its formula cannot do without, each on the draw's
+// uniforms, so that they may overlap as far as the processor lets them:
+// Frank one exp and one log; Clayton three of
+// each (t^(-q/(1+q)), u^q and the power -1/q); Gumbel, whose inverse has no
+// closed form, ten (the two logarithms of u and t, the root's exponential,
+// the power of e^s - 1 and the final exponential, and the search's share);
+// the elliptical copula a sine and a square root; the normal one the
+// exponential of its Erfc; the band and the minimum information copula only
+// their uniforms (four for the latter).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "dependence/copula_tables.h"
 #include "dependence/copulas.h"
@@ -95,29 +114,137 @@ void BM_ConditionalCdf(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionalCdf)->Arg(0)->Arg(1)->Arg(3)->Arg(4)->Arg(5)->Arg(9);
 
-// The loop of BM_ConditionalDraw for the Gumbel type at 0.7, timed as a whole.
-int TimeGumbel(long draws) {
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// The loop of BM_ConditionalDraw for one type at 0.7, timed as a whole (wall
+// and CPU time).
+int TimeDraws(int type, long draws) {
   int32_t idum = -1;
   NextUniform(idum);
-  const double p = CopulaParameter(CopulaGumbel, 0.7);
+  const double p = CopulaParameter(type, 0.7);
   double sum = 0;
+  const double cpu0 = CpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   for (long k = 0; k < draws; ++k) {
     const double u = NextUniform(idum);
     const double t = NextUniform(idum);
-    sum += ConditionalInverse(CopulaGumbel, p, u, t);
+    sum += ConditionalInverse(type, p, u, t);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("theta %.17g\nmean draw %.4f\nTESMIRA_SECONDS %.3f\n", GumbelThetaFromRank(0.7),
-              sum / double(draws), seconds);
+  std::printf("theta %.17g\nmean draw %.4f\nTESMIRA_SECONDS %.3f\nTESMIRA_CPU_SECONDS %.3f\n", p,
+              sum / double(draws), seconds, CpuSeconds() - cpu0);
+  return 0;
+}
+
+// CPU nanoseconds per draw of `draws` conditional draws.
+double DrawNanoseconds(int type, double r, long draws) {
+  CopulaGrid = 20;
+  int32_t idum = -1;
+  NextUniform(idum);
+  const double p = CopulaParameter(type, r);
+  double sum = 0;
+  const double t0 = CpuSeconds();
+  for (long k = 0; k < draws; ++k) {
+    const double u = NextUniform(idum);
+    const double t = NextUniform(idum);
+    sum += ConditionalInverse(type, p, u, t);
+  }
+  const double ns = (CpuSeconds() - t0) / double(draws) * 1e9;
+  benchmark::DoNotOptimize(sum);
+  return ns;
+}
+
+// The floor of a type (see the head of this file): `uniforms` uniforms and
+// `calls` exp/log calls a draw, alternating, each on the uniforms; or a sine
+// and a square root.
+struct TFloor {
+  int uniforms, calls;
+  bool sine;
+  const char* what;
+};
+
+TFloor FloorOf(int type) {
+  switch (type) {
+    case 0: return {2, 2, false, "2 uniforms, 2 exp/log"};
+    case 1: return {2, 0, false, "2 uniforms"};
+    case 2: return {4, 0, false, "4 uniforms"};
+    case 3: return {2, 0, true, "2 uniforms, sin, sqrt"};
+    case 4: return {2, 1, false, "2 uniforms, 1 exp"};
+    default:
+      return type <= 8 ? TFloor{2, 6, false, "2 uniforms, 6 exp/log"}
+                       : TFloor{2, 10, false, "2 uniforms, 10 exp/log"};
+  }
+}
+
+double FloorNanoseconds(const TFloor& f, long draws) {
+  int32_t idum = -1;
+  NextUniform(idum);
+  double sum = 0;
+  const double t0 = CpuSeconds();
+  for (long k = 0; k < draws; ++k) {
+    double a = NextUniform(idum);
+    const double b = NextUniform(idum);
+    for (int i = 2; i < f.uniforms; ++i) a += NextUniform(idum);
+    double calls = 0;
+    for (int i = 0; i < f.calls; ++i)
+      calls += i % 2 == 0 ? std::log(a + (0.25 + 0.1 * i) * b) : std::exp(-(0.5 + 0.1 * i) * a * b);
+    a += calls;
+    if (f.sine) a = std::sqrt(a * (1.0 - b)) * std::sin(3.14159 * (b - 0.5));
+    sum += a;
+  }
+  const double ns = (CpuSeconds() - t0) / double(draws) * 1e9;
+  benchmark::DoNotOptimize(sum);
+  return ns;
+}
+
+const char* TypeName(int type) {
+  static const char* const names[] = {"Frank",         "band",    "min. information", "elliptical",
+                                      "normal",        "Clayton", "AntiClayton",      "Clayton U",
+                                      "AntiClayton L", "Gumbel",  "AntiGumbel",       "Gumbel U",
+                                      "AntiGumbel L"};
+  return names[type];
+}
+
+// Every type at 0.7 and -0.7 beside its floor, the two alternating, best of three.
+int PrintDraws(long draws) {
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("copula draws: %ld draws, CPU ns per draw (best of 3), load average %.2f %.2f %.2f\n",
+              draws, load[0], load[1], load[2]);
+  std::printf("%-4s %-16s %6s %9s %9s %7s  %s\n", "type", "copula", "r", "ns/draw", "floor ns",
+              "ratio", "floor");
+  for (int type = 0; type < kCopulaTypeCount; ++type) {
+    const TFloor floor = FloorOf(type);
+    for (double r : {0.7, -0.7}) {
+      double best = 1e300, bestFloor = 1e300;
+      for (int round = 0; round < 3; ++round) {
+        best = std::min(best, DrawNanoseconds(type, r, draws));
+        bestFloor = std::min(bestFloor, FloorNanoseconds(floor, draws));
+      }
+      std::printf("%-4d %-16s %6.2f %9.1f %9.1f %7.2f  %s\n", type, TypeName(type), r, best,
+                  bestFloor, best / bestFloor, floor.what);
+      std::fflush(stdout);
+    }
+  }
+  getloadavg(load, 3);
+  std::printf("load average after %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 && std::strcmp(argv[1], "gumbel") == 0) return TimeGumbel(std::atol(argv[2]));
+  if (argc > 2 && std::strcmp(argv[1], "gumbel") == 0)
+    return TimeDraws(CopulaGumbel, std::atol(argv[2]));
+  if (argc > 2 && std::strcmp(argv[1], "clayton") == 0)
+    return TimeDraws(CopulaClayton, std::atol(argv[2]));
+  if (argc > 1 && std::strcmp(argv[1], "draws") == 0)
+    return PrintDraws(argc > 2 ? std::atol(argv[2]) : 1000000);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -9,9 +9,10 @@
 //     from a cancel request made a third of the way into a load to its end;
 //   - a Run of the worker (every measure), after the load: wall and CPU time,
 //     the cores busy (CPU over wall), the peak over the sample store, and the
-//     share of the CPU spent in the kernel and in page faults (each fault of
-//     a fresh page costs what touching a fresh page costs here, measured
-//     first), and a hash of every number of its results;
+//     share of the CPU spent in the kernel and in page faults (each fault
+//     costs at most what touching a fresh page costs this process's own
+//     thread, measured first, and all of them at most the process's system
+//     time), and a hash of every number of its results;
 //   - a Run cancelled a third of the way in (3 s at most): the time from the
 //     cancel request to the Run's end, and the results kept.
 // Peak memory is the process's VmHWM; the Run's peak is measured from the end
@@ -22,12 +23,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -72,18 +75,33 @@ TUsage Usage() {
   return {seconds(u.ru_utime), seconds(u.ru_stime), static_cast<double>(u.ru_minflt)};
 }
 
-// The CPU time of touching one fresh page (the fault and the kernel's zeroing).
+// This thread's own CPU time.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// The CPU time of touching one fresh page (the fault and the kernel's
+// zeroing), on this thread's own CPU clock around the touching alone (not
+// the mapping and unmapping), the least of eight rounds of 32 MiB, so that
+// other work on a busy machine does not count in it.
 double FreshPageSeconds() {
-  const size_t bytes = size_t{256} << 20;
-  const TUsage u0 = Usage();
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return 0;
-  const long page = sysconf(_SC_PAGESIZE);
-  for (size_t i = 0; i < bytes; i += static_cast<size_t>(page)) static_cast<char*>(p)[i] = 1;
-  munmap(p, bytes);
-  const TUsage u1 = Usage();
-  const double faults = u1.minorFaults - u0.minorFaults;
-  return faults > 0 ? (u1.user + u1.system - u0.user - u0.system) / faults : 0;
+  const size_t bytes = size_t{32} << 20;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  double best = 0;
+  for (int round = 0; round < 8; ++round) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) break;
+    const double faults0 = Usage().minorFaults;
+    const double t0 = ThreadCpuSeconds();
+    for (size_t i = 0; i < bytes; i += page) static_cast<volatile char*>(p)[i] = 1;
+    const double seconds = ThreadCpuSeconds() - t0;
+    const double faults = Usage().minorFaults - faults0;
+    munmap(p, bytes);
+    if (faults > 0 && (best == 0 || seconds / faults < best)) best = seconds / faults;
+  }
+  return best;
 }
 
 struct TCase {
@@ -304,10 +322,14 @@ void Measure(const fs::path& path, const TCase& c, double pageSeconds) {
       "%08llx%08llx)\n",
       run[4] / mb, run[4] / storeBytes, (run[4] - storeBytes) / mb, run[5],
       static_cast<unsigned long long>(run[6]), static_cast<unsigned long long>(run[7]));
+  // The kernel handles the faults in the process's own system time, so
+  // their share is at most that; a fault that only maps the zero page or a
+  // page already zeroed costs less than a fresh page.
+  const double faultSeconds = std::min(run[3] * pageSeconds, run[2]);
   std::printf(
-      "               %.0f page faults, %.0f %% of the CPU at %.2f us a fresh page; "
-      "system time %.0f %% of the CPU\n",
-      run[3], 100.0 * run[3] * pageSeconds / cpu, pageSeconds * 1e6, 100.0 * run[2] / cpu);
+      "               %.0f page faults, at most %.1f %% of the CPU (%.2f us a fresh page, "
+      "bounded by the system time); system time %.1f %% of the CPU\n",
+      run[3], 100.0 * faultSeconds / cpu, pageSeconds * 1e6, 100.0 * run[2] / cpu);
   std::printf("  run cancel:  %7.2f s from the request at %.1f s to the end, %.0f results kept\n",
               cancel[0], cancelAfter, cancel[1]);
   std::fflush(stdout);

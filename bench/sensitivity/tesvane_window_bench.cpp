@@ -2,11 +2,22 @@
 // samples run from the window against the same batch on the worker alone,
 // sorting its 4761 rows by each kind of column, and showing an item of a
 // 10^6-sample file with the default 10000 regression points and with all.
+//
+//   tesvane_window_bench large FILE   the whole program's memory in a Run of
+//     a large ".sae" (the 10^6 x 69 file of tesvane_large_bench): loaded by
+//     the window, the first variable predicted on every variable as base (as
+//     "Select all" checks them); prints the program's resident memory at the
+//     Run's start, its peak during the Run (VmHWM, reset at the start) and
+//     1.5 times the store plus 128 MiB, in MiB.
+#include <malloc.h>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <numeric>
+#include <string>
 
 #include "bench_data.h"
 #include "jobs.h"
@@ -32,6 +43,41 @@ void Load(TFormTesvaneMain& w, TFileData store) {
   w.RefreshAfterLoad();
 }
 
+// VmHWM or VmRSS of this process in MiB.
+double StatusMiB(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+  return 0;
+}
+
+int LargeRun(TFormTesvaneMain& w, const char* path) {
+  if (!w.LoadSamplesAndRefresh(QString::fromLocal8Bit(path))) {
+    std::fprintf(stderr, "cannot load %s\n", path);
+    return 2;
+  }
+  w.cklstConditioned->item(0)->setCheckState(Qt::Checked);
+  for (int i = 0; i < w.cklstConditioning->count(); ++i)
+    w.cklstConditioning->item(i)->setCheckState(Qt::Checked);
+  QCoreApplication::processEvents();
+  const double store = double(FileData.VarCount) * double(FileData.SampleCount) * 8 / 1048576.0;
+  const double resident = StatusMiB("VmRSS:");
+  std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM from here
+  QElapsedTimer t;
+  t.start();
+  w.btnCalculateBatchClick();
+  while (w.Running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const double peak = StatusMiB("VmHWM:");
+  const double limit = 1.5 * store + 128;
+  std::printf(
+      "whole program, %d x %d Run: %.2f s, %d rows; store %.0f MiB, resident at the start %.0f "
+      "MiB (%.0f besides the store), peak %.0f MiB, limit 1.5 x store + 128 = %.0f MiB (%+.0f)\n",
+      FileData.SampleCount, FileData.VarCount, t.nsecsElapsed() / 1e9, w.ShownResultCount(), store,
+      resident, resident - store, peak, limit, peak - limit);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +89,15 @@ int main(int argc, char** argv) {
   {
     TIniFile ini(SettingsFileName());
     ini.WriteBool(ini::GeneralSettings, ini::ImportSelected, false);
+  }
+
+  if (argc > 2 && std::strcmp(argv[1], "large") == 0) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);  // as the program does
+    TFormTesvaneMain w;
+    w.resize(1200, 900);
+    w.show();
+    QCoreApplication::processEvents();
+    return LargeRun(w, argv[2]);
   }
 
   // The core alone: the batch on the worker thread.

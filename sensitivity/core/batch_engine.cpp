@@ -5,9 +5,12 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 #include "correlation.h"
 #include "poly_fit.h"
@@ -54,19 +57,30 @@ class TScratchShelf {
 };
 }  // namespace
 
-// A Run may take half the store and 128 MiB besides it; the caches and
-// scratch areas take all of that but 16 MiB, which the rest of the Run
-// (results, matrices, threads, the allocator's own) takes.
-static constexpr size_t FixedCacheBudget = size_t{112} << 20;
+// The whole program may hold 1.5 times the store and 128 MiB while it runs;
+// the caches and scratch areas take all of that but 16 MiB, which the rest
+// of the Run (results, matrices, threads, the allocator's own) takes, and but
+// what the program already holds.
+static constexpr size_t FixedRunMemory = size_t{112} << 20;
 
 // Progress units, roughly passes over a variable's samples.
 static constexpr int64_t MomentUnits = 2, PairUnits = 1, RankUnits = 8, BaseUnits = 24,
                          JobUnits = 6, SortUnits = 16;
 
-size_t DefaultCacheBudget(const TFileData& store) {
+size_t DefaultCacheBudget(const TFileData& store, size_t residentBytes) {
   const size_t storeBytes = static_cast<size_t>(std::max(0, store.VarCount)) *
                             static_cast<size_t>(std::max(0, store.SampleCount)) * sizeof(double);
-  return storeBytes / 2 + FixedCacheBudget;
+  const size_t allowed = storeBytes + storeBytes / 2 + FixedRunMemory;
+  const size_t held = std::max(residentBytes, storeBytes);
+  return allowed > held + MinimumCacheBudget ? allowed - held : MinimumCacheBudget;
+}
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? resident * static_cast<size_t>(page) : 0;
 }
 
 TBatchEngine::TBatchEngine(const TFileData& store, const TRunParameters& parameters,
@@ -74,7 +88,7 @@ TBatchEngine::TBatchEngine(const TFileData& store, const TRunParameters& paramet
     : store_(store),
       parameters_(parameters),
       threads_(threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads),
-      budget_(cacheBudget == 0 ? DefaultCacheBudget(store) : cacheBudget) {}
+      budget_(cacheBudget == 0 ? DefaultCacheBudget(store, ResidentBytes()) : cacheBudget) {}
 
 TBatchEngine::~TBatchEngine() = default;
 

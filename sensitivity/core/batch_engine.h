@@ -40,13 +40,23 @@
 
 namespace tesvane {
 
-// The memory the caches of a run may take besides the store: half the store
-// plus 112 MiB, so that a run stays within 1.5 times the store plus 128 MiB.
-size_t DefaultCacheBudget(const TFileData& store);
+// The memory the caches of a run may take, so that the whole program stays
+// within 1.5 times the store plus 128 MiB while it runs: that less 16 MiB for
+// the rest of the Run, less what the program holds when the Run starts
+// (`residentBytes`: the store, the windows, the libraries; taken as the
+// store where it is smaller), and at least MinimumCacheBudget. A program
+// that holds the store alone gets half the store plus 112 MiB.
+size_t DefaultCacheBudget(const TFileData& store, size_t residentBytes);
+constexpr size_t MinimumCacheBudget = size_t{16} << 20;
+
+// The program's resident memory now (Linux: /proc/self/statm), 0 where it
+// cannot be read.
+size_t ResidentBytes();
 
 class TBatchEngine {
  public:
-  // `threads` 0 uses the hardware's; `cacheBudget` 0 the default budget.
+  // `threads` 0 uses the hardware's; `cacheBudget` 0 the default budget for
+  // the program's resident memory now.
   TBatchEngine(const TFileData& store, const TRunParameters& parameters, unsigned threads = 0,
                size_t cacheBudget = 0);
   ~TBatchEngine();

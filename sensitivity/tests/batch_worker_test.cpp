@@ -437,6 +437,35 @@ TEST(BatchEngine, CachesComeInBlocksThatFitTheBudget) {
   EXPECT_GT(some.CachesBuilt(), 8);  // the bases come back for each predicted variable
 }
 
+// The whole program stays within 1.5 times the store plus 128 MiB: the
+// caches get what is left of that beside what the program holds at the start
+// (16 MiB kept for the rest of the Run), never less than the minimum.
+TEST(BatchEngine, TheDefaultBudgetCountsWhatTheProgramHolds) {
+  constexpr size_t MiB = size_t{1} << 20;
+  TFileData store;
+  store.VarCount = 69;
+  store.SampleCount = 1000000;
+  const size_t storeBytes = size_t{69} * 1000000 * 8;
+  const struct {
+    size_t resident, budget;
+  } cases[] = {
+      {storeBytes, storeBytes / 2 + 112 * MiB},             // the store alone
+      {0, storeBytes / 2 + 112 * MiB},                      // unknown: the store
+      {storeBytes + 41 * MiB, storeBytes / 2 + 71 * MiB},   // and a window
+      {2 * storeBytes, MinimumCacheBudget},                 // more than allowed
+      {storeBytes * 3 / 2 + 100 * MiB, MinimumCacheBudget}  // 12 MiB left
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DefaultCacheBudget(store, c.resident), c.budget) << c.resident;
+
+  // The resident memory grows by what the program touches.
+  const size_t before = ResidentBytes();
+  ASSERT_GT(before, 0u);
+  std::vector<char> block(64 * MiB, 1);
+  EXPECT_GE(ResidentBytes(), before + 48 * MiB);
+  EXPECT_EQ(block[block.size() - 1], 1);
+}
+
 // Runs of equal values that cross group boundaries (one run over several)
 // take the documented sort's order whether it was found before the caches
 // (default budget), only for the variables whose runs fit (a small budget),

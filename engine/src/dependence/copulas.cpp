@@ -335,14 +335,48 @@ double ClaytonH(double v, double u, double q) {
   return Clamp01(std::exp(-(1.0 + q) / q * logBracket));
 }
 
+namespace {
+
+// e^a - 1 for 0 <= a <= 0.7 from its Taylor series to a^16 (relative error
+// below 1e-17), without the cost of expm1.
+inline double Expm1Taylor(double a) {
+  const double a2 = a * a, a4 = a2 * a2, a8 = a4 * a4;
+  const double p0 = (1.0 + a * (1.0 / 2)) + a2 * (1.0 / 6 + a * (1.0 / 24));
+  const double p1 = (1.0 / 120 + a * (1.0 / 720)) + a2 * (1.0 / 5040 + a * (1.0 / 40320));
+  const double p2 =
+      (1.0 / 362880 + a * (1.0 / 3628800)) + a2 * (1.0 / 39916800 + a * (1.0 / 479001600));
+  const double p3 = (1.0 / 6227020800 + a * (1.0 / 87178291200)) +
+                    a2 * (1.0 / 1307674368000 + a * (1.0 / 20922789888000));
+  return a * ((p0 + a4 * p1) + a8 * (p2 + a4 * p3));
+}
+
+// Below this parameter the Clayton inverse takes its bracket as 1 + O(q).
+// From here on the plain logarithm of the bracket loses about 1/q units of
+// the last place, and both forms agree to within about one on average.
+constexpr double kClaytonNearIndependence = 0.5;
+
+}  // namespace
+
 double ClaytonHInverse(double t, double u, double q) {
   if (t <= 0.0) return 0.0;
   if (t >= 1.0) return 1.0;
   if (u <= 0.0) return 0.0;
-  // u (t^(-q/(1+q)) - 1 + u^q)^(-1/q), the bracket as 1 + (two expm1 terms)
-  // so that a parameter near 0 keeps its digits.
-  const double y = std::expm1(-q / (1.0 + q) * std::log(t)) + std::expm1(q * std::log(u));
-  return Clamp01(std::exp(std::log(u) - std::log1p(y) / q));
+  // v = u B^(-1/q) with the bracket B = (t^(-q/(1+q)) - 1) + u^q, a sum of
+  // two positive terms; t^(-q/(1+q)) - 1 = e^a - 1 by its series while a is
+  // small, where e^a - 1 would lose the digits of t near 1.
+  const double lu = std::log(u);
+  const double a = -q / (1.0 + q) * std::log(t);
+  const double em = a > 0.7 ? std::exp(a) - 1.0 : Expm1Taylor(a);
+  const double g = q * lu;  // ln u^q
+  double logBracket;
+  if (q >= kClaytonNearIndependence || g <= -0.6931471805599453) {
+    logBracket = std::log(em + std::exp(g));
+  } else {
+    // Near independence B = 1 + O(q), and ln B / q keeps its digits only as
+    // log1p of (e^a - 1) - (1 - u^q); the second term is below 1/2 here.
+    logBracket = std::log1p(em + std::expm1(g));
+  }
+  return Clamp01(std::exp(lu - logBracket / q));
 }
 
 namespace {

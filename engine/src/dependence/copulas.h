@@ -119,7 +119,11 @@ double GumbelHInverse(double t, double u, double q);
 // The base Gumbel inverse by the bracketed root finder on [0, 1] (tolerance
 // 1e-6; returns t when the search fails). GumbelHInverse solves the same
 // equation in a reduced form to full precision (also for t or u within a few
-// units of the last place of 1) and is many times faster.
+// units of the last place of 1) and is many times faster: its search stops
+// once the root is within a few units of the last place, so that -ln h of
+// the v it returns is met by a v within 8 units of the last place of ln v
+// (scaled by y (1 + mu) where -ln v = y is large), and v lies within 1e-14
+// of the root; the digits beyond make no difference to a sample.
 double GumbelHInverseBracketed(double t, double u, double q);
 // The rotated variants 5..12 with a signed parameter, guards included.
 double ClaytonVariantH(int type, double v, double u, double p);

@@ -363,6 +363,24 @@ TEST(Copulas, GumbelInverseInvertsTheHFunctionOverAGrid) {
   }
 }
 
+// As a uniform the Gumbel inverse is within 1e-14 of the root, found here by
+// bisecting the h-function (its reduced form in long double) down to 1e-14.
+TEST(Copulas, GumbelInverseMeetsABisectionTo1e14) {
+  for (double q : {1.0001, 1.3, GumbelThetaFromRank(0.7), 5.0, 20.0, 100.0})
+    for (double u : {1e-9, 0.02, 0.3, 0.5, 0.77, 0.99, 1.0 - 1e-12})
+      for (double t : {1e-9, 0.02, 0.3, 0.5, 0.77, 0.99, 1.0 - 1e-12}) {
+        const long double T = -std::log(static_cast<long double>(t));
+        long double lo = 0.0L, hi = 1.0L, unused = 0.0L;
+        while (hi - lo > 1e-14L) {
+          const long double mid = 0.5L * (lo + hi);
+          // -ln h falls as v rises.
+          (mid > 0.0L && GumbelMinusLogH(mid, u, q, unused) > T ? lo : hi) = mid;
+        }
+        EXPECT_NEAR(GumbelHInverse(t, u, q), static_cast<double>(0.5L * (lo + hi)), 1e-14)
+            << "q " << q << " u " << u << " t " << t;
+      }
+}
+
 // The diagonal band of signed half-width w as a uniform on [c - |w|, c + |w|]
 // (c = u, or 1 - u for w < 0) reflected at 0 and 1: h and its inverse
 // computed independently from that picture.
@@ -458,6 +476,42 @@ TEST(Copulas, ClaytonNearIndependenceKeepsItsDigits) {
           EXPECT_NEAR(ClaytonVariantHInverse(type, v, u, p), v, 2e-3 * std::fabs(p) / 1e-4 + 1e-9)
               << type << " " << p << " " << u << " " << v;
         }
+}
+
+// The Clayton inverse where u^q is small and t near 1, where the bracket
+// (t^(-q/(1+q)) - 1) + u^q is far below 1, against 34-digit values of
+// u ((t^(-q/(1+q)) - 1) + u^q)^(-1/q); taken as 1 + (two expm1 terms) it
+// once lost up to five digits there. Parameters on both sides of the switch
+// between its two forms.
+TEST(Copulas, ClaytonInverseKeepsItsDigitsWhereTheBracketIsSmall) {
+  const struct {
+    double q, u, t, v;
+  } cases[] = {
+      {1e-9, 1e-9, 0.999999999999, 0.99999999999900002},
+      {0.3, 1e-9, 0.999999, 0.999614567712763},
+      {0.3, 0.001, 0.3, 0.014734683876451955},
+      {2, 0.001, 0.999999999999, 0.99999966667420723},
+      {2, 1e-9, 0.999999, 1.2247443610625636e-06},
+      {2, 1e-9, 0.999999999999, 0.0012247574997593722},
+      {5, 0.001, 0.999999999999, 0.26045578031642374},
+      {5, 1e-9, 0.999999999999, 2.6051826110229851e-07},
+      {20, 0.001, 0.999999999999, 0.0039907998325694843},
+      {20, 1e-9, 0.3, 9.6250349252361111e-10},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(ClaytonHInverse(c.t, c.u, c.q), c.v, 4e-15 * c.v)
+        << c.q << " " << c.u << " " << c.t;
+  }
+  // The inverse changes its form at q = 0.5, where the two agree to within
+  // a few units of the last place: no step between the neighbours of 0.5
+  // beyond those units and what the step of q itself moves (ln v / q a unit).
+  const double grid[] = {1e-6, 0.01, 0.3, 0.5, 0.77, 0.999};
+  for (double u : grid)
+    for (double t : grid) {
+      const double below = ClaytonHInverse(t, u, std::nextafter(0.5, 0.0));
+      const double units = 4.0 + 2.0 * std::fabs(std::log(below));
+      EXPECT_NEAR(ClaytonHInverse(t, u, 0.5), below, units * 0x1p-52 * below) << u << " " << t;
+    }
 }
 
 TEST(Copulas, ParameterMaps) {
