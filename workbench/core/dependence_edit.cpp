@@ -85,6 +85,9 @@ bool TDepTreeEditor::Reparent(TTreeItem item, TTreeItem parent, int index, uint8
   void* oldParent = NodeParent(node);
   TTreeItem oldParentItem = tree_.ParentItem(item);
   const int oldIndex = tree_.IndexInParent(item);
+  // Where undo puts the node back among its former siblings: the moves of a
+  // group are undone from the last, so each goes back to the place it had.
+  const int oldPlace = PlaceAmongSiblings(node);
   void* newParent = parent ? tree_.ItemNode(parent) : nullptr;
   void* former = nullptr;
   Process_dep_node(node, &former, nullptr, DepNodeDetach);
@@ -101,10 +104,13 @@ bool TDepTreeEditor::Reparent(TTreeItem item, TTreeItem parent, int index, uint8
       return false;
     }
   }
-  if (group != nullptr)
-    group->AddItem(std::make_unique<TUndoDepNode>(code, node, tree_.IsMarked(item),
-                                                  NodeObjectName(newParent),
-                                                  NodeObjectName(oldParent), NodeObjectName(node)));
+  if (group != nullptr) {
+    auto moved =
+        std::make_unique<TUndoDepNode>(code, node, tree_.IsMarked(item), NodeObjectName(newParent),
+                                       NodeObjectName(oldParent), NodeObjectName(node));
+    moved->UndoPlace = oldPlace;
+    group->AddItem(std::move(moved));
+  }
   RefreshText(item);
   return true;
 }

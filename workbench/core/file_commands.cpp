@@ -264,6 +264,8 @@ bool NewModel(TWorkbench& wb) {
   wb.FileOpen = false;
   wb.CurrentFileKind = FileKindNone;
   wb.CurrentFileDamaged = false;
+  // The lists of another model are not sorted, and remember no order.
+  wb.ListSort = {};
   return ok;
 }
 

@@ -399,6 +399,7 @@ int RenameFormula(TWorkbench& wb, int row, const std::string& newName, std::stri
   // A formula never named shows the directory's name but has none.
   const std::string oldName(ShortStringView(f->name));
   if (SameName(oldName, name)) return 0;
+  const std::string identity = ObjectIdentity(ObjFormula, f);
   TRecordingGuard guard(wb.Undo, oldName.empty());
   CurrentUndoGroup group(wb.Undo);
   auto item = std::make_unique<TUndoObjectName>(ObjFormula, name, oldName);
@@ -411,6 +412,7 @@ int RenameFormula(TWorkbench& wb, int row, const std::string& newName, std::stri
     return -1;
   }
   SetModified(wb, true);
+  RenameInNaturalOrder(wb, ObjFormula, identity, out);
   if (!oldName.empty()) message = RenameReferences(result, oldName, name, &renamed.FormulaTexts);
   group.Push();
   return 1;

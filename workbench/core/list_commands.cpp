@@ -55,25 +55,31 @@ void MoveEntry(std::vector<T>& v, int from, int to) {
     std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
 }
 
-std::vector<const void*> CurrentObjects(int kind) {
-  std::vector<const void*> v;
+std::vector<std::string> CurrentObjects(int kind) {
+  std::vector<std::string> v;
   const int n = Get_TSMObjectsNumber(kind);
   v.reserve(static_cast<std::size_t>(n));
-  for (int i = 1; i <= n; ++i) v.push_back(Get_TSMObject(i, kind));
+  for (int i = 1; i <= n; ++i) v.push_back(ObjectIdentity(kind, Get_TSMObject(i, kind)));
   return v;
 }
 
+// Puts the objects back in their remembered order; objects it does not
+// remember (added since) follow in their present order.
 void RestoreNaturalOrder(int kind, TListSortState& state) {
-  std::vector<const void*> current = CurrentObjects(kind);
-  std::unordered_map<const void*, int> where;
-  for (std::size_t i = 0; i < current.size(); ++i) where[current[i]] = static_cast<int>(i);
+  const std::vector<std::string> current = CurrentObjects(kind);
+  // Each identity's present places, the first first (nameless formulas may
+  // share one).
+  std::unordered_map<std::string, std::vector<int>> where;
+  for (std::size_t i = current.size(); i-- > 0;) where[current[i]].push_back(static_cast<int>(i));
   std::vector<int> order;
   std::vector<char> used(current.size(), 0);
-  for (const void* object : state.NaturalOrder) {
+  for (const std::string& object : state.NaturalOrder) {
     auto it = where.find(object);
-    if (it == where.end() || used[static_cast<std::size_t>(it->second)]) continue;
-    used[static_cast<std::size_t>(it->second)] = 1;
-    order.push_back(it->second);
+    if (it == where.end() || it->second.empty()) continue;
+    const int at = it->second.back();
+    it->second.pop_back();
+    used[static_cast<std::size_t>(at)] = 1;
+    order.push_back(at);
   }
   for (std::size_t i = 0; i < current.size(); ++i)
     if (!used[i]) order.push_back(static_cast<int>(i));
@@ -84,6 +90,29 @@ void RestoreNaturalOrder(int kind, TListSortState& state) {
 }  // namespace
 
 // ---- ordering ------------------------------------------------------------------
+
+std::string ObjectIdentity(int kind, const void* object) {
+  if (object == nullptr) return {};
+  if (kind == ObjFormula) {
+    const auto* u = static_cast<const TUdf*>(object);
+    if (u->name[0] == 0)
+      return std::string(1, '\0') + std::string(ShortStringView(u->text)) + '\0' +
+             std::string(ShortStringView(u->description));
+  }
+  return common::LowerCaseAscii(ObjectName(kind, object));
+}
+
+TListSortState& ListSortState(TWorkbench& wb, int kind) {
+  return wb.ListSort[kind == ObjFormula ? 1 : 0];
+}
+
+void RenameInNaturalOrder(TWorkbench& wb, int kind, const std::string& before, const void* object) {
+  for (std::string& remembered : ListSortState(wb, kind).NaturalOrder)
+    if (remembered == before) {
+      remembered = ObjectIdentity(kind, object);
+      return;
+    }
+}
 
 void DragReorder(std::vector<int>& order, std::vector<char>& selected, int target) {
   const int n = static_cast<int>(order.size());
@@ -257,11 +286,21 @@ std::string BuildClipboardBlock(int kind, const std::vector<int>& rows) {
   return block;
 }
 
-std::optional<std::vector<std::string>> ParseClipboardBlock(int kind, const std::string& block) {
-  if (block.size() < 4) return std::nullopt;
+namespace {
+
+// The record count at the head of a clipboard block of at least 4 bytes.
+uint32_t BlockCount(const std::string& block) {
   uint32_t n = 0;
   for (int b = 3; b >= 0; --b)
     n = (n << 8) | static_cast<unsigned char>(block[static_cast<std::size_t>(b)]);
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ParseClipboardBlock(int kind, const std::string& block) {
+  if (block.size() < 4) return std::nullopt;
+  uint32_t n = BlockCount(block);
   const std::size_t size = ClipboardRecordSize(kind);
   if (n < 1 || n > 1000 || block.size() < 4 + n * size) return std::nullopt;
   std::vector<std::string> records;
@@ -281,8 +320,40 @@ std::optional<std::vector<std::string>> ParseClipboardBlock(int kind, const std:
   return records;
 }
 
+namespace {
+
+// The name a pasted record takes before it is made unique: blanks become
+// "_" as in a typed name.
+std::string PastedName(const unsigned char* shortString) {
+  std::string name(ShortStringView(shortString, MaxNameLength));
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+// The refusal of the first record of a block whose name no name may be; empty
+// when every name passes (or the block is no block).
+std::string RefusedPastedName(int kind, const std::string& block) {
+  if (block.size() < 4) return {};
+  uint32_t n = BlockCount(block);
+  const std::size_t size = ClipboardRecordSize(kind);
+  for (std::size_t at = 4; n > 0 && at + size <= block.size(); at += size, --n) {
+    const auto* name = reinterpret_cast<const unsigned char*>(block.data() + at);
+    if (name[0] > MaxNameLength) return {};
+    if (std::string refused = RefusedStoredNameMessage(PastedName(name)); !refused.empty())
+      return refused;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::vector<int> PasteClipboardBlock(TWorkbench& wb, int kind, const std::string& block,
                                      int insertAt) {
+  // A block holding a name that the formulas could not read is refused whole.
+  if (const std::string refused = RefusedPastedName(kind, block); !refused.empty()) {
+    wb.Prompt().Show(TMessageKind::Warning, refused);
+    return {};
+  }
   auto records = ParseClipboardBlock(kind, block);
   if (!records) return {};
   const int count = Get_TSMObjectsNumber(kind);
@@ -294,7 +365,7 @@ std::vector<int> PasteClipboardBlock(TWorkbench& wb, int kind, const std::string
     if (kind == ObjFormula) {
       TUdf u;
       std::memcpy(&u, bytes.data(), sizeof u);
-      u.name[0] = std::min<unsigned char>(u.name[0], MaxNameLength);
+      SetShortString(u.name, PastedName(u.name));
       if (!ShortStringView(u.name).empty() &&
           UDF_exists(std::string(ShortStringView(u.name)).c_str()) > 0)
         u.name[0] = 0;  // the directory names it
@@ -307,7 +378,7 @@ std::vector<int> PasteClipboardBlock(TWorkbench& wb, int kind, const std::string
       TExtendedRandomVariable rv;
       std::memcpy(&rv, bytes.data(), sizeof rv);
       const std::string name =
-          UniqueObjectName(std::string(ShortStringView(rv.distribution.name)), ObjRandomVariable);
+          UniqueObjectName(PastedName(rv.distribution.name), ObjRandomVariable);
       SetShortString(rv.distribution.name, std::string_view(name).substr(0, MaxNameLength));
       if (Create_TSMObject(ObjRandomVariable, &rv) <= 0) {
         overflow = true;
@@ -452,10 +523,15 @@ bool RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
   }
   void* parent = NodeParent(node);
   const std::string parentName = parent ? NodeObjectName(parent) : std::string();
+  // Undo puts the children back from the last to the first, each in front of
+  // those already back, so that they come back in their order.
   const std::vector<void*> children = ChildNodes(node);
-  for (void* child : children)
-    group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeMoved, child, false, parentName, name,
-                                                 NodeObjectName(child)));
+  for (void* child : children) {
+    auto moved = std::make_unique<TUndoDepNode>(UndoNodeMoved, child, false, parentName, name,
+                                                NodeObjectName(child));
+    moved->UndoPlace = 1;
+    group.AddItem(std::move(moved));
+  }
   if (parent == nullptr && children.empty()) {
     // An available node; one left alone by an earlier delete of the same
     // step keeps the copula it had in its structure.
@@ -628,6 +704,7 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
       return false;
     }
     SetModified(wb, true);
+    RenameInNaturalOrder(wb, kind, common::LowerCaseAscii(oldName), out);
     message = RenameReferences(0, oldName, name, &renamed.FormulaTexts);
     group.Push();
     wb.Ui().ReloadVariableFrame(1);
@@ -672,8 +749,11 @@ int BatchCountLimit() { return std::max(0, 1000 - Get_TSMObjectsNumber(ObjRandom
 
 int BatchCreateVariables(TWorkbench& wb, const TExtendedRandomVariable& source,
                          const std::string& pattern, int count) {
-  if (const std::string refused = RefusedNameMessage(BlanksToUnderscores(pattern));
-      !refused.empty()) {
+  // The names made of the pattern: its "*" stands for a number.
+  std::string sample = BlanksToUnderscores(pattern);
+  if (const std::size_t star = sample.find('*'); star != std::string::npos)
+    sample.replace(star, 1, "1");
+  if (const std::string refused = RefusedNameMessage(sample); !refused.empty()) {
     wb.Prompt().Show(TMessageKind::Warning, refused);
     return 0;
   }
@@ -715,9 +795,8 @@ int CreateFromDistributionFiles(TWorkbench& wb, const std::vector<std::string>& 
   int added = 0;
   for (const std::string& file : files) {
     // Named after its file: the letters no name may hold become "_".
-    std::string base = Utf8ToCp437(ChangeFileExt(ExtractFileName(file), ""));
-    for (char& c : base)
-      if (RefusedNameLetter(static_cast<unsigned char>(c))) c = '_';
+    const std::string base =
+        ReadableStoredName(Utf8ToCp437(ChangeFileExt(ExtractFileName(file), "")));
     const std::string name = UniqueObjectName(base, ObjRandomVariable);
     TExtendedRandomVariable rv;
     std::memset(&rv, 0, sizeof rv);

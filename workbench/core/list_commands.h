@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "tesmira/records.h"
+#include "workbench.h"
 
 namespace tesmira::wb {
-
-class TWorkbench;
 
 // ---- ordering ------------------------------------------------------------------
 
@@ -35,13 +34,14 @@ int ApplyObjectOrder(int kind, const std::vector<int>& order);
 std::vector<char> DropOnList(TWorkbench& wb, int kind, std::vector<char> selected, int target,
                              bool sorted);
 
-// A list's sort state: the sort column (-1 none), its direction and the
-// objects in the order from before the first sort.
-struct TListSortState {
-  int Column = -1;
-  bool Ascending = true;
-  std::vector<const void*> NaturalOrder;
-};
+// An object as a natural order remembers it: its name in any case (a name
+// is unique within its kind), or a nameless formula's text and description.
+std::string ObjectIdentity(int kind, const void* object);
+// The wb's sort state of the list of the kind.
+TListSortState& ListSortState(TWorkbench& wb, int kind);
+// A renamed object keeps its place in the natural order: before is its
+// identity before the rename.
+void RenameInNaturalOrder(TWorkbench& wb, int kind, const std::string& before, const void* object);
 
 // The key of an object for sort column (1 "Name", 2 "Distribution" or
 // "Formula", 3 "Description", 4 "Link File"); row 0-based.

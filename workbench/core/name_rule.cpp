@@ -13,6 +13,7 @@ namespace {
 std::string LetterText(std::string_view letter) {
   const auto c = static_cast<unsigned char>(letter[0]);
   if (letter.size() == 1 && c == '\t') return "tabs";
+  if (letter.size() == 1 && c == ' ') return "blanks";
   if (letter.size() == 1 && (c == '\n' || c == '\r')) return "line breaks";
   if (letter.size() == 1 && (c < 0x20 || c == 0x7F)) return "control characters";
   std::string quoted(1, '"');
@@ -22,7 +23,7 @@ std::string LetterText(std::string_view letter) {
 
 }  // namespace
 
-std::string RefusedNameLetters(std::string_view utf8) {
+std::string RefusedNameLetters(std::string_view utf8, TNameUse use) {
   std::vector<std::string> found;
   for (std::size_t i = 0; i < utf8.size();) {
     std::size_t n = 1;
@@ -36,8 +37,10 @@ std::string RefusedNameLetters(std::string_view utf8) {
     i += n;
     // Stored, the letter is one code page 437 byte: "?" when it has none.
     const std::string stored = Utf8ToCp437(letter);
-    const bool refused = stored.size() != 1 || (stored == "?" && letter != "?") ||
-                         RefusedNameLetter(static_cast<unsigned char>(stored[0]));
+    const bool refused =
+        stored.size() != 1 || (stored == "?" && letter != "?") ||
+        RefusedNameLetter(static_cast<unsigned char>(stored[0])) ||
+        (use == TNameUse::Object && UnreadableNameLetter(static_cast<unsigned char>(stored[0])));
     if (!refused) continue;
     const std::string text = LetterText(letter);
     bool seen = false;
@@ -52,10 +55,26 @@ std::string RefusedNameLetters(std::string_view utf8) {
   return out;
 }
 
-std::string RefusedNameMessage(std::string_view utf8) {
-  const std::string letters = RefusedNameLetters(utf8);
-  if (letters.empty()) return {};
-  return "(Name not changed!): A name cannot hold " + letters;
+std::string RefusedNameMessage(std::string_view utf8, TNameUse use) {
+  const std::string letters = RefusedNameLetters(utf8, use);
+  if (!letters.empty()) return "(Name not changed!): A name cannot hold " + letters;
+  if (use == TNameUse::Object && !FormulaReadableName(utf8))
+    return "(Name not changed!): A name cannot begin with a digit";
+  return {};
+}
+
+std::string RefusedStoredNameMessage(std::string_view cp437) {
+  return RefusedNameMessage(Cp437ToUtf8(std::string(cp437)));
+}
+
+std::string ReadableStoredName(std::string_view cp437) {
+  std::string name(cp437);
+  for (char& c : name)
+    if (RefusedNameLetter(static_cast<unsigned char>(c)) ||
+        UnreadableNameLetter(static_cast<unsigned char>(c)))
+      c = '_';
+  if (!FormulaReadableName(name)) name.insert(0, 1, '_');
+  return name;
 }
 
 }  // namespace tesmira::wb

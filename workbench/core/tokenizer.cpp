@@ -10,8 +10,11 @@ const char* const kTokKindNames[7] = {"unknown", "id", "func1", "func1abs", "fun
 
 namespace {
 
+// The letters of the upper half of code page 437 (names in any letters) are
+// identifier letters too: a rename must reach every name a formula can hold.
 bool IsIdStart(char c) {
-  return c == '%' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return c == '%' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsIdChar(char c) { return IsIdStart(c) || IsDigit(c); }

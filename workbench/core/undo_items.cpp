@@ -6,6 +6,7 @@
 
 #include "cp437.h"
 #include "dependence_tree.h"
+#include "list_commands.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -213,8 +214,10 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
     case ObjRandomVariable: {
       TExtendedRandomVariable* rv = Fetch_extended_random_variable(0, from.c_str());
       if (rv == nullptr) return false;
+      const std::string identity = ObjectIdentity(ObjRandomVariable, rv);
       TExtendedRandomVariable* out = nullptr;
       if (Update_extended_random_variable(rv, &out, to.c_str(), true) <= 0) return false;
+      RenameInNaturalOrder(wb, kind_, identity, out ? out : rv);
       // The formulas that follow the name follow it back.
       RestoreFormulaTexts(FormulaTexts, undo);
       ui.UpdateView(ViewFormulas);
@@ -228,10 +231,12 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
     case ObjFormula: {
       TUdf* f = Fetch_UDF(0, from.c_str());
       if (f == nullptr) return false;
+      const std::string identity = ObjectIdentity(ObjFormula, f);
       TUdf* out = nullptr;
       int result = Update_UDF(f, &out, to.c_str());
       if (result == 0) return false;
       if (result > 0) {
+        RenameInNaturalOrder(wb, kind_, identity, out ? out : f);
         RestoreFormulaTexts(FormulaTexts, undo);
         ui.ReloadFormulaFrame(1);
       }

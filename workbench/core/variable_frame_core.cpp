@@ -6,6 +6,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "list_commands.h"
 #include "model_helpers.h"
 #include "name_rule.h"
 #include "tesmira/distributions.h"
@@ -448,6 +449,7 @@ int TVariableFrameCore::Rename(TWorkbench& wb, const std::string& newName, std::
   }
   if (out) EditRecord = *out;
   SetModified(wb, true);
+  RenameInNaturalOrder(wb, ObjRandomVariable, common::LowerCaseAscii(oldName), out);
   message = RenameReferences(0, oldName, name, &renamed.FormulaTexts);
   group.Push();
   return 1;

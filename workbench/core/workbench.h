@@ -2,8 +2,10 @@
 // items and the model helpers share, with the services of the windows.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dialog_folders.h"
 #include "pairing_choices.h"
@@ -44,6 +46,15 @@ constexpr bool KeepsVine(TStructureSwap swap) {
 
 class TSavedDescriptions;
 
+// A list's sort state: the sort column (-1 none), its direction and the
+// objects in the order from before the first sort, each by its identity
+// (ObjectIdentity, list_commands.h), never by its address.
+struct TListSortState {
+  int Column = -1;
+  bool Ascending = true;
+  std::vector<std::string> NaturalOrder;
+};
+
 class TWorkbench {
  public:
   TWorkbench(IPrompt& prompt, IFileChooser& chooser, IWorkbenchUi& ui)
@@ -76,6 +87,9 @@ class TWorkbench {
 
   // The descriptions saved around a simulation while its dialog is shown.
   const TSavedDescriptions* ShownDescriptions = nullptr;
+  // The sort states of the variable list [0] and the formula list [1]; they
+  // belong to the model shown: a new or opened model starts unsorted.
+  std::array<TListSortState, 2> ListSort{};
   TUndo Undo{this};
   TPairingChoices PairingChoices;
 

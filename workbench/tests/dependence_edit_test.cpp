@@ -6,6 +6,7 @@
 
 #include "dependence_fill.h"
 #include "dependence_fixture.h"
+#include "dependence_tree.h"
 #include "tesmira/model.h"
 #include "undo_items.h"
 
@@ -261,6 +262,32 @@ TEST_F(DepTreeDrops, RemovingNodesSubtreesAndTheStructure) {
   EXPECT_EQ(Shape(), "");
   EXPECT_EQ(tree.ListNodes().size(), 5u);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), nullptr);
+}
+
+// Undo puts the nodes a command moved back in their order among their
+// siblings: the root's children after Remove Node, the moved children after
+// Move Children.
+TEST_F(DepTreeDrops, UndoGivesBackTheChildrensOrder) {
+  auto children = [](const char* parent) {
+    std::string names;
+    for (void* child : ChildNodes(Node(parent))) names += NodeObjectName(child);
+    return names;
+  };
+  ASSERT_EQ(children("r"), "ac");
+  tree.SetCurrent(Item("r"));
+  ASSERT_TRUE(editor.RemoveItemClick(0));
+  ASSERT_EQ(children("r"), "");
+  ASSERT_TRUE(dwb.Undo.Undo());
+  EXPECT_EQ(children("r"), "ac");
+
+  FillDependenceTree(tree, {});
+  {
+    CurrentUndoGroup group(dwb.Undo);
+    editor.MoveChildrenTo(Item("r"), Item("x"));
+    group.Push();
+  }
+  ASSERT_TRUE(dwb.Undo.Undo());
+  EXPECT_EQ(children("r"), "ac");
 }
 
 TEST_F(DepTreeDrops, LatentNodesAreCreatedAndDeletedWithUndo) {

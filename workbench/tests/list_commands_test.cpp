@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "dependence_tree.h"
 #include "fake_starter.h"
+#include "file_commands.h"
 #include "formula_frame_core.h"
 #include "launchers.h"
 #include "model_fixture.h"
@@ -99,6 +101,52 @@ TEST_F(ListCommands, SortMarksFlipAndNaturalOrderComesBack) {
   EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"c", "A", "b", "d"}));
   EXPECT_EQ(state.Column, -1);
   EXPECT_FALSE(wb.Modified);
+}
+
+// The natural order remembers objects, not where they lie in memory: a
+// renamed object keeps its place, a deleted one and one made in its stead
+// (at its address, as like as not) are told apart, nameless formulas by
+// their texts; and another model starts unsorted.
+TEST_F(ListCommands, NaturalOrderKeepsObjectsByIdentity) {
+  for (const char* n : {"c", "A", "b", "d"}) AddVariable(n);
+  TListSortState& vars = ListSortState(wb, ObjRandomVariable);
+  SortList(ObjRandomVariable, vars, 1);
+  ASSERT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"A", "b", "c", "d"}));
+  ASSERT_TRUE(RenameListObject(wb, ObjRandomVariable, 1, "bee"));        // b
+  ASSERT_TRUE(DeleteObjects(wb, ObjRandomVariable, {0}, false, false));  // A
+  ASSERT_GE(AddObject(wb, ObjRandomVariable, DistNormal), 0);            // V1
+  ASSERT_TRUE(wb.Undo.Undo());                                           // the add
+  ASSERT_TRUE(wb.Undo.Undo());  // the delete: A is back, another record
+  ASSERT_TRUE(wb.Undo.Redo());  // deleted again
+  ASSERT_TRUE(wb.Undo.Redo());  // V1 again
+  SortList(ObjRandomVariable, vars, -1);
+  EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"c", "bee", "d", "V1"}));
+
+  // Nameless formulas of the same text keep their order among the others.
+  for (const char* text : {"1", "2", "1", "1"}) AddFormula(text[0] == '2' ? "z" : "", text);
+  SetShortString(static_cast<TUdf*>(Get_TSMObject(1, ObjFormula))->description, "first");
+  auto descriptions = [] {
+    std::string d;
+    for (int i = 1; i <= Get_TSMObjectsNumber(ObjFormula); ++i)
+      d.append(ShortStringView(static_cast<TUdf*>(Get_TSMObject(i, ObjFormula))->description))
+          .append("|");
+    return d;
+  };
+  TListSortState& formulas = ListSortState(wb, ObjFormula);
+  SortList(ObjFormula, formulas, 3);
+  ASSERT_EQ(descriptions(), "|||first|");
+  SortList(ObjFormula, formulas, -1);
+  EXPECT_EQ(descriptions(), "first||||");
+  EXPECT_EQ(Names(ObjFormula)[1], "z");
+
+  // A new model: neither list sorted nor remembering the old objects.
+  SortList(ObjRandomVariable, vars, 1);
+  ASSERT_TRUE(NewModel(wb));
+  EXPECT_EQ(ListSortState(wb, ObjRandomVariable).Column, -1);
+  EXPECT_TRUE(ListSortState(wb, ObjRandomVariable).NaturalOrder.empty());
+  for (const char* n : {"d", "c"}) AddVariable(n);
+  SortList(ObjRandomVariable, vars, -1);
+  EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"d", "c"}));
 }
 
 TEST(TypeAhead, ExtendsThenRestartsWithTheTypedLetter) {
@@ -273,6 +321,36 @@ TEST_F(ListCommands, AddAndDeleteWithUndo) {
   EXPECT_TRUE(DeleteObjects(wb, ObjFormula, {1}, false, true));
   EXPECT_EQ(f.prompt.shown.size(), asked);
   EXPECT_EQ(wb.Undo.ActionCaption(true), "Cut UDF");
+}
+
+// Deleting a tree's root, or a node inside it, and undoing it gives every
+// node back its children in their order: the structure keeps its shape (and
+// the name that follows it).
+TEST_F(ListCommands, UndoOfADeletedNodeGivesBackItsChildrenInOrder) {
+  for (const char* n : {"flow", "price", "days", "rate", "gauge", "level"}) AddVariable(n);
+  SyncNodes();
+  for (const char* c : {"price", "days", "rate"}) ASSERT_TRUE(Attach(c, "flow"));
+  for (const char* c : {"gauge", "level"}) ASSERT_TRUE(Attach(c, "days"));
+  auto children = [](const char* parent) {
+    std::vector<std::string> names;
+    for (void* child : ChildNodes(Node(parent))) names.push_back(NodeObjectName(child));
+    return names;
+  };
+  const std::vector<std::string> flow{"price", "days", "rate"}, days{"gauge", "level"};
+  for (const char* deleted : {"flow", "days"}) {
+    SCOPED_TRACE(deleted);
+    const int row = Variable_exists(deleted) - 1;
+    ASSERT_TRUE(DeleteObjects(wb, ObjRandomVariable, {row}, false, false));
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(wb.Undo.Undo());
+      EXPECT_EQ(children("flow"), flow);
+      EXPECT_EQ(children("days"), days);
+      EXPECT_EQ(ParentOf("days"), "flow");
+      if (round == 0) {
+        ASSERT_TRUE(wb.Undo.Redo());
+      }
+    }
+  }
 }
 
 TEST_F(ListCommands, SwapListKindTurnsConstantsAndFormulas) {
@@ -503,12 +581,21 @@ TEST_F(ListCommands, NamesWithRefusedLettersAreRefusedEverywhereTheyAreTyped) {
   const Case cases[] = {
       {"dem/and", "(Name not changed!): A name cannot hold \"/\""},
       {"dem\\and", "(Name not changed!): A name cannot hold \"\\\""},
-      {"../x", "(Name not changed!): A name cannot hold \"/\""},
+      {"../x", "(Name not changed!): A name cannot hold \".\" or \"/\""},
       {"tab\tname/x\\y", "(Name not changed!): A name cannot hold tabs, \"/\" or \"\\\""},
       {"a\nb\x01", "(Name not changed!): A name cannot hold line breaks or control characters"},
       {"\xe6\x97\xa5\xe6\x9c\xac",
        "(Name not changed!): A name cannot hold \"\xe6\x97\xa5\" or "
        "\"\xe6\x9c\xac\""},
+      // What a formula cannot read in a name: its operators, brackets and
+      // commas, quotes and the other signs, and a digit first.
+      {"q\"u'ote", "(Name not changed!): A name cannot hold \"\"\" or \"'\""},
+      {"unit-cost+1", "(Name not changed!): A name cannot hold \"-\" or \"+\""},
+      {"a*b^c(d)", "(Name not changed!): A name cannot hold \"*\", \"^\", \"(\" or \")\""},
+      {"x.y,z[1]{2}",
+       "(Name not changed!): A name cannot hold \".\", \",\", \"[\", \"]\", \"{\" or \"}\""},
+      {"Co\xc3\xbbt?", "(Name not changed!): A name cannot hold \"?\""},
+      {"2nd", "(Name not changed!): A name cannot begin with a digit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -532,10 +619,74 @@ TEST_F(ListCommands, NamesWithRefusedLettersAreRefusedEverywhereTheyAreTyped) {
   EXPECT_EQ(Names(ObjRandomVariable), std::vector<std::string>{"demand"});
   EXPECT_EQ(Names(ObjFormula), std::vector<std::string>{"profit"});
   EXPECT_FALSE(wb.Undo.CanUndo());
-  // Letters of code page 437 are names' letters; "?" too.
-  EXPECT_EQ(RefusedNameMessage("Co\xc3\xbbt?"), "");
+  // Letters of code page 437 are names' letters, "_", "%" and digits after
+  // the first letter too.
+  EXPECT_EQ(RefusedNameMessage("Co\xc3\xbbt_%2"), "");
   EXPECT_TRUE(RenameListObject(wb, ObjRandomVariable, 0, "Co\xc3\xbbt"));
   EXPECT_EQ(Names(ObjRandomVariable)[0], "Co\x96t");
+}
+
+// A name in any letters is one the formulas read: a rename reaches it in
+// their texts, and the next rename reaches it again.
+TEST_F(ListCommands, RenamesReachNamesInAnyLetters) {
+  AddVariable(
+      "gr\x94\xe1"
+      "e");  // größe, stored in code page 437
+  AddFormula("profit",
+             "gr\x94\xe1"
+             "e*2+gr\x94\xe1"
+             "e2");
+  AddVariable(
+      "gr\x94\xe1"
+      "e2");
+  std::string message;
+  ASSERT_TRUE(RenameListObject(wb, ObjRandomVariable, 0, "m\xc3\xa9nge"));  // ménge
+  EXPECT_EQ(FormulaText("profit"),
+            "m\x82nge*2+gr\x94\xe1"
+            "e2");
+  ASSERT_TRUE(RenameListObject(wb, ObjRandomVariable, 0, "amount"));
+  EXPECT_EQ(FormulaText("profit"),
+            "amount*2+gr\x94\xe1"
+            "e2");
+  EXPECT_TRUE(VerifyFormulaText(0, Cp437ToUtf8(FormulaText("profit")), message)) << message;
+}
+
+// A pasted block whose names break the rule is refused whole, with the
+// message a typed name gets; blanks become "_" as they do when typed.
+TEST_F(ListCommands, APastedNameTakesTheRule) {
+  AddVariable("price");
+  AddFormula("profit", "price*2");
+  const std::string good = BuildClipboardBlock(ObjRandomVariable, {0});
+  auto renamed = [](const std::string& block, const char* name) {
+    std::string b = block;
+    unsigned char field[33] = {};
+    SetShortString(field, name);
+    std::memcpy(b.data() + 4, field, sizeof field);
+    return b;
+  };
+  const struct {
+    const char* name;
+    const char* message;
+  } refused[] = {{"pr/ce", "(Name not changed!): A name cannot hold \"/\""},
+                 {"pr-ce", "(Name not changed!): A name cannot hold \"-\""},
+                 {"9lives", "(Name not changed!): A name cannot begin with a digit"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    EXPECT_TRUE(PasteClipboardBlock(wb, ObjRandomVariable, renamed(good, r.name), -1).empty());
+    EXPECT_EQ(f.prompt.Texts().back(), r.message);
+    EXPECT_TRUE(PasteClipboardBlock(wb, ObjFormula,
+                                    renamed(BuildClipboardBlock(ObjFormula, {0}), r.name), -1)
+                    .empty());
+    EXPECT_EQ(f.prompt.Texts().back(), r.message);
+  }
+  EXPECT_EQ(Names(ObjRandomVariable), std::vector<std::string>{"price"});
+  EXPECT_EQ(Names(ObjFormula), std::vector<std::string>{"profit"});
+  EXPECT_FALSE(wb.Undo.CanUndo());
+
+  const std::size_t shown = f.prompt.shown.size();
+  ASSERT_EQ(PasteClipboardBlock(wb, ObjRandomVariable, renamed(good, "unit cost"), -1).size(), 1u);
+  EXPECT_EQ(Names(ObjRandomVariable)[1].rfind("unit_cost", 0), 0u);
+  EXPECT_EQ(f.prompt.shown.size(), shown);
 }
 
 // A variable made from a distribution file is named after the file: the

@@ -48,6 +48,14 @@ TEST(Tokenizer, SplitsTexts) {
         {TokNum, "2"},
         {TokSymb, "}"}}},
       {"%v_1 (", {{TokFunc1, "%v_1 ("}}},
+      // Letters of the upper half of code page 437 are a name's letters.
+      {"gr\x94\xe1"
+       "e*\x82t\x82",
+       {{TokId,
+         "gr\x94\xe1"
+         "e"},
+        {TokSymb, "*"},
+        {TokId, "\x82t\x82"}}},
       {"", {}},
   };
   for (auto& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;

@@ -667,7 +667,8 @@ void TDependencePanel::edDepNameExit() {
   const std::string oldName = NodeObjectName(node);
   const std::string newName = Utf8ToCp437(edDepName->text().left(32).toStdString());
   if (newName == oldName) return;
-  if (const std::string refused = RefusedNameMessage(edDepName->text().toStdString());
+  if (const std::string refused =
+          RefusedNameMessage(edDepName->text().toStdString(), TNameUse::Structure);
       !refused.empty()) {
     SetRed(edDepName, true);
     edDepName->setToolTip(QString::fromStdString(refused));

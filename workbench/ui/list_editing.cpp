@@ -61,14 +61,18 @@ const char* const kDragFormat = "application/x-tesmira-list-drag";
 // The header's captions with the sort mark of the sorted column.
 class THeaderCaptions : public QIdentityProxyModel {
  public:
-  using QIdentityProxyModel::QIdentityProxyModel;
-  TListSortState State;
+  THeaderCaptions(QObject* parent, const TListSortState& state)
+      : QIdentityProxyModel(parent), state_(state) {}
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     QVariant v = QIdentityProxyModel::headerData(section, orientation, role);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return v;
-    return QString::fromStdString(SortedCaption(v.toString().toStdString(), section, State));
+    return QString::fromStdString(SortedCaption(v.toString().toStdString(), section, state_));
   }
   void Changed() { headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
+
+ private:
+  // The workbench's state of the list: the model shown decides the marks.
+  const TListSortState& state_;
 };
 
 }  // namespace
@@ -168,7 +172,7 @@ TListEditing::TListEditing(const TListEditingHost& window)
     view->viewport()->installEventFilter(this);
     view->viewport()->setAcceptDrops(true);
     QHeaderView* header = view->horizontalHeader();
-    auto* captions = new THeaderCaptions(this);
+    auto* captions = new THeaderCaptions(this, ListSortState(w_.Host.Workbench(), Kind(list)));
     captions->setSourceModel(view->model());
     header->setModel(captions);
     // A header click sorts the model's objects; it does not select a column.
@@ -432,8 +436,11 @@ void TListEditing::AddClick() {
   TObjectList list;
   if (!CurrentList(list)) return;
   const int kind = Kind(list);
-  const int type =
-      kind == ObjFormula ? 0 : NewVariableType(0, Get_TSMObjectsNumber(ObjRandomVariable));
+  // A new variable takes the distribution the editor's box shows.
+  const TRandomVariablesForm* editor = w_.Parts.VariableFrame();
+  const int type = kind == ObjFormula ? 0
+                                      : NewVariableType(editor ? editor->BoxType() : 0,
+                                                        Get_TSMObjectsNumber(ObjRandomVariable));
   AddObject(w_.Host.Workbench(), kind, type);
   UpdateEditMenu();
 }
@@ -538,17 +545,18 @@ void TListEditing::SelectSameValueClick(int column) {
 
 void TListEditing::RefreshHeader(TObjectList list) {
   QHeaderView* header = View(list)->horizontalHeader();
-  if (auto* captions = dynamic_cast<THeaderCaptions*>(header->model())) {
-    captions->State = sort_[Index(list)];
-    captions->Changed();
-  }
+  if (auto* captions = dynamic_cast<THeaderCaptions*>(header->model())) captions->Changed();
+}
+
+const TListSortState& TListEditing::SortState(TObjectList list) const {
+  return ListSortState(w_.Host.Workbench(), Kind(list));
 }
 
 void TListEditing::SortClick(TObjectList list, int column) {
   const std::vector<int> before = SelectedRows(list);
   std::vector<const void*> selected;
   for (int r : before) selected.push_back(Get_TSMObject(r + 1, Kind(list)));
-  SortList(Kind(list), sort_[Index(list)], column);
+  SortList(Kind(list), ListSortState(w_.Host.Workbench(), Kind(list)), column);
   View(list)->viewport()->update();
   // The selection stays with the objects.
   std::vector<int> rows;
@@ -591,7 +599,7 @@ void TListEditing::Drop(TObjectList list, int targetRow) {
   std::vector<char> marks(static_cast<std::size_t>(view->model()->rowCount()), 0);
   for (int r : SelectedRows(list)) marks[static_cast<std::size_t>(r)] = 1;
   marks =
-      DropOnList(w_.Host.Workbench(), Kind(list), marks, targetRow, sort_[Index(list)].Column >= 1);
+      DropOnList(w_.Host.Workbench(), Kind(list), marks, targetRow, SortState(list).Column >= 1);
   view->viewport()->update();
   SelectMarks(list, marks);
   w_.Views.UpdateSaveButton();

@@ -122,7 +122,7 @@ class TListEditing : public QObject, public IVariableEditor {
   // Clears the private formats after asking; always lets the window close.
   bool ClearPrivateClipboard();
   void UpdateEditMenu();
-  const TListSortState& SortState(TObjectList list) const { return sort_[Index(list)]; }
+  const TListSortState& SortState(TObjectList list) const;
 
   // IVariableEditor
   void ShowVariable(int row) override;
@@ -163,7 +163,6 @@ class TListEditing : public QObject, public IVariableEditor {
   std::array<QPointer<QObject>, 4> views_;
   TQtProgramStarter qtStarter_;
   IProgramStarter* starter_ = &qtStarter_;
-  std::array<TListSortState, 2> sort_{};
   std::string typeAhead_;
   bool typeAheadMatch_ = false;
   QPoint pressPos_;

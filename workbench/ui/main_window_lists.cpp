@@ -156,7 +156,24 @@ void TFrmTesmiraMain::SelectOnlyRow(QTableView* view, int row) {
 }
 
 void TFrmTesmiraMain::RebuildList(QTableView* view, TObjectListModel* model, unsigned mask) {
+  // A rebuild forgets the selection; the rows that are still there keep it,
+  // so that a list refreshed by another panel's command (a rename's formula
+  // texts, its undo) is not left without one.
+  QItemSelectionModel* selection = view->selectionModel();
+  const QModelIndexList selected = selection->selectedRows();
+  std::vector<int> rows;
+  for (const QModelIndex& i : selected) rows.push_back(i.row());
+  const int current = selection->currentIndex().row();
   model->Rebuild();
+  const int count = model->rowCount();
+  QItemSelection kept;
+  for (int r : rows)
+    if (r < count) kept.select(model->index(r, 0), model->index(r, model->columnCount() - 1));
+  if (!kept.isEmpty()) {
+    selection->select(kept, QItemSelectionModel::ClearAndSelect);
+    if (current >= 0 && current < count)
+      selection->setCurrentIndex(model->index(current, 0), QItemSelectionModel::NoUpdate);
+  }
   if (view == listVar) {
     const bool sample = IsSampleInputModel();
     // The Add and Batch buttons come with the variable editor.

@@ -159,6 +159,10 @@ bool TRandomVariablesForm::eventFilter(QObject* watched, QEvent* event) {
   return QFrame::eventFilter(watched, event);
 }
 
+int TRandomVariablesForm::BoxType() const {
+  return DistributionOfIndex(cbxDistribution->currentIndex());
+}
+
 std::vector<int> TRandomVariablesForm::SelectedRows() const {
   std::vector<int> rows;
   for (const QModelIndex& i :

@@ -52,6 +52,8 @@ class TRandomVariablesForm : public QFrame {
   void DescriptionExit();
   void BrowseClick();
   std::vector<int> SelectedRows() const;
+  // The distribution type the box shows (0 when it shows none).
+  int BoxType() const;
   int Current() const;
   // Shares the free height between the help lines and the preview, or
   // shows the "Formula"/"Plot" tabs when it is short.

@@ -34,6 +34,29 @@ inline bool AcceptedNameLetters(std::string_view name) {
   return true;
 }
 
+// The letters a formula cannot read inside the name of a variable or
+// formula: every character of the first half of code page 437 but the
+// letters, the digits, "_" and "%". The formula language reads "+", "-",
+// "*", "/", "^", brackets, commas and blanks between names, and the renames
+// that carry a new name into the formulas' texts find only names made of
+// these letters (the letters of the upper half included). The store keeps
+// such names where files and callers hold them; the workbench refuses them
+// wherever a name enters it (typed, pasted, imported).
+inline bool UnreadableNameLetter(unsigned char c) {
+  if (c >= 0x80) return false;
+  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return !(letter || (c >= '0' && c <= '9') || c == '_' || c == '%');
+}
+
+// Whether the formulas can read a name: each letter readable, and no digit
+// first (a formula reads a digit as the start of a number).
+inline bool FormulaReadableName(std::string_view name) {
+  if (!name.empty() && name[0] >= '0' && name[0] <= '9') return false;
+  for (char c : name)
+    if (UnreadableNameLetter(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 // A name as records store it: at most 32 characters, each passing the rule.
 inline bool ValidStoredName(const unsigned char* s) {
   if (s[0] > MaxNameLength) return false;

@@ -2,9 +2,12 @@
 // refused with a reason: renames reach the formula editor, undo gives back
 // deleted tree nodes, invalid values are warned about, every saved model
 // opens again, nothing is edited without a model.
+#include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
@@ -13,6 +16,7 @@
 #include <QtTest/QTest>
 
 #include "dependence_panel.h"
+#include "dependence_tree.h"
 #include "formula_frame.h"
 #include "formula_frame_core.h"
 #include "list_commands.h"
@@ -86,6 +90,29 @@ class EditsKept : public test::WindowTest {
   static double Rho(const char* node) { return Get_node_correlation_with_parent(Node(node)); }
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  }
+  // A click on the header of the list's "Name" column, and what it reads.
+  void ClickNameHeader(QTableView* list) {
+    QHeaderView* header = list->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+  }
+  static QString NameCaption(QTableView* list) {
+    return list->horizontalHeader()->model()->headerData(1, Qt::Horizontal).toString();
+  }
+  static std::vector<std::string> Children(const char* parent) {
+    std::vector<std::string> names;
+    for (void* child : ChildNodes(Node(parent))) names.push_back(NodeObjectName(child));
+    return names;
+  }
+  // Clicks the tree item that shows the name.
+  void ClickTreeItem(const char* name) {
+    QTreeWidget* tree = win->DependencePanel()->treeDepends;
+    const QList<QTreeWidgetItem*> items =
+        tree->findItems(name, Qt::MatchContains | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1) << name;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(items.front()).center());
   }
 };
 
@@ -297,6 +324,209 @@ TEST_F(EditsKept, UndoAndRedoOfARenameKeepTheObjectShown) {
     }
 }
 
+// The lists' sort state is the model's: after File > Open and File > New the
+// lists are not sorted and carry no mark; "Restore natural order" keeps the
+// opened model's order, and Save writes it.
+TEST_F(EditsKept, AnOpenedModelIsUnsortedAndKeepsItsOwnOrder) {
+  const std::string other = WriteModel("other.tsm", {"zeta", "alpha", "mid"});
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.TestWidgets().toolVar);
+  QTableView* list = w.TestWidgets().listVar;
+  auto* natural = w.findChild<QToolButton*>("butVarNaturalOrder");
+  ClickNameHeader(list);
+  ASSERT_EQ(NameCaption(list), "Name <");
+  ASSERT_EQ(Names(list), (std::vector<std::string>{"demand", "energy", "failures", "price",
+                                                   "unit_cost", "yield"}));
+
+  f.chooser.openAnswers = {{other}};
+  w.TestWidgets().mitOpen->trigger();
+  ASSERT_EQ(w.Workbench().CurrentFileName, other);
+  const std::vector<std::string> own{"zeta", "alpha", "mid"};
+  EXPECT_EQ(NameCaption(list), "Name");
+  EXPECT_EQ(Names(list), own);
+  QTest::mouseClick(natural, Qt::LeftButton);
+  EXPECT_EQ(Names(list), own);
+  ClickNameHeader(list);
+  ClickNameHeader(list);
+  EXPECT_EQ(NameCaption(list), "Name >");
+  QTest::mouseClick(natural, Qt::LeftButton);
+  EXPECT_EQ(Names(list), own);
+  EXPECT_EQ(NameCaption(list), "Name");
+
+  // An edit and Save write the model's own order.
+  QTest::mouseClick(w.findChild<QToolButton*>("butVarAdd"), Qt::LeftButton);
+  ClickTool(w.TestWidgets().toolSave);
+  EXPECT_FALSE(w.Workbench().Modified);
+  w.OpenGivenFile(other);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"zeta", "alpha", "mid", "V1"}));
+
+  // A new model is not sorted either.
+  ClickNameHeader(list);
+  ASSERT_EQ(NameCaption(list), "Name <");
+  w.TestWidgets().mitNew->trigger();
+  EXPECT_EQ(NameCaption(list), "Name");
+  EXPECT_EQ(w.Workbench().ListSort[0].Column, -1);
+}
+
+// Add makes a variable of the distribution the editor's box shows; only a
+// box showing the first (Constant) gives a Constant, and a new model's
+// first variable is Uniform.
+TEST_F(EditsKept, AddKeepsTheDistributionTheBoxShows) {
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.TestWidgets().toolVar);
+  QTableView* list = w.TestWidgets().listVar;
+  QComboBox* box = Variables().cbxDistribution;
+  auto* add = w.findChild<QToolButton*>("butVarAdd");
+  auto lastType = [&] {
+    const std::string last = Names(list).back();
+    return static_cast<int>(Fetch_extended_random_variable(0, last.c_str())->distribution.distType);
+  };
+  // The user sets the shown variable's type in the box, then adds.
+  auto choose = [&](int type) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    const int index = DistributionIndex(type);
+    while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
+  };
+  ClickRow(list, "price");
+  ASSERT_EQ(box->currentIndex(), DistributionIndex(DistNormal));
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(lastType(), DistNormal);
+  const struct {
+    int shown, added;
+  } cases[] = {
+      {DistLogNormal, DistLogNormal}, {DistUniform, DistUniform}, {DistConstant, DistConstant}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ClickRow(list, "demand");
+    choose(c.shown);
+    ASSERT_EQ(Fetch_extended_random_variable(0, "demand")->distribution.distType, c.shown);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(lastType(), c.added);
+    EXPECT_EQ(box->currentIndex(), DistributionIndex(c.added));  // the new one is shown
+  }
+  f.prompt.answers = {TAnswer::No};
+  w.TestWidgets().mitNew->trigger();
+  ClickTool(w.TestWidgets().toolVar);
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(lastType(), DistUniform);
+}
+
+// Names the formulas cannot read are refused where they are typed or
+// pasted, naming the letters; a name in any letters is read, and every
+// rename reaches it.
+TEST_F(EditsKept, NamesAreOnesTheFormulasCanRead) {
+  TFrmTesmiraMain& w = OpenSupply();
+  const std::string profit = FormulaText("profit");
+  ClickTool(w.TestWidgets().toolVar);
+  QTableView* list = w.TestWidgets().listVar;
+  ClickRow(list, "price");
+  TRandomVariablesForm& vf = Variables();
+  TypeOver(vf.edVarName, "q\"u'ote", true);
+  EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"\"\" or \"'\"");
+  EXPECT_GT(Variable_exists("price"), 0);
+  EXPECT_EQ(FormulaText("profit"), profit);
+  // In the list (F2) too.
+  ClickRow(list, "price");
+  QTest::keyClick(list, Qt::Key_F2);
+  auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(ed, nullptr);
+  QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(ed, "pr-ice");
+  QTest::keyClick(ed, Qt::Key_Return);
+  EXPECT_EQ(f.prompt.Texts().back(), "(Name not changed!): A name cannot hold \"-\"");
+  EXPECT_GT(Variable_exists("price"), 0);
+
+  // Letters outside ASCII: renamed there and back, profit follows.
+  ClickRow(list, "price");
+  TypeOver(vf.edVarName, "pr", false);
+  QTest::sendKeyEvent(QTest::Click, vf.edVarName, Qt::Key_unknown, QString::fromUtf8("\u00e9"),
+                      Qt::NoModifier);
+  QTest::keyClicks(vf.edVarName, "is");
+  QTest::keyClick(vf.edVarName, Qt::Key_Return);
+  ASSERT_GT(Variable_exists("pr\x82is"), 0);
+  ClickRow(list, QString::fromUtf8("pr\u00e9is"));
+  TypeOver(vf.edVarName, "price", true);
+  EXPECT_EQ(FormulaText("profit"), profit);
+  ClickTool(w.TestWidgets().toolFun);
+  f.prompt.shown.clear();
+  QTest::mouseClick(w.findChild<QToolButton*>("butVerifyAll"), Qt::LeftButton);
+  EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"Formula/UDF check OK."}));
+
+  // A copied block whose name another program wrote as pr/ce.
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(list, "price");
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString format = PrivateClipboardFormat(ObjRandomVariable);
+  QByteArray block = QGuiApplication::clipboard()->mimeData()->data(format);
+  ASSERT_EQ(block.size(), 4 + 2176);
+  block[5 + 2] = '/';  // "price" -> "pr/ce"
+  auto* data = new QMimeData;
+  data->setData(format, block);
+  QGuiApplication::clipboard()->setMimeData(data);
+  const std::vector<std::string> before = Names(list);
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(f.prompt.Texts().back(), "(Name not changed!): A name cannot hold \"/\"");
+  EXPECT_EQ(Names(list), before);
+}
+
+// Undo of a deleted root gives its children back in their order, through
+// the list's Delete and through the tree's Remove Node; the structure keeps
+// its name.
+TEST_F(EditsKept, UndoKeepsATreesChildrenInTheirOrder) {
+  TFrmTesmiraMain& w = OpenSupply();
+  const std::vector<std::string> children{"yield", "energy"};
+  ASSERT_EQ(Children("unit_cost"), children);
+  ClickTool(w.TestWidgets().toolDep);
+  ClickTreeItem("unit_cost");
+  const QString structure = w.DependencePanel()->edDepName->text();
+
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "unit_cost");
+  f.prompt.answers = {TAnswer::Yes};
+  Key(Qt::Key_Delete);
+  ASSERT_EQ(Variable_exists("unit_cost"), 0);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Children("unit_cost"), children);
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Children("unit_cost"), children);
+  ClickTool(w.TestWidgets().toolDep);
+  ClickTreeItem("unit_cost");
+  EXPECT_EQ(w.DependencePanel()->edDepName->text(), structure);
+
+  // Remove Node of the tree's pop-up on the root.
+  w.DependencePanel()->mitRemoveNode->trigger();
+  ASSERT_EQ(ParentOf("yield"), "");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Children("unit_cost"), children);
+  EXPECT_EQ(Children("energy"), std::vector<std::string>{"failures"});
+}
+
+// Undo and Redo of a variable's rename, which rewrote formulas, leave the
+// formula list with its selection: the Formulas panel shows a formula.
+TEST_F(EditsKept, AfterUndoOfARenameTheFormulasPanelShowsAFormula) {
+  TFrmTesmiraMain& w = OpenSupply();
+  ClickTool(w.TestWidgets().toolFun);
+  ClickRow(w.TestWidgets().listFor, "margin");
+  ClickTool(w.TestWidgets().toolVar);
+  ClickRow(w.TestWidgets().listVar, "price");
+  TypeOver(Variables().edVarName, "sale price", true);
+  ASSERT_GT(Variable_exists("sale_price"), 0);
+  for (const bool undo : {true, false}) {
+    SCOPED_TRACE(undo ? "undo" : "redo");
+    ClickRow(w.TestWidgets().listVar, "demand");
+    Key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    ClickTool(w.TestWidgets().toolFun);
+    const QModelIndexList rows = w.TestWidgets().listFor->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front().siblingAtColumn(1).data().toString(), "margin");
+    EXPECT_EQ(Formulas().edForName->text(), "margin");
+    ClickTool(w.TestWidgets().toolVar);
+  }
+}
+
 TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
   TFrmTesmiraMain& w = OpenSupply();
   ClickTool(w.TestWidgets().toolVar);
@@ -409,7 +639,7 @@ TEST_F(EditsKept, ANameWithRefusedLettersIsRefusedWhereItIsTyped) {
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
   TypeOver(ff.edForName, "../x", true);
-  EXPECT_EQ(ff.labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
+  EXPECT_EQ(ff.labMessage->text(), "(Name not changed!): A name cannot hold \".\" or \"/\"");
   EXPECT_GT(UDF_exists("margin"), 0);
 }
 
