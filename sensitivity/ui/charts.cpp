@@ -254,6 +254,9 @@ void TSensChart::FitAxis(QValueAxis* axis, double lo, double hi) {
     lo -= pad;
     hi += pad;
   }
+  // A range from a negative zero would label its end "-0.0E+00".
+  if (lo == 0) lo = 0;
+  if (hi == 0) hi = 0;
   axis->setRange(lo, hi);
 }
 
