@@ -145,6 +145,9 @@ TEST_F(ElideTextTest, NamesWithinATextKeepBothEnds) {
   }
   EXPECT_GT(namesKept, 50);
   EXPECT_GT(wordsCut, 50);
+  // A text without names is cut in its middle.
+  EXPECT_EQ(ElideNames(fm_, {"Conditional expectation plot"}, 60),
+            ElideText(fm_, "Conditional expectation plot", 60, TElideAt::Middle));
   // Short names stay whole while a long one is cut.
   EXPECT_EQ(ElideNames(fm_, {"Regression of ", "y", " on ", p},
                        fm_.horizontalAdvance("Regression of y on ") +

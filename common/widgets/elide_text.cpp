@@ -88,6 +88,7 @@ std::optional<QString> WidestFit(const QFontMetrics& fm, const QStringList& piec
 QString ElideNames(const QFontMetrics& fm, const QStringList& pieces, int width) {
   const QString whole = pieces.join(QString());
   if (fm.horizontalAdvance(whole) <= width) return whole;
+  if (pieces.size() < 2) return ElideText(fm, whole, width, TElideAt::Middle);  // no name
   // The least a name keeps: its first character and its last four, which
   // tell apart names that differ in a number at their end.
   int least = 0;

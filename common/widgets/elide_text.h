@@ -28,7 +28,8 @@ QString ElideText(const QFontMetrics& fm, const QString& text, int width,
 // widest that lets the text fit, so that every name keeps both its ends.
 // A name keeps at least its first character and its last four: where that
 // is too wide, the words before the first name are cut from their start,
-// and where even that is, the whole text in its middle.
+// and where even that is (or the text has no name), the whole text in its
+// middle.
 QString ElideNames(const QFontMetrics& fm, const QStringList& pieces, int width);
 
 }  // namespace common
