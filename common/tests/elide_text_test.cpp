@@ -103,5 +103,58 @@ TEST_F(ElideTextTest, MiddleKeepsTheEndsOfNamesWithACommonPrefix) {
   EXPECT_TRUE(middle[0].endsWith("_01")) << middle[0].toStdString();
 }
 
+// A title of words and names: every width from the whole down gives a text
+// that fits; while the names can keep their first and last four characters
+// each keeps both ends and the words stay whole, then the first words give
+// way from their start, and last the whole text is cut in its middle.
+TEST_F(ElideTextTest, NamesWithinATextKeepBothEnds) {
+  const QString p = QString::fromUtf8("Größe_der_jährlichen_Lagerverlustrat_v16");
+  const QString b = QString::fromUtf8("Ölpreis_Nordsee_Terminmarkt_Brent_in_E01");
+  const QStringList pieces = {"Conditional expectation E[", p, "|", b, "] plot"};
+  const QString whole = pieces.join(QString());
+  auto keepsEnds = [](const QString& shown, const QString& name) {
+    const qsizetype dots = shown.indexOf("...");
+    return shown == name || (dots > 0 && name.startsWith(shown.left(dots)) &&
+                             name.endsWith(shown.mid(dots + 3)) && shown.size() > dots + 3);
+  };
+  int namesKept = 0, wordsCut = 0;
+  for (int width = fm_.horizontalAdvance(whole) + 1; width >= 0; --width) {
+    SCOPED_TRACE(width);
+    const QString shown = ElideNames(fm_, pieces, width);
+    if (shown != "...") {
+      EXPECT_LE(fm_.horizontalAdvance(shown), width) << shown.toStdString();
+    }
+    const qsizetype open = shown.indexOf('['), bar = shown.indexOf('|'),
+                    close = shown.lastIndexOf("] plot");
+    if (open < 0 || bar < 0 || close < 0 || !shown.endsWith("] plot")) {
+      EXPECT_TRUE(keepsEnds(shown, whole) ||
+                  (shown.startsWith("...") && whole.endsWith(shown.mid(3))))
+          << shown.toStdString();
+      continue;
+    }
+    const QString first = shown.mid(open + 1, bar - open - 1);
+    const QString second = shown.mid(bar + 1, close - bar - 1);
+    EXPECT_TRUE(keepsEnds(first, p) && first.endsWith("v16")) << shown.toStdString();
+    EXPECT_TRUE(keepsEnds(second, b) && second.endsWith("E01")) << shown.toStdString();
+    if (shown.startsWith(pieces[0]))
+      ++namesKept;
+    else if (shown.startsWith("...") && pieces[0].endsWith(shown.mid(3, open + 1 - 3)))
+      ++wordsCut;
+    else
+      ADD_FAILURE() << shown.toStdString();
+  }
+  EXPECT_GT(namesKept, 50);
+  EXPECT_GT(wordsCut, 50);
+  // A text without names is cut in its middle.
+  EXPECT_EQ(ElideNames(fm_, {"Conditional expectation plot"}, 60),
+            ElideText(fm_, "Conditional expectation plot", 60, TElideAt::Middle));
+  // Short names stay whole while a long one is cut.
+  EXPECT_EQ(ElideNames(fm_, {"Regression of ", "y", " on ", p},
+                       fm_.horizontalAdvance("Regression of y on ") +
+                           fm_.horizontalAdvance(p.left(8) + "...")),
+            "Regression of y on " +
+                ElideText(fm_, p, fm_.horizontalAdvance(p.left(8) + "..."), TElideAt::Middle));
+}
+
 }  // namespace
 }  // namespace common

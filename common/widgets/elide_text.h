@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class QFontMetrics;
 
@@ -20,5 +21,15 @@ enum class TElideAt { End, Middle };
 // beside the dots the result is "..." alone (which may itself be wider).
 QString ElideText(const QFontMetrics& fm, const QString& text, int width,
                   TElideAt at = TElideAt::End);
+
+// A text of words and names, the names at the odd places of `pieces`
+// ("Regression of ", predicted, " on ", base): whole when it fits `width`;
+// otherwise each name too long is cut in its middle, all to one width, the
+// widest that lets the text fit, so that every name keeps both its ends.
+// A name keeps at least its first character and its last four: where that
+// is too wide, the words before the first name are cut from their start,
+// and where even that is (or the text has no name), the whole text in its
+// middle.
+QString ElideNames(const QFontMetrics& fm, const QStringList& pieces, int width);
 
 }  // namespace common

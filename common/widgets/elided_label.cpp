@@ -10,6 +10,14 @@ TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt:
 
 void TElidedLabel::SetFullText(const QString& text) {
   full_ = text;
+  pieces_.clear();
+  updateGeometry();
+  Elide();
+}
+
+void TElidedLabel::SetNamedText(const QStringList& pieces) {
+  full_ = pieces.join(QString());
+  pieces_ = pieces;
   updateGeometry();
   Elide();
 }
@@ -46,7 +54,8 @@ void TElidedLabel::resizeEvent(QResizeEvent* e) {
 void TElidedLabel::Elide() {
   const QFontMetrics fm(font());
   const int room = contentsRect().width() - 2 * margin();
-  QString shown = ElideText(fm, full_, room, at_);
+  QString shown =
+      pieces_.isEmpty() ? ElideText(fm, full_, room, at_) : ElideNames(fm, pieces_, room);
   if (fm.horizontalAdvance(shown) > room) shown.clear();
   setToolTip(!fixedTip_.isEmpty() ? fixedTip_ : shown == full_ ? QString() : full_);
   if (text() != shown) setText(shown);

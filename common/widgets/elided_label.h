@@ -14,6 +14,10 @@ class TElidedLabel : public QLabel {
   explicit TElidedLabel(QWidget* parent = nullptr);
   // The whole text; text() is what the label shows of it.
   void SetFullText(const QString& text);
+  // A text of words and names, the names at the odd places of `pieces`: a
+  // text too long is cut within its names, each keeping both ends
+  // (ElideNames).
+  void SetNamedText(const QStringList& pieces);
   const QString& FullText() const { return full_; }
   // Where a text too long for the label is cut; at its end unless set.
   void SetElideAt(TElideAt at);
@@ -28,6 +32,7 @@ class TElidedLabel : public QLabel {
  private:
   void Elide();
   QString full_, fixedTip_;
+  QStringList pieces_;  // of a named text, else empty
   TElideAt at_ = TElideAt::End;
 };
 

@@ -126,6 +126,7 @@ void TCanvas::Clip(const TRect& r) { p_.setClipRect(QRect(r.left, r.top, r.Width
 void TCanvas::NoClip() { p_.setClipping(false); }
 
 QString FormatGeneral(double value, int digits) {
+  if (value == 0) value = 0.0;  // a negative zero shows without its sign
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
   return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));

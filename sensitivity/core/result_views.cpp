@@ -16,6 +16,7 @@ std::string FormatResult(double value, const TResultFormat& format) {
   if (precision > 30) precision = 30;
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (value == 0) value = 0.0;  // a negative zero shows without its sign
   char buffer[400];
   auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
                          scientific ? std::chars_format::scientific : std::chars_format::fixed,

@@ -42,6 +42,9 @@ TEST(ResultViews, NumbersFollowTheFormatInTheCLocaleWhateverTheUserLocale) {
   EXPECT_EQ(FormatResult(123.45, Format(4, 1)), "1.2345e+02");
   EXPECT_EQ(FormatResult(-0.00012, Format(2, 1)), "-1.20e-04");
   EXPECT_EQ(FormatResult(2.5, Format(1, 0)), "2.5");
+  // A negative zero (a product with zero) is zero.
+  EXPECT_EQ(FormatResult(-5.0 * 0.0, Format(4, 0)), "0.0000");
+  EXPECT_EQ(FormatResult(-0.0, Format(2, 1)), "0.00e+00");
   std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -40,7 +40,10 @@ TSensChart::TSensChart(TKind kind, QWidget* parent) : QWidget(parent), kind_(kin
   CreateTitleBand();
   CreateLegend();
   LayOut();
-  connect(chart_, &QChart::plotAreaChanged, this, [this]() { FitTickCounts(); });
+  connect(chart_, &QChart::plotAreaChanged, this, [this]() {
+    FitTickCounts();
+    FitAxisTitles();
+  });
   SetDotSize(2);
   ClearToRest();
 }
@@ -132,8 +135,6 @@ void TSensChart::CreateFoot() {
 void TSensChart::CreateTitleBand() {
   title_ = new common::TElidedLabel(this);
   title_->setFont(TitleFont());
-  // A title too long keeps its start and the end of the base name.
-  title_->SetElideAt(common::TElideAt::Middle);
   title_->setAlignment(Qt::AlignCenter);
   title_->setMargin(2);
   title_->setStyleSheet("background-color: #ffffe1; border: 1px solid #808080;");
@@ -218,13 +219,31 @@ void TSensChart::FitTickCounts() {
   if (axisY_->tickCount() != y) axisY_->setTickCount(y);
 }
 
-void TSensChart::Titles(const QString& title, const QString& bottom, const QString& left) {
-  title_->SetFullText(title);
-  axisX_->setTitleText(bottom);
-  axisY_->setTitleText(left);
+void TSensChart::FitAxisTitles() {
+  const QRectF area = chart_->plotArea();
+  // The chart cuts an axis title longer than the plot at its end, the end
+  // that tells names apart: titles are cut here, within their names, a few
+  // pixels short of that room (the chart's text items have margins).
+  constexpr int Spare = 4;
+  auto fit = [](QValueAxis* axis, const TNamedText& title, double room) {
+    const QString shown = room > Spare ? common::ElideNames(QFontMetrics(axis->titleFont()), title,
+                                                            static_cast<int>(room) - Spare)
+                                       : title.join(QString());
+    if (axis->titleText() != shown) axis->setTitleText(shown);
+  };
+  fit(axisX_, bottom_, area.width());
+  fit(axisY_, left_, area.height());
 }
 
-void TSensChart::Clear(const QString& title, const QString& bottom, const QString& left) {
+void TSensChart::Titles(const TNamedText& title, const TNamedText& bottom, const TNamedText& left) {
+  titlePieces_ = title;
+  bottom_ = bottom;
+  left_ = left;
+  title_->SetNamedText(title);
+  FitAxisTitles();
+}
+
+void TSensChart::Clear(const TNamedText& title, const TNamedText& bottom, const TNamedText& left) {
   points_->clear();
   line_->clear();
   Titles(title, bottom, left);
@@ -232,9 +251,9 @@ void TSensChart::Clear(const QString& title, const QString& bottom, const QStrin
 
 void TSensChart::ClearToRest() {
   if (kind_ == Scatter)
-    Clear("Regression plot", "Base variable", "Predicted variable");
+    Clear({"Regression plot"}, {"Base variable"}, {"Predicted variable"});
   else
-    Clear("Conditional expectation plot", "Conditioning variable", "Conditional expectation");
+    Clear({"Conditional expectation plot"}, {"Conditioning variable"}, {"Conditional expectation"});
   axisX_->setRange(0, 1);
   axisY_->setRange(0, 1);
 }
@@ -261,7 +280,7 @@ void TSensChart::DrawScatter(const TSensitivityItem& item, const double* x, cons
                              int64_t n, int32_t limit) {
   chart_->zoomReset();
   const QString p = Q(item.PredictedName()), b = Q(item.BaseName());
-  Clear("Regression of " + p + " on " + b, b, p);
+  Clear({"Regression of ", p, " on ", b}, {"", b}, {"", p});
   const int64_t count = ScatterPointCount(n, limit);
   double xlo = item.BaseMin, xhi = item.BaseMax, ylo = INFINITY, yhi = -INFINITY;
   for (int64_t i = 0; i < count; ++i) {
@@ -300,7 +319,7 @@ void TSensChart::DrawConditional(const TSensitivityItem& item, const TSensChart*
   chart_->zoomReset();
   line_->setVisible(ShowPolynomialFit(item));
   const QString p = Q(item.PredictedName()), b = Q(item.BaseName());
-  Clear("Conditional expectation E[" + p + "|" + b + "] plot", b, "E[" + p + "|" + b + "]");
+  Clear({"Conditional expectation E[", p, "|", b, "] plot"}, {"", b}, {"E[", p, "|", b, "]"});
   QList<QPointF> groups, fit;
   const size_t k = std::min(item.CondExpX.size(), item.CondExpY.size());
   double xlo = item.BaseMin, xhi = item.BaseMax;
@@ -322,7 +341,7 @@ void TSensChart::DrawConditional(const TSensitivityItem& item, const TSensChart*
 
 void TSensChart::ClearConditional(const TSensitivityItem& item) {
   const QString p = Q(item.PredictedName()), b = Q(item.BaseName());
-  Clear("Conditional expectation E[" + p + "|" + b + "] plot", b, "E[" + p + "|" + b + "]");
+  Clear({"Conditional expectation E[", p, "|", b, "] plot"}, {"", b}, {"E[", p, "|", b, "]"});
 }
 
 void TSensChart::ScaleLeftFrom(const TSensChart& other) {
@@ -367,8 +386,8 @@ QSize TSensChart::ExportSize() const {
   // labels and ticks beside the plot.
   constexpr int TitleFrame = 40, AxisRoom = 120;
   const int title = QFontMetrics(title_->font()).horizontalAdvance(title_->FullText()) + TitleFrame;
-  const int bottom = QFontMetrics(axisX_->titleFont()).horizontalAdvance(axisX_->titleText());
-  const int left = QFontMetrics(axisY_->titleFont()).horizontalAdvance(axisY_->titleText());
+  const int bottom = QFontMetrics(axisX_->titleFont()).horizontalAdvance(BottomTitle());
+  const int left = QFontMetrics(axisY_->titleFont()).horizontalAdvance(LeftTitle());
   return size()
       .expandedTo(ReadablePictureSize)
       .expandedTo(QSize(std::max(title, bottom + AxisRoom), left + 2 * AxisRoom));
@@ -380,7 +399,7 @@ QSize TSensChart::ExportSize() const {
 std::unique_ptr<TSensChart> TSensChart::CopyAt(const QSize& size) const {
   auto copy = std::make_unique<TSensChart>(kind_);
   copy->setAttribute(Qt::WA_DontShowOnScreen);
-  copy->Titles(Title(), axisX_->titleText(), axisY_->titleText());
+  copy->Titles(titlePieces_, bottom_, left_);
   copy->points_->replace(points_->points());
   copy->line_->replace(line_->points());
   copy->points_->setVisible(points_->isVisible());

@@ -20,6 +20,11 @@
 
 namespace tesvane {
 
+// A title of words and variable names, the names at the odd places
+// ({"Regression of ", predicted, " on ", base}): a title too long for its
+// room is cut within each name, which keeps both ends.
+using TNamedText = QStringList;
+
 class TSensChart : public QWidget {
  public:
   enum TKind { Scatter, Conditional };
@@ -39,12 +44,15 @@ class TSensChart : public QWidget {
   QLabel* Foot() const { return foot_; }
   // The title, shown on the band above the plot.
   QString Title() const { return title_->FullText(); }
+  // The axes' whole titles; the axes show them cut to the plot's size.
+  QString BottomTitle() const { return bottom_.join(QString()); }
+  QString LeftTitle() const { return left_.join(QString()); }
   common::TElidedLabel* TitleBand() const { return title_; }
   // The legend: one check box per series, checked while the series shows.
   QCheckBox* LegendBox(const QXYSeries* series) const;
 
   // Empties both series and sets the titles.
-  void Clear(const QString& title, const QString& bottom, const QString& left);
+  void Clear(const TNamedText& title, const TNamedText& bottom, const TNamedText& left);
   // The chart's titles at rest.
   void ClearToRest();
   void SetDotSize(int pixels);
@@ -96,7 +104,9 @@ class TSensChart : public QWidget {
   QCheckBox* AddLegendEntry(QXYSeries* series, const QColor& color);
   // As many ticks as the axis has room for without labels touching.
   void FitTickCounts();
-  void Titles(const QString& title, const QString& bottom, const QString& left);
+  void Titles(const TNamedText& title, const TNamedText& bottom, const TNamedText& left);
+  // The axis titles cut to the plot's width and height.
+  void FitAxisTitles();
 
   TKind kind_;
   QChart* chart_;
@@ -107,6 +117,7 @@ class TSensChart : public QWidget {
   QValueAxis* axisY_;
   QLabel* foot_;
   common::TElidedLabel* title_;
+  TNamedText titlePieces_, bottom_, left_;
   QBoxLayout* legend_;
   QCheckBox* legendPoints_;
   QCheckBox* legendLine_;

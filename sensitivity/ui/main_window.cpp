@@ -24,6 +24,7 @@
 #include "services.h"
 #include "settings.h"
 #include "settings_file.h"
+#include "whole_letter_rows.h"
 
 namespace tesvane {
 
@@ -247,6 +248,7 @@ void TFormTesvaneMain::BuildLeftPanel() {
     box->setEnabled(false);
     col->addWidget(box);
     list = new QListWidget();
+    list->setItemDelegate(new common::TWholeLetterRows(list));
     col->addWidget(list, 1);
     cl->addLayout(col, 1);
     connect(list, &QListWidget::itemChanged, this, [this, list]() { CheckListChanged(list); });

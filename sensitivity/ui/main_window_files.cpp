@@ -109,7 +109,13 @@ void TFormTesvaneMain::OpenSampleFile(const QString& qpath) {
       break;
     default: break;
   }
+  // The lists come unchecked and so do their boxes; a box the user had
+  // checked checks every entry of its new list.
+  const bool allBase = ckSelAllConditioning->isChecked();
+  const bool allPredicted = ckSelAllConditioned->isChecked();
   if (!LoadSamplesAndRefresh(Q(path))) return;
+  ckSelAllConditioning->setChecked(allBase);
+  ckSelAllConditioned->setChecked(allPredicted);
   SelectAllClicked(ckSelAllConditioning, false);
   SelectAllClicked(ckSelAllConditioned, false);
 }
@@ -187,8 +193,11 @@ void TFormTesvaneMain::RefreshAfterLoad() {
   }
   lblVarCount->setText(QString("%1 variables").arg(FileData.VarCount));
   lblSampleCount->setText(QString("%1 samples per variable").arg(FileData.SampleCount));
-  ckSelAllConditioned->setEnabled(true);
-  ckSelAllConditioning->setEnabled(true);
+  // Each "Select all" box says what its list holds: nothing checked.
+  for (QCheckBox* box : {ckSelAllConditioned, ckSelAllConditioning}) {
+    box->setChecked(false);
+    box->setEnabled(true);
+  }
   runAllowed_ = false;
   UpdateCommandStates();
 }

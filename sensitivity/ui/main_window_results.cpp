@@ -153,6 +153,9 @@ void TFormTesvaneMain::ClearResults() {
   g->Clear();
   g->SetGutterStrings({});
   g->EndUpdate();
+  // The emptied list starts at its left edge, whatever part was scrolled to.
+  g->Core().ScrollTo(false, 0);
+  g->Core().ScrollTo(true, 0);
   TNiceGrid* m = gridCorrMatrix;
   m->BeginUpdate();
   m->SetColCount(1);

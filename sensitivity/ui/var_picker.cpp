@@ -1,17 +1,46 @@
 #include "var_picker.h"
 
 #include <QtCore/QCollator>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 
+#include "elide_text.h"
+#include "whole_letter_rows.h"
+
 namespace tesvane {
 
 namespace {
 constexpr int VariableRole = Qt::UserRole;
-}
+}  // namespace
+
+// Names cut in the middle: names that begin alike keep the ends that tell
+// them apart. Rows keep the accents of capitals.
+class TPickerNameDelegate : public common::TWholeLetterRows {
+ public:
+  using common::TWholeLetterRows::TWholeLetterRows;
+  QString ShownText(QStyleOptionViewItem option, const QModelIndex& index) const {
+    initStyleOption(&option, index);
+    return option.text;
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    common::TWholeLetterRows::initStyleOption(option, index);
+    if (option->rect.width() <= 0) return;  // asked for its size, not painted
+    const QWidget* view = option->widget;
+    const QStyle* style = view ? view->style() : QApplication::style();
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, option, view);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    // A pixel to spare: the style measures the line in fractions of a pixel
+    // and would cut again at the end.
+    option->text = common::ElideText(option->fontMetrics, option->text,
+                                     room.width() - 2 * margin - 1, common::TElideAt::Middle);
+  }
+};
 
 TRandVarPickerForm::TRandVarPickerForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Choose Random Variables");
@@ -27,6 +56,8 @@ TRandVarPickerForm::TRandVarPickerForm(QWidget* parent) : QDialog(parent) {
   lstViewNodes->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lstViewNodes->header()->setStretchLastSection(true);
   lstViewNodes->header()->setSectionsClickable(true);
+  names_ = new TPickerNameDelegate(lstViewNodes);
+  lstViewNodes->setItemDelegate(names_);
   left->addWidget(lstViewNodes, 1);
   chkBoxSelAll = new QCheckBox("Select/Deselect all");
   chkBoxSelAll->setTristate(true);
@@ -76,7 +107,9 @@ void TRandVarPickerForm::InitPicker(const TRandVarList& variables, int32_t maxim
   guard_ = true;
   lstViewNodes->clear();
   for (int32_t i = 0; i < variables.Count(); ++i) {
-    auto* item = new QTreeWidgetItem(lstViewNodes, {QString::fromStdString(variables[i].Name)});
+    const QString name = QString::fromStdString(variables[i].Name);
+    auto* item = new QTreeWidgetItem(lstViewNodes, {name});
+    item->setToolTip(0, name);  // the list cuts a long name
     item->setData(0, VariableRole, i);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, i < maximum ? Qt::Checked : Qt::Unchecked);
@@ -151,6 +184,16 @@ void TRandVarPickerForm::ListChanged() {
   const int32_t n = CountCheckedVariables();
   UpdateSelectionLabel(n, true);
   UpdatePickerOkButton(n);
+}
+
+QString TRandVarPickerForm::ShownName(int index) const {
+  QTreeWidgetItem* item = lstViewNodes->topLevelItem(index);
+  if (!item) return {};
+  QStyleOptionViewItem option;
+  option.initFrom(lstViewNodes);
+  option.widget = lstViewNodes;
+  option.rect = lstViewNodes->visualItemRect(item);
+  return names_->ShownText(option, lstViewNodes->indexFromItem(item));
 }
 
 void TRandVarPickerForm::ClickEntry(int index) {

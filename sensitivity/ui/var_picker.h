@@ -12,6 +12,8 @@
 
 namespace tesvane {
 
+class TPickerNameDelegate;
+
 class TRandVarPickerForm : public QDialog {
  public:
   explicit TRandVarPickerForm(QWidget* parent = nullptr);
@@ -32,6 +34,8 @@ class TRandVarPickerForm : public QDialog {
   QLabel* NodeTypeLabel() const { return lblNodeType; }
   QLabel* DistributionLabel() const { return lblDistribution; }
   QTextEdit* Description() const { return rchDescription; }
+  // The name of an entry as its row shows it at the list's present width.
+  QString ShownName(int index) const;
   // Checks or unchecks an entry as a mouse click on its box does.
   void ClickEntry(int index);
   // The name column's header clicked.
@@ -48,6 +52,7 @@ class TRandVarPickerForm : public QDialog {
   QLabel* lblDistribution;
   QTextEdit* rchDescription;
   QPushButton* btnOk;
+  TPickerNameDelegate* names_;
   const TRandVarList* variables_ = nullptr;
   int32_t maximum_ = MaxImportVariables;
   bool ascending_ = false;

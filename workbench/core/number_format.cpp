@@ -134,7 +134,8 @@ std::string FormatNumberAs(double value, int letter, int width, int precision) {
       default: body = GeneralText(value, significant); break;
     }
   }
-  if (std::signbit(value) && !std::isnan(value)) body.insert(body.begin(), '-');
+  // A negative zero (a product such as -5 * 0) is zero and shows no sign.
+  if (std::signbit(value) && !std::isnan(value) && value != 0.0) body.insert(body.begin(), '-');
   if (width > 0 && body.size() < static_cast<std::size_t>(width))
     body.insert(0, static_cast<std::size_t>(width) - body.size(), ' ');
   return body;

@@ -255,6 +255,10 @@ TEST_F(PlotTest, TextsAndNumbers) {
   EXPECT_EQ(FormatGeneral(-0.5, 3), "-0.5");
   EXPECT_EQ(FormatFixed(1 - 3 * 0.1, 2), "0.70");
   EXPECT_EQ(FormatFixed(1 - 10 * 0.1, 2), "0.00");
+  // A negative zero (a product with zero) is zero in every format.
+  EXPECT_EQ(FormatGeneral(-5.0 * 0.0, 2), "0");
+  EXPECT_EQ(FormatFixed(-0.0, 2), "0.00");
+  EXPECT_EQ(FormatFactor(-0.0), "0.00");
   EXPECT_EQ(FormatFactor(12.345), "12.30");
   EXPECT_EQ(FormatFactor(0.98765), "0.99");
   // The shortest names: two characters, whole characters around the dots.

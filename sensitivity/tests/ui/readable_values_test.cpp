@@ -181,12 +181,19 @@ TEST_F(ReadableValuesTest, NamesAreCutInTheMiddleAndOnlyWithoutRoom) {
       QCoreApplication::processEvents();
       EXPECT_EQ(w.lblPredicted->text(), "leadtime_a");
       EXPECT_EQ(w.lblBase->text(), "leadtime_b");
-      // The chart is half the area beside it: at 800 x 650 its title is cut.
+      // The chart is half the area beside it: at 800 x 650 its title is cut,
+      // within each name.
       const QString title = "Regression of leadtime_a on leadtime_b";
-      if (maximised)
-        EXPECT_EQ(w.MainChart->TitleBand()->text(), title);
-      else
-        EXPECT_TRUE(keepsBothEnds(w.MainChart->TitleBand()->text(), title));
+      const QString shown = w.MainChart->TitleBand()->text();
+      if (maximised) {
+        EXPECT_EQ(shown, title);
+      } else {
+        const qsizetype on = shown.indexOf(" on ");
+        ASSERT_TRUE(shown.startsWith("Regression of ") && on > 0) << shown.toStdString();
+        EXPECT_NE(shown, title);
+        EXPECT_TRUE(keepsBothEnds(shown.mid(14, on - 14), "leadtime_a")) << shown.toStdString();
+        EXPECT_TRUE(keepsBothEnds(shown.mid(on + 4), "leadtime_b")) << shown.toStdString();
+      }
     }
     window.reset();
     RunData.ClearResults();

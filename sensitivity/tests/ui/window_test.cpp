@@ -12,6 +12,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtTest/QTest>
+#include <QtWidgets/QGraphicsTextItem>
 #include <QtWidgets/QTabBar>
 #include <cmath>
 
@@ -282,6 +283,35 @@ TEST_F(WindowTest, RedCellsAndSorting) {
   w.ResultListDoubleClick();
   EXPECT_EQ(w.lblPredicted->FullText(), "A");
   EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+}
+
+// Statistics that are a negative zero (a product with zero) read as zero in
+// the result list, the details and the charts' axes.
+TEST_F(WindowTest, ANegativeZeroReadsZero) {
+  TFormTesvaneMain& w = Start();
+  AddItem(w, {"Y", "X"}, [](TSensitivityItem& i) {
+    i.MeanPredicted = i.Correlation = i.RegressionCoef = i.PartialCorrelation = -0.0f;
+    i.BaseMin = -0.0;
+    i.BaseMax = 1;
+    i.UsableCount = 5;
+    i.CondExpX = {-0.0, 1};
+    i.CondExpY = {-0.0, 2};
+    i.PolyCoefs = {-0.0, 2};
+  });
+  w.FinishRun();
+  for (int c = 2; c < 14; ++c) EXPECT_FALSE(w.gridMainList->ShownText(c, 0).startsWith("-")) << c;
+  EXPECT_EQ(w.gridMainList->ShownText(2, 0), "0.0000");
+  w.PageControl1->setCurrentIndex(1);
+  w.UpDown1ChangingEx(1);
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+  for (int r = 0; r < w.gridDetailResults->RowCount(); ++r)
+    EXPECT_FALSE(w.gridDetailResults->ShownText(0, r).startsWith("-")) << r;
+  QStringList labels;
+  for (QGraphicsItem* item : w.Chart1->View()->scene()->items())
+    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+      labels << text->toPlainText();
+  EXPECT_TRUE(labels.contains("0.0E+00")) << labels.join(' ').toStdString();
+  for (const QString& label : labels) EXPECT_FALSE(label.startsWith("-0.0")) << label.toStdString();
 }
 
 TEST_F(WindowTest, DetailsPolynomialMatrixAndNavigator) {
