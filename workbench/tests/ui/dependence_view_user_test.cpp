@@ -41,8 +41,11 @@ class DependenceViewUser : public WindowTest {
     SetDependenceType(nullptr, DepCanonicalVine);
     SetCurrentDependenceStructureRoot(Node("a"), "");
     AddAllNodesToStructure();
-    for (const char* n : {"b", "c", "d"})
-      Set_node_correlation_with_parent(Node(n), n[0] == 'b' ? 0.3 : n[0] == 'c' ? 0.4 : 0.5);
+    for (const char* n : {"b", "c", "d"}) {
+      const double r = n[0] == 'b' ? 0.3 : n[0] == 'c' ? 0.4 : 0.5;
+      Set_node_correlation_with_parent(Node(n), r);
+      ASSERT_TRUE(Vine_SetCorrValue(Node(n), 1, r));
+    }
   }
   // A D-vine chain of those members with every value set.
   void DVine(const std::vector<std::string>& names) {
@@ -304,6 +307,27 @@ TEST_F(DependenceViewUser, MatrixViewLeavesPairsThatAreNotSetEmpty) {
   QTest::mouseClick(panel->ShowMatrixCheckBox, Qt::LeftButton);
   EXPECT_EQ(GetDependenceType(nullptr), DepDVine);
   EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 1), 0.25, 1e-6);
+}
+
+// The same for a canonical vine a, b, c, d whose pair b-d given a was never
+// set: the cells b-d and c-d depend on it, the others are shown.
+TEST_F(DependenceViewUser, MatrixViewOfACanonicalVineLeavesItsPairNotSetEmpty) {
+  OpenModel({"a", "b", "c", "d"});
+  CanonicalVine();
+  ASSERT_TRUE(Vine_SetCorrValue(Node("c"), 2, 0.2));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("d"), 3, 0.1));
+  ASSERT_EQ(static_cast<float>(Vine_GetCorrValue(Node("d"), 2)), static_cast<float>(CorrNotSet));
+  ShowPanel(true);
+  QTest::mouseClick(panel->ShowMatrixCheckBox, Qt::LeftButton);
+  ASSERT_TRUE(panel->MatrixView());
+  QAbstractItemModel* grid = panel->gridDepends->model();
+  ASSERT_EQ(grid->rowCount(), 4);
+  for (int r = 0; r < 4; ++r)
+    for (int c = r + 1; c < 4; ++c) {
+      const bool notSet = (r == 1 || r == 2) && c == 3;
+      EXPECT_EQ(grid->index(r, c).data().toString().isEmpty(), notSet) << r << " " << c;
+    }
+  EXPECT_EQ(grid->index(0, 1).data().toString(), "0.30");
 }
 
 // F3 in the vine view selects the value it focuses: typing replaces it.
