@@ -82,18 +82,26 @@ class DependenceViewUser : public WindowTest {
   static std::string Name(void* node) { return NodeObjectName(node); }
   // The tree as "a(b c) | d": items with their children, then the list.
   std::string View() {
-    std::function<std::string(QTreeWidgetItem*)> item = [&](QTreeWidgetItem* i) {
-      std::string s = Name(panel->Tree().ItemNode(i));
-      if (i->childCount() == 0) return s;
-      s += "(";
-      for (int k = 0; k < i->childCount(); ++k) s += (k ? " " : "") + item(i->child(k));
-      return s + ")";
-    };
     std::string s;
-    for (int k = 0; k < panel->treeDepends->topLevelItemCount(); ++k)
-      s += (k ? " " : "") + item(panel->treeDepends->topLevelItem(k));
-    s += " |";
-    for (void* node : panel->Tree().ListNodes()) s += " " + Name(node);
+    std::function<void(QTreeWidgetItem*)> item = [&](QTreeWidgetItem* i) {
+      s.append(Name(panel->Tree().ItemNode(i)));
+      if (i->childCount() == 0) return;
+      s.push_back('(');
+      for (int k = 0; k < i->childCount(); ++k) {
+        if (k > 0) s.push_back(' ');
+        item(i->child(k));
+      }
+      s.push_back(')');
+    };
+    for (int k = 0; k < panel->treeDepends->topLevelItemCount(); ++k) {
+      if (k > 0) s.push_back(' ');
+      item(panel->treeDepends->topLevelItem(k));
+    }
+    s.append(" |");
+    for (void* node : panel->Tree().ListNodes()) {
+      s.push_back(' ');
+      s.append(Name(node));
+    }
     return s;
   }
   // The view shows the model: each item's parent item holds its node's
