@@ -115,9 +115,15 @@ bool TDepTreeEditor::Reparent(TTreeItem item, TTreeItem parent, int index, uint8
   return true;
 }
 
+bool TDepTreeEditor::StandsForStructure(TTreeItem item) const {
+  // In tree mode the item of an exposed structure root is its whole
+  // structure; in vine mode the members show below it, as in the model.
+  return !VineMode && ShowsStructureName(tree_.ItemNode(item));
+}
+
 void TDepTreeEditor::LiftChildren(TTreeItem item, CurrentUndoGroup& group) {
   // An exposed structure root keeps its members.
-  if (ShowsStructureName(tree_.ItemNode(item))) return;
+  if (StandsForStructure(item)) return;
   TTreeItem destination = tree_.ParentItem(item);
   while (destination != nullptr && tree_.IsMarked(destination))
     destination = tree_.ParentItem(destination);
@@ -466,9 +472,11 @@ void TDepTreeEditor::ReturnNode(TTreeItem item, CurrentUndoGroup& group) {
 void TDepTreeEditor::ReturnSubtree(TTreeItem item, CurrentUndoGroup& group) {
   void* node = tree_.ItemNode(item);
   const bool exposed = ShowsStructureName(node);
-  if (!(exposed && NodeChildCount(node) > 0))
+  if (!(StandsForStructure(item) && NodeChildCount(node) > 0))
     for (TTreeItem child : tree_.Children(item)) ReturnSubtree(child, group);
-  if (!IsVineOrMatrix(node) || GetDependenceType(node) == DepCanonicalVine || exposed)
+  // Every item shown in vine mode is a member of the structure: the view
+  // loses none that the model keeps.
+  if (VineMode || !IsVineOrMatrix(node) || GetDependenceType(node) == DepCanonicalVine || exposed)
     ReturnNode(item, group);
   tree_.DeleteItem(item);
 }
@@ -484,7 +492,17 @@ bool TDepTreeEditor::ReturnToList(int mode, bool ask) {
     return false;
   SetModified(wb_, true);
   for (void* node : tree_.ListSelection()) tree_.SetListSelected(node, false);
+  void* currentRoot = GetCurrentDependenceStructureRoot();
   CurrentUndoGroup group(wb_.Undo);
+  // First in the group, so that undo makes the root current again once its
+  // members hang below it.
+  TUndoCurrentStructure* rootStep = nullptr;
+  if (VineMode && currentRoot != nullptr && mode != -2) {
+    auto step = std::make_unique<TUndoCurrentStructure>(NodeObjectName(currentRoot),
+                                                        NodeObjectName(currentRoot));
+    rootStep = step.get();
+    group.AddItem(std::move(step));
+  }
   if (mode == -2) {
     group.AddItem(std::make_unique<TUndoCurrentStructure>());
     while (TTreeItem root = tree_.FirstItem()) ReturnSubtree(root, group);
@@ -516,12 +534,19 @@ bool TDepTreeEditor::ReturnToList(int mode, bool ask) {
     }
   }
   tree_.SortAvailableNodes();
-  group.Push();
-  if (GetDependenceType(nullptr) == DepCanonicalVine && VineMode) {
-    CurrentUndoGroup flatten(wb_.Undo);
-    FlattenUnderFirstNode();
-    flatten.Push();
+  // One command, one undo step: the canonical vine's new shape with it.
+  if (GetDependenceType(nullptr) == DepCanonicalVine && VineMode) FlattenUnderFirstNode();
+  // A vine that lost its root goes on under its first member (the engine
+  // names it: the former root keeps the old name).
+  TTreeItem first = tree_.FirstItem();
+  if (VineMode && currentRoot != nullptr && first != nullptr &&
+      tree_.FindItem(currentRoot) == nullptr) {
+    void* next = tree_.ItemNode(first);
+    if (rootStep != nullptr) rootStep->SetRedoRoot(NodeObjectName(next));
+    SetCurrentDependenceStructureRoot(next, nullptr);
+    if (LastRootHook) LastRootHook(next);
   }
+  group.Push();
   Update_TSMObjects(ObjDependenceNode);
   return true;
 }

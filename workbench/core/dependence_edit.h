@@ -92,6 +92,7 @@ class TDepTreeEditor {
 
  private:
   bool Reparent(TTreeItem item, TTreeItem parent, int index, uint8_t code, CurrentUndoGroup* group);
+  bool StandsForStructure(TTreeItem item) const;
   void LiftChildren(TTreeItem item, CurrentUndoGroup& group);
   bool DropItem(TTreeItem item, const TDropRequest& r, uint8_t moveFlag);
   bool DropSeveral(const TDropRequest& r, std::vector<void*> nodes);

@@ -123,8 +123,12 @@ bool TUndoStructure::Apply(TWorkbench& wb, bool undo, bool) {
 TUndoCurrentStructure::TUndoCurrentStructure()
     : root_(NodeObjectName(GetCurrentDependenceStructureRoot())) {}
 
+TUndoCurrentStructure::TUndoCurrentStructure(std::string before, std::string after)
+    : root_(std::move(before)), after_(std::move(after)) {}
+
 bool TUndoCurrentStructure::Apply(TWorkbench& wb, bool undo, bool isLast) {
-  void* root = undo && !root_.empty() ? Fetch_dep_node(0, root_.c_str()) : nullptr;
+  const std::string& name = undo ? root_ : after_;
+  void* root = name.empty() ? nullptr : Fetch_dep_node(0, name.c_str());
   SetCurrentDependenceStructureRoot(root, nullptr);
   if (isLast) wb.Ui().UpdateView(ViewDependence);
   return true;

@@ -52,11 +52,16 @@ class TUndoStructure : public TUndoItem {
 class TUndoCurrentStructure : public TUndoItem {
  public:
   TUndoCurrentStructure();
+  // A structure that went on under another root: undo makes `before`
+  // current again, redo `after`.
+  TUndoCurrentStructure(std::string before, std::string after);
+  void SetRedoRoot(std::string after) { after_ = std::move(after); }
   std::string Caption(bool) const override { return "Remove Dependence Structure"; }
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
 
  private:
   std::string root_;
+  std::string after_;
 };
 
 }  // namespace tesmira::wb

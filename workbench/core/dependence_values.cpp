@@ -131,7 +131,6 @@ TSelectionDescription DescribeTreeSelection(TDepTreeAdapter& tree, bool vineMode
   d.LabelsEnabled = true;
   if (items.size() == 1) {
     void* node = tree.ItemNode(items.front());
-    d.NameReadOnly = false;
     d.CorrelationReadOnly = NodeParent(node) == nullptr || (vineMode && ShowsStructureName(node));
     d.Name = Cp437ToUtf8(NodeDisplayName(node, vineMode));
     d.Correlation =
@@ -210,6 +209,8 @@ TCellEditOutcome SetMatrixCellText(TWorkbench& wb, const std::vector<void*>& mem
   if (static_cast<float>(CMatrix_GetCell(a, b)) == static_cast<float>(old)) return out;
   SetModified(wb, true);
   ReleaseSavedStructure();
+  // The vine this matrix was shown for is gone: the matrix stands alone.
+  wb.StructureSwapState = TStructureSwap::None;
   const std::string rowName = NodeObjectName(a), columnName = NodeObjectName(b);
   const auto* top = TopItem<TUndoCMxValue>(wb);
   if (top && top->First() == rowName && top->Second() == columnName) return out;

@@ -41,7 +41,6 @@ TApplyOutcome ApplyTreeCorrelation(TWorkbench& wb, TDepTreeAdapter& tree, const 
 struct TSelectionDescription {
   std::string Name;
   std::string Correlation;
-  bool NameReadOnly = true;
   bool CorrelationReadOnly = true;
   bool LabelsEnabled = false;
 };

@@ -85,7 +85,10 @@ int Simulate(TWorkbench& wb, ISimulateHost& host) {
     return 0;
   }
   void* root = GetCurrentDependenceStructureRoot();
-  if (root && GetDependenceType(root) == 1 && host.CurrentMatrixIncomplete()) {
+  // A vine shown as a matrix is run as the vine: its cells that are not set
+  // are the vine's pairs that are not set.
+  if (root && GetDependenceType(root) == 1 && !KeepsVine(wb.StructureSwapState) &&
+      host.CurrentMatrixIncomplete()) {
     wb.Prompt().Show(TMessageKind::Warning,
                      "Some correlation matrix cells are still not filled or invalid. Simulation "
                      "is canceled");

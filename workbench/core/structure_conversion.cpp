@@ -38,6 +38,58 @@ std::string EngineMessage() {
 
 bool ModelHasNodes() { return Get_TSMObjectsNumber(ObjDependenceNode) > 0; }
 
+bool IsNotSet(double value) { return static_cast<float>(value) == static_cast<float>(CorrNotSet); }
+
+// The cells of a vine's matrix that no set value determines: the vine's
+// members in its order, and for each pair of positions whether its cell
+// depends on a value that was never set. A D-vine's pair (i, j) is given by
+// the pairs within i..j; a canonical vine's pair (a, b) by the pairs of the
+// members before a with a and with b, and by its own value.
+struct TCellsNotSet {
+  std::vector<void*> Members;
+  std::vector<std::pair<int, int>> Cells;
+};
+
+TCellsNotSet CellsNotSet(int type) {
+  TCellsNotSet out;
+  void* root = GetCurrentDependenceStructureRoot();
+  if (root == nullptr || (type != DepDVine && type != DepCanonicalVine)) return out;
+  std::vector<void*>& m = out.Members;
+  m.push_back(root);
+  const auto limit = static_cast<std::size_t>(Get_TSMObjectsNumber(ObjDependenceNode));
+  if (type == DepDVine) {
+    for (std::vector<void*> next = ChildNodes(root); next.size() == 1 && m.size() <= limit;
+         next = ChildNodes(next.front()))
+      m.push_back(next.front());
+  } else {
+    for (void* child : ChildNodes(root)) m.push_back(child);
+  }
+  const int n = static_cast<int>(m.size());
+  const auto node = [&m](int k) { return m[static_cast<std::size_t>(k)]; };
+  // notSet[i][j], i < j: the pair's own value was never set.
+  const auto size = static_cast<std::size_t>(n);
+  std::vector<std::vector<bool>> notSet(size, std::vector<bool>(size));
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      notSet[std::size_t(i)][std::size_t(j)] = IsNotSet(
+          type == DepDVine ? Vine_GetCorrValue(node(i), j - i) : Vine_GetCorrValue(node(j), i + 1));
+  const auto pairNotSet = [&notSet](int i, int j) {
+    return notSet[std::size_t(std::min(i, j))][std::size_t(std::max(i, j))];
+  };
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b) {
+      bool depends = pairNotSet(a, b);
+      if (type == DepDVine) {
+        for (int k = a; k < b && !depends; ++k)
+          for (int l = k + 1; l <= b && !depends; ++l) depends = pairNotSet(k, l);
+      } else {
+        for (int k = 0; k < a && !depends; ++k) depends = pairNotSet(k, a) || pairNotSet(k, b);
+      }
+      if (depends) out.Cells.emplace_back(a, b);
+    }
+  return out;
+}
+
 // The stored choices of the user-defined vine, all of them.
 void DiscardPairingChoices(TWorkbench& wb) { TruncatePairingChoices(wb, -1); }
 
@@ -188,6 +240,9 @@ void TStructureConversion::DiscardVine(int kind) {
 bool TStructureConversion::ConvertToMatrixOrCanonical(int type, int kind, bool content) {
   const bool toCanonical = kind == DepCanonicalVine;
   if (content && IsDirect(type, kind)) {
+    // The engine converts a value never set as independence: the matrix
+    // says instead that those cells are not set.
+    const TCellsNotSet notSet = kind == DepCorrelationMatrix ? CellsNotSet(type) : TCellsNotSet{};
     bool ok = false;
     if (type == DepDVine) {
       const auto method = static_cast<int16_t>(ClampMethodNumber(method_));
@@ -203,6 +258,8 @@ bool TStructureConversion::ConvertToMatrixOrCanonical(int type, int kind, bool c
       return false;
     }
     if (GetDependenceType(nullptr) != kind) SetDependenceType(nullptr, kind);
+    for (auto [a, b] : notSet.Cells)
+      CMatrix_SetCell(notSet.Members[std::size_t(a)], notSet.Members[std::size_t(b)], CorrNotSet);
     wb_.StructureSwapState = SwapOfType(type);
     return true;
   }

@@ -44,7 +44,6 @@ TSelectionDescription DescribeVineCell(bool hasCell, const std::string& label, b
   }
   d.LabelsEnabled = true;
   d.Name = label;
-  d.NameReadOnly = true;
   d.CorrelationReadOnly = nameCell;
   if (nameCell)
     d.Correlation = "N/A";

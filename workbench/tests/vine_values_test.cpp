@@ -94,7 +94,6 @@ TEST_F(VineValues, DescribingACell) {
     EXPECT_EQ(d.Correlation, c.correlation) << c.value;
     EXPECT_EQ(d.CorrelationReadOnly, c.readOnly) << c.value;
     EXPECT_EQ(d.Name, c.cell ? "b|c" : "");
-    EXPECT_TRUE(d.NameReadOnly);
     EXPECT_EQ(d.LabelsEnabled, c.cell);
   }
 }

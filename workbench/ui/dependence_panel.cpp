@@ -25,6 +25,7 @@
 #include "model_helpers.h"
 #include "morvik_vine.h"
 #include "name_rule.h"
+#include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/structures.h"
@@ -303,6 +304,9 @@ void TDependencePanel::BuildEditRows(QBoxLayout* body) {
   edDepName = new QLineEdit(panDepTree);
   edDepName->setObjectName("edDepName");
   edDepName->setMaxLength(32);
+  // The box only names the selection: a variable is renamed in its list,
+  // and a node renamed here would lose its variable.
+  edDepName->setReadOnly(true);
   labDepRCVP = new QLabel("Rank correlation with parent for node", panDepTree);
   labDepIs = new QLabel("is:", panDepTree);
   edtDepRank = new QLineEdit(panDepTree);
@@ -383,7 +387,6 @@ void TDependencePanel::WireControls() {
   connect(butMxInit, &QPushButton::clicked, this, &TDependencePanel::butMxInitClick);
   connect(butAddLatent, &QPushButton::clicked, this, &TDependencePanel::butAddLatentClick);
   connect(edtDepRank, &QLineEdit::editingFinished, this, &TDependencePanel::OnEdtDepRankExit);
-  connect(edDepName, &QLineEdit::editingFinished, this, &TDependencePanel::edDepNameExit);
   connect(cbxBivariateType, &QComboBox::activated, this, &TDependencePanel::StoreBivariateType);
   connect(listDepends, &QTreeWidget::itemDoubleClicked, this,
           &TDependencePanel::listDependsDblClick);
@@ -400,6 +403,7 @@ void TDependencePanel::WireControls() {
   };
   treeDepends->MiddleClick = [this](QTreeWidgetItem* item) { OpenSlider(item); };
   treeDepends->LabelEditKey = [this](TDepEditMode mode) { treeDependsEditKey(mode); };
+  treeDepends->SelectSubtreeKey = [this] { mitSelSubtree->trigger(); };
   treeDepends->EditAttempt = [this] { treeDependsEditing(); };
   treeDepends->LabelEdited = [this](const QString* text) { treeDependsEdited(text); };
   treeDepends->SelectionChanged = [this] { treeDependsChange(); };
@@ -606,9 +610,9 @@ void TDependencePanel::treeDependsChange(TVineView* sender) {
     d = DescribeTreeSelection(*adapter_, VineMode());
   }
   edDepName->setText(Q(d.Name));
-  edDepName->setReadOnly(d.NameReadOnly);
-  edDepName->setModified(false);
-  edtDepRank->setText(Q(d.Correlation));
+  // The same text is not written again: F3 selects the value before the
+  // view describes its cell, and typing then replaces it.
+  if (edtDepRank->text() != Q(d.Correlation)) edtDepRank->setText(Q(d.Correlation));
   edtDepRank->setReadOnly(d.CorrelationReadOnly);
   edtDepRank->setModified(false);
   labDepRCVP->setEnabled(d.LabelsEnabled);
@@ -659,17 +663,17 @@ void TDependencePanel::OnEdtDepRankExit() {
   ShowRankHint(o.Check);
 }
 
-void TDependencePanel::edDepNameExit() {
-  QTreeWidgetItem* item = treeDepends->currentItem();
-  if (item == nullptr || !edDepName->isModified() || edDepName->isReadOnly()) return;
-  edDepName->setModified(false);
+void TDependencePanel::RenameLatentNode(QTreeWidgetItem* item, const QString& text) {
+  if (!LabelRenames(item)) return;
   void* node = adapter_->ItemNode(item);
   const std::string oldName = NodeObjectName(node);
-  const std::string newName = Utf8ToCp437(edDepName->text().left(32).toStdString());
+  const std::string newName = Utf8ToCp437(text.left(32).toStdString());
   if (newName == oldName) return;
-  if (const std::string refused =
-          RefusedNameMessage(edDepName->text().toStdString(), TNameUse::Structure);
-      !refused.empty()) {
+  std::string refused = RefusedNameMessage(text.toStdString(), TNameUse::Structure);
+  // A node of a variable's name would stand for that variable.
+  if (refused.empty() && Variable_exists(newName.c_str()) != 0)
+    refused = "A variable of this name exists.";
+  if (!refused.empty()) {
     SetRed(edDepName, true);
     edDepName->setToolTip(QString::fromStdString(refused));
     return;
@@ -685,6 +689,7 @@ void TDependencePanel::edDepNameExit() {
   group.Push();
   SetModified(wb_, true);
   adapter_->SetItemText(item, DepItemText(node, VineMode()));
+  edDepName->setText(QString::fromStdString(Cp437ToUtf8(NodeDisplayName(node, VineMode()))));
 }
 
 void TDependencePanel::UpdateVinesNameBox() {
@@ -884,10 +889,27 @@ bool Usable(const QLineEdit* edit) { return edit->isEnabled() && !edit->isReadOn
 
 }  // namespace
 
+bool TDependencePanel::LabelRenames(QTreeWidgetItem* item) const {
+  // Only a latent node has a name of its own: every other node is named
+  // after its variable.
+  return item != nullptr && edDepName->isEnabled() && IsLatent(adapter_->ItemNode(item));
+}
+
+bool TDependencePanel::LabelEditable(QTreeWidgetItem* item, TDepEditMode mode) const {
+  if (mode == TDepEditMode::Name) return LabelRenames(item);
+  return mode == TDepEditMode::Correlation && Usable(edtDepRank);
+}
+
 void TDependencePanel::treeDependsEditKey(TDepEditMode mode) {
-  QLineEdit* edit = mode == TDepEditMode::Name ? edDepName : edtDepRank;
-  if (treeDepends->currentItem() == nullptr || editor_->HasMultipleSelection() || !Usable(edit))
+  QTreeWidgetItem* item = treeDepends->currentItem();
+  if (item == nullptr || editor_->HasMultipleSelection()) return;
+  if (!LabelEditable(item, mode)) {
+    // A variable's node keeps its variable's name: F2 names the structure,
+    // as "Rename..." does.
+    UpdateRenameItem();
+    if (mode == TDepEditMode::Name && mitDepRename->isEnabled()) mitDepRenameClick(mode);
     return;
+  }
   DepEditMode = mode;
   treeDependsEditing();
 }
@@ -895,11 +917,9 @@ void TDependencePanel::treeDependsEditKey(TDepEditMode mode) {
 void TDependencePanel::treeDependsEditing() {
   QTreeWidgetItem* item = treeDepends->currentItem();
   if (item == nullptr) return;
-  QLineEdit* edit = DepEditMode == TDepEditMode::Name          ? edDepName
-                    : DepEditMode == TDepEditMode::Correlation ? edtDepRank
-                                                               : nullptr;
-  if (edit && Usable(edit)) {
-    treeDepends->EditLabel(item, edit->text());
+  if (LabelEditable(item, DepEditMode)) {
+    treeDepends->EditLabel(
+        item, DepEditMode == TDepEditMode::Name ? edDepName->text() : edtDepRank->text());
   } else if (editor_->HasMultipleSelection()) {
     editor_->ClearExtraSelection();
     treeDepends->viewport()->update();
@@ -912,17 +932,15 @@ void TDependencePanel::treeDependsEditing() {
 void TDependencePanel::treeDependsEdited(const QString* text) {
   const TDepEditMode mode = DepEditMode;
   DepEditMode = TDepEditMode::None;
-  if (text == nullptr) return;
-  QLineEdit* edit = mode == TDepEditMode::Name          ? edDepName
-                    : mode == TDepEditMode::Correlation ? edtDepRank
-                                                        : nullptr;
-  if (edit == nullptr || !Usable(edit)) return;
-  edit->setText(*text);
-  edit->setModified(true);
-  if (mode == TDepEditMode::Name)
-    edDepNameExit();
-  else
-    OnEdtDepRankExit();
+  QTreeWidgetItem* item = treeDepends->currentItem();
+  if (text == nullptr || !LabelEditable(item, mode)) return;
+  if (mode == TDepEditMode::Name) {
+    RenameLatentNode(item, *text);
+    return;
+  }
+  edtDepRank->setText(*text);
+  edtDepRank->setModified(true);
+  OnEdtDepRankExit();
 }
 
 void TDependencePanel::DoDrop(const TDropRequest& request) {

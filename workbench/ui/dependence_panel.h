@@ -74,7 +74,8 @@ class TDependencePanel : public QWidget {
   void treeDependsChange(TVineView* sender = nullptr);
   bool CheckDeprank();
   void OnEdtDepRankExit();
-  void edDepNameExit();
+  // Renames the latent node of the item from its label's editor.
+  void RenameLatentNode(QTreeWidgetItem* item, const QString& text);
   void UpdateVinesNameBox();
   void SyncDependenceButtons(bool keepMatrixCheck);
   bool CheckNumberOfNodes();
@@ -121,6 +122,8 @@ class TDependencePanel : public QWidget {
   void OpenSlider(QTreeWidgetItem* item);
   // In-place editing of the selected item's label.
   void treeDependsEditKey(TDepEditMode mode);
+  bool LabelRenames(QTreeWidgetItem* item) const;
+  bool LabelEditable(QTreeWidgetItem* item, TDepEditMode mode) const;
   void treeDependsEditing();
   void treeDependsEdited(const QString* text);
   void DoDrop(const TDropRequest& request);

@@ -60,7 +60,9 @@ void TDependencePanel::BuildTreePopup() {
   BuildSelectionItems();
   popDepTree->addSeparator();
   BuildSortItems();
-  treeDepends->addActions({mitSelectAll, mitInvert, mitSelSubtree});
+  // Ctrl+S reaches "Select Subtree" through the tree's own key handling:
+  // as a shortcut it would clash with File > Save.
+  treeDepends->addActions({mitSelectAll, mitInvert});
   connect(treeDepends, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     UpdateMenuItems();
     popDepTree->popup(treeDepends->viewport()->mapToGlobal(pos));

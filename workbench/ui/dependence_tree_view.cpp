@@ -188,9 +188,26 @@ bool TakeRenameKeys(QEvent* event) {
   return true;
 }
 
+namespace {
+
+bool IsSelectSubtreeKey(const QKeyEvent* key) {
+  return key->key() == Qt::Key_S && key->modifiers() == Qt::ControlModifier;
+}
+
+// Ctrl+S is the tree's "Select Subtree" while it has the focus, and
+// File > Save everywhere else.
+bool TakeSelectSubtreeKey(QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride) return false;
+  if (!IsSelectSubtreeKey(static_cast<QKeyEvent*>(event))) return false;
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
 bool TDepTreeWidget::event(QEvent* event) {
   // F2 and F3 belong to the tree while it has the focus.
-  return TakeRenameKeys(event) || QTreeWidget::event(event);
+  return TakeRenameKeys(event) || TakeSelectSubtreeKey(event) || QTreeWidget::event(event);
 }
 
 void TDepTreeWidget::mousePressEvent(QMouseEvent* event) {
@@ -276,6 +293,10 @@ void TDepTreeWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TDepTreeWidget::keyPressEvent(QKeyEvent* event) {
+  if (IsSelectSubtreeKey(event)) {
+    if (SelectSubtreeKey) SelectSubtreeKey();
+    return;
+  }
   if (event->key() == Qt::Key_Delete && DeleteKey) {
     DeleteKey(event->modifiers() & Qt::ControlModifier);
     return;

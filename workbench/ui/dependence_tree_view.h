@@ -68,6 +68,7 @@ class TDepTreeWidget : public QTreeWidget {
   std::function<void()> SelectionChanged;
   std::function<void()> BeforeChange;  // commits the edits first
   std::function<void(bool ctrl)> DeleteKey;
+  std::function<void()> SelectSubtreeKey;  // Ctrl+S
 
   // In-place label editing. The keys F2 (mode 1) and F3 (mode 2) ask for it
   // through LabelEditKey, a click on the selected item's label through
