@@ -13,16 +13,16 @@
 
 namespace {
 
-// Rows tall enough for the whole of each name: the accents of capitals
-// ("Ö", "Ü") reach above the font's ascent and would be cut off by a row of
-// the font's height.
+// Rows tall enough for the whole of any name, all alike: the accents of
+// capitals ("Ö", "Ü") reach above the font's ascent and would be cut off by
+// a row of the font's height.
 class TWholeGlyphRows : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     const QFontMetrics fm(option.font);
-    const QRect ink = fm.tightBoundingRect(index.data(Qt::DisplayRole).toString());
+    const QRect ink = fm.tightBoundingRect(QStringLiteral("ÅÄÖÜÉÑÇgjpqy"));
     // The text is centred in its row: room above and below alike.
     const int over = std::max({0, -ink.top() - fm.ascent(), ink.bottom() - fm.descent()});
     size.setHeight(std::max(size.height(), fm.height() + 2 * over + 2));
