@@ -269,8 +269,9 @@ bool BoxesApart(const std::vector<QRect>& boxes) {
 // The font of the y labels: the labels' own, or a smaller one down to 6
 // points where the five would stand on each other on a low plot; every tick
 // keeps its label. The labels' own where even the smallest does not help.
-QFont YLabelFont(const QFont& font, const TGeometry& g, const TPlan& p) {
-  if (BoxesApart(YLabelBoxes(g, p, QFontMetrics(font)))) return font;
+QFont YLabelFont(const QFont& font, const TGeometry& g, const TPlan& p,
+                 const QPaintDevice* device) {
+  if (BoxesApart(YLabelBoxes(g, p, QFontMetrics(font, device)))) return font;
   QFont smaller = font;
   const bool pixels = font.pixelSize() > 0;
   for (double size = pixels ? font.pixelSize() - 1 : font.pointSizeF() - 0.5;
@@ -279,7 +280,7 @@ QFont YLabelFont(const QFont& font, const TGeometry& g, const TPlan& p) {
       smaller.setPixelSize(static_cast<int>(size));
     else
       smaller.setPointSizeF(size);
-    if (BoxesApart(YLabelBoxes(g, p, QFontMetrics(smaller)))) return smaller;
+    if (BoxesApart(YLabelBoxes(g, p, QFontMetrics(smaller, device)))) return smaller;
   }
   return font;
 }
@@ -297,10 +298,11 @@ void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p, const QFont
   painter.drawLine(yx, ay, yx, 5);
   const bool right = yx == g.R && p.xMax <= 0;
   const std::vector<QString> yTexts = YTexts(p);
-  const QFontMetrics yMetrics(yFont);
+  // Measured as the picture draws them.
+  painter.setFont(yFont);
+  const QFontMetrics yMetrics(painter.font());
   const std::vector<QRect> yBoxes = YLabelBoxes(g, p, yMetrics);
   std::vector<TLabel> yLabels;
-  painter.setFont(yFont);
   for (int i = 0; i <= 4; ++i) {
     const int y = Nearest(i * g.H5 / 5.0) + 5;
     painter.drawLine(yx - 3, y, yx + 3, y);
@@ -388,8 +390,8 @@ bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont&
   TPlan plan;
   if (whole.W <= 10 || whole.H5 <= 0 || !Plan(rv, whole, plan)) return false;
   // The labels' heights depend on the plot's height only.
-  const QFont yFont = YLabelFont(font, whole, plan);
-  const QFontMetrics yMetrics(yFont);
+  const QFont yFont = YLabelFont(font, whole, plan, &image);
+  const QFontMetrics yMetrics(yFont, &image);
   // Planned again with a margin for the y labels beside the plot, when
   // the plot keeps at least half the width.
   int margin = 0;
