@@ -128,18 +128,25 @@ int BoundRows(const TCobwebs& webs, const QFontMetrics& fm, int height) {
 }
 
 // The rows of names the axes need: as many as give each name at least its
-// shortest form beside its neighbours', and one more for the first axis's
-// name beside its fractions (percentiles) or for the maxima's row (natural
-// scale).
-int NameRowsNeeded(const TCobwebs& webs, const QFontMetrics& names) {
-  int gap = std::numeric_limits<int>::max(), widest = 0;
+// shortest form beside its neighbours', and more while they lengthen the
+// names, up to an eighth of the plot's height; and one more for the first
+// axis's name beside its fractions (percentiles) or for the maxima's row
+// (natural scale). A larger picture of the same plot, as tall or taller in
+// the names' heights, so takes at least the rows of a smaller one.
+int NameRowsNeeded(const TCobwebs& webs, const QFontMetrics& names, int height) {
+  int gap = std::numeric_limits<int>::max(), shortest = 0, whole = 0;
   for (std::size_t k = 0; k + 1 < webs.xs.size(); ++k)
     gap = std::min(gap, webs.xs[k + 1] - webs.xs[k]);
-  for (const fn::CTesploreVar* v : webs.vars)
-    widest = std::max(widest,
-                      names.horizontalAdvance(ShortestName(QString::fromStdString(v->GetName()))));
-  const int beside = (widest + 5 + std::max(gap, 1) - 1) / std::max(gap, 1);
-  return beside + (webs.scale == ScaleLogarithmic ? 0 : 1);
+  gap = std::max(gap, 1);
+  for (const fn::CTesploreVar* v : webs.vars) {
+    const QString name = QString::fromStdString(v->GetName());
+    shortest = std::max(shortest, names.horizontalAdvance(ShortestName(name)));
+    whole = std::max(whole, names.horizontalAdvance(name));
+  }
+  const int extra = webs.scale == ScaleLogarithmic ? 0 : 1;
+  auto rowsFor = [&](int width) { return (width + 5 + gap - 1) / gap + extra; };
+  const int budget = height / std::max(1, 8 * names.height());
+  return std::max(rowsFor(shortest), std::min(rowsFor(whole), budget));
 }
 
 // The axes' rectangle: under the cross-density strip, under the natural
@@ -158,7 +165,7 @@ TRect AxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
   // The names stand above the first row of bounds.
   const int h = std::max(1, names.height());
   const int room = (P.top - (*rows - 1) * fm.height() - 5 - NamesTop(doc, whole, plot, fm)) / h;
-  const int more = NameRowsNeeded(webs, names) - std::max(room, 1);
+  const int more = NameRowsNeeded(webs, names, P.Height()) - std::max(room, 1);
   if (more > 0) P.top += std::min(more * h, std::max(0, P.Height() / 2));
   return P;
 }
@@ -321,19 +328,29 @@ TMarginalWidths MarginalWidths(int W, int n, int w0, bool strip) {
   return {wide, (strip ? W / (n + 1) : W / n) - pad};
 }
 
-// The rows the factors under the marginals of the plot (not the strip) take:
-// marginal k's in row k modulo rows.
-int FactorRows(const SampleDataView& doc, const TRect& P, const QFontMetrics& fm) {
-  const auto n = static_cast<int>(doc.CountVisible());
+// Where marginal k of n stands: half-way between cobweb axes k and k + 1 in
+// the strip, on its own axis otherwise.
+int MarginalX(const TRect& P, int n, int w0, bool strip, int k) {
+  const int W = P.Width();
+  return strip ? (W * (2 * k + 1) / n) / 2 + P.left : (W + w0) * k / n + P.left;
+}
+
+// The rows the factors under the n marginals take: marginal k's in row k
+// modulo rows.
+int FactorRows(const SampleDataView& doc, const TRect& P, const QFontMetrics& fm, int n,
+               bool strip) {
   const int w0 = fm.horizontalAdvance(QStringLiteral("0.00"));
-  const int b = MarginalWidths(P.Width(), n, w0, false).bars;
+  const int b = MarginalWidths(P.Width(), n, w0, strip).bars;
   std::vector<QRect> boxes;
   for (int k = 0; k < n; ++k) {
     const QString text = MarginalFactor(doc, doc.VisibleVariable(static_cast<std::uint32_t>(k)));
-    boxes.emplace_back((P.Width() + w0) * k / n + P.left + b - w0, 0, fm.horizontalAdvance(text),
+    boxes.emplace_back(MarginalX(P, n, w0, strip, k) + b - w0, 0, fm.horizontalAdvance(text),
                        fm.height());
   }
-  return StaggerRows({boxes}, MostRows(fm, P.Height()));
+  // The strip is low: a second row whenever it keeps its marginals tall enough to read.
+  int most = MostRows(fm, P.Height());
+  if (strip && P.Height() - fm.height() > 16) most = std::max(most, 2);
+  return StaggerRows({boxes}, most);
 }
 
 }  // namespace
@@ -342,7 +359,8 @@ TRect MarginalAxesRect(const SampleDataView& doc, const TRect& plot, const QPain
   if (doc.CountVisible() < 1) return plot;
   const QFontMetrics fm(PlotFont(PlotFonts[0]), device);
   TRect P = plot;
-  P.bottom -= (FactorRows(doc, plot, fm) - 1) * fm.height();
+  P.bottom -=
+      (FactorRows(doc, plot, fm, static_cast<int>(doc.CountVisible()), false) - 1) * fm.height();
   return P;
 }
 
@@ -398,7 +416,7 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
   doc.UpdateEstimators(ctx.plot.Height());
   // The factors in staggered rows where they would touch; the marginals
   // above them.
-  const int rows = strip ? 1 : FactorRows(doc, ctx.plot, c.Metrics(PlotFonts[0]));
+  const int rows = FactorRows(doc, ctx.plot, c.Metrics(PlotFonts[0]), n, strip);
   ctx.plot.bottom -= (rows - 1) * th;
   const TRect P = ctx.plot;
   const int W = P.Width(), H = P.Height();
@@ -409,7 +427,7 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
   c.SetPen(colors.clr[ClrLines]);
   for (int k = 0; k < n; ++k) {
     const fn::CTesploreVar& v = doc.VisibleVariable(static_cast<std::uint32_t>(k));
-    const int x0 = strip ? (W * (2 * k + 1) / n) / 2 + P.left : (W + w0) * k / n + P.left;
+    const int x0 = MarginalX(P, n, w0, strip, k);
     xs[static_cast<std::size_t>(k)] = x0;
     QPolygon poly;
     poly << QPoint(x0, P.bottom);

@@ -1,17 +1,21 @@
 #include "ui/main_window.h"
 
+#include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -583,12 +587,28 @@ void TFrmTesplore::ShowKeys() {
                      QStringLiteral("Keys"));
 }
 
+namespace {
+
+// Whether the widget takes typed text: a letter there is part of a number or
+// a name, never a plot key.
+bool TakesText(const QWidget* w) {
+  if (w == nullptr) return false;
+  if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return !spin->isReadOnly();
+  if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+  if (const auto* edit = qobject_cast<const QTextEdit*>(w)) return !edit->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+  return false;
+}
+
+}  // namespace
+
 void TFrmTesplore::TypedKey(const QString& text) {
   if (text.size() != 1) return;
   QWidget* focus = QApplication::focusWidget();
   if (focus == m_lstRandVar || (focus && focus->parent() == m_lstRandVar)) return;
+  if (TakesText(focus)) return;
   const QChar ch = text[0];
-  if (ch == 'e' && std::find(m_bounds.begin(), m_bounds.end(), focus) != m_bounds.end()) return;
   switch (ch.toLower().toLatin1()) {
     case 'c':
     case 'w': SetPlotType(PlotCobwebs); break;

@@ -142,9 +142,9 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
   };
   // Left to right, each name at most cap pixels wide takes the first row
   // with room for it; where none has, the row that shows most of it takes it
-  // cut in the middle. Empty when a name finds no room even for two of its
-  // characters.
-  auto arrange = [&](int cap) {
+  // cut in the middle (unless strict). Empty when a name finds no room even
+  // for two of its characters, or strict and no room at cap.
+  auto arrange = [&](int cap, bool strict) {
     std::vector<TPlacedName> placed(n);
     std::vector<int> right(static_cast<std::size_t>(rows), ctx.whole.left);
     if (closeFirstRow) right[0] = P.right;
@@ -154,6 +154,7 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
       for (int r = 0; r < rows && name.row < 0 && !capped.isEmpty(); ++r) {
         if (fits(place(k, r, capped), r, right)) name = {capped, r, place(k, r, capped)};
       }
+      if (strict && name.row < 0) return std::vector<TPlacedName>{};
       for (int r = rows - 1; r >= 0 && name.row < 0; --r) {
         // The widest box centred over the axis that keeps clear of the row.
         const int left = std::max(right[static_cast<std::size_t>(r)] + 5, ctx.whole.left);
@@ -169,21 +170,29 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
     return placed;
   };
   // The widest cap at which every name finds a place: whole names where
-  // they fit, else all cut to one width.
-  int widest = 0;
-  for (std::size_t k = 0; k < n; ++k)
+  // they fit, else all cut to one width, each the longer the more room; the
+  // longest names are not bought with others cut to their shortest.
+  int widest = 0, least = 0;
+  for (std::size_t k = 0; k < n; ++k) {
     widest = std::max(widest, metrics(k).horizontalAdvance(whole[k]));
-  std::vector<TPlacedName> names = arrange(widest);
-  if (names.empty() && n > 0) {
-    int lo = 0, hi = widest;  // arrange(hi) fails
+    least = std::max(least, metrics(k).horizontalAdvance(ShortestName(whole[k])));
+  }
+  auto widestCap = [&](int lo, int hi, bool strict) {  // arrange(lo) succeeds, arrange(hi) fails
     while (hi - lo > 1) {
       const int mid = (lo + hi) / 2;
-      if (arrange(mid).empty())
+      if (arrange(mid, strict).empty())
         hi = mid;
       else
         lo = mid;
     }
-    names = arrange(lo);
+    return arrange(lo, strict);
+  };
+  std::vector<TPlacedName> names = arrange(widest, true);
+  if (names.empty() && n > 0) {
+    if (least < widest && !arrange(least, true).empty())
+      names = widestCap(least, widest, true);
+    else if (names = arrange(widest, false); names.empty())
+      names = widestCap(0, widest, false);
   }
   if (names.empty()) {
     // No room for every name apart: each in the last row, shortened to two

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "ui/dialog_buttons.h"
@@ -11,6 +12,23 @@
 #include "ui/services.h"
 
 namespace {
+
+// Rows tall enough for the whole of any name, all alike: the accents of
+// capitals ("Ö", "Ü") reach above the font's ascent and would be cut off by
+// a row of the font's height.
+class TWholeGlyphRows : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QFontMetrics fm(option.font);
+    const QRect ink = fm.tightBoundingRect(QStringLiteral("ÅÄÖÜÉÑÇgjpqy"));
+    // The text is centred in its row: room above and below alike.
+    const int over = std::max({0, -ink.top() - fm.ascent(), ink.bottom() - fm.descent()});
+    size.setHeight(std::max(size.height(), fm.height() + 2 * over + 2));
+    return size;
+  }
+};
 
 QLabel* Caption(const char* text, QWidget* parent) {
   return new QLabel(QString::fromLatin1(text), parent);
@@ -74,6 +92,7 @@ void TFrmTesplore::BuildVariablesArea() {
   p2->addLayout(buttons);
   m_lstRandVar = new QListWidget(Panel2);
   m_lstRandVar->setToolTip(QStringLiteral("Display selected variables"));
+  m_lstRandVar->setItemDelegate(new TWholeGlyphRows(m_lstRandVar));
   m_lstRandVar->setDragDropMode(QAbstractItemView::InternalMove);
   m_lstRandVar->setContextMenuPolicy(Qt::CustomContextMenu);
   PopupVar = new QMenu(m_lstRandVar);

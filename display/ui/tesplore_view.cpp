@@ -157,7 +157,7 @@ void TFrmTesploreView::Render(bool repaint, QPainter* canvas) {
                    m_plot,       canvas ? nullptr : &m_image,
                    m_mouseState, canvas && m_grayscale,
                    m_threads,    OnBoxChanged,
-                   TPalette{},   nullptr,
+                   TPalette{},   m_textLog,
                    {},           canvas ? &m_image : nullptr};
   RenderPlot(ctx);
   if (!canvas) own.end();

@@ -106,6 +106,10 @@ class TFrmTesploreView : public QWidget {
   // Shows the printing progress texts; an empty text hides them.
   std::function<void(const QString&)> OnPrintStatus;
 
+  // Receives every text of each later render with its rectangle, until
+  // set to nullptr.
+  void SetTextLog(std::vector<std::pair<QRect, QString>>* log) { m_textLog = log; }
+
   void PSel0Click(int tag);
   void Removethesamplesfilter1Click();
 
@@ -133,6 +137,7 @@ class TFrmTesploreView : public QWidget {
   TFrameSettings m_settings;
   bool m_grayscale = false;
   int m_threads = 1;
+  std::vector<std::pair<QRect, QString>>* m_textLog = nullptr;
   // Working copies of the shown variables' ranges during a range selection.
   std::vector<fn::CVarRange> m_working;
   QString m_printTitle;

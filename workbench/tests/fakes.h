@@ -24,6 +24,8 @@ struct FakePrompt : IPrompt {
   std::deque<TAnswer> answers;  // empty: Ok for an OK box, else Yes
   std::vector<Shown> shown;
   std::vector<std::string> titles;  // captions given with AskTitled, in order
+  // Called as each message would show, to look at the windows at that moment.
+  std::function<void()> asking;
 
   TAnswer AskTitled(TMessageKind kind, const std::string& title, const std::string& text,
                     unsigned buttons) override {
@@ -33,6 +35,7 @@ struct FakePrompt : IPrompt {
 
   TAnswer Ask(TMessageKind kind, const std::string& text, unsigned buttons) override {
     shown.push_back({kind, text, buttons});
+    if (asking) asking();
     if (answers.empty()) return (buttons & BtnYes) ? TAnswer::Yes : TAnswer::Ok;
     TAnswer a = answers.front();
     answers.pop_front();

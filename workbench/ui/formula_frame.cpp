@@ -78,6 +78,8 @@ void TFrmFormulaPopup::Open(int functionKey, const QRect& caret) {
   int left = caret.left();
   if (left + width() > screen.right()) left = caret.left() - width();
   move(left, top);
+  // The first entry is chosen, so that Enter or Space at once inserts it.
+  if (list->count() > 0) list->setCurrentRow(0);
   show();
   list->setFocus();
 }
@@ -227,6 +229,12 @@ void TFormula::BuildEditorArea(QVBoxLayout& box) {
   labMessage = new QLabel(this);
   labMessage->setObjectName("labMessage");
   labMessage->setWordWrap(true);
+  // Two lines at any width: a long message (a formula text quoted whole is
+  // one long word) neither widens the frame beside the list nor moves what
+  // stands below it; what the lines do not hold shows as the tooltip.
+  labMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  labMessage->setMinimumWidth(1);
+  labMessage->setFixedHeight(2 * labMessage->fontMetrics().lineSpacing());
   lab7of9 = new QLabel(this);
   lab7of9->setObjectName("lab7of9");
   labInsertMode = new QLabel("(insert)", this);
@@ -447,7 +455,12 @@ void TFormula::Reload() {
 }
 
 void TFormula::ShowStatus(const QString& message, bool error, int target) {
-  labMessage->setText(message.isEmpty() ? labMessage->toolTip() : message);
+  const QString shown = message.isEmpty() ? linkHint_ : message;
+  labMessage->setText(shown);
+  const QRect lines = labMessage->fontMetrics().boundingRect(
+      QRect(0, 0, labMessage->width(), labMessage->height()), Qt::TextWordWrap, shown);
+  const bool whole = lines.width() <= labMessage->width() && lines.height() <= labMessage->height();
+  labMessage->setToolTip(whole ? linkHint_ : shown);
   SetRed(labMessage, error);
   if (target == 0) SetRed(edForName, error);
   if (target == 1) SetRed(richFormula, error);
@@ -460,6 +473,7 @@ void TFormula::SyncWithSelection() {
   busy_ = true;
   setEnabled(s.Any);
   labMessage->clear();
+  linkHint_.clear();
   labMessage->setToolTip(QString());
   SetRed(labMessage, false);
   SetRed(edForName, false);
@@ -478,8 +492,9 @@ void TFormula::SyncWithSelection() {
     edForName->setText(QString::fromStdString(s.Names));
     richFormula->setText(QString::fromStdString(s.Text));
     memForDescription->setText(QString::fromStdString(s.Description));
-    labMessage->setToolTip(QString::fromStdString(s.LinkHint));
-    labMessage->setText(QString::fromStdString(s.LinkHint));
+    linkHint_ = QString::fromStdString(s.LinkHint);
+    labMessage->setToolTip(linkHint_);
+    labMessage->setText(linkHint_);
   }
   current_ = s.Current;
   linked_ = s.Linked;

@@ -153,6 +153,7 @@ class TFormula : public QFrame {
   int current_ = -1;
   bool linked_ = false;
   bool busy_ = false;
+  QString linkHint_;  // "Link from: " and the linked file, shown without a message
 };
 
 // Puts the formula frame beside the formula list; returns it.

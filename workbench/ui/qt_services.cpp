@@ -21,6 +21,18 @@ QString ConvertFilter(const std::string& filter) {
   return out.join(";;");
 }
 
+QWidget* DialogOwnerOf(QWidget* parent) {
+  // A visible tool window that stays on top (the link manager) covers every
+  // window but its own dialogs: a dialog opens above it as one of them.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && !top->isMinimized() && top->windowType() == Qt::Tool &&
+        top->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+      return top;
+  }
+  QWidget* active = QApplication::activeWindow();
+  return active != nullptr && active->isVisible() && !active->isMinimized() ? active : parent;
+}
+
 TAnswer TQtPrompt::Ask(TMessageKind kind, const std::string& text, unsigned buttons) {
   return AskTitled(kind, "", text, buttons);
 }
@@ -29,7 +41,7 @@ TAnswer TQtPrompt::AskTitled(TMessageKind kind, const std::string& title, const 
                              unsigned buttons) {
   QString message = QString::fromStdString(text);
   message.replace("\n\r", "\n").replace("\r\n", "\n").replace('\r', '\n');
-  QMessageBox box(parent_);
+  QMessageBox box(DialogOwnerOf(parent_));
   box.setWindowTitle(!title.empty()                       ? QString::fromStdString(title)
                      : kind == TMessageKind::Error        ? "Error"
                      : kind == TMessageKind::Warning      ? "Warning"
@@ -60,10 +72,7 @@ TAnswer TQtPrompt::AskTitled(TMessageKind kind, const std::string& title, const 
   return TAnswer::Cancel;
 }
 
-QWidget* TQtFileChooser::DialogOwner() const {
-  QWidget* active = QApplication::activeWindow();
-  return active != nullptr && active->isVisible() && !active->isMinimized() ? active : parent_;
-}
+QWidget* TQtFileChooser::DialogOwner() const { return DialogOwnerOf(parent_); }
 
 bool TQtFileChooser::ChooseOpen(const TFileDialogOptions& options,
                                 std::vector<std::string>& names) {

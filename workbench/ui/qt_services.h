@@ -13,6 +13,11 @@ namespace tesmira::wb {
 // "text|*.a;*.b|text|*.c" -> Qt's "text (*.a *.b);;text (*.c)".
 QString ConvertFilter(const std::string& filter);
 
+// The window a dialog opened now belongs to, so that it opens above every
+// window: a shown tool window that stays on top (the link manager), else the
+// active window, else parent.
+QWidget* DialogOwnerOf(QWidget* parent);
+
 class TQtPrompt : public IPrompt {
  public:
   explicit TQtPrompt(QWidget* parent = nullptr) : parent_(parent) {}
@@ -31,9 +36,7 @@ class TQtFileChooser : public IFileChooser {
   void SetParent(QWidget* parent) { parent_ = parent; }
   bool ChooseOpen(const TFileDialogOptions& options, std::vector<std::string>& names) override;
   bool ChooseSave(const TFileDialogOptions& options, std::string& name) override;
-  // The window a file dialog opened now belongs to: the active window (a tool
-  // window that stays on top, such as the link manager, so that the dialog
-  // opens above it), otherwise the parent.
+  // The window a file dialog opened now belongs to (DialogOwnerOf).
   QWidget* DialogOwner() const;
 
  private:

@@ -243,11 +243,54 @@ int YAxisX(const TGeometry& g, const TPlan& p) {
   return Nearest(g.L - p.xMin * (g.R - g.L) / (p.xMax - p.xMin));
 }
 
+// The boxes of the five y labels, top down, left of the plot or right of it
+// when the axis stands there.
+std::vector<QRect> YLabelBoxes(const TGeometry& g, const TPlan& p, const QFontMetrics& fm) {
+  const bool right = YAxisX(g, p) == g.R && p.xMax <= 0;
+  std::vector<QRect> boxes;
+  for (const QString& label : YTexts(p)) {
+    const int i = static_cast<int>(boxes.size());
+    const int lw = fm.horizontalAdvance(label);
+    // Without room for a margin they stand beside the axis, inside.
+    const int lx = std::clamp(right ? g.R + 4 : g.L - 4 - lw, 1, std::max(1, g.W - lw - 1));
+    // The top label stays whole below the picture's edge.
+    const int ly = std::max(0, Nearest(i * g.H5 / 5.0 - fm.height() / 2.0) + 5);
+    boxes.emplace_back(lx, ly, lw, fm.height());
+  }
+  return boxes;
+}
+
+bool BoxesApart(const std::vector<QRect>& boxes) {
+  for (std::size_t i = 0; i + 1 < boxes.size(); ++i)
+    if (boxes[i].intersects(boxes[i + 1])) return false;
+  return true;
+}
+
+// The font of the y labels: the labels' own, or a smaller one down to 6
+// points where the five would stand on each other on a low plot; every tick
+// keeps its label. The labels' own where even the smallest does not help.
+QFont YLabelFont(const QFont& font, const TGeometry& g, const TPlan& p,
+                 const QPaintDevice* device) {
+  if (BoxesApart(YLabelBoxes(g, p, QFontMetrics(font, device)))) return font;
+  QFont smaller = font;
+  const bool pixels = font.pixelSize() > 0;
+  for (double size = pixels ? font.pixelSize() - 1 : font.pointSizeF() - 0.5;
+       size >= (pixels ? 8 : 6); size -= pixels ? 1 : 0.5) {
+    if (pixels)
+      smaller.setPixelSize(static_cast<int>(size));
+    else
+      smaller.setPointSizeF(size);
+    if (BoxesApart(YLabelBoxes(g, p, QFontMetrics(smaller, device)))) return smaller;
+  }
+  return font;
+}
+
 // Axes, ticks and labels. The y labels stand in the margin beside the plot
-// (at the right when the axis stands there), clear of the curve.
-void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p,
+// (at the right when the axis stands there), clear of the curve, in yFont.
+void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p, const QFont& yFont,
               std::vector<std::pair<QRect, QString>>* labels) {
-  const QFontMetrics fm(painter.font());
+  const QFont font = painter.font();
+  const QFontMetrics fm(font);
   painter.setPen(QColor(0xC0, 0xC0, 0xC0));
   const int ay = g.AxisY();
   painter.drawLine(g.L, ay, g.R, ay);
@@ -255,6 +298,10 @@ void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p,
   painter.drawLine(yx, ay, yx, 5);
   const bool right = yx == g.R && p.xMax <= 0;
   const std::vector<QString> yTexts = YTexts(p);
+  // Measured as the picture draws them.
+  painter.setFont(yFont);
+  const QFontMetrics yMetrics(painter.font());
+  const std::vector<QRect> yBoxes = YLabelBoxes(g, p, yMetrics);
   std::vector<TLabel> yLabels;
   for (int i = 0; i <= 4; ++i) {
     const int y = Nearest(i * g.H5 / 5.0) + 5;
@@ -262,18 +309,14 @@ void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p,
     // A tick at the margin too when the axis stands inside the plot.
     if (!right && yx != g.L) painter.drawLine(g.L - 3, y, g.L, y);
     const QString& label = yTexts[static_cast<std::size_t>(i)];
-    const int lw = fm.horizontalAdvance(label);
-    // Without room for a margin they stand beside the axis, inside.
-    const int lx = std::clamp(right ? g.R + 4 : g.L - 4 - lw, 1, std::max(1, g.W - lw - 1));
-    // The top label stays whole below the picture's edge.
-    const int ly = std::max(0, Nearest(i * g.H5 / 5.0 - fm.height() / 2.0) + 5);
-    // On a low plot the labels would stand on each other: every other one.
-    const QRect box(lx, ly, lw, fm.height());
+    const QRect& box = yBoxes[static_cast<std::size_t>(i)];
+    // Where even a small font leaves no room: every other one.
     if (!Apart(box, yLabels, 0)) continue;
     yLabels.push_back({box, label});
     if (labels) labels->emplace_back(box, label);
-    painter.drawText(box.left(), box.top() + fm.ascent(), label);
+    painter.drawText(box.left(), box.top() + yMetrics.ascent(), label);
   }
+  painter.setFont(font);
   if (p.xStep <= 0) return;
   // Half a step's tolerance for the rounding of the steps.
   const double slack = 1e-9 * std::max({std::fabs(p.xMin), std::fabs(p.xMax), p.xMax - p.xMin});
@@ -312,11 +355,11 @@ void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p,
   }
 }
 
-bool Draw(QImage& image, const QFont& font, const TGeometry& g, const TPlan& plan,
-          std::vector<std::pair<QRect, QString>>* labels) {
+bool Draw(QImage& image, const QFont& font, const QFont& yFont, const TGeometry& g,
+          const TPlan& plan, std::vector<std::pair<QRect, QString>>* labels) {
   QPainter painter(&image);
   painter.setFont(font);
-  DrawAxes(painter, g, plan, labels);
+  DrawAxes(painter, g, plan, yFont, labels);
   painter.setPen(Qt::black);
   for (const auto& [a, b] : plan.lines) painter.drawLine(a, b);
   if (plan.curve.size() > 1)
@@ -346,18 +389,22 @@ bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont&
   const TGeometry whole(image.width(), image.height(), fm.height());
   TPlan plan;
   if (whole.W <= 10 || whole.H5 <= 0 || !Plan(rv, whole, plan)) return false;
+  // The labels' heights depend on the plot's height only.
+  const QFont yFont = YLabelFont(font, whole, plan, &image);
+  const QFontMetrics yMetrics(yFont, &image);
   // Planned again with a margin for the y labels beside the plot, when
   // the plot keeps at least half the width.
   int margin = 0;
-  for (const QString& text : YTexts(plan)) margin = std::max(margin, fm.horizontalAdvance(text));
+  for (const QString& text : YTexts(plan))
+    margin = std::max(margin, yMetrics.horizontalAdvance(text));
   margin += 8;
   if (margin > 5 && 2 * margin <= whole.W) {
     const bool right = plan.xMax <= 0;
     const TGeometry g(whole.W, whole.H, fm.height(), right ? 5 : margin, right ? margin : 5);
     TPlan narrow;
-    if (Plan(rv, g, narrow)) return Draw(image, font, g, narrow, labels);
+    if (Plan(rv, g, narrow)) return Draw(image, font, yFont, g, narrow, labels);
   }
-  return Draw(image, font, whole, plan, labels);
+  return Draw(image, font, yFont, whole, plan, labels);
 }
 
 TRandomPaint::TRandomPaint(QWidget* parent) : QWidget(parent) {
@@ -367,10 +414,11 @@ TRandomPaint::TRandomPaint(QWidget* parent) : QWidget(parent) {
 
 void TRandomPaint::Plot(const TExtendedRandomVariable* rv) {
   image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  labels_.clear();
   if (rv == nullptr)
     image_.fill(parentWidget() ? parentWidget()->palette().window().color() : Qt::white);
   else
-    PaintDensity(image_, *rv, font());
+    PaintDensity(image_, *rv, font(), &labels_);
   update();
 }
 

@@ -32,6 +32,8 @@ class TRandomPaint : public QWidget {
   // Draws the variable's density; with none, fills with the parent's colour.
   void Plot(const TExtendedRandomVariable* rv);
   const QImage& Image() const { return image_; }
+  // The labels of the last plot with their rectangles.
+  const std::vector<std::pair<QRect, QString>>& Labels() const { return labels_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -39,6 +41,7 @@ class TRandomPaint : public QWidget {
 
  private:
   QImage image_;
+  std::vector<std::pair<QRect, QString>> labels_;
 };
 
 }  // namespace tesmira::wb

@@ -3,6 +3,7 @@
 // texts apart.
 #include <QPrinter>
 
+#include "long_names.h"
 #include "main_window_fixture.h"
 #include "ui/about_box.h"
 #include "ui/color_dialog.h"
@@ -184,16 +185,6 @@ TEST_F(MainWindowTest, PlotTextsKeepApart) {
   EXPECT_TRUE(crowded.isEmpty()) << crowded.join('\n').toStdString();
 }
 
-// Whether text is name, or name cut in the middle ("start...end") keeping
-// at least two of its characters.
-bool ShortenedFrom(const QString& text, const QString& name) {
-  if (text == name) return true;
-  const qsizetype dots = text.indexOf(QStringLiteral("..."));
-  if (dots < 0 || text.size() - 3 < 2) return false;
-  return name.startsWith(text.left(dots)) && name.endsWith(text.mid(dots + 3)) &&
-         text.size() - 3 < name.size();
-}
-
 // Every cobweb of 20 variables whose 40-character names share their first 36
 // gives each axis a name of at least two characters over it, with plot fonts
 // of 9 and 14 pt, at the window's default size and at 800 x 650, on the
@@ -255,7 +246,7 @@ TEST_F(MainWindowTest, EveryCobwebAxisHasItsName) {
               const QString name = QString::fromStdString(names[static_cast<std::size_t>(k)]);
               const bool named = std::any_of(texts.begin(), texts.end(), [&](const auto& t) {
                 return t.first.bottom() < axesTop && t.first.left() <= x && x <= t.first.right() &&
-                       ShortenedFrom(t.second, name);
+                       plots::ShortenedFrom(t.second, name);
               });
               if (!named)
                 faults << QStringLiteral("%1: axis %2 without its name").arg(where).arg(k);

@@ -106,7 +106,7 @@ TEST_F(FormulaFrameTest, F4OpensThePopupAndSpaceInserts) {
   QTest::keyClick(fr.richFormula, Qt::Key_F4);
   ASSERT_TRUE(fr.popup->isVisible());
   EXPECT_EQ(fr.popup->list->count(), 16);
-  fr.popup->list->setCurrentRow(0);
+  // The first name is chosen as the popup opens: Space at once inserts it.
   const QString word = fr.popup->list->item(0)->text();
   QTest::keyClick(fr.popup->list, Qt::Key_Space);
   EXPECT_FALSE(fr.popup->isVisible());
@@ -174,6 +174,51 @@ TEST_F(FormulaFrameTest, ALongMessageKeepsTheSplitter) {
       << over.toStdString();
   EXPECT_EQ(splitter->sizes(), sizes);
   EXPECT_EQ(fr.height(), height);
+}
+
+// A formula over the maximum length left by a click on another formula:
+// the red message and the warning leave the list and the editor where they
+// were, at the window's default size and at 800 x 650.
+TEST_F(FormulaFrameTest, AnOverlongFormulaLeftByAClickKeepsTheLayout) {
+  std::vector<std::pair<std::string, std::string>> formulas;
+  for (int i = 10; i < 30; ++i)
+    formulas.push_back({"Kosten_der_Lagerhaltung_Regio_" + std::to_string(i), "1"});
+  for (const QSize size : {QSize(), QSize(800, 650)}) {
+    auto& w = Open();
+    w.OpenGivenFile(WriteModel("m.tsm", {"x"}, formulas));
+    if (size.isValid()) w.resize(size);
+    w.show();
+    w.ChangePanel(PanelFormulas);
+    QTableView* list = w.TestWidgets().listFor;
+    ClickRow(list, "Kosten_der_Lagerhaltung_Regio_10");
+    QApplication::processEvents();
+    TFormula& fr = Frame(w);
+    const QRect listPlace = list->geometry(), framePlace = fr.geometry(),
+                symbolsPlace = fr.listForHelper->geometry();
+    QTest::mouseClick(fr.richFormula, Qt::LeftButton);
+    fr.richFormula->selectAll();
+    QTest::keyClicks(fr.richFormula, QString(300, '1'));
+    const std::string where = std::to_string(w.width()) + " x " + std::to_string(w.height());
+    QRect listWarned, frameWarned, symbolsWarned;
+    QString message;
+    f.prompt.asking = [&] {
+      QApplication::processEvents();
+      listWarned = list->geometry();
+      frameWarned = fr.geometry();
+      symbolsWarned = fr.listForHelper->geometry();
+      message =
+          fr.labMessage->toolTip().isEmpty() ? fr.labMessage->text() : fr.labMessage->toolTip();
+    };
+    ClickRow(list, "Kosten_der_Lagerhaltung_Regio_12");
+    f.prompt.asking = nullptr;
+    EXPECT_TRUE(message.startsWith("Formula is 45 characters over the maximum length"))
+        << where << ": " << message.toStdString();
+    EXPECT_EQ(listWarned, listPlace) << where;
+    EXPECT_EQ(frameWarned, framePlace) << where;
+    EXPECT_EQ(symbolsWarned, symbolsPlace) << where;
+    QApplication::processEvents();
+    EXPECT_EQ(list->geometry(), listPlace) << where;
+  }
 }
 
 TEST_F(FormulaFrameTest, SymbolAreaSettingsAreReadAndWritten) {

@@ -2,9 +2,11 @@
 // restored inside the usable area and off the main window's menu bar; its
 // file dialog opens above it.
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -89,6 +91,40 @@ TEST_F(WindowTest, AddLinkAsksForTheFileAboveTheLinkManager) {
   EXPECT_EQ(owner, &link);
   ASSERT_EQ(link.listLink->topLevelItemCount(), 1);
   EXPECT_EQ(link.listLink->topLevelItem(0)->text(0), "linked.tsm");
+}
+
+// The save question a command of the link manager leads to opens above the
+// link manager, which stays on top of the main window, at the window's
+// default size and at 800 x 650; without the link manager it belongs to the
+// main window.
+TEST_F(WindowTest, PromptsOpenAboveTheLinkManager) {
+  const std::string own = WriteModel("m.tsm", {"a"});
+  for (const QSize size : {QSize(), QSize(800, 650)}) {
+    ASSERT_TRUE(OpenActive());
+    TFrmTesmiraMain& w = *win;
+    w.OpenGivenFile(own);
+    if (size.isValid()) w.resize(size);
+    TFrmLink link(w, settings, &w);
+    TQtPrompt program(&w);  // parented as the program's own prompt
+    auto ownerOfQuestion = [&] {
+      QWidget* owner = nullptr;
+      QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          owner = box->parentWidget();
+          box->done(QMessageBox::Cancel);
+        }
+      });
+      program.Ask(TMessageKind::Warning, "Do you want to save the file?", BtnYesNoCancel);
+      return owner;
+    };
+    w.TestWidgets().mitManageLinks->trigger();
+    ASSERT_TRUE(link.isVisible());
+    w.activateWindow();  // the main window active, the link manager above it
+    EXPECT_EQ(ownerOfQuestion(), &link) << size.width();
+    w.TestWidgets().mitManageLinks->trigger();
+    ASSERT_FALSE(link.isVisible());
+    EXPECT_EQ(ownerOfQuestion(), &w) << size.width();
+  }
 }
 
 }  // namespace

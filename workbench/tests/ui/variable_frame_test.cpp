@@ -187,5 +187,48 @@ TEST_F(VariableFrameTest, PlotsAtItsSizeAndBrowsesForAMissingFile) {
   EXPECT_EQ(f.chooser.openCalls, 1);
 }
 
+// The density preview labels every one of its five y ticks, at the window's
+// default size and at 800 x 650, for a model of 20 variables of long names:
+// none left out, none over another.
+TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
+  std::vector<std::string> names;
+  for (int i = 10; i < 30; ++i)
+    names.push_back((i < 20 ? "Lagerverlustrate_der_Region_v" : "Oelpreis_Nordsee_Brent_Kontr_") +
+                    std::to_string(i) + "x");
+  ASSERT_EQ(names.front().size(), 32u);
+  const std::string model = WriteModel("m.tsm", names);
+  for (const QSize size : {QSize(), QSize(800, 650)}) {
+    auto& w = Open();
+    w.OpenGivenFile(model);
+    if (size.isValid()) w.resize(size);
+    w.show();
+    w.ChangePanel(PanelVariables);
+    ClickRow(w.TestWidgets().listVar, QString::fromStdString(names[7]));
+    QApplication::processEvents();
+    TRandomVariablesForm& fr = Frame(w);
+    ASSERT_TRUE(fr.preview->isVisible());
+    for (int type : {DistLogNormal, DistNormal, DistGamma, DistWeibull}) {
+      fr.DistributionChanged(DistributionIndex(type));
+      QApplication::processEvents();
+      const std::string where = std::to_string(w.width()) + " x " + std::to_string(w.height()) +
+                                " type " + std::to_string(type);
+      // The y labels stand above the x axis and its labels.
+      const int axis = fr.preview->height() - 2 * fr.preview->fontMetrics().height();
+      std::vector<std::pair<QRect, QString>> ys;
+      for (const auto& label : fr.preview->Labels())
+        if (label.first.top() < axis) ys.push_back(label);
+      EXPECT_EQ(ys.size(), 5u) << where << " at " << fr.preview->height() << " px";
+      for (std::size_t i = 0; i < ys.size(); ++i) {
+        EXPECT_TRUE(fr.preview->rect().contains(ys[i].first)) << where;
+        for (std::size_t j = i + 1; j < ys.size(); ++j)
+          EXPECT_FALSE(ys[i].first.intersects(ys[j].first))
+              << where << ": " << ys[i].second.toStdString() << " over "
+              << ys[j].second.toStdString();
+      }
+    }
+    win.reset();
+  }
+}
+
 }  // namespace
 }  // namespace tesmira::wb
