@@ -4,31 +4,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "ui/dialog_buttons.h"
 #include "ui/main_window.h"
 #include "ui/services.h"
+#include "whole_letter_rows.h"
 
 namespace {
-
-// Rows tall enough for the whole of any name, all alike: the accents of
-// capitals ("Ö", "Ü") reach above the font's ascent and would be cut off by
-// a row of the font's height.
-class TWholeGlyphRows : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const QFontMetrics fm(option.font);
-    const QRect ink = fm.tightBoundingRect(QStringLiteral("ÅÄÖÜÉÑÇgjpqy"));
-    // The text is centred in its row: room above and below alike.
-    const int over = std::max({0, -ink.top() - fm.ascent(), ink.bottom() - fm.descent()});
-    size.setHeight(std::max(size.height(), fm.height() + 2 * over + 2));
-    return size;
-  }
-};
 
 QLabel* Caption(const char* text, QWidget* parent) {
   return new QLabel(QString::fromLatin1(text), parent);
@@ -92,7 +75,8 @@ void TFrmTesplore::BuildVariablesArea() {
   p2->addLayout(buttons);
   m_lstRandVar = new QListWidget(Panel2);
   m_lstRandVar->setToolTip(QStringLiteral("Display selected variables"));
-  m_lstRandVar->setItemDelegate(new TWholeGlyphRows(m_lstRandVar));
+  // Rows tall enough for the accents of capitals ("Ö", "Ü").
+  m_lstRandVar->setItemDelegate(new common::TWholeLetterRows(m_lstRandVar));
   m_lstRandVar->setDragDropMode(QAbstractItemView::InternalMove);
   m_lstRandVar->setContextMenuPolicy(Qt::CustomContextMenu);
   PopupVar = new QMenu(m_lstRandVar);
