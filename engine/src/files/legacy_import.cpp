@@ -149,6 +149,21 @@ bool ReadRecords(const std::string& path, std::size_t size, std::vector<uint8_t>
 
 constexpr const char* kCutShort = "is cut short";
 
+// Whether record r (0-based) of a file of records may be read: false at the
+// end of the whole records, noting a last record cut short, and at a record
+// that why says is damaged, noting it.
+bool Readable(const std::string& path, std::size_t r, std::size_t records, bool cut,
+              const std::string& why, int32_t created, const char* objects) {
+  const std::size_t left = records + (cut ? 1 : 0) - r;
+  if (r >= records) {
+    if (cut) NoteDamage(path, r + 1, kCutShort, created, left, objects);
+    return false;
+  }
+  if (why.empty()) return true;
+  NoteDamage(path, r + 1, why, created, left, objects);
+  return false;
+}
+
 std::string DependenceExtension() { return FileKindExtensionText(FileKindDependence); }
 
 // Why a variable record can not be taken; empty when it can.
@@ -170,17 +185,10 @@ int32_t ReadVariables(const std::string& path) {
   for (std::size_t r = 0; r < records; ++r)
     names.insert(Lower(FieldText(bytes.data() + r * kVariableRecord + 1, 10)));
   int32_t created = 0;
-  for (std::size_t r = 0; r <= records; ++r) {
-    const std::size_t left = records + (cut ? 1 : 0) - r;
-    if (r == records) {
-      if (cut) NoteDamage(path, r + 1, kCutShort, created, left, "variables");
+  for (std::size_t r = 0;; ++r) {
+    const uint8_t* rec = r < records ? bytes.data() + r * kVariableRecord : nullptr;
+    if (!Readable(path, r, records, cut, rec ? VariableDamage(rec) : "", created, "variables"))
       break;
-    }
-    const uint8_t* rec = bytes.data() + r * kVariableRecord;
-    if (std::string why = VariableDamage(rec); !why.empty()) {
-      NoteDamage(path, r + 1, why, created, left, "variables");
-      break;
-    }
     TExtendedRandomVariable rv;
     std::memset(&rv, 0, sizeof rv);
     Ran_var_init(&rv);
@@ -320,17 +328,9 @@ int32_t ReadNodes(const std::string& path) {
   // Children are named by their record's place in the file.
   std::vector<int> at(records + 1, 0);
   const int mergeOffset = ExchangeMergeOffset(0);
-  for (std::size_t r = 0; r <= records; ++r) {
-    const std::size_t left = records + (cut ? 1 : 0) - r;
-    if (r == records) {
-      if (cut) NoteDamage(path, r + 1, kCutShort, created, left, "nodes");
-      break;
-    }
-    const uint8_t* rec = bytes.data() + r * kNodeRecord;
-    if (std::string why = NodeDamage(rec); !why.empty()) {
-      NoteDamage(path, r + 1, why, created, left, "nodes");
-      break;
-    }
+  for (std::size_t r = 0;; ++r) {
+    const uint8_t* rec = r < records ? bytes.data() + r * kNodeRecord : nullptr;
+    if (!Readable(path, r, records, cut, rec ? NodeDamage(rec) : "", created, "nodes")) break;
     TDepNodeV1 node;
     std::memset(&node, 0, sizeof node);
     Dep_node_init(&node);
