@@ -149,6 +149,15 @@ bool ReadRecords(const std::string& path, std::size_t size, std::vector<uint8_t>
 
 constexpr const char* kCutShort = "is cut short";
 
+// The names a file's records hold in the short string at offset (lower case).
+FileNames NamesAt(const std::vector<uint8_t>& bytes, std::size_t records, std::size_t size,
+                  std::size_t offset, std::size_t limit) {
+  FileNames names;
+  for (std::size_t r = 0; r < records; ++r)
+    names.insert(Lower(FieldText(bytes.data() + r * size + offset, limit)));
+  return names;
+}
+
 // Whether record r (0-based) of a file of records may be read: false at the
 // end of the whole records, noting a last record cut short, and at a record
 // that why says is damaged, noting it.
@@ -181,9 +190,7 @@ int32_t ReadVariables(const std::string& path) {
   bool cut = false;
   if (path.empty() || !ReadRecords(path, kVariableRecord, bytes, records, cut)) return 0;
   if (Import().countOnly) return static_cast<int32_t>(records);
-  FileNames names;
-  for (std::size_t r = 0; r < records; ++r)
-    names.insert(Lower(FieldText(bytes.data() + r * kVariableRecord + 1, 10)));
+  const FileNames names = NamesAt(bytes, records, kVariableRecord, 1, 10);
   int32_t created = 0;
   for (std::size_t r = 0;; ++r) {
     const uint8_t* rec = r < records ? bytes.data() + r * kVariableRecord : nullptr;
@@ -318,9 +325,7 @@ int32_t ReadNodes(const std::string& path) {
   bool cut = false;
   if (path.empty() || !ReadRecords(path, kNodeRecord, bytes, records, cut)) return 0;
   if (Import().countOnly) return static_cast<int32_t>(records);
-  FileNames names;
-  for (std::size_t r = 0; r < records; ++r)
-    names.insert(Lower(FieldText(bytes.data() + r * kNodeRecord + 10, 32)));
+  const FileNames names = NamesAt(bytes, records, kNodeRecord, 10, 32);
   // The two node layouts are never mixed in one model.
   if (NodeCount() > 0 && Design2()) return 0;
   if (NodeCount() == 0) Set_model_dep_type(1.0);
@@ -398,12 +403,10 @@ void CollectNames(const std::string& path, int kind, std::set<std::string>& name
   std::size_t records = 0;
   bool cut = false;
   if (path.empty() || !ReadRecords(path, size, bytes, records, cut)) return;
-  for (std::size_t r = 0; r < records; ++r) {
-    const uint8_t* rec = bytes.data() + r * size;
-    if (kind == ObjRandomVariable) names.insert(Lower(FieldText(rec + 1, 10)));
-    if (kind == ObjDependenceNode) names.insert(Lower(FieldText(rec + 10, 32)));
-    if (kind == ObjFormula && r > 0) names.insert(Lower(FormulaName(FieldText(rec, 255))));
-  }
+  if (kind == ObjRandomVariable) names.merge(NamesAt(bytes, records, size, 1, 10));
+  if (kind == ObjDependenceNode) names.merge(NamesAt(bytes, records, size, 10, 32));
+  for (std::size_t r = 1; kind == ObjFormula && r < records; ++r)
+    names.insert(Lower(FormulaName(FieldText(bytes.data() + r * size, 255))));
   if (kind == ObjFormula && trailer && !cut && records >= 2)
     *trailer = FieldText(bytes.data() + (records - 1) * size, 255);
 }
