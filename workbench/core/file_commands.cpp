@@ -99,12 +99,18 @@ std::string ShownName(std::string_view cp437) {
   std::string shown;
   for (char c : cp437) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F)
-      shown += std::string("^") + static_cast<char>(u == 0x7F ? '?' : u + 0x40);
-    else
+    if (u < 0x20 || u == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(u == 0x7F ? '?' : u + 0x40);
+    } else {
       shown += c;
+    }
   }
-  return "\"" + Cp437ToUtf8(shown) + "\"";
+  // Appended, not added to a literal: some compilers warn about the latter.
+  std::string quoted(1, '"');
+  quoted += Cp437ToUtf8(shown);
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace
