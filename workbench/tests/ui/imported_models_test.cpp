@@ -260,6 +260,7 @@ TEST_F(LegacyModelTest, ALegacyModelOpensToAWorkingWindow) {
   for (const char* how : {"open", "command line", "import"}) {
     SCOPED_TRACE(how);
     fs::remove(Path("MODEL.tsm"));
+    fs::remove(Path("part.tsm"));
     fs::remove(settings.toStdString());  // each way starts with no recent files
     TFrmTesmiraMain* shown = nullptr;
     if (std::string(how) == "command line") {
@@ -280,6 +281,14 @@ TEST_F(LegacyModelTest, ALegacyModelOpensToAWorkingWindow) {
     ExpectWorkingWindow(w, "MODEL.tsm", true);
     EXPECT_EQ(Recent(w).front(), legacy);
     EXPECT_TRUE(f.prompt.shown.empty()) << f.prompt.Texts().front();
+
+    // Extracting a part leaves the model what it was.
+    w.TestWidgets().listVar->selectRow(0);
+    f.chooser.saveAnswers = {Path("part.tsm")};
+    w.ExtractClick(true);
+    ASSERT_TRUE(fs::exists(Path("part.tsm")));
+    w.UpdateView(ViewCaption);
+    ExpectWorkingWindow(w, "MODEL.tsm", true);
 
     w.TestWidgets().mitSave->trigger();
     ASSERT_TRUE(fs::exists(Path("MODEL.tsm")));
