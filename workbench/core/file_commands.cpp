@@ -78,7 +78,62 @@ std::string UnreadMessage(const std::string& shortName) {
   return text;
 }
 
+// The notes the last legacy import left, in the order met.
+std::vector<TImportNote> LegacyImportNotes() {
+  std::vector<TImportNote> notes;
+  const int n = GetLegacyImportNotesNumber();
+  for (int k = 1; k <= n; ++k) {
+    char first[256] = {}, second[256] = {};
+    const int kind = GetLegacyImportNote(k, first, second);
+    notes.push_back({kind, first, second});
+  }
+  return notes;
+}
+
 }  // namespace
+
+namespace {
+
+// A name as a message shows it: letters no list shows in caret notation.
+std::string ShownName(std::string_view cp437) {
+  std::string shown;
+  for (char c : cp437) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(u == 0x7F ? '?' : u + 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  // Appended, not added to a literal: some compilers warn about the latter.
+  std::string quoted(1, '"');
+  quoted += Cp437ToUtf8(shown);
+  quoted += '"';
+  return quoted;
+}
+
+}  // namespace
+
+std::string ImportNotesMessage(const std::vector<TImportNote>& notes) {
+  std::string damaged, renamed, refused;
+  for (const TImportNote& n : notes) {
+    if (n.Kind == ImportNoteDamaged)
+      damaged += "The file " + Cp437ToUtf8(n.First) + " is damaged: " + n.Second + ".\n";
+    else if (n.Kind == ImportNoteRenamed)
+      renamed += "  " + ShownName(n.First) + " became " + ShownName(n.Second) + "\n";
+    else if (n.Kind == ImportNoteRefused)
+      refused += "  " + ShownName(n.First) + ": " + n.Second + "\n";
+  }
+  std::string text = damaged;
+  if (!renamed.empty())
+    text += (text.empty() ? "" : "\n") + std::string("These names were changed on the way in:\n") +
+            renamed;
+  if (!refused.empty())
+    text += (text.empty() ? "" : "\n") + std::string("These objects were not taken:\n") + refused;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
 
 int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& resultText,
                    bool* replaced) {
@@ -133,7 +188,7 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
       // An imported legacy model keeps the ".tsm" name the import gave it, so
       // that saving never writes over the legacy file.
       if (!legacy) wb.CurrentFileName = name;
-      wb.CurrentFileKind = kind;
+      wb.CurrentFileKind = legacy ? FileKindLegacyModel : kind;
     }
     if (result == TsmReadNoMemory) {
       Error(wb, "No memory or the input file " + shortName + " is corrupted");
@@ -141,8 +196,9 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
       Error(wb, "There was a problem reading the file. The file " + shortName +
                     " is locked, corrupt or has an unexpected format");
     } else if (result > 0) {
-      // A linked file is one the user opened: it goes to the recent files.
-      resultText = mode == LoadLink ? name : wb.CurrentFileName;
+      // A linked file is one the user opened: it goes to the recent files;
+      // so does a legacy file, whose model has no file of its own yet.
+      resultText = mode == LoadLink || (legacy && mode != LoadConvert) ? name : wb.CurrentFileName;
       if (mode == LoadMerge || mode == LoadLink) wb.Modified = true;
       if ((kind == TsmKindModel || kind == TsmKindOutput) && GetUnreadObjectsNumber() > 0) {
         // Saving the model would lose the objects for good: it is not a copy of the file.
@@ -165,13 +221,20 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
   return loaded;
 }
 
+// After a write the model is the file's: an imported legacy model has
+// become a model file.
+void MarkSaved(TWorkbench& wb) {
+  wb.Modified = false;
+  wb.CurrentFileDamaged = false;
+  if (wb.CurrentFileKind == FileKindLegacyModel) wb.CurrentFileKind = FileKindModelFile;
+}
+
 bool WriteModelFile(TWorkbench& wb, const std::string& fileName) {
   bool written = WriteModel(fileName);
   if (written) wb.CurrentFileName = fileName;
   bool ok = written && (!wb.AfterSaveHook || wb.AfterSaveHook(fileName));
   if (ok) {
-    wb.Modified = false;
-    wb.CurrentFileDamaged = false;
+    MarkSaved(wb);
     return true;
   }
   Error(wb, "There was a problem writing the file " + ExtractFileName(fileName));
@@ -242,8 +305,7 @@ TAnswer ConfirmSaveModel(TWorkbench& wb) {
     // No leaves the file as it is and goes on without saving.
     return replace;
   } else if (WriteAndHook(wb, wb.CurrentFileName)) {
-    wb.Modified = false;
-    wb.CurrentFileDamaged = false;
+    MarkSaved(wb);
     return TAnswer::Yes;
   }
   return wb.Prompt().Ask(TMessageKind::Warning,
@@ -276,6 +338,13 @@ bool NewModelAfterPrompt(TWorkbench& wb) {
 
 void SetModelModified(TWorkbench& wb, bool flag) { wb.Modified = flag; }
 
+void RefreshCurrentFileKind(TWorkbench& wb) {
+  // An imported legacy model is not the file of its name until it is saved.
+  if (!wb.FileOpen || wb.CurrentFileKind == FileKindLegacyModel) return;
+  void* header = nullptr;
+  wb.CurrentFileKind = GetFileHeader(wb.CurrentFileName.c_str(), &header);
+}
+
 std::string DOSTargetName(const std::string& fileName) {
   std::string name = ExtractFileName(fileName);
   return ExtractFileFolder(fileName) + name.substr(0, name.find('.')) + ".tsm";
@@ -300,9 +369,16 @@ int ConvertDOSFile(TWorkbench& wb, const std::string& fileName, int mode) {
     kind = ObjRandomVariable;
     count += DOStoTSMObjects("", &kind);
   }
+  if (const std::string notes = ImportNotesMessage(LegacyImportNotes()); !notes.empty())
+    Warn(wb, notes);
   if (count <= 0) return count;
   if (mode != LoadConvert) {
+    // The model lives in memory until it is saved to the target; a target
+    // that exists already is another model, written over only when the
+    // user agrees.
     wb.CurrentFileName = target;
+    wb.Modified = true;
+    wb.CurrentFileDamaged = FileExists(target);
     return count;
   }
   int objects = Get_TSMObjectsNumber(0);

@@ -51,6 +51,22 @@ bool NewModel(TWorkbench& wb);
 bool NewModelAfterPrompt(TWorkbench& wb);
 void SetModelModified(TWorkbench& wb, bool flag);
 
+// The kind of the current file as its probe gives it (CurrentFileKind); an
+// imported legacy model keeps its kind until it is saved.
+void RefreshCurrentFileKind(TWorkbench& wb);
+
+// What an import could not take as it stood: a damaged file (First its
+// name, Second what was lost), a name changed (First the name as given,
+// Second the name taken) or refused (First the name, Second why). Names and
+// file names are code page 437.
+enum TImportNoteKind { ImportNoteDamaged = 1, ImportNoteRenamed = 2, ImportNoteRefused = 3 };
+struct TImportNote {
+  int Kind = 0;
+  std::string First, Second;
+};
+// One message listing the notes; empty for none.
+std::string ImportNotesMessage(const std::vector<TImportNote>& notes);
+
 // The preview lines of a file; true for model, output, sample and legacy files.
 bool BuildFilePreview(const std::string& fileName, std::vector<std::string>& lines);
 

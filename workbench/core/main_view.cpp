@@ -216,10 +216,38 @@ bool CheckFormulaSet(TWorkbench& wb, bool interactive, bool formulasPanelVisible
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
+#include "file_commands.h"
+#include "tesmira/record_checks.h"
 #include "undo_items.h"
 
 namespace tesmira::wb {
+
+namespace {
+
+// The name a column's variable is given: the column's name (cut to the
+// field) when no object and no other column has it and its letters pass
+// the name rule; otherwise the name with refused letters made "_", counted
+// up until it is free. given: the names taken earlier in the batch.
+std::string SampleVariableName(const std::string& column, const std::set<std::string>& fileNames,
+                               const std::set<std::string>& given) {
+  std::string name = column.substr(0, MaxNameLength);
+  const bool accepted = AcceptedNameLetters(name);
+  for (char& c : name)
+    if (RefusedNameLetter(static_cast<unsigned char>(c))) c = '_';
+  auto taken = [&](const std::string& n) {
+    const std::string lower = common::LowerCaseAscii(n);
+    int32_t kind = 0;
+    return given.count(lower) > 0 || Object_exists(n.c_str(), &kind) != 0 ||
+           (!(accepted && n == column) && fileNames.count(lower) > 0);
+  };
+  for (int guard = 0; guard < 100000 && taken(name); ++guard)
+    name = UniqueObjectName(name, ObjRandomVariable).substr(0, MaxNameLength);
+  return name;
+}
+
+}  // namespace
 
 int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
                                   const TSampleNameChoice& ask) {
@@ -249,25 +277,36 @@ int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
   CurrentUndoGroup group(wb.Undo);
   bool warned = false;
   int added = 0;
+  std::set<std::string> fileNames, given;
+  for (const std::string& n : names) fileNames.insert(common::LowerCaseAscii(n));
+  std::vector<TImportNote> notes;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!chosen[i]) continue;
     TExtendedRandomVariable rv;
     std::memset(&rv, 0, sizeof rv);
-    SetShortString(rv.distribution.name, std::string_view(names[i]).substr(0, 32));
+    const std::string name = SampleVariableName(names[i], fileNames, given);
+    if (name != names[i]) notes.push_back({ImportNoteRenamed, names[i], name});
+    SetShortString(rv.distribution.name, name);
     rv.distribution.distType = 12;
     SetShortString(rv.distribution.u.sample.sampleFile, path);  // the user's own bytes
-    rv.samplePosition = static_cast<int16_t>(i);
+    rv.samplePosition = static_cast<int16_t>(i + 1);            // the column the run reads, 1-based
     const int n = Create_TSMObject(ObjRandomVariable, &rv);
     if (n > 0) {
+      given.insert(common::LowerCaseAscii(name));
       group.AddItem(
           std::make_unique<TUndoRanVar>(0x20, Get_TSMObjectsNumber(ObjRandomVariable), rv));
       ++added;
-    } else if (!warned) {
+      continue;
+    }
+    if (!warned) {
       warned = true;
       RanvarOverflowMessage(false);
     }
+    notes.push_back({ImportNoteRefused, names[i], "no more variables fit into the model"});
   }
   group.Push();
+  if (const std::string text = ImportNotesMessage(notes); !text.empty())
+    wb.Prompt().Show(TMessageKind::Warning, "From " + ExtractFileName(fileName) + ":\n" + text);
   return added;
 }
 

@@ -101,10 +101,13 @@ using TSampleNameChoice =
     std::function<bool(const std::vector<std::string>& names, std::vector<char>& checked)>;
 
 // Adds a sample-file variable (type 12) for every name of the sample file's
-// header (inputs first, then outputs; position = the name's place), all in
-// one undo group, and marks the model modified. ask, when given, chooses the
-// names first. The number added; -1 when nothing was done (a bad file, after
-// its message, or a cancelled choice).
+// header (inputs first, then outputs; position = the name's column, 1-based,
+// as the run reads it), all in one undo group, and marks the model modified.
+// A name that no object may take as it stands (letters the name rule
+// refuses, a name in use) is made "_" and counted up until free; every name
+// changed or not taken is listed in one message. ask, when given, chooses
+// the names first. The number added; -1 when nothing was done (a bad file,
+// after its message, or a cancelled choice).
 int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
                                   const TSampleNameChoice& ask = {});
 

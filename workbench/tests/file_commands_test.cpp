@@ -234,13 +234,56 @@ TEST_F(FileCommandsWithModel, ThreeLegacyFilesConvert) {
   EXPECT_TRUE(f.prompt.shown.empty());
 }
 
+// An imported legacy model is a legacy model not yet saved: its kind stays
+// until Save writes the target (the legacy file untouched), the recent list
+// gets the file the user opened, and a target that exists already is
+// written over only when the user agrees.
 TEST_F(FileCommandsWithModel, ImportingALegacyFileNamesTheModelAfterItsTarget) {
   std::string ran = Path("OLD.RAN");
-  WriteText(ran, LegacyVariables({"v"}));
-  EXPECT_EQ(Load(LoadOpen, {ran}), 1);
+  const std::string bytes = LegacyVariables({"v"});
+  WriteText(ran, bytes);
+  std::string text;
+  EXPECT_EQ(Load(LoadOpen, {ran}, &text), 1);
+  EXPECT_EQ(text, ran);
   EXPECT_EQ(wb.CurrentFileName, Path("OLD.tsm"));
   EXPECT_EQ(Names(1), (Strings{"v"}));
   EXPECT_FALSE(FileExists(Path("OLD.tsm")));  // imported, not written
+  EXPECT_EQ(wb.CurrentFileKind, FileKindLegacyModel);
+  EXPECT_TRUE(wb.Modified && wb.FileOpen);
+  RefreshCurrentFileKind(wb);
+  EXPECT_EQ(wb.CurrentFileKind, FileKindLegacyModel);
+  EXPECT_EQ(SaveModelAs(wb, false), Path("OLD.tsm"));
+  EXPECT_EQ(ReadText(ran), bytes);
+  EXPECT_FALSE(wb.Modified);
+  RefreshCurrentFileKind(wb);
+  EXPECT_EQ(wb.CurrentFileKind, FileKindModelFile);
+  ASSERT_TRUE(Init_data());
+  ASSERT_GT(LoadTSMFile(Path("OLD.tsm").c_str(), LoadOpen), 0);
+  EXPECT_EQ(Names(1), (Strings{"v"}));
+
+  // The target exists now: Save asks before writing over it; No keeps it.
+  EXPECT_TRUE(f.prompt.shown.empty());
+  WriteText(ran, LegacyVariables({"w"}));
+  EXPECT_EQ(Load(LoadListed, {ran}), 1);
+  f.prompt.answers = {TAnswer::No};
+  EXPECT_EQ(SaveModelAs(wb, false), "");
+  EXPECT_EQ(f.prompt.Texts().back(), "The file OLD.tsm already exists. Overwrite?");
+  ASSERT_TRUE(Init_data());
+  ASSERT_GT(LoadTSMFile(Path("OLD.tsm").c_str(), LoadOpen), 0);
+  EXPECT_EQ(Names(1), (Strings{"v"}));
+}
+
+// A damaged legacy file opens with what was read, and one message says
+// which file was damaged, what was left and which names changed.
+TEST_F(FileCommandsWithModel, ADamagedLegacyFileIsSaid) {
+  std::string ran = Path("OLD.RAN");
+  WriteText(ran, LegacyVariables({"a\ab", "a_b", "c"}).substr(0, 3 * 138 - 1));
+  EXPECT_EQ(Load(LoadOpen, {ran}), 1);
+  EXPECT_EQ(Names(1), (Strings{"a_b1", "a_b"}));
+  EXPECT_EQ(f.prompt.Texts(),
+            (Strings{"The file OLD.RAN is damaged: record 3 is cut short; 2 variables read, 1 "
+                     "record from there on not taken.\n\nThese names were changed on the way "
+                     "in:\n  \"a^Gb\" became \"a_b1\""}));
 }
 
 TEST_F(FileCommandsWithModel, Previews) {

@@ -124,7 +124,7 @@ TEST_F(MainViewModel, SampleFileVariables) {
   ASSERT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 3);
   auto* y = static_cast<TExtendedRandomVariable*>(Get_TSMObject(3, ObjRandomVariable));
   EXPECT_EQ(ShortStringView(y->distribution.name), "y");
-  EXPECT_EQ(y->samplePosition, 2);
+  EXPECT_EQ(y->samplePosition, 3);  // the column the run reads
   EXPECT_EQ(ShortStringView(y->distribution.u.sample.sampleFile), sam);
   EXPECT_TRUE(f.wb.Modified);
   EXPECT_TRUE(f.wb.Undo.Undo());
@@ -164,12 +164,32 @@ TEST_F(MainViewModel, SampleFileBatchAsksForTheNames) {
   EXPECT_EQ(f.chooser.lastOptions.InitialFolder, ExtractFileFolder(Path("m.tsm")));
   EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"a", "y"}));
   auto* y = static_cast<TExtendedRandomVariable*>(Get_TSMObject(2, ObjRandomVariable));
-  EXPECT_EQ(y->samplePosition, 2);
+  EXPECT_EQ(y->samplePosition, 3);
   EXPECT_EQ(ShortStringView(y->distribution.u.sample.sampleFile), "s.sam");
   EXPECT_FALSE(SampleFileBatchEnabled());
   // One undo group for the batch.
   EXPECT_TRUE(f.wb.Undo.Undo());
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 0);
+}
+
+// A column name no variable may take as it stands (a refused letter, a name
+// in use, one given twice) becomes a free name that takes no other column's
+// name, and all changes are said in one message.
+TEST_F(MainViewModel, SampleFileNamesChangedOnTheWayInAreSaid) {
+  const std::string sam = Path("s.sam");
+  WriteText(sam, "5\na\ab\nx/y\nf\nx_y\na_b\n1\nf\n1    ;* n\n1\n2\n3\n4\n5\n6\n");
+  AddFormula("f", "1");
+  EXPECT_EQ(CreateVariablesFromSampleFile(f.wb, sam), 6);
+  EXPECT_EQ(Names(ObjRandomVariable),
+            (std::vector<std::string>{"a_b1", "x_y1", "f1", "x_y", "a_b", "f2"}));
+  for (int i = 1; i <= 6; ++i)
+    EXPECT_EQ(
+        static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable))->samplePosition,
+        i);
+  EXPECT_EQ(f.prompt.Texts().back(),
+            "From s.sam:\nThese names were changed on the way in:\n"
+            "  \"a^Gb\" became \"a_b1\"\n  \"x/y\" became \"x_y1\"\n  \"f\" became \"f1\"\n"
+            "  \"f\" became \"f2\"");
 }
 
 TEST_F(MainViewModel, LinkWindowPlace) {

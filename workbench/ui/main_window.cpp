@@ -182,10 +182,7 @@ void TFrmTesmiraMain::UpdateView(unsigned mask) {
 }
 
 void TFrmTesmiraMain::UpdateCaption() {
-  if (wb_.FileOpen) {
-    void* header = nullptr;
-    wb_.CurrentFileKind = GetFileHeader(wb_.CurrentFileName.c_str(), &header);
-  }
+  RefreshCurrentFileKind(wb_);
   TWindowTitles t = BuildWindowTitles(wb_.FileOpen, wb_.CurrentFileName, wb_.CurrentFileKind,
                                       GetHeaderModelType());
   setWindowTitle(QString::fromStdString(t.Caption));
@@ -214,7 +211,9 @@ QString ApplicationTitle() { return qApp->property("tesmiraTitle").toString(); }
 
 void TFrmTesmiraMain::ShowCaseDescription() {
   void* header = nullptr;
-  if (GetFileHeader(wb_.CurrentFileName.c_str(), &header) >= FileKindModelFile && header) {
+  // An imported legacy model's header is in memory only.
+  if (wb_.CurrentFileKind != FileKindLegacyModel &&
+      GetFileHeader(wb_.CurrentFileName.c_str(), &header) >= FileKindModelFile && header) {
     auto* h = static_cast<TTsmFileHeader*>(header);
     edModelDescription->setText(
         QString::fromStdString(MixedTextToUtf8(ShortStringView(h->description))));

@@ -192,12 +192,17 @@ void TFrmTesmiraMain::ExtractClick(bool all) {
   options.InitialFolder = ExtractFileFolder(wb_.CurrentFileName);
   const std::string ownName = wb_.CurrentFileName;
   const bool ownModified = wb_.Modified;
+  const bool ownDamaged = wb_.CurrentFileDamaged;
+  const int ownKind = wb_.CurrentFileKind;
   SetExtractState(1);
   SaveModelAs(wb_, true, options);
   SetExtractState(0);
-  // The model keeps its own file and its unsaved state.
+  // The model keeps its own file, its kind (an imported legacy model stays
+  // one) and its unsaved state.
   wb_.CurrentFileName = ownName;
   wb_.Modified = ownModified;
+  wb_.CurrentFileDamaged = ownDamaged;
+  wb_.CurrentFileKind = ownKind;
   UpdateSaveButton();
 }
 

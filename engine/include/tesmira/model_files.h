@@ -266,6 +266,23 @@ TESMIRA_API int32_t Read_dependence_file(const char* baseName);
 // kind in/out: LegacyCountOnly on entry counts only; the kind read on exit.
 TESMIRA_API int32_t ImportADOSFile(const char* fileName, uint8_t* kind);
 
+// What the import of a legacy model could not take as it stood. A reader
+// ends at the first damaged record, keeping what it read; a name holding
+// letters no name may hold is given the name with them made "_", counted up
+// until no object of the model or of the file has it. The notes cover the
+// imports since the last one given a file name (the others read that
+// model's companion files); counting notes nothing.
+enum {
+  LegacyNoteDamaged = 1,  // first: the file's name; second: what was lost
+  LegacyNoteRenamed = 2,  // first: the name in the file; second: the name given
+  LegacyNoteRefused = 3   // first: the name; second: why it was not taken
+};
+// The number of notes.
+TESMIRA_API int32_t GetLegacyImportNotesNumber(void);
+// The kind of note n (1-based; 0 outside the count), its two texts copied
+// into first and second (>= 256 bytes each, may be none), code page 437.
+TESMIRA_API int32_t GetLegacyImportNote(int32_t n, char* first, char* second);
+
 // ---- hand-over to the belief-net program -------------------------------------------
 
 // Writes the ".RVINFO" file of the current model; false when it can not be written.

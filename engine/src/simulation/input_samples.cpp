@@ -79,10 +79,11 @@ bool InputSampleSource::Prepare(bool modelTakesInput, std::string& writeName) {
     *inputs = savedInputs;
     *outputs = savedOutputs;
     // Each Sample File variable names its column of the file.
+    const int shift = PositionShift(inputs->count);
     for (int d = 1; d <= inputs->count; ++d) {
       TExtendedRandomVariable* rv = VariableOfNode(NodeAt(d));
       if (rv == nullptr) continue;
-      int column = rv->samplePosition;
+      int column = rv->samplePosition + shift;
       if (column >= 1 && column <= inputCount_ + outputCount_)
         columnMap_[static_cast<std::size_t>(column)] = d;  // positions outside the file are ignored
     }
@@ -113,6 +114,33 @@ bool InputSampleSource::Prepare(bool modelTakesInput, std::string& writeName) {
     }
   }
   return true;
+}
+
+std::string_view InputSampleSource::ColumnName(int column) const {
+  if (column >= 1 && column <= inputCount_)
+    return ShortStringView(fileInputs_.entries[column - 1].name);
+  if (column > inputCount_ && column <= inputCount_ + outputCount_)
+    return ShortStringView(fileOutputs_.entries[column - inputCount_ - 1].name);
+  return {};
+}
+
+int InputSampleSource::PositionShift(int inputs) const {
+  // Positions are 1-based columns. Models saved by earlier workbenches hold
+  // 0-based ones: such a model names its variables after their columns, so
+  // its names fit the next column better than their own, or, with no name
+  // fitting either way, a position is 0, which names no column.
+  int fitOwn = 0, fitNext = 0;
+  bool zero = false;
+  for (int d = 1; d <= inputs; ++d) {
+    const TExtendedRandomVariable* rv = VariableOfNode(NodeAt(d));
+    if (rv == nullptr || rv->distribution.distType != DistSampleFile) continue;
+    const std::string name = common::LowerCaseAscii(ShortStringView(rv->distribution.name));
+    const int position = rv->samplePosition;
+    zero = zero || position == 0;
+    if (!name.empty() && common::LowerCaseAscii(ColumnName(position)) == name) ++fitOwn;
+    if (!name.empty() && common::LowerCaseAscii(ColumnName(position + 1)) == name) ++fitNext;
+  }
+  return fitNext > fitOwn || (fitNext == fitOwn && zero) ? 1 : 0;
 }
 
 void InputSampleSource::Close() {

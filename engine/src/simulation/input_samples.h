@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/sample_files.h"
@@ -35,6 +36,13 @@ class InputSampleSource {
   void Close();
 
  private:
+  // The name of column k (1-based: the file's inputs, then its outputs);
+  // empty outside the file.
+  std::string_view ColumnName(int column) const;
+  // 1 when the model's positions are 0-based (as earlier workbenches saved
+  // them), else 0.
+  int PositionShift(int inputs) const;
+
   TextLineReader reader_;
   TSampleList fileInputs_{};
   TSampleList fileOutputs_{};

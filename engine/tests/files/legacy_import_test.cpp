@@ -197,4 +197,156 @@ TEST_F(LegacyImportTest, DependenceFilesGiveOldLayoutNodesThatSurviveASave) {
   EXPECT_EQ(GetNumberOfDepNodes(true), 1);
 }
 
+// The notes the last import left, as "kind|first|second".
+std::vector<std::string> Notes() {
+  std::vector<std::string> notes;
+  for (int n = 1; n <= GetLegacyImportNotesNumber(); ++n) {
+    char first[256], second[256];
+    const int kind = GetLegacyImportNote(n, first, second);
+    notes.push_back(std::to_string(kind) + "|" + first + "|" + second);
+  }
+  return notes;
+}
+
+// A damaged file keeps the objects before its first bad record, and the
+// note names the file, the record, and what was left.
+TEST_F(LegacyImportTest, DamagedFilesKeepWhatWasReadAndSaySo) {
+  const std::string ran = VariableRecord("a", 1) + VariableRecord("b", 1) + VariableRecord("c", 1);
+  auto flip = [](std::string bytes, std::size_t at, char value) {
+    bytes[at] = value;
+    return bytes;
+  };
+  std::string longText =
+      FormulaRecord("h") + FormulaRecord(":f:x+1") + FormulaRecord(":g:2") + FormulaRecord("MODEL");
+  longText[256] = static_cast<char>(255);  // the length byte of :f:x+1 damaged
+  const std::string fml =
+      FormulaRecord("h") + FormulaRecord(":f:1") + FormulaRecord(":g:2") + FormulaRecord("VARS");
+  const std::string dep = NodeRecord("MODEL", "a", "", kZero, {2, 3}) +
+                          NodeRecord("MODEL", "b", "a", kHalf, {}) +
+                          NodeRecord("MODEL", "c", "a", kHalf, {});
+  struct Case {
+    std::string file, bytes;
+    int created;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"M.RAN", ran.substr(0, ran.size() - 1), 2,
+       "M.RAN|record 3 is cut short; 2 variables read, 1 record from there on not taken"},
+      {"M.RAN", ran.substr(0, 138 + 1), 1,
+       "M.RAN|record 2 is cut short; 1 variable read, 1 record from there on not taken"},
+      {"M.RAN", ran.substr(0, 60), 0,
+       "M.RAN|record 1 is cut short; 0 variables read, 1 record from there on not taken"},
+      {"M.RAN", flip(ran, 138 + 1, 40), 1,
+       "M.RAN|record 2 has a damaged name; 1 variable read, 2 records from there on not taken"},
+      {"M.RAN", flip(flip(ran, 138 + 12, 10), 138 + 22, 30), 1,
+       "M.RAN|record 2 has a damaged file name; 1 variable read, 2 records from there on not "
+       "taken"},
+      {"M.RAN", flip(ran, 2 * 138 + 37, 101), 2,
+       "M.RAN|record 3 has a damaged description; 2 variables read, 1 record from there on not "
+       "taken"},
+      {"M.FML", fml.substr(0, 3 * 256 + 10), 2,
+       "M.FML|record 4 is cut short; 2 formulas read, 1 record from there on not taken"},
+      {"M.FML", fml.substr(0, 2 * 256 + 100), 1,
+       "M.FML|record 3 is cut short; 1 formula read, 1 record from there on not taken"},
+      {"M.FML", longText, 0,
+       "M.FML|record 2 has a damaged length; 0 formulas read, 2 records from there on not taken"},
+      {"M.DEP", dep.substr(0, 2 * 875 + 500), 2,
+       "M.DEP|record 3 is cut short; 2 nodes read, 1 record from there on not taken"},
+      {"M.DEP", dep.substr(0, 875 + 11), 1,
+       "M.DEP|record 2 is cut short; 1 node read, 1 record from there on not taken"},
+      {"M.DEP", flip(dep, 875 + 652, 60), 1,
+       "M.DEP|record 2 has a damaged parent name; 1 node read, 2 records from there on not "
+       "taken"},
+      {"M.DEP", flip(dep, 875 + 663, static_cast<char>(0x90)), 1,
+       "M.DEP|record 2 has a correlation outside [-1, 1]; 1 node read, 2 records from there on "
+       "not taken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    ASSERT_TRUE(Init_data());
+    WriteAll(Path(c.file), c.bytes);
+    uint8_t kind = 0;
+    EXPECT_EQ(ImportADOSFile(Path(c.file).c_str(), &kind), c.created);
+    // The last note says where the reading ended (a node's children in the
+    // part lost are said before it).
+    ASSERT_FALSE(Notes().empty());
+    EXPECT_EQ(Notes().back(), "1|" + c.note);
+    // The objects before the bad record are whole.
+    if (c.file == "M.RAN" && c.created > 0) {
+      const TExtendedRandomVariable* a = Fetch_extended_random_variable(0, "a");
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(int{a->distribution.distType}, DistUniform);
+      EXPECT_EQ(double{a->distribution.u.params[1]}, 3.0);
+    }
+    if (c.file == "M.FML" && c.created > 0) {
+      EXPECT_EQ(tesmira::ShortStringView(GetUDF(0)->text), "1");
+    }
+  }
+  // A formula file cut short has lost its last record: the variables are
+  // looked for under the formula file's own name.
+  ASSERT_TRUE(Init_data());
+  WriteAll(Path("M.FML"), fml.substr(0, 3 * 256 + 10));
+  WriteAll(Path("M.RAN"), ran);
+  uint8_t kind = 0;
+  ASSERT_EQ(ImportADOSFile(Path("M.FML").c_str(), &kind), 2);
+  kind = ObjRandomVariable;
+  EXPECT_EQ(ImportADOSFile(nullptr, &kind), 3);
+  // Counting a damaged file notes nothing and leaves the last notes.
+  kind = LegacyCountOnly;
+  WriteAll(Path("N.RAN"), ran.substr(0, 100));
+  EXPECT_EQ(ImportADOSFile(Path("N.RAN").c_str(), &kind), 0);
+  EXPECT_EQ(Notes().size(), 1u);
+}
+
+TEST_F(LegacyImportTest, ChildIndexesOutsideTheFileAreDroppedAndSaid) {
+  WriteAll(Path("M.DEP"), NodeRecord("MODEL", "a", "", kZero, {2, 7, -3}) +
+                              NodeRecord("MODEL", "b", "a", kHalf, {}) +
+                              NodeRecord("MODEL", "c", "", kZero, {}, 120));
+  uint8_t kind = 0;
+  ASSERT_EQ(ImportADOSFile(Path("M.DEP").c_str(), &kind), 3);
+  const auto* a = static_cast<const TDepNodeV1*>(GetNode(1));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(int{a->childCount}, 1);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{
+                         "1|M.DEP|record 1 (node a) names 2 children outside the file (7, -3); "
+                         "those links were dropped",
+                         "1|M.DEP|record 3 (node c) declares 120 children, at most 99 are read; "
+                         "names 99 children outside the file (0, 0, 0, 0, 0, ...); those links "
+                         "were dropped"}));
+}
+
+// A name holding a letter no name may hold never takes the name of another
+// object of the model's files: "a<BEL>b" becomes "a_b1" beside the file's
+// own "a_b", in the nodes as in the variables.
+TEST_F(LegacyImportTest, ChangedNamesStayClearOfTheFilesOwnNames) {
+  const std::array<Real48, 4> zeroTwo = {kZero, Real48{0x82, 0, 0, 0, 0, 0}, kZero, kZero};
+  WriteAll(Path("MODEL.DEP"), NodeRecord("MODEL", "a\ab", "", kZero, {2}) +
+                                  NodeRecord("MODEL", "a_b", "a\ab", kHalf, {}));
+  WriteAll(Path("MODEL.FML"),
+           FormulaRecord("h") + FormulaRecord(":s/t:a_b*2") + FormulaRecord("MODEL"));
+  WriteAll(Path("MODEL.RAN"), VariableRecord("a\ab", 3) + VariableRecord("a_b", 1, zeroTwo) +
+                                  VariableRecord("s_t", 3) + VariableRecord("s_t", 3));
+  uint8_t kind = 0;
+  ASSERT_EQ(DOStoTSMObjects(Path("MODEL.DEP").c_str(), &kind), 2);
+  kind = ObjFormula;
+  ASSERT_EQ(DOStoTSMObjects(nullptr, &kind), 1);
+  kind = ObjRandomVariable;
+  ASSERT_EQ(DOStoTSMObjects(nullptr, &kind), 3);
+  const TExtendedRandomVariable* ab = Fetch_extended_random_variable(0, "a_b");
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(int{ab->distribution.distType}, DistUniform);
+  EXPECT_EQ(double{ab->distribution.u.params[1]}, 2.0);
+  const TExtendedRandomVariable* ab1 = Fetch_extended_random_variable(0, "a_b1");
+  ASSERT_NE(ab1, nullptr);
+  EXPECT_EQ(int{ab1->distribution.distType}, DistNormal);
+  EXPECT_EQ(tesmira::ShortStringView(static_cast<const TDepNodeV1*>(GetNode(1))->varName), "a_b1");
+  EXPECT_EQ(tesmira::ShortStringView(static_cast<const TDepNodeV1*>(GetNode(2))->parentName),
+            "a_b1");
+  // The formula read before the variables keeps clear of their names too.
+  EXPECT_EQ(tesmira::ShortStringView(GetUDF(0)->name), "s_t1");
+  EXPECT_NE(Fetch_extended_random_variable(0, "s_t"), nullptr);
+  EXPECT_EQ(Notes(),
+            (std::vector<std::string>{"2|a\ab|a_b1", "2|s/t|s_t1", "3|s_t|the name is in use"}));
+}
+
 }  // namespace

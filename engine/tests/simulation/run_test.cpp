@@ -1,9 +1,11 @@
 // Result codes, messages, progress and the files of a run.
+#include <array>
 #include <cstring>
 #include <fstream>
 
 #include "files/sample_files.h"
 #include "simulation_fixture.h"
+#include "tesmira/model_files.h"
 
 using example::AddFormula;
 using example::AddVariable;
@@ -240,6 +242,73 @@ TEST_F(RunLoop, SampleFilesByteExact) {
   EXPECT_EQ(sam.size() - first, 100 * sample.size());
   std::string sae = ReadAll(Path("model.sae"));
   EXPECT_EQ(sae.substr(0, sae.find("\r\n") + 2).find("x"), 0u) << sae.substr(0, 80);
+}
+
+// Positions are 1-based columns; a model saved with 0-based positions (its
+// variables named after their columns, or a position 0) reads the same
+// columns. Each variable takes its own column on every row.
+TEST_F(RunLoop, SampleFileVariablesReadTheirOwnColumns) {
+  const int n = 40;
+  std::vector<std::array<double, 4>> source;
+  {
+    std::ofstream out(Path("src.sam"), std::ios::binary);
+    out << "3  ; Number of input variables (array of names goes next)\r\nx\r\ny\r\nz\r\n"
+        << "1  ; Number of output variables (array of names goes next)\r\no\r\n"
+        << n << "  ; Number of samples\r\n";
+    for (int i = 0; i < n; ++i) {
+      // Exact in four digits: x in [1,2], y in [10,20], z in [100,200].
+      const std::array<double, 4> row = {1 + i / 40.0, 10 + i / 4.0, 200 - i * 2.5, -1.0};
+      source.push_back(row);
+      for (double v : row) out << v << "\r\n";
+    }
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, int>> variables;  // name, stored position
+    std::vector<int> columns;                            // the column each must read
+  };
+  const Case cases[] = {
+      {"1-based", {{"x", 1}, {"y", 2}, {"z", 3}}, {1, 2, 3}},
+      {"0-based, saved earlier", {{"x", 0}, {"y", 1}, {"z", 2}}, {1, 2, 3}},
+      {"0-based without the first column", {{"y", 1}, {"z", 2}}, {2, 3}},
+      {"1-based, other names", {{"p", 3}, {"q", 1}}, {3, 1}},
+      {"1-based beside a variable of no column", {{"x", 1}, {"z", 3}, {"w", 0}}, {1, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Init_data());
+    SetModelFileName(Path("model.tsm").c_str());
+    std::string sum;
+    for (const auto& [name, position] : c.variables) {
+      TExtendedRandomVariable rv{};
+      Ran_var_init(&rv);
+      example::SetName(rv.distribution.name, MaxNameLength, name);
+      rv.distribution.distType = DistSampleFile;
+      example::SetName(rv.distribution.u.sample.sampleFile, 126, Path("src.sam"));
+      rv.samplePosition = static_cast<int16_t>(position);
+      TExtendedRandomVariable* created = nullptr;
+      int32_t size = 0;
+      ASSERT_GT(Create_extended_random_variable(&rv, &created, &size), 0);
+      sum += (sum.empty() ? "" : "+") + name;
+    }
+    for (std::size_t k = 1; k < c.variables.size(); ++k)
+      Link(c.variables[0].first, c.variables[k].first, 0.0, CopulaNormal);
+    AddFormula("s", sum);
+    TRunRequest r = Request(1, 1, RunWriteInputs | RunWriteOutputs);
+    ASSERT_EQ(Run_simul(&r), 1) << Message(r);
+    ReadSae(Path("src_post.sae"));
+    ASSERT_EQ(rows_.size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      double expected = 0;
+      for (std::size_t k = 0; k < c.variables.size(); ++k) {
+        const int column = c.columns[k];
+        const double v = column == 0 ? 0.0 : source[i][static_cast<std::size_t>(column - 1)];
+        EXPECT_NEAR(Value(rows_[i], c.variables[k].first), v, 1e-9) << "row " << i;
+        expected += v;
+      }
+      EXPECT_NEAR(Value(rows_[i], "s"), expected, 1e-4 * expected) << "row " << i;
+    }
+  }
 }
 
 TEST_F(RunLoop, InputSamplesFromAFile) {

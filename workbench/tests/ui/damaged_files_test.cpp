@@ -82,6 +82,24 @@ TEST_F(DamagedFilesTest, ExitAsksBeforeItWritesOverADamagedModel) {
   EXPECT_EQ(ReadBytes(m), damaged);
 }
 
+// Extracting a part of a damaged model writes the extract; Save still asks
+// before it writes over the damaged file.
+TEST_F(DamagedFilesTest, AnExtractLeavesTheModelDamaged) {
+  const std::string m = WriteModel("m.tsm", {"a", "b", "c"});
+  const std::string damaged = Damaged(ReadBytes(m), ObjRandomVariable, 2);
+  WriteText(m, damaged);
+  auto& w = OpenThroughTheMenu(m);
+  w.TestWidgets().listVar->selectRow(0);
+  f.chooser.saveAnswers = {Path("part.tsm")};
+  w.ExtractClick(true);
+  EXPECT_NE(ReadBytes(Path("part.tsm")), "");
+  f.prompt.shown.clear();
+  f.prompt.answers = {TAnswer::No};
+  w.TestWidgets().mitSave->trigger();
+  EXPECT_EQ(f.prompt.Texts(), Strings{"The file m.tsm already exists. Overwrite?"});
+  EXPECT_EQ(ReadBytes(m), damaged);
+}
+
 TEST_F(DamagedFilesTest, AgreeingAtExitSavesWhatWasRead) {
   const std::string m = WriteModel("m.tsm", {"a", "b", "c"});
   WriteText(m, Damaged(ReadBytes(m), ObjRandomVariable, 2));

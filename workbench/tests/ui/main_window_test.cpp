@@ -612,7 +612,7 @@ TEST_F(WindowTest, CommandLine) {
       for (int i = 1; i <= 5; ++i) {
         auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable));
         EXPECT_EQ(rv->distribution.distType, 12);
-        EXPECT_EQ(rv->samplePosition, i - 1);
+        EXPECT_EQ(rv->samplePosition, i);
       }
     } else {
       EXPECT_FALSE(w.Workbench().FileOpen);
