@@ -219,6 +219,7 @@ bool CheckFormulaSet(TWorkbench& wb, bool interactive, bool formulasPanelVisible
 #include <set>
 
 #include "file_commands.h"
+#include "name_rule.h"
 #include "tesmira/record_checks.h"
 #include "undo_items.h"
 
@@ -228,14 +229,14 @@ namespace {
 
 // The name a column's variable is given: the column's name (cut to the
 // field) when no object and no other column has it and its letters pass
-// the name rule; otherwise the name with refused letters made "_", counted
+// the name rule (that of a typed name: letters the formulas read); otherwise
+// the name with refused letters made "_", counted
 // up until it is free. given: the names taken earlier in the batch.
 std::string SampleVariableName(const std::string& column, const std::set<std::string>& fileNames,
                                const std::set<std::string>& given) {
-  std::string name = column.substr(0, MaxNameLength);
-  const bool accepted = AcceptedNameLetters(name);
-  for (char& c : name)
-    if (RefusedNameLetter(static_cast<unsigned char>(c))) c = '_';
+  const std::string readable = ReadableStoredName(column.substr(0, MaxNameLength));
+  const bool accepted = readable == column.substr(0, MaxNameLength);
+  std::string name = readable.substr(0, MaxNameLength);
   auto taken = [&](const std::string& n) {
     const std::string lower = common::LowerCaseAscii(n);
     int32_t kind = 0;

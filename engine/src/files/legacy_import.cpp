@@ -85,18 +85,24 @@ bool NameTaken(const std::string& name, const FileNames& fileNames) {
 }
 
 // The name an object of an old file is given. A name with letters no name
-// may hold has them made "_" (as blanks are where a name is typed) and,
+// may hold, or that the formulas cannot read, has them made "_" (as blanks
+// are where a name is typed) and,
 // when that name is taken by the model or by the file, is counted up
 // ("a_b1", "a_b2"...) until it is free; every change is noted.
 std::string ImportedName(const std::string& name, const FileNames& fileNames) {
-  if (AcceptedNameLetters(name)) return name;
+  if (AcceptedNameLetters(name) && FormulaReadableName(name)) return name;
   ImportState& st = Import();
   // Another file of the model met it first: a variable, its node and the
   // references to it keep one name.
   if (auto it = st.renamed.find(name); it != st.renamed.end()) return it->second;
   std::string base = name;
   for (char& c : base)
-    if (RefusedNameLetter(static_cast<unsigned char>(c))) c = '_';
+    if (RefusedNameLetter(static_cast<unsigned char>(c)) ||
+        UnreadableNameLetter(static_cast<unsigned char>(c)))
+      c = '_';
+  // A formula reads a digit first as a number.
+  if (!base.empty() && base[0] >= '0' && base[0] <= '9') base.insert(0, 1, '_');
+  base.resize(std::min<std::size_t>(base.size(), MaxNameLength));
   std::string candidate = base;
   std::size_t cut = base.find_last_not_of("0123456789") + 1;  // npos + 1 == 0
   long long number = cut < base.size() ? std::stoll(base.substr(cut, 15)) : 0;
