@@ -78,9 +78,10 @@ std::string LinkOf(int n, int kind) {
   return s.substr(s.find_last_of("/\\") + 1);
 }
 
+// A node in no structure, which no file keeps: a latent node left without
+// parent and children is one too.
 bool FreeNode(void* q) {
-  return NodeParent(q) == nullptr && NodeChildCount(q) == 0 && !IsLatentNode(q) &&
-         !IsCompositeNode(q);
+  return NodeParent(q) == nullptr && NodeChildCount(q) == 0 && !IsCompositeNode(q);
 }
 
 // The model in a canonical text: what Save and Open, and Undo, must keep.
@@ -190,9 +191,9 @@ struct TStep {
 };
 
 std::string Describe(const TStep& s) {
-  static const char* kinds[] = {"variable", "formula",        "tree child", "latent", "copula",
-                                "D-vine",   "canonical vine", "matrix",     "link",
-                                "description"};
+  static const char* kinds[] = {"variable", "formula",    "tree child",     "latent",
+                                "copula",   "D-vine",     "canonical vine", "matrix",
+                                "link",     "description"};
   std::string d = kinds[static_cast<int>(s.Kind)];
   for (const std::string& n : s.Names) (d += " ") += n;
   for (double v : s.Values) (d += " ") += Number(v);
@@ -214,7 +215,8 @@ class RoundTrip : public ModelTest {
   // name cut to 32 letters).
   void BuildLinkedFile() {
     linked2_ = Path("linked two.tsm");
-    for (const char* n : {"lk2", "V1", "m1", "v2_x", "v3_long_name_of_thirty_two_lette"}) AddVariable(n);
+    for (const char* n : {"lk2", "V1", "m1", "v2_x", "v3_long_name_of_thirty_two_lette"})
+      AddVariable(n);
     SyncNodes();
     EXPECT_TRUE(Attach("V1", "lk2"));
     EXPECT_TRUE(Attach("m1", "lk2"));
@@ -268,7 +270,8 @@ class RoundTrip : public ModelTest {
     void* q = Node(name.c_str());
     for (void* up = q; up != nullptr; up = NodeParent(up))
       for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k)
-        if (Get_TSMObject(k, ObjDependenceNode) == up && IsLinkedTSMObject(k, ObjDependenceNode) > 0)
+        if (Get_TSMObject(k, ObjDependenceNode) == up &&
+            IsLinkedTSMObject(k, ObjDependenceNode) > 0)
           return true;
     return false;
   }
@@ -405,9 +408,7 @@ class RoundTrip : public ModelTest {
         ASSERT_EQ(LoadModelFiles(rwb, dialog, LoadLink, text), 1) << f.prompt.Texts().back();
         break;
       }
-      case TStepKind::Description:
-        SetShortString(CurrentFileHeader()->description, s.Text);
-        break;
+      case TStepKind::Description: SetShortString(CurrentFileHeader()->description, s.Text); break;
     }
     ui.Refill();
   }
@@ -435,7 +436,9 @@ class RoundTrip : public ModelTest {
         case 0: names.push_back("v" + n + "_x"); break;
         case 1: names.push_back("\x94l\xe1v" + n); break;
         case 2: names.push_back("V" + n); break;
-        case 3: names.push_back(("v" + n + "_long_name_of_thirty_two_letters").substr(0, 32)); break;
+        case 3:
+          names.push_back(("v" + n + "_long_name_of_thirty_two_letters").substr(0, 32));
+          break;
         default: names.push_back("v" + n); break;
       }
     }
@@ -503,7 +506,8 @@ class RoundTrip : public ModelTest {
         steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1),
                      TStep{TStepKind::Link, {file}, {}, ""});
     if (pick(3) == 0)
-      steps.push_back({TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
+      steps.push_back(
+          {TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
     return steps;
   }
 
@@ -1069,7 +1073,6 @@ TEST_F(RoundTrip, UndoAndRedoOfEveryEditingCommand) {
   });
 }
 
-
 // ---- Save between Undo and Redo, Merge, Extract, Paste into another model ------------
 
 // Commands, Save, Undo, Save, Redo, Save: each Save leaves the history as it
@@ -1077,18 +1080,24 @@ TEST_F(RoundTrip, UndoAndRedoOfEveryEditingCommand) {
 // holds the model the last Redo gave.
 TEST_F(RoundTrip, SavesBetweenUndoAndRedoKeepTheHistory) {
   ForEachSeed([&](std::mt19937& rng) -> std::string {
-    Build(Plan(rng));
+    // Without links: the commands would change a linked file's objects,
+    // which its file keeps as they were.
+    std::vector<TStep> steps = Plan(rng);
+    std::erase_if(steps, [](const TStep& s) { return s.Kind == TStepKind::Link; });
+    Build(steps);
     rwb.Undo.ClearHistory();
     g_childrenAsSet = true;
     struct TReset {
       ~TReset() { g_childrenAsSet = false; }
     } reset;
     std::vector<std::string> states{Canonical()};
+    std::string ran;
     for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
       const TUndoItems* top = rwb.Undo.LastUndoGroup();
       const TCommand c = RandomCommand(rng);
       if (NamesAFormulaFirst(c)) break;
       Run(c);
+      ran += "  " + DescribeCommand(c) + "\n";
       if (rwb.Undo.LastUndoGroup() != top) states.push_back(Canonical());
     }
     if (!Save()) return "<not saved>";
@@ -1110,7 +1119,8 @@ TEST_F(RoundTrip, SavesBetweenUndoAndRedoKeepTheHistory) {
     const std::string shown = Canonical();
     const std::string opened = SaveAndOpen();
     if (opened != shown)
-      return "Save and Open after Undo and Redo:\nbefore:\n" + shown + "after:\n" + opened;
+      return "Save and Open after Undo and Redo of\n" + ran + "before:\n" + shown + "after:\n" +
+             opened;
     const std::string again = SaveAndOpen();
     if (again != opened) return "a second Save and Open:\nfirst:\n" + opened + "second:\n" + again;
     return "";
@@ -1152,7 +1162,8 @@ TEST_F(RoundTrip, MergedLinksKeepTheirObjects) {
       return "Merge changed the model built by\n" + Listing(steps) + "before:\n" + before +
              "after:\n" + merged;
     const std::string opened = SaveAndOpen();
-    if (opened != merged) return "Save and Open after Merge:\nbefore:\n" + merged + "after:\n" + opened;
+    if (opened != merged)
+      return "Save and Open after Merge:\nbefore:\n" + merged + "after:\n" + opened;
     return "";
   });
 }
@@ -1168,7 +1179,8 @@ TEST_F(RoundTrip, AnExtractedTreeOpensAsItWas) {
     for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
       void* q = Get_TSMObject(k, ObjDependenceNode);
       if (IsLinkedTSMObject(k, ObjDependenceNode) <= 0 && NodeChildCount(q) > 0 &&
-          !IsVineOrMatrix(q) && !IsCompositeNode(q))
+          !IsVineOrMatrix(q) && !IsCompositeNode(q) && !Linked(NodeObjectName(q)) &&
+          !NodeObjectName(q).empty())
         roots.push_back(q);
     }
     if (roots.empty()) return "";
@@ -1181,8 +1193,9 @@ TEST_F(RoundTrip, AnExtractedTreeOpensAsItWas) {
       std::string line = "node " + NodeObjectName(q) + " (";
       for (void* c : ChildNodes(q)) line += NodeObjectName(c) + " ";
       line += ")";
-      if (q != root) line += " < " + NodeObjectName(NodeParent(q)) + " r " +
-                             Number(Get_node_correlation_with_parent(q));
+      if (q != root)
+        line += " < " + NodeObjectName(NodeParent(q)) + " r " +
+                Number(Get_node_correlation_with_parent(q));
       expected.push_back(line + " cop " + std::to_string(GetBivariateType(q)));
     }
     std::sort(expected.begin(), expected.end());
@@ -1210,19 +1223,22 @@ TEST_F(RoundTrip, AnExtractedTreeOpensAsItWas) {
     if (LoadModelFiles(rwb, dialog, LoadListed, text) != 1) return "<extract not opened>";
     std::vector<std::string> got, vars;
     for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+      // The extract keeps the model's links: their trees are no part of it.
       void* q = Get_TSMObject(k, ObjDependenceNode);
-      if (FreeNode(q)) continue;
+      if (FreeNode(q) || IsLinkedTSMObject(k, ObjDependenceNode) > 0) continue;
       std::string line = "node " + NodeObjectName(q) + " (";
       for (void* c : ChildNodes(q)) line += NodeObjectName(c) + " ";
       line += ")";
-      if (NodeParent(q)) line += " < " + NodeObjectName(NodeParent(q)) + " r " +
-                                 Number(Get_node_correlation_with_parent(q));
+      if (NodeParent(q))
+        line += " < " + NodeObjectName(NodeParent(q)) + " r " +
+                Number(Get_node_correlation_with_parent(q));
       got.push_back(line + " cop " + std::to_string(GetBivariateType(q)));
     }
     std::sort(got.begin(), got.end());
     for (int i = 1; i <= Get_TSMObjectsNumber(ObjRandomVariable); ++i) {
       auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable));
-      vars.push_back(Name(ObjRandomVariable, rv) + " " + Hex(rv, sizeof *rv));
+      if (IsLinkedTSMObject(i, ObjRandomVariable) <= 0)
+        vars.push_back(Name(ObjRandomVariable, rv) + " " + Hex(rv, sizeof *rv));
     }
     std::sort(vars.begin(), vars.end());
     if (got != expected || vars != wanted) {
@@ -1260,14 +1276,24 @@ TEST_F(RoundTrip, CutAndPasteIntoAnotherModel) {
     for (int k = 0; k < 2; ++k)
       if (!blocks[k].empty()) PasteClipboardBlock(rwb, kinds[k], blocks[k], -1);
     ui.Refill();
+    // A pasted variable takes a name of its own; its record is the one cut.
+    auto records = [](const std::string& lines) {
+      std::istringstream in(lines);
+      std::string out;
+      for (std::string line; std::getline(in, line);)
+        out += (line.starts_with("var ") ? line.substr(line.find(" type ")) : line) + "\n";
+      return out;
+    };
     const std::string pasted = ObjectLines(ObjRandomVariable) + ObjectLines(ObjFormula);
-    if (pasted != cut) return "the pasted objects:\n" + pasted + "the cut ones:\n" + cut;
+    if (records(pasted) != records(cut))
+      return "the pasted objects:\n" + pasted + "the cut ones:\n" + cut;
     const std::string model = Canonical();
     if (!rwb.Undo.Undo() || !rwb.Undo.Redo()) return "Undo and Redo of the paste failed";
     ui.Refill();
     if (Canonical() != model) return "Undo and Redo of the paste:\n" + Canonical();
     const std::string opened = SaveAndOpen();
-    if (opened != model) return "Save and Open of the pasted objects:\n" + model + "after:\n" + opened;
+    if (opened != model)
+      return "Save and Open of the pasted objects:\n" + model + "after:\n" + opened;
     return "";
   });
 }
