@@ -166,12 +166,15 @@ bool TFrmTesmiraMain::MarkForWrite(bool extractOnly, bool all) {
 
 namespace {
 
-// The nodes of the dependence tree's selected items.
+// The nodes of the dependence tree's selected items: the marked ones, or
+// the current item when none is marked.
 std::vector<void*> SelectedTreeNodes(TDependencePanel* panel) {
   std::vector<void*> nodes;
   if (!panel) return nodes;
   TDepTreeAdapter& tree = panel->Tree();
-  for (TTreeItem item : tree.MarkedItems())
+  std::vector<TTreeItem> items = tree.MarkedItems();
+  if (items.empty() && tree.Current()) items.push_back(tree.Current());
+  for (TTreeItem item : items)
     if (void* node = tree.ItemNode(item)) nodes.push_back(node);
   return nodes;
 }
@@ -181,10 +184,9 @@ std::vector<void*> SelectedTreeNodes(TDependencePanel* panel) {
 void TFrmTesmiraMain::ExtractClick(bool all) {
   const bool takeVar = (all || panel_ == PanelVariables) && HasSelection(listVar);
   const bool takeFor = !takeVar && (all || panel_ == PanelFormulas) && HasSelection(listFor);
-  const std::vector<void*> treeNodes =
-      !takeVar && !takeFor && (all || panel_ == PanelDependence)
-          ? TreeExtractNodes(SelectedTreeNodes(DependencePanel()))
-          : std::vector<void*>();
+  const std::vector<void*> treeNodes = !takeVar && !takeFor && (all || panel_ == PanelDependence)
+                                           ? TreeExtractNodes(SelectedTreeNodes(DependencePanel()))
+                                           : std::vector<void*>();
   if (!takeVar && !takeFor && treeNodes.empty()) {
     wb_.Prompt().Show(TMessageKind::Plain, "No objects selected, nothing to extract");
     return;

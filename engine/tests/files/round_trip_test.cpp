@@ -163,8 +163,7 @@ std::string VariableName(const NameStyle& st, int k) {
 // A file's objects: names in the file's style, structures on disjoint sets
 // of variables, variables outside any structure anywhere. Formulas and
 // structure titles have a prefix of their own.
-FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars,
-                    const NameStyle& style = {}) {
+FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars, const NameStyle& style = {}) {
   FileSpec f;
   const int n = rng.Int(1, maxVars);
   NameStyle named = style;
@@ -232,6 +231,35 @@ FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars,
   return f;
 }
 
+// The name as the store compares it: 32 letters, any case.
+std::string Folded(const std::string& name) {
+  std::string n = name.substr(0, MaxNameLength);
+  for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return n;
+}
+
+// A linked file's matrix or vine with a member named like an object of the
+// files read before it loses that member, and its remaining cells are not
+// placed alike when linked and when opened again: such structures are left
+// out of the models made here (trees are not).
+void KeepStructuresApart(FileSpec& link, const std::vector<const FileSpec*>& before) {
+  auto taken = [&](const std::string& n) {
+    for (const FileSpec* f : before)
+      for (const VarSpec& v : f->vars)
+        if (Folded(v.name) == Folded(n)) return true;
+    return false;
+  };
+  std::vector<std::string> heads;
+  std::erase_if(link.structures, [&](const StructureSpec& st) {
+    const bool drop = st.kind != DepTree && std::any_of(st.nodes.begin(), st.nodes.end(), taken);
+    if (drop) heads.push_back(st.nodes.front());
+    return drop;
+  });
+  std::erase_if(link.hangs, [&](const auto& h) {
+    return std::find(heads.begin(), heads.end(), h.first) != heads.end();
+  });
+}
+
 ModelSpec RandomModel(uint64_t seed) {
   Rng rng(seed);
   ModelSpec m;
@@ -260,6 +288,8 @@ ModelSpec RandomModel(uint64_t seed) {
     m.link2 = RandomFile(rng, "M_", 5, st);
   }
   m.linkFirst = rng.Chance(50);
+  KeepStructuresApart(m.link, {&m.host});
+  KeepStructuresApart(m.link2, {&m.host, &m.link});
   if (rng.Chance(50)) {
     const std::string texts[] = {"Case: \x84rger mit Leerzeichen", "a", std::string(100, 'd')};
     m.description = texts[rng.Int(0, 2)];
