@@ -1098,10 +1098,16 @@ TEST_F(RoundTrip, SavesBetweenUndoAndRedoKeepTheHistory) {
       if (NamesAFormulaFirst(c)) break;
       Run(c);
       ran += "  " + DescribeCommand(c) + "\n";
-      if (rwb.Undo.LastUndoGroup() != top) states.push_back(Canonical());
+      // A repeated edit of one value joins the step before.
+      if (rwb.Undo.LastUndoGroup() != top)
+        states.push_back(Canonical());
+      else if (Folds(c) && states.size() > 1)
+        states.back() = Canonical();
     }
     if (!Save()) return "<not saved>";
-    if (Canonical() != states.back()) return "Save changed the model:\n" + Canonical();
+    if (Canonical() != states.back())
+      return "Save after\n" + ran + "changed the model:\n" + states.back() + "into:\n" +
+             Canonical();
     if (states.size() > 1) {
       if (!rwb.Undo.Undo()) return "Undo after Save failed";
       ui.Refill();
