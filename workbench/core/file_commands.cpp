@@ -154,9 +154,8 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
       ++loaded;
       if (mode != LoadConvert && ScanDuplicateNames() > 0) {
         // A model never saved has no file name to give.
-        const std::string model = wb.CurrentFileName.empty()
-                                      ? std::string("the model")
-                                      : ExtractFileName(wb.CurrentFileName);
+        const std::string model = wb.CurrentFileName.empty() ? std::string("the model")
+                                                             : ExtractFileName(wb.CurrentFileName);
         Warn(wb, "Some of the files linked to " + model +
                      " contain objects with duplicate names, - ignored");
       }

@@ -113,8 +113,7 @@ TRunRequest BuildRunRequest(const TSimulationChoices& c, const TRunSelection& se
                             TSimProgressCallback progress, TRunObjects& objects,
                             void* sampleHeader) {
   // A name cut to its field would name another file: the request is refused.
-  if (std::string tooLong = RunPathTooLong(c); !tooLong.empty())
-    throw std::length_error(tooLong);
+  if (std::string tooLong = RunPathTooLong(c); !tooLong.empty()) throw std::length_error(tooLong);
   TRunRequest r = DefaultRunRequest;
   auto* header = c.ProcessSamples ? static_cast<TSampleFileHeader*>(sampleHeader) : nullptr;
   r.inputSampleMode = c.ProcessSamples ? 1 : 0;

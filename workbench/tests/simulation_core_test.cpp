@@ -202,8 +202,7 @@ TEST(SimulationRequest, FileNamesKeepTheirBytes) {
   // builds it; 255 bytes (a two-byte letter last) still fit.
   c.OutputFileName = "/" + std::string(252, 'x') + "ä";
   EXPECT_EQ(RunPathTooLong(c), "");
-  EXPECT_EQ(ShortStringView(BuildRunRequest(c, {}, nullptr, objects).outputName),
-            c.OutputFileName);
+  EXPECT_EQ(ShortStringView(BuildRunRequest(c, {}, nullptr, objects).outputName), c.OutputFileName);
   const struct {
     std::string TSimulationChoices::*field;
     bool processSamples;
@@ -216,8 +215,8 @@ TEST(SimulationRequest, FileNamesKeepTheirBytes) {
     TSimulationChoices d = c;
     d.ProcessSamples = k.processSamples;
     d.*k.field = "/" + std::string(253, 'x') + "ä";
-    const std::string expected = std::string("The path of the ") + k.what +
-                                 " is longer than 255 characters:\r" + d.*k.field;
+    const std::string expected =
+        std::string("The path of the ") + k.what + " is longer than 255 characters:\r" + d.*k.field;
     EXPECT_EQ(RunPathTooLong(d), expected);
     try {
       BuildRunRequest(d, {}, nullptr, objects);

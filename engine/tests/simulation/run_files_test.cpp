@@ -12,8 +12,8 @@
 #include <string>
 
 #include "files/buffered_file.h"
-#include "tesmira/model_files.h"
 #include "simulation_fixture.h"
+#include "tesmira/model_files.h"
 
 using example::AddFormula;
 using example::AddVariable;
