@@ -166,9 +166,7 @@ std::string VariableName(const NameStyle& st, int k) {
 FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars, const NameStyle& style = {}) {
   FileSpec f;
   const int n = rng.Int(1, maxVars);
-  NameStyle named = style;
-  if (named.prefix.empty() && style.kind == 0 && !style.upper) named.prefix = prefix;
-  for (int k = 0; k < n; ++k) f.vars.push_back(RandomVariable(rng, VariableName(named, k + 1)));
+  for (int k = 0; k < n; ++k) f.vars.push_back(RandomVariable(rng, VariableName(style, k + 1)));
   for (int k = n - 1; k > 0; --k)
     std::swap(f.vars[static_cast<std::size_t>(k)], f.vars[static_cast<std::size_t>(rng.Int(0, k))]);
   const int formulas = rng.Int(0, 3);
@@ -188,7 +186,9 @@ FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars, const Name
     return nodes;
   };
   int titles = 0;
-  for (int tries = 0; tries < 5 && free.size() >= 2; ++tries) {
+  // Some files leave most variables outside any structure.
+  const int attempts = rng.Int(1, 5);
+  for (int tries = 0; tries < attempts && free.size() >= 2; ++tries) {
     StructureSpec s;
     const int kind = rng.Int(0, 5);  // trees twice as often
     const int room = static_cast<int>(free.size());
