@@ -1,5 +1,7 @@
 #include "dependence_menu.h"
 
+#include <algorithm>
+
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/records.h"
@@ -90,6 +92,34 @@ void UnmarkFreeDependenceNodes() {
 void MarkObjectsForSave() {
   Mark_AllTSMObjectsSelected(true);
   UnmarkFreeDependenceNodes();
+}
+
+bool TreeSelectionExtractable(const std::vector<void*>& selected) {
+  if (selected.size() > 1) return true;
+  return selected.size() == 1 && selected.front() && ChildCount(selected.front()) > 0;
+}
+
+std::vector<void*> TreeExtractNodes(const std::vector<void*>& selected) {
+  std::vector<void*> nodes;
+  auto take = [&](auto& self, void* node) -> void {
+    if (!node || std::find(nodes.begin(), nodes.end(), node) != nodes.end()) return;
+    nodes.push_back(node);
+    const int count = ChildCount(node);
+    for (int32_t k = 1; k <= count; ++k) {
+      void* child = nullptr;
+      int32_t at = k;
+      if (Process_dep_node(node, &child, &at, DepNodeChild)) self(self, child);
+    }
+  };
+  for (void* node : selected)
+    if (node && ChildCount(node) > 0) take(take, node);
+  return nodes;
+}
+
+void MarkNodesForExtract(const std::vector<void*>& nodes) {
+  for (void* node : nodes)
+    if (const int n = Get_TSMObjectIndex(node, ObjDependenceNode); n > 0)
+      Mark_TSMObjectSelected(n, ObjDependenceNode, true);
 }
 
 }  // namespace tesmira::wb

@@ -54,4 +54,13 @@ void MarkObjectsForSave();
 // Clears the marks of the free dependence nodes, with the same exception.
 void UnmarkFreeDependenceNodes();
 
+// Whether the dependence tree's selected nodes can be extracted: more than
+// one, or one that has children.
+bool TreeSelectionExtractable(const std::vector<void*>& selected);
+// What a tree extract writes: each selected node that has children, with
+// all its descendants (each once, a parent before its children).
+std::vector<void*> TreeExtractNodes(const std::vector<void*>& selected);
+// Marks the nodes for writing (their variables follow them into the file).
+void MarkNodesForExtract(const std::vector<void*>& nodes);
+
 }  // namespace tesmira::wb

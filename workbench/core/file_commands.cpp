@@ -141,7 +141,7 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
   if (replaced) *replaced = false;
   int loaded = 0;
   if (IsOpeningMode(mode) && ConfirmSaveModel(wb) == TAnswer::Cancel) return 0;
-  if (mode != LoadListed) {
+  if (mode != LoadListed && !dialog.Chosen) {
     std::vector<std::string> names;
     if (!wb.Chooser().ChooseOpen(dialog.Options, names)) return 0;
     dialog.Files = names;
@@ -208,9 +208,13 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
       }
       wb.FileOpen = true;
       ++loaded;
-      if (mode != LoadConvert && ScanDuplicateNames() > 0)
-        Warn(wb, "Some of the files linked to " + ExtractFileName(wb.CurrentFileName) +
+      if (mode != LoadConvert && ScanDuplicateNames() > 0) {
+        // A model never saved has no file name to give.
+        const std::string model = wb.CurrentFileName.empty() ? std::string("the model")
+                                                             : ExtractFileName(wb.CurrentFileName);
+        Warn(wb, "Some of the files linked to " + model +
                      " contain objects with duplicate names, - ignored");
+      }
     } else if (!(mode == LoadConvert && Get_TSMObjectsNumber(0) > 0)) {
       Warn(wb, "The file " + shortName + " doesn`t contain valid data");
     }

@@ -26,6 +26,7 @@ enum TLoadMode {
 struct TOpenDialog {
   TFileDialogOptions Options;
   std::vector<std::string> Files;
+  bool Chosen = false;  // Files were chosen already: the dialog is not run again
 };
 
 // Loads the dialog's files by mode. resultText: the current model file after

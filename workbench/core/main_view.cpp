@@ -4,6 +4,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "file_commands.h"
 #include "model_helpers.h"
 #include "simulate_command.h"
 #include "tesmira/distributions.h"
@@ -391,24 +392,22 @@ bool UnlinkOrAsk(TWorkbench& wb, int index) {
 
 bool RelinkFile(TWorkbench& wb, int index) {
   const std::string oldName = LinkedFileName(index);
-  TFileDialogOptions options;
-  options.Title = "Link";
-  options.Filter = "Tesmira input files (.tsm)|*.tsm";
-  options.InitialName = ExtractFileName(oldName);
-  options.InitialFolder = ExtractFileFolder(oldName);
-  std::vector<std::string> names;
-  if (!wb.Chooser().ChooseOpen(options, names) || names.empty()) return false;
-  const std::string& name = names.front();
-  if (!FileExists(name)) {
-    wb.Prompt().Show(TMessageKind::Warning, "This file does not exist");
-    return false;
-  }
-  const int before = GetLinkedFilesNumber();
-  if (LoadTSMFile(name.c_str(), TsmLink) <= 0 || GetLinkedFilesNumber() <= before) return false;
+  TOpenDialog dialog;
+  dialog.Options.Title = "Link";
+  dialog.Options.Filter = "Tesmira input files (.tsm)|*.tsm";
+  dialog.Options.InitialName = ExtractFileName(oldName);
+  dialog.Options.InitialFolder = ExtractFileFolder(oldName);
+  if (!wb.Chooser().ChooseOpen(dialog.Options, dialog.Files) || dialog.Files.empty()) return false;
+  dialog.Chosen = true;
   if (UnlinkTSMFile(index) < 0) {
     wb.Prompt().Show(TMessageKind::Warning, "There was a problem when unlinking " + oldName);
     return false;
   }
+  // The old file's objects are gone before the new file is read, so that a
+  // file holding the same names (a copy elsewhere) brings all of its own.
+  std::string linked;
+  if (LoadModelFiles(wb, dialog, LoadLink, linked) == 0 && !oldName.empty())
+    LoadTSMFile(oldName.c_str(), TsmLink);
   return true;
 }
 

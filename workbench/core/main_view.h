@@ -152,9 +152,11 @@ struct TWindowPlace {
 };
 TWindowPlace ReadLinkWindowPlace(const common::TIniFile& ini, int screenWidth, int screenHeight);
 
-// Gives link index (1-based) another file: asks for it, links it, and only
-// then unlinks the old file. A cancelled choice or a failed link changes
-// nothing. True when the link was changed.
+// Gives link index (1-based) another file: asks for it, unlinks the old file
+// and links the new one as the Link command does (at the end of the table,
+// after the other links, where a model opened again reads it). A failed link
+// links the old file again. False when nothing changed: the choice was
+// cancelled, or the old file could not be unlinked (with a message).
 bool RelinkFile(TWorkbench& wb, int index);
 
 // Merges the objects of the given links (1-based) into the model, the last

@@ -106,9 +106,15 @@ std::string UniqueObjectName(const std::string& name, int kind) {
   std::size_t cut = start.find_last_not_of("0123456789") + 1;  // npos + 1 == 0
   std::string base = start.substr(0, cut);
   std::string number = cut < start.size() ? CountUp(start.substr(cut)) : "1";
+  // The number stays whole within the letters a name keeps: cut after it, a
+  // long name would come back as the name it was made unique against.
+  auto candidate = [&] {
+    const std::size_t room = number.size() < MaxNameLength ? MaxNameLength - number.size() : 0;
+    return base.substr(0, room) + number;
+  };
   for (int guard = 0; guard < 1000000; ++guard, number = CountUp(number))
-    if (!NameTaken(base + number)) return base + number;
-  return base + number;
+    if (!NameTaken(candidate())) return candidate();
+  return candidate();
 }
 
 bool IsFileBasedDistribution(int t) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "ascii_text.h"
 #include "cp437.h"
@@ -25,7 +26,7 @@ void SetText(unsigned char (&s)[N], const std::string& utf8) {
   SetShortString(s, std::string_view(Utf8ToCp437(utf8)).substr(0, N - 1));
 }
 
-// A file name keeps its bytes; RunPathTooLong has refused one that is cut.
+// A file name keeps its bytes; BuildRunRequest has refused one that would be cut.
 template <std::size_t N>
 void SetPath(unsigned char (&s)[N], const std::string& path) {
   SetShortString(s, std::string_view(path).substr(0, N - 1));
@@ -111,6 +112,8 @@ std::vector<std::string> RunSampleFileNames(const TSimulationChoices& c) {
 TRunRequest BuildRunRequest(const TSimulationChoices& c, const TRunSelection& selection,
                             TSimProgressCallback progress, TRunObjects& objects,
                             void* sampleHeader) {
+  // A name cut to its field would name another file: the request is refused.
+  if (std::string tooLong = RunPathTooLong(c); !tooLong.empty()) throw std::length_error(tooLong);
   TRunRequest r = DefaultRunRequest;
   auto* header = c.ProcessSamples ? static_cast<TSampleFileHeader*>(sampleHeader) : nullptr;
   r.inputSampleMode = c.ProcessSamples ? 1 : 0;

@@ -99,7 +99,8 @@ std::vector<std::string> RunSampleFileNames(const TSimulationChoices& choices);
 // Fills the request from the engine's default and the choices. File names
 // keep the user's bytes (the engine opens them as they are). In
 // process-samples mode sampleHeader (a TSampleFileHeader) supplies the list
-// entries instead of model objects.
+// entries instead of model objects. A name longer than its field is refused:
+// std::length_error with RunPathTooLong's message (the dialog asks first).
 TRunRequest BuildRunRequest(const TSimulationChoices& choices, const TRunSelection& selection,
                             TSimProgressCallback progress, TRunObjects& objects,
                             void* sampleHeader = nullptr);

@@ -34,15 +34,27 @@ TEST_F(Helpers, UniqueNamesCountUpTheTrailingNumber) {
   AddNode("LATENT1");
   AddNode("LATENT2");
   AddFormula("f1", "1");
+  // A name of the full 32 letters (and one whose copy 9 exists) keeps its
+  // number within them, never coming back as itself.
+  const std::string full(32, 'n');
+  AddVariable(full);
+  AddVariable(std::string(31, 'm') + "9");
+  AddVariable(std::string(31, 'm') + "0");
   struct {
-    const char* name;
+    std::string name;
     int kind;
-    const char* unique;
+    std::string unique;
   } cases[] = {
-      {"", 7, "LATENT3"},    {"", 1, "V1"},
-      {"Var12", 1, "Var13"}, {"X", 1, "X1"},
-      {"f", 6, "f2"},        {"f0", 6, "f2"},
-      {"A0099", 1, "A100"},  {"B99999999999999999999", 1, "B100000000000000000000"},
+      {"", 7, "LATENT3"},
+      {"", 1, "V1"},
+      {"Var12", 1, "Var13"},
+      {"X", 1, "X1"},
+      {"f", 6, "f2"},
+      {"f0", 6, "f2"},
+      {"A0099", 1, "A100"},
+      {"B99999999999999999999", 1, "B100000000000000000000"},
+      {full, 1, std::string(31, 'n') + "1"},
+      {std::string(31, 'm') + "9", 1, std::string(30, 'm') + "10"},
   };
   for (auto& c : cases) EXPECT_EQ(UniqueObjectName(c.name, c.kind), c.unique) << c.name;
 }

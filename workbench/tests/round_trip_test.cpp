@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "cp437.h"
 #include "dependence_edit.h"
 #include "dependence_fill.h"
 #include "dependence_menu.h"
@@ -24,6 +25,7 @@
 #include "file_commands.h"
 #include "formula_frame_core.h"
 #include "list_commands.h"
+#include "main_view.h"
 #include "model_fixture.h"
 #include "model_helpers.h"
 #include "tesmira/vines.h"
@@ -76,9 +78,10 @@ std::string LinkOf(int n, int kind) {
   return s.substr(s.find_last_of("/\\") + 1);
 }
 
+// A node in no structure, which no file keeps: a latent node left without
+// parent and children is one too.
 bool FreeNode(void* q) {
-  return NodeParent(q) == nullptr && NodeChildCount(q) == 0 && !IsLatentNode(q) &&
-         !IsCompositeNode(q);
+  return NodeParent(q) == nullptr && NodeChildCount(q) == 0 && !IsCompositeNode(q);
 }
 
 // The model in a canonical text: what Save and Open, and Undo, must keep.
@@ -104,8 +107,14 @@ std::string ObjectLines(int kind) {
   return own + linked;
 }
 
+// Where Undo is compared, a tree's children are compared as a set while
+// Undo of a deleted node does not yet give it back at its place.
+bool g_childrenAsSet = false;
+
 std::string Canonical() {
   std::ostringstream o;
+  o << "header type " << GetModelType() << " '" << ShortStringView(CurrentFileHeader()->description)
+    << "'\n";
   o << ObjectLines(ObjRandomVariable) << ObjectLines(ObjFormula);
   // Nodes by name; a free node is no part of any structure and is not saved.
   std::vector<std::string> nodes;
@@ -118,11 +127,10 @@ std::string Canonical() {
     if (parent) line += " r " + Number(Get_node_correlation_with_parent(q));
     line += " cop " + std::to_string(GetBivariateType(q)) + " type " +
             std::to_string(GetDependenceType(q)) + (IsLatentNode(q) ? " latent" : "") + " (";
-    // A tree's children are a set: the model lists them in the order of its
-    // node table, which a node made again (an undone delete) joins at the end.
+    // A tree's children are a sequence: the order the user sees.
     std::vector<std::string> children;
     for (void* c : ChildNodes(q)) children.push_back(NodeObjectName(c));
-    if (!IsVineOrMatrix(q)) std::sort(children.begin(), children.end());
+    if (g_childrenAsSet && !IsVineOrMatrix(q)) std::sort(children.begin(), children.end());
     for (const std::string& c : children) line += c + " ";
     nodes.push_back(line + ") link " + LinkOf(k, ObjDependenceNode));
     if (!parent && IsVineOrMatrix(q)) roots.push_back(q);
@@ -169,7 +177,8 @@ enum class TStepKind {
   DVine,
   CanonicalVine,
   Matrix,
-  Link
+  Link,
+  Description
 };
 
 // One step of building a model; steps naming something that is not there
@@ -182,8 +191,9 @@ struct TStep {
 };
 
 std::string Describe(const TStep& s) {
-  static const char* kinds[] = {"variable", "formula",        "tree child", "latent", "copula",
-                                "D-vine",   "canonical vine", "matrix",     "link"};
+  static const char* kinds[] = {"variable", "formula",    "tree child",     "latent",
+                                "copula",   "D-vine",     "canonical vine", "matrix",
+                                "link",     "description"};
   std::string d = kinds[static_cast<int>(s.Kind)];
   for (const std::string& n : s.Names) (d += " ") += n;
   for (double v : s.Values) (d += " ") += Number(v);
@@ -199,8 +209,28 @@ class RoundTrip : public ModelTest {
     Fresh();
   }
 
-  // A model of its own with a tree, which generated models link.
+  // Models of their own with a tree, which generated models link. The
+  // second one's names collide with the first one's (lk2) and with those the
+  // generated models give their variables (V1 and v2 in any case, the long
+  // name cut to 32 letters).
   void BuildLinkedFile() {
+    linked2_ = Path("linked two.tsm");
+    for (const char* n : {"lk2", "V1", "m1", "v2_x", "v3_long_name_of_thirty_two_lette"})
+      AddVariable(n);
+    SyncNodes();
+    EXPECT_TRUE(Attach("V1", "lk2"));
+    EXPECT_TRUE(Attach("m1", "lk2"));
+    EXPECT_TRUE(Attach("v2_x", "V1"));
+    EXPECT_TRUE(Attach("v3_long_name_of_thirty_two_lette", "m1"));
+    Set_node_correlation_with_parent(Node("V1"), 0.35f);
+    Set_node_correlation_with_parent(Node("m1"), 0.1f);
+    Set_node_correlation_with_parent(Node("v2_x"), -0.4f);
+    Set_node_correlation_with_parent(Node("v3_long_name_of_thirty_two_lette"), 0.2f);
+    MarkObjectsForSave();
+    EXPECT_GT(WriteTSMFile(linked2_.c_str()), 0);
+    End_data();
+    ASSERT_TRUE(Init_data());
+
     linked_ = Path("linked.tsm");
     for (const char* n : {"lk1", "lk2", "lk3"}) AddVariable(n);
     AddFormula("lkf", "lk1+lk2");
@@ -224,7 +254,27 @@ class RoundTrip : public ModelTest {
     ui.Refill();
   }
 
+  // What the user types for a stored name: blanks where it shows
+  // underscores, UTF-8 letters, a long name whole.
+  static std::string Typed(const std::string& stored) {
+    std::string typed = Cp437ToUtf8(stored);
+    std::replace(typed.begin(), typed.end(), '_', ' ');
+    if (stored.size() == MaxNameLength) typed += " and more";
+    return typed;
+  }
+
   TTreeItem Item(const std::string& name) { return ui.mem.FindItem(Node(name.c_str())); }
+  // Whether the node of that name, or its structure, is a linked file's:
+  // those stay as the file has them.
+  static bool Linked(const std::string& name) {
+    void* q = Node(name.c_str());
+    for (void* up = q; up != nullptr; up = NodeParent(up))
+      for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k)
+        if (Get_TSMObject(k, ObjDependenceNode) == up &&
+            IsLinkedTSMObject(k, ObjDependenceNode) > 0)
+          return true;
+    return false;
+  }
   int ListIndex(const std::string& name) {
     std::vector<void*> list = ui.mem.ListNodes();
     auto it = std::find(list.begin(), list.end(), Node(name.c_str()));
@@ -278,7 +328,8 @@ class RoundTrip : public ModelTest {
         const int row = AddObject(rwb, ObjRandomVariable, static_cast<int>(s.Values[0]));
         ASSERT_GE(row, 0);
         if (Name(ObjRandomVariable, Get_TSMObject(row + 1, ObjRandomVariable)) != s.Names[0]) {
-          ASSERT_TRUE(RenameListObject(rwb, ObjRandomVariable, row, s.Names[0]));
+          ASSERT_TRUE(RenameListObject(rwb, ObjRandomVariable, row, Typed(s.Names[0])))
+              << s.Names[0];
         }
         TVariableFrameCore frame;
         frame.EditRecord =
@@ -296,7 +347,7 @@ class RoundTrip : public ModelTest {
         ASSERT_GE(row, 0);
         ASSERT_TRUE(RenameListObject(rwb, ObjFormula, row, s.Names[0]));
         std::string message;
-        CommitFormulaText(rwb, {row}, s.Text, message);
+        CommitFormulaText(rwb, {row}, Cp437ToUtf8(s.Text), message);
         break;
       }
       case TStepKind::TreeChild: {
@@ -305,6 +356,7 @@ class RoundTrip : public ModelTest {
         TTreeItem parent = Item(s.Names[0]);
         const int child = ListIndex(s.Names[1]);
         if (child < 0 || Node(s.Names[0].c_str()) == nullptr) return;
+        if (Linked(s.Names[0]) || Linked(s.Names[1])) return;
         if (parent == nullptr) {
           // A parent in the list becomes a root first.
           const int p = ListIndex(s.Names[0]);
@@ -322,7 +374,7 @@ class RoundTrip : public ModelTest {
       }
       case TStepKind::Latent: {
         TTreeItem parent = Item(s.Names[0]);
-        if (parent == nullptr) return;
+        if (parent == nullptr || Linked(s.Names[0])) return;
         ui.mem.SetCurrent(parent);
         if (void* latent = editor.AddLatent()) {
           ui.mem.SetCurrent(ui.mem.FindItem(latent));
@@ -332,7 +384,7 @@ class RoundTrip : public ModelTest {
       }
       case TStepKind::Copula: {
         void* node = Node(s.Names[0].c_str());
-        if (node == nullptr || FreeNode(node)) return;
+        if (node == nullptr || FreeNode(node) || Linked(s.Names[0])) return;
         void* root = node;
         Process_dep_node(node, &root, nullptr, DepNodeRoot);
         SetCurrentDependenceStructureRoot(root ? root : node, nullptr);
@@ -344,13 +396,19 @@ class RoundTrip : public ModelTest {
       case TStepKind::CanonicalVine:
       case TStepKind::Matrix: Structure(s); break;
       case TStepKind::Link: {
-        if (GetLinkedFilesNumber() > 0) return;
+        const std::string& file = s.Names.empty() || s.Names[0] == "linked" ? linked_ : linked2_;
+        for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
+          char name[256] = {};
+          GetLinkedFile(n, 0, name);
+          if (file == name) return;
+        }
         TOpenDialog dialog;
-        f.chooser.openAnswers = {{linked_}};
+        f.chooser.openAnswers = {{file}};
         std::string text;
         ASSERT_EQ(LoadModelFiles(rwb, dialog, LoadLink, text), 1) << f.prompt.Texts().back();
         break;
       }
+      case TStepKind::Description: SetShortString(CurrentFileHeader()->description, s.Text); break;
     }
     ui.Refill();
   }
@@ -370,7 +428,20 @@ class RoundTrip : public ModelTest {
     std::vector<TStep> steps;
     const int variables = 2 + pick(6);
     std::vector<std::string> names;
-    for (int k = 0; k < variables; ++k) names.push_back("v" + std::to_string(k + 1));
+    for (int k = 0; k < variables; ++k) {
+      // Names as the model stores them: blanks typed as such, letters outside
+      // ASCII, capitals and names cut to 32 letters.
+      const std::string n = std::to_string(k + 1);
+      switch (pick(8)) {
+        case 0: names.push_back("v" + n + "_x"); break;
+        case 1: names.push_back("\x94l\xe1v" + n); break;
+        case 2: names.push_back("V" + n); break;
+        case 3:
+          names.push_back(("v" + n + "_long_name_of_thirty_two_letters").substr(0, 32));
+          break;
+        default: names.push_back("v" + n); break;
+      }
+    }
     std::shuffle(names.begin(), names.end(), rng);
     for (const std::string& n : names) {
       TStep s{TStepKind::Variable, {n}, {}, pick(3) == 0 ? "about " + n : ""};
@@ -428,9 +499,15 @@ class RoundTrip : public ModelTest {
         s.Values.push_back(kind == TStepKind::Matrix ? (pick(9) - 4) * 0.05 : corr());
       steps.push_back(s);
     }
+    // Links of either file, or both, before or after the objects whose
+    // names they share.
+    for (const char* file : {"linked", "linked two"})
+      if (pick(3) == 0)
+        steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1),
+                     TStep{TStepKind::Link, {file}, {}, ""});
     if (pick(3) == 0)
-      steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1),
-                   TStep{TStepKind::Link, {}, {}, ""});
+      steps.push_back(
+          {TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
     return steps;
   }
 
@@ -479,12 +556,17 @@ class RoundTrip : public ModelTest {
     }
   }
 
+  // Save as the window does (the model named model.tsm).
+  bool Save() {
+    rwb.CurrentFileName = Path("model.tsm");
+    MarkObjectsForSave();
+    return !SaveModelAs(rwb, false).empty();
+  }
+
   // Save, then Open as the window does.
   std::string SaveAndOpen() {
     const std::string path = Path("model.tsm");
-    rwb.CurrentFileName = path;
-    MarkObjectsForSave();
-    if (SaveModelAs(rwb, false).empty()) return "<not saved>";
+    if (!Save()) return "<not saved>";
     TOpenDialog dialog;
     dialog.Files = {path};
     std::string text;
@@ -795,6 +877,10 @@ class RoundTrip : public ModelTest {
   // (or none at all), and Undo after Undo must give back each model before,
   // Redo after Redo each model after.
   std::string UndoFault(const std::vector<TStep>& steps, const std::vector<TCommand>& commands) {
+    g_childrenAsSet = true;
+    struct TReset {
+      ~TReset() { g_childrenAsSet = false; }
+    } reset;
     Build(steps);
     rwb.Undo.ClearHistory();
     std::vector<std::string> states{Canonical()};
@@ -833,7 +919,7 @@ class RoundTrip : public ModelTest {
   RefillingUi ui;
   TWorkbench rwb{f.prompt, f.chooser, ui};
   TDepTreeEditor editor{rwb, ui.mem};
-  std::string linked_;
+  std::string linked_, linked2_;
   std::string clipboard_;  // the block the last cut put on the clipboard
 };
 
@@ -984,6 +1070,237 @@ TEST_F(RoundTrip, UndoAndRedoOfEveryEditingCommand) {
     for (const TCommand& c : commands) listed += "  " + DescribeCommand(c) + "\n";
     return "the commands\n" + listed + "on the model built by\n" + Listing(smallest) +
            UndoFault(smallest, commands);
+  });
+}
+
+// ---- Save between Undo and Redo, Merge, Extract, Paste into another model ------------
+
+// Commands, Save, Undo, Save, Redo, Save: each Save leaves the history as it
+// was, and the file opened at the end (and saved and opened once more)
+// holds the model the last Redo gave.
+TEST_F(RoundTrip, SavesBetweenUndoAndRedoKeepTheHistory) {
+  ForEachSeed([&](std::mt19937& rng) -> std::string {
+    // Without links: the commands would change a linked file's objects,
+    // which its file keeps as they were.
+    std::vector<TStep> steps = Plan(rng);
+    std::erase_if(steps, [](const TStep& s) { return s.Kind == TStepKind::Link; });
+    Build(steps);
+    rwb.Undo.ClearHistory();
+    g_childrenAsSet = true;
+    struct TReset {
+      ~TReset() { g_childrenAsSet = false; }
+    } reset;
+    std::vector<std::string> states{Canonical()};
+    std::string ran;
+    for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+      const TUndoItems* top = rwb.Undo.LastUndoGroup();
+      const TCommand c = RandomCommand(rng);
+      if (NamesAFormulaFirst(c)) break;
+      Run(c);
+      ran += "  " + DescribeCommand(c) + "\n";
+      // A repeated edit of one value joins the step before.
+      if (rwb.Undo.LastUndoGroup() != top)
+        states.push_back(Canonical());
+      else if (Folds(c) && states.size() > 1)
+        states.back() = Canonical();
+    }
+    if (!Save()) return "<not saved>";
+    if (Canonical() != states.back())
+      return "Save after\n" + ran + "changed the model:\n" + states.back() + "into:\n" +
+             Canonical();
+    if (states.size() > 1) {
+      if (!rwb.Undo.Undo()) return "Undo after Save failed";
+      ui.Refill();
+      if (Canonical() != states[states.size() - 2])
+        return "Undo after Save did not give back the model:\nbefore:\n" +
+               states[states.size() - 2] + "after Undo:\n" + Canonical();
+      if (!Save()) return "<not saved after Undo>";
+      if (!rwb.Undo.Redo()) return "Redo after Save failed";
+      ui.Refill();
+      if (Canonical() != states.back())
+        return "Redo after Save did not give back the model:\nchanged:\n" + states.back() +
+               "after Redo:\n" + Canonical();
+    }
+    g_childrenAsSet = false;
+    const std::string shown = Canonical();
+    const std::string opened = SaveAndOpen();
+    if (opened != shown)
+      return "Save and Open after Undo and Redo of\n" + ran + "before:\n" + shown + "after:\n" +
+             opened;
+    const std::string again = SaveAndOpen();
+    if (again != opened) return "a second Save and Open:\nfirst:\n" + opened + "second:\n" + again;
+    return "";
+  });
+}
+
+// The canonical lines without the files the objects come from, in order:
+// what a merge must keep.
+std::string WithoutLinks(const std::string& canonical) {
+  std::istringstream in(canonical);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("links ")) continue;
+    if (std::size_t at = line.rfind(" link "); at != std::string::npos) line.resize(at);
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// Merging every link makes the linked objects the model's own with their
+// trees as they were, and the merged model comes back from Save and Open.
+TEST_F(RoundTrip, MergedLinksKeepTheirObjects) {
+  ForEachSeed([&](std::mt19937& rng) -> std::string {
+    std::vector<TStep> steps = Plan(rng);
+    steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(rng() % (steps.size() + 1)),
+                 TStep{TStepKind::Link, {rng() % 2 ? "linked" : "linked two"}, {}, ""});
+    Build(steps);
+    const std::string before = Canonical();
+    std::vector<int> links;
+    for (int n = 1; n <= GetLinkedFilesNumber(); ++n) links.push_back(n);
+    MergeLinks(rwb, links);
+    ui.Refill();
+    const std::string merged = Canonical();
+    if (GetLinkedFilesNumber() != 0) return "links left after Merge:\n" + merged;
+    if (WithoutLinks(merged) != WithoutLinks(before))
+      return "Merge changed the model built by\n" + Listing(steps) + "before:\n" + before +
+             "after:\n" + merged;
+    const std::string opened = SaveAndOpen();
+    if (opened != merged)
+      return "Save and Open after Merge:\nbefore:\n" + merged + "after:\n" + opened;
+    return "";
+  });
+}
+
+// A tree extracted to a file, opened as a model, is the tree the model
+// shows below the extracted node, with the variables' records; the model
+// keeps its own file.
+TEST_F(RoundTrip, AnExtractedTreeOpensAsItWas) {
+  ForEachSeed([&](std::mt19937& rng) -> std::string {
+    Build(Plan(rng));
+    if (!Save()) return "<not saved>";
+    std::vector<void*> roots;
+    for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+      void* q = Get_TSMObject(k, ObjDependenceNode);
+      if (IsLinkedTSMObject(k, ObjDependenceNode) <= 0 && NodeChildCount(q) > 0 &&
+          !IsVineOrMatrix(q) && !IsCompositeNode(q) && !Linked(NodeObjectName(q)) &&
+          !NodeObjectName(q).empty())
+        roots.push_back(q);
+    }
+    if (roots.empty()) return "";
+    void* root = roots[rng() % roots.size()];
+    const std::vector<void*> nodes = TreeExtractNodes({root});
+    // What the extract must hold: each node's line, the root's without its parent.
+    std::vector<std::string> expected;
+    std::string variables;
+    for (void* q : nodes) {
+      std::string line = "node " + NodeObjectName(q) + " (";
+      for (void* c : ChildNodes(q)) line += NodeObjectName(c) + " ";
+      line += ")";
+      if (q != root)
+        line += " < " + NodeObjectName(NodeParent(q)) + " r " +
+                Number(Get_node_correlation_with_parent(q));
+      expected.push_back(line + " cop " + std::to_string(GetBivariateType(q)));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> wanted;
+    for (int i = 1; i <= Get_TSMObjectsNumber(ObjRandomVariable); ++i) {
+      auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable));
+      for (void* q : nodes)
+        if (NodeObjectName(q) == Name(ObjRandomVariable, rv))
+          wanted.push_back(Name(ObjRandomVariable, rv) + " " + Hex(rv, sizeof *rv));
+    }
+    std::sort(wanted.begin(), wanted.end());
+    const std::string path = Path("extract.tsm");
+    Mark_AllTSMObjectsSelected(false);
+    MarkNodesForExtract(nodes);
+    UnmarkFreeDependenceNodes();
+    SetExtractState(1);
+    if (WriteTSMFile(path.c_str()) <= 0) return "the extract was not written";
+    // The model's own file: Save writes over it, not over the extract.
+    if (!Save() || WriteTSMFile(Path("model.tsm").c_str()) <= 0)
+      return "the model could not be saved after the extract";
+    Fresh();
+    TOpenDialog dialog;
+    dialog.Files = {path};
+    std::string text;
+    if (LoadModelFiles(rwb, dialog, LoadListed, text) != 1) return "<extract not opened>";
+    std::vector<std::string> got, vars;
+    for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+      // The extract keeps the model's links: their trees are no part of it.
+      void* q = Get_TSMObject(k, ObjDependenceNode);
+      if (FreeNode(q) || IsLinkedTSMObject(k, ObjDependenceNode) > 0) continue;
+      std::string line = "node " + NodeObjectName(q) + " (";
+      for (void* c : ChildNodes(q)) line += NodeObjectName(c) + " ";
+      line += ")";
+      if (NodeParent(q))
+        line += " < " + NodeObjectName(NodeParent(q)) + " r " +
+                Number(Get_node_correlation_with_parent(q));
+      got.push_back(line + " cop " + std::to_string(GetBivariateType(q)));
+    }
+    std::sort(got.begin(), got.end());
+    for (int i = 1; i <= Get_TSMObjectsNumber(ObjRandomVariable); ++i) {
+      auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable));
+      if (IsLinkedTSMObject(i, ObjRandomVariable) <= 0)
+        vars.push_back(Name(ObjRandomVariable, rv) + " " + Hex(rv, sizeof *rv));
+    }
+    std::sort(vars.begin(), vars.end());
+    if (got != expected || vars != wanted) {
+      std::string report = "the extract of " + NodeObjectName(root) + " holds\n";
+      for (const std::string& l : got) report += "  " + l + "\n";
+      report += "instead of\n";
+      for (const std::string& l : expected) report += "  " + l + "\n";
+      return report + std::to_string(vars.size()) + " variables instead of " +
+             std::to_string(wanted.size());
+    }
+    return "";
+  });
+}
+
+// The model's own variables and formulas cut and pasted into a new model
+// are the same records there, and Undo and Redo of the paste take them away
+// and bring them back.
+TEST_F(RoundTrip, CutAndPasteIntoAnotherModel) {
+  ForEachSeed([&](std::mt19937& rng) -> std::string {
+    Build(Plan(rng));
+    std::string blocks[2], cut;
+    const int kinds[2] = {ObjRandomVariable, ObjFormula};
+    for (int k = 0; k < 2; ++k) {
+      std::vector<int> rows;
+      for (int i = 1; i <= Get_TSMObjectsNumber(kinds[k]); ++i)
+        if (IsLinkedTSMObject(i, kinds[k]) <= 0) rows.push_back(i - 1);
+      if (rows.empty()) continue;
+      std::istringstream in(ObjectLines(kinds[k]));
+      for (std::string line; std::getline(in, line);)
+        if (line.ends_with(" link ")) cut += line + "\n";
+      blocks[k] = BuildClipboardBlock(kinds[k], rows);
+      DeleteObjects(rwb, kinds[k], rows, false, true);
+    }
+    Build({});
+    for (int k = 0; k < 2; ++k)
+      if (!blocks[k].empty()) PasteClipboardBlock(rwb, kinds[k], blocks[k], -1);
+    ui.Refill();
+    // A pasted variable takes a name of its own; its record is the one cut.
+    auto records = [](const std::string& lines) {
+      std::istringstream in(lines);
+      std::string out;
+      for (std::string line; std::getline(in, line);)
+        out += (line.starts_with("var ") ? line.substr(line.find(" type ")) : line) + "\n";
+      return out;
+    };
+    const std::string pasted = ObjectLines(ObjRandomVariable) + ObjectLines(ObjFormula);
+    if (records(pasted) != records(cut))
+      return "the pasted objects:\n" + pasted + "the cut ones:\n" + cut;
+    const std::string model = Canonical();
+    if (!rwb.Undo.Undo() || !rwb.Undo.Redo()) return "Undo and Redo of the paste failed";
+    ui.Refill();
+    if (Canonical() != model) return "Undo and Redo of the paste:\n" + Canonical();
+    const std::string opened = SaveAndOpen();
+    if (opened != model)
+      return "Save and Open of the pasted objects:\n" + model + "after:\n" + opened;
+    return "";
   });
 }
 

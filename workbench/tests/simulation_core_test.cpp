@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 
 #include "ini_file.h"
 #include "main_view.h"
@@ -197,9 +198,34 @@ TEST(SimulationRequest, FileNamesKeepTheirBytes) {
   EXPECT_TRUE(RunSampleFileNames(c).empty());
 
   EXPECT_EQ(RunPathTooLong(c), "");
+  // The request itself refuses a name that its field would cut, whoever
+  // builds it; 255 bytes (a two-byte letter last) still fit.
+  c.OutputFileName = "/" + std::string(252, 'x') + "ä";
+  EXPECT_EQ(RunPathTooLong(c), "");
+  EXPECT_EQ(ShortStringView(BuildRunRequest(c, {}, nullptr, objects).outputName), c.OutputFileName);
+  const struct {
+    std::string TSimulationChoices::*field;
+    bool processSamples;
+    const char* what;
+  } cases[] = {{&TSimulationChoices::OutputFileName, false, "output file"},
+               {&TSimulationChoices::SamplesFileName, false, "samples file"},
+               {&TSimulationChoices::SourceSampleFile, true, "sample file"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    TSimulationChoices d = c;
+    d.ProcessSamples = k.processSamples;
+    d.*k.field = "/" + std::string(253, 'x') + "ä";
+    const std::string expected =
+        std::string("The path of the ") + k.what + " is longer than 255 characters:\r" + d.*k.field;
+    EXPECT_EQ(RunPathTooLong(d), expected);
+    try {
+      BuildRunRequest(d, {}, nullptr, objects);
+      ADD_FAILURE() << "a cut path was not refused";
+    } catch (const std::length_error& e) {
+      EXPECT_EQ(e.what(), expected);
+    }
+  }
   c.OutputFileName = "/" + std::string(255, 'x');
-  EXPECT_EQ(RunPathTooLong(c),
-            "The path of the output file is longer than 255 characters:\r" + c.OutputFileName);
   c.Tso = false;  // legacy result files take no output name
   EXPECT_EQ(RunPathTooLong(c), "");
 

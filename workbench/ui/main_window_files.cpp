@@ -164,10 +164,30 @@ bool TFrmTesmiraMain::MarkForWrite(bool extractOnly, bool all) {
   return true;
 }
 
+namespace {
+
+// The nodes of the dependence tree's selected items: the marked ones, or
+// the current item when none is marked.
+std::vector<void*> SelectedTreeNodes(TDependencePanel* panel) {
+  std::vector<void*> nodes;
+  if (!panel) return nodes;
+  TDepTreeAdapter& tree = panel->Tree();
+  std::vector<TTreeItem> items = tree.MarkedItems();
+  if (items.empty() && tree.Current()) items.push_back(tree.Current());
+  for (TTreeItem item : items)
+    if (void* node = tree.ItemNode(item)) nodes.push_back(node);
+  return nodes;
+}
+
+}  // namespace
+
 void TFrmTesmiraMain::ExtractClick(bool all) {
   const bool takeVar = (all || panel_ == PanelVariables) && HasSelection(listVar);
   const bool takeFor = !takeVar && (all || panel_ == PanelFormulas) && HasSelection(listFor);
-  if (!takeVar && !takeFor) {
+  const std::vector<void*> treeNodes = !takeVar && !takeFor && (all || panel_ == PanelDependence)
+                                           ? TreeExtractNodes(SelectedTreeNodes(DependencePanel()))
+                                           : std::vector<void*>();
+  if (!takeVar && !takeFor && treeNodes.empty()) {
     wb_.Prompt().Show(TMessageKind::Plain, "No objects selected, nothing to extract");
     return;
   }
@@ -177,10 +197,13 @@ void TFrmTesmiraMain::ExtractClick(bool all) {
     SyncSelection(false);
   }
   Mark_AllTSMObjectsSelected(false);
-  QTableView* view = takeVar ? listVar : listFor;
-  const int kind = takeVar ? ObjRandomVariable : ObjFormula;
-  for (const QModelIndex& i : view->selectionModel()->selectedRows())
-    Mark_TSMObjectSelected(i.row() + 1, kind, true);
+  if (takeVar || takeFor) {
+    QTableView* view = takeVar ? listVar : listFor;
+    const int kind = takeVar ? ObjRandomVariable : ObjFormula;
+    for (const QModelIndex& i : view->selectionModel()->selectedRows())
+      Mark_TSMObjectSelected(i.row() + 1, kind, true);
+  }
+  MarkNodesForExtract(treeNodes);
   UnmarkFreeDependenceNodes();
   const std::string base = wb_.CurrentFileName.empty()
                                ? std::string("model_extract")
@@ -426,10 +449,12 @@ void TFrmTesmiraMain::FileMenuClick() {
   mitSave->setEnabled(SaveCommandEnabled());
   mitSaveAs->setEnabled(open && (input || (wb_.CurrentFileKind == FileKindOutputFile &&
                                            ReportTag != TReportTag::Empty)));
-  const bool anySelection = HasSelection(listVar) || HasSelection(listFor);
+  const bool treeSelection = TreeSelectionExtractable(SelectedTreeNodes(DependencePanel()));
+  const bool anySelection = HasSelection(listVar) || HasSelection(listFor) || treeSelection;
   mitExtractAll->setEnabled(open && anySelection && input && !report);
   QTableView* list = CurrentList();
-  mitExtract->setEnabled(open && input && list && HasSelection(list));
+  mitExtract->setEnabled(open && input &&
+                         (panel_ == PanelDependence ? treeSelection : list && HasSelection(list)));
   mitExtract->setText(panel_ == PanelFormulas ? "Extract Selected Formula/UDF To A File..."
                       : panel_ == PanelDependence
                           ? "Extract Selected Dependence Tree To A File..."

@@ -114,7 +114,10 @@ TESMIRA_API void InitFileHeader(TTsmFileHeader* header);
 // directory entries written (0 for a model that holds only links, or
 // nothing), TsmWriteFailed on failure or refusal.
 TESMIRA_API int32_t WriteTSMFile(const char* fileName);
-// Writes the output file of the last run; 0 when there are no run results.
+// Writes the output file of the last run; 0 when there are no run results,
+// and 0 with the file left alone when the last run did not finish (a failure,
+// RunFileFailure): its results are not those of the files on disk, and
+// GetRunMessage then tells so.
 TESMIRA_API int32_t WriteTSOFile(const char* fileName);
 // Appends the objects of a file to the directory; the file's entry count (0
 // for a file without objects of its own, or an empty name) or a TsmRead* code.

@@ -28,8 +28,11 @@ enum {
 
 // Result codes of Run_simul. A run puts its files (sample files, result
 // files, distribution files, the kept ".TPS" and its ".RVINFO") in place
-// together, and only when it completes (RunCompleted, not stopped by the
-// callback): otherwise every previous file stays as it was.
+// together, replacing the previous ones, when it completes (RunCompleted) and
+// when it is stopped, by the callback or with a message: a stopped run's
+// files hold the samples accepted before the stop. A run that fails keeps
+// none of its files: every previous file stays as it was, and WriteTSOFile
+// writes no output file of its results.
 enum {
   RunCompleted = 1,
   RunNoRuns = 0,

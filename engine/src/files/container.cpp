@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -464,7 +465,15 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
   // their records name each other by those places.
   std::vector<int> nodesAt(1, 0);
   std::vector<std::pair<int, int>> renamed;  // slot, the node that has its name
+  std::vector<int> composites;               // slots of composite nodes that head a structure
   const int mergeOffset = ExchangeMergeOffset(0);
+  // The variables the model held before this file. A node of the file named
+  // like one of them stands for the file's own variable of that name, which
+  // the store refused (or, for a latent node, for none): it is refused too,
+  // whether the model's variable has a node yet or not, so that the file's
+  // correlations never reach a variable the user built elsewhere.
+  std::unordered_set<const void*> earlier;
+  for (int v = 1; v <= VariableCount(); ++v) earlier.insert(VariableAt(v));
   for (int k = first; k <= last; ++k) {
     TTsmObjectEntry& e = f.entries[k];
     const bool node = e.kind == ObjDependenceNode || e.kind == ObjDependenceNode2;
@@ -510,12 +519,21 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
     }
     void* object = nullptr;
     int32_t size = 0;
-    int32_t result = Create_object(e.kind, block, &object, &size);
+    int32_t result = 0;
+    const int named = node ? VariableIndexByName(NodeVariableName(block)) : 0;
+    if (named > 0 && earlier.count(VariableAt(named)) != 0)
+      result = -named;
+    else
+      result = Create_object(e.kind, block, &object, &size);
     if (result > 0 && object) {
       e.state = TsmInMemory;
       e.size = size;
       f.objects[k] = object;
       if (node) nodesAt.back() = NodeIndexOf(object);
+      if (e.kind == ObjDependenceNode2 && Design2() && e.size == sizeof composite) {
+        const auto* made = static_cast<const TDepNodeV2*>(object);
+        if (made->depType == DepCompositeNode && made->childCount > 0) composites.push_back(k);
+      }
       continue;
     }
     e.state = TsmDeleted;
@@ -537,6 +555,12 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
     if (i <= 0 || ChildCount(i) != 0 || ParentIndex(i) != 0) continue;
     DeleteEntry(k);
     f.entries[k].duplicate = holder;
+  }
+  // A composite node whose structure was refused (its head named like an
+  // object the model holds) stands for nothing: it goes, wherever it hung.
+  for (int k : composites) {
+    const int i = f.objects[k] ? NodeIndexOf(f.objects[k]) : 0;
+    if (i > 0 && ChildCount(i) == 0) DeleteEntry(k);
   }
   if (DistributionSlots* outputs = DistributionSlotArray(true))
     for (int slot : reserved) outputs->tables[slot - 1].clear();
@@ -775,6 +799,15 @@ TESMIRA_API int32_t WriteTSOFile(const char* fileName) {
     ContainerState& f = Files();
     EnsureDirectory();
     if (!InputSampleList() || !OutputSampleList() || !Model()) return 0;
+    // The results of a run that did not finish are not the ones on disk:
+    // the previous output file stays with the previous sample files.
+    if (RunUnfinished()) {
+      std::string& message = LastRunMessage();
+      if (!message.empty()) message += "; ";
+      message += "The output file " + std::string(fileName ? fileName : "") +
+                 " was not written: the last run did not finish";
+      return 0;
+    }
     const TTsmFileHeader savedHeader = f.header;
     const int savedLength = f.length;
     std::vector<TTsmObjectEntry> savedEntries(f.entries.begin(), f.entries.begin() + f.length + 1);

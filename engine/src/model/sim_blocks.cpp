@@ -143,6 +143,7 @@ struct Blocks {
   bool loading = false;
   bool linkedLoading = false;
   bool hooked = false;
+  bool unfinished = false;  // the results are those of a run whose files were abandoned
 };
 
 Blocks& B() {
@@ -213,6 +214,7 @@ bool AllocateSimulationBlocks() {
 
 void FreeSimulationBlocks() {
   Blocks& b = B();
+  b.unfinished = false;
   std::free(b.inputs);
   std::free(b.outputs);
   std::free(b.data);
@@ -388,6 +390,15 @@ void SetModelLoading(bool loading, bool linkedLoading) {
   B().linkedLoading = linkedLoading;
 }
 bool ModelLoading() { return B().loading || B().linkedLoading; }
+
+void SetRunUnfinished(bool unfinished) { B().unfinished = unfinished; }
+
+bool RunUnfinished() { return B().unfinished; }
+
+std::string& LastRunMessage() {
+  static std::string message;
+  return message;
+}
 
 void MarkSamplesOutOfDate() {
   if (B().data) B().data->requested = 0;

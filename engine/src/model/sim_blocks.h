@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -121,5 +122,16 @@ void SetModelLoading(bool loading, bool linkedLoading);
 bool ModelLoading();
 // Sets the requested-sample count of the results record to 0.
 void MarkSamplesOutOfDate();
+
+// Whether the results in the blocks come from a run whose files were
+// abandoned (a file not written, a failure while sampling): the previous
+// run's files stay on disk, and no output file may describe these results.
+// Cleared by a run whose files were put in place and when the blocks go.
+void SetRunUnfinished(bool unfinished);
+bool RunUnfinished();
+
+// The whole message of the last run (GetRunMessage gives it out); what is
+// refused later for want of a finished run is told there too.
+std::string& LastRunMessage();
 
 }  // namespace tesmira

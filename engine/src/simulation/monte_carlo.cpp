@@ -662,6 +662,7 @@ int32_t MonteCarloRun::Settle(int32_t code) {
   } else {
     files.Abandon(files.Failed() ? &messages : nullptr);
   }
+  SetRunUnfinished(code != RunCompleted && code != RunStoppedWithMessage && !stopped);
   for (const std::string& m : messages) AppendMessage(message_, m);
   return code;
 }

@@ -273,15 +273,6 @@ bool Init_simul(void) {
                                 [&]() -> bool { return tesmira::AllocateSimulationBlocks(); });
 }
 
-namespace {
-
-std::string& LastRunMessage() {
-  static std::string message;
-  return message;
-}
-
-}  // namespace
-
 int32_t Run_simul(TRunRequest* request) {
   return tesmira::Guarded<int32_t>(RunInitFailure, [&]() -> int32_t {
     if (request == nullptr) return RunInitFailure;
@@ -294,6 +285,7 @@ int32_t Run_simul(TRunRequest* request) {
       // none of its files replaces a previous one.
       tesmira::SampleOutput().Abandon();
       tesmira::RunFiles().Abandon();
+      tesmira::SetRunUnfinished(true);
       const std::string reason = tesmira::ExceptionText(std::current_exception());
       message = reason == "not enough memory" ? "Not enough memory for the simulation"
                                               : "Simulation failure: " + reason;
@@ -301,7 +293,7 @@ int32_t Run_simul(TRunRequest* request) {
     }
     tesmira::ReleaseRunTables();
     tesmira::FreeOldBandTable();
-    LastRunMessage() = message;
+    tesmira::LastRunMessage() = message;
     tesmira::SetShortString(request->message, 255,
                             std::string_view(message).substr(0, tesmira::LetterCut(message, 255)));
     return code;
@@ -310,7 +302,7 @@ int32_t Run_simul(TRunRequest* request) {
 
 int32_t GetRunMessage(char* text, int32_t size) {
   return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
-    const std::string& m = LastRunMessage();
+    const std::string& m = tesmira::LastRunMessage();
     if (text && size > 0) {
       const std::size_t n = tesmira::LetterCut(m, static_cast<std::size_t>(size - 1));
       m.copy(text, n);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -77,7 +78,14 @@ struct ModelSpec {
   FileSpec host;
   bool linked = false;
   FileSpec link;
+  bool linked2 = false;  // a second linked file, linked after the first
+  FileSpec link2;
   bool linkFirst = false;  // linked before the host's own objects are made
+  // The header fields the model keeps: case description, model type and the
+  // display settings.
+  std::string description;
+  int modelType = 2;
+  int16_t display[5] = {0, 2, 0, 5, 2};
 };
 
 // A small deterministic generator (the same models on every platform).
@@ -124,13 +132,41 @@ VarSpec RandomVariable(Rng& rng, const std::string& name) {
   return v;
 }
 
-// A file's objects: names with a prefix of their own, structures on
-// disjoint sets of variables, variables outside any structure anywhere.
-FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars) {
+// How a file names its variables. The names of two files collide when they
+// share a style and a prefix: the same letters, letters that differ only in
+// case, or names that differ only beyond the 32 letters a name keeps.
+struct NameStyle {
+  std::string prefix;  // before every name
+  int kind = 0;        // 0 plain, 1 with blanks, 2 letters outside ASCII, 3 longer than 32
+  bool upper = false;  // the same names in capitals
+  char tail = 'a';     // the letter after the 32 kept (kind 3)
+};
+
+std::string VariableName(const NameStyle& st, int k) {
+  std::string n = st.prefix;
+  switch (st.kind) {
+    case 1: n += "v " + std::to_string(k) + " x"; break;
+    // Code page 437: o-umlaut and the sharp s.
+    case 2: n += "\x94l\xe1v" + std::to_string(k); break;
+    case 3: {
+      n += "v" + std::to_string(k);
+      n += std::string(32 - std::min<std::size_t>(n.size(), 32), '_') + st.tail + "z";
+      break;
+    }
+    default: n += "v" + std::to_string(k); break;
+  }
+  if (st.upper)
+    for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return n;
+}
+
+// A file's objects: names in the file's style, structures on disjoint sets
+// of variables, variables outside any structure anywhere. Formulas and
+// structure titles have a prefix of their own.
+FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars, const NameStyle& style = {}) {
   FileSpec f;
   const int n = rng.Int(1, maxVars);
-  for (int k = 0; k < n; ++k)
-    f.vars.push_back(RandomVariable(rng, prefix + "v" + std::to_string(k + 1)));
+  for (int k = 0; k < n; ++k) f.vars.push_back(RandomVariable(rng, VariableName(style, k + 1)));
   for (int k = n - 1; k > 0; --k)
     std::swap(f.vars[static_cast<std::size_t>(k)], f.vars[static_cast<std::size_t>(rng.Int(0, k))]);
   const int formulas = rng.Int(0, 3);
@@ -150,7 +186,9 @@ FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars) {
     return nodes;
   };
   int titles = 0;
-  for (int tries = 0; tries < 5 && free.size() >= 2; ++tries) {
+  // Some files leave most variables outside any structure.
+  const int attempts = rng.Int(1, 5);
+  for (int tries = 0; tries < attempts && free.size() >= 2; ++tries) {
     StructureSpec s;
     const int kind = rng.Int(0, 5);  // trees twice as often
     const int room = static_cast<int>(free.size());
@@ -193,13 +231,73 @@ FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars) {
   return f;
 }
 
+// The name as the store compares it: 32 letters, any case.
+std::string Folded(const std::string& name) {
+  std::string n = name.substr(0, MaxNameLength);
+  for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return n;
+}
+
+// A linked file's matrix or vine with a member named like an object of the
+// files read before it loses that member, and its remaining cells are not
+// placed alike when linked and when opened again: such structures are left
+// out of the models made here (trees are not).
+void KeepStructuresApart(FileSpec& link, const std::vector<const FileSpec*>& before) {
+  auto taken = [&](const std::string& n) {
+    for (const FileSpec* f : before)
+      for (const VarSpec& v : f->vars)
+        if (Folded(v.name) == Folded(n)) return true;
+    return false;
+  };
+  std::vector<std::string> heads;
+  std::erase_if(link.structures, [&](const StructureSpec& st) {
+    const bool drop = st.kind != DepTree && std::any_of(st.nodes.begin(), st.nodes.end(), taken);
+    if (drop) heads.push_back(st.nodes.front());
+    return drop;
+  });
+  std::erase_if(link.hangs, [&](const auto& h) {
+    return std::find(heads.begin(), heads.end(), h.first) != heads.end();
+  });
+}
+
 ModelSpec RandomModel(uint64_t seed) {
   Rng rng(seed);
   ModelSpec m;
-  m.host = RandomFile(rng, "", 9);
-  m.linked = rng.Chance(40);
-  if (m.linked) m.link = RandomFile(rng, "L_", 7);
+  NameStyle own;
+  own.kind = rng.Int(0, 6) < 3 ? 0 : rng.Int(1, 3);
+  m.host = RandomFile(rng, "", 9, own);
+  m.linked = rng.Chance(50);
+  // A linked file names its variables apart from the model's, or like them
+  // (the same letters, in capitals, or alike in the 32 letters kept).
+  auto linkStyle = [&](const std::string& prefix) {
+    NameStyle st = own;
+    st.tail = 'b';
+    if (rng.Chance(40)) {
+      st.prefix = prefix;
+    } else {
+      st.upper = own.kind != 2 && rng.Chance(30);
+    }
+    return st;
+  };
+  if (m.linked) m.link = RandomFile(rng, "L_", 7, linkStyle("L_"));
+  m.linked2 = m.linked && rng.Chance(30);
+  if (m.linked2) {
+    NameStyle st = linkStyle("M_");
+    // Alike the first linked file's names, or the model's.
+    if (rng.Chance(50) && !m.link.vars.empty()) st = linkStyle("L_"), st.tail = 'c';
+    m.link2 = RandomFile(rng, "M_", 5, st);
+  }
   m.linkFirst = rng.Chance(50);
+  KeepStructuresApart(m.link, {&m.host});
+  KeepStructuresApart(m.link2, {&m.host, &m.link});
+  if (rng.Chance(50)) {
+    const std::string texts[] = {"Case: \x84rger mit Leerzeichen", "a", std::string(100, 'd')};
+    m.description = texts[rng.Int(0, 2)];
+  }
+  m.modelType = rng.Int(1, 3);
+  // Settings that are all 0 are those of a file that never stored any.
+  for (int16_t& d : m.display) d = static_cast<int16_t>(rng.Int(0, 2));
+  m.display[3] = static_cast<int16_t>(rng.Int(1, 9));
   return m;
 }
 
@@ -227,8 +325,12 @@ std::string Describe(const ModelSpec& m) {
     for (const auto& [head, below] : f.hangs)
       out << "  " << head << " hung below " << below << "\n";
   };
+  out << "header: type " << m.modelType << " description '" << m.description << "' display";
+  for (int16_t d : m.display) out << " " << d;
+  out << "\n";
   file("model", m.host);
   if (m.linked) file(m.linkFirst ? "linked first" : "linked after", m.link);
+  if (m.linked2) file("second link", m.link2);
   return out.str();
 }
 
@@ -320,6 +422,34 @@ bool Build(const FileSpec& f) {
   return g_buildError.empty();
 }
 
+// The file without the objects whose names the model holds already (a
+// linked file's, made before them): the user cannot make those, nor the
+// structures on them.
+FileSpec WithoutTakenNames(const FileSpec& f) {
+  auto taken = [](const std::string& name) {
+    const std::string stored = name.substr(0, MaxNameLength);
+    return Object_exists(stored.c_str(), nullptr) != 0 || Node(stored) != nullptr;
+  };
+  FileSpec out = f;
+  out.vars.clear();
+  for (const VarSpec& v : f.vars)
+    if (!taken(v.name)) out.vars.push_back(v);
+  out.structures.clear();
+  std::vector<std::string> gone;
+  for (const StructureSpec& st : f.structures) {
+    const bool keep = std::none_of(st.nodes.begin(), st.nodes.end(), taken);
+    if (keep) out.structures.push_back(st);
+    if (!keep && st.kind != DepTree) gone.push_back(st.nodes.front());
+    if (!keep && st.kind == DepTree) gone.insert(gone.end(), st.nodes.begin(), st.nodes.end());
+  }
+  out.hangs.clear();
+  for (const auto& h : f.hangs)
+    if (std::find(gone.begin(), gone.end(), h.first) == gone.end() &&
+        std::find(gone.begin(), gone.end(), h.second) == gone.end())
+      out.hangs.push_back(h);
+  return out;
+}
+
 bool IsFreeNode(void* node) {
   void* other = nullptr;
   int32_t n = 0;
@@ -373,6 +503,13 @@ void* Parent(void* node) {
 // the store keeps its objects; free nodes are left out (they are not saved).
 std::string Canonical() {
   std::ostringstream out;
+  const TTsmFileHeader* header = CurrentFileHeader();
+  int16_t display[5] = {};
+  GetDisplaySettings(display);
+  out << "header type " << GetModelType() << " '" << ShortStringView(header->description)
+      << "' display";
+  for (int16_t d : display) out << " " << d;
+  out << "\n";
   // The model's own objects come first when it is opened, those of its
   // linked files after them; the order within each is kept.
   std::vector<std::pair<int, std::string>> lines;
@@ -403,13 +540,8 @@ std::string Canonical() {
     GetLinkedFile(n, 0, name);
     out << "link " << n << " " << name << "\n";
   }
-  // A linked file's child lists are rebuilt in node-table order when the
-  // model rebuilds its structures; that order is the linked file's own
-  // business and is not saved with the model.
-  std::vector<void*> linkedNodes;
-  for (int n = 1; n <= Get_TSMObjectsNumber(ObjDependenceNode); ++n)
-    if (IsLinkedTSMObject(n, ObjDependenceNode) > 0)
-      linkedNodes.push_back(Get_TSMObject(n, ObjDependenceNode));
+  // A tree's children are a sequence: the order the user sees, in the
+  // model's own trees and in a linked file's.
   std::vector<std::string> nodes;
   for (int k = 1; k <= GetNumberOfDepNodes(true); ++k) {
     void* node = GetNode(k);
@@ -422,8 +554,6 @@ std::string Canonical() {
     line << " children";
     std::vector<std::string> children;
     for (void* c : Children(node)) children.push_back(NodeName(c));
-    if (std::find(linkedNodes.begin(), linkedNodes.end(), node) != linkedNodes.end())
-      std::sort(children.begin(), children.end());
     for (const std::string& c : children) line << " " << c;
     if (!parent) {
       const auto* v2 = static_cast<const TDepNodeV2*>(node);
@@ -500,7 +630,8 @@ class GeneratedRoundTrip : public ModelFolderTest {
   // Builds the model, saves it, opens it again and compares.
   Outcome Run(const ModelSpec& m) {
     Outcome o;
-    const std::string host = Path("model.tsm"), linked = Path("linked.tsm");
+    const std::string host = Path("model.tsm"), linked = Path("linked.tsm"),
+                      linked2 = Path("linked 2.tsm");
     auto fail = [&](const std::string& what) {
       o.ok = false;
       o.what = what;
@@ -516,23 +647,38 @@ class GeneratedRoundTrip : public ModelFolderTest {
       Update_TSMObjects(ObjDependenceNode);
       if (Save(linked) <= 0) return fail("writing the linked file");
     }
+    if (m.linked2) {
+      if (!Init_data()) return fail("Init_data");
+      if (!Build(m.link2)) return unbuilt("building the second linked file: " + g_buildError);
+      Update_TSMObjects(ObjDependenceNode);
+      if (Save(linked2) <= 0) return fail("writing the second linked file");
+    }
     if (!Init_data()) return fail("Init_data");
-    if (m.linked && m.linkFirst && LoadTSMFile(linked.c_str(), TsmLink) <= 0)
-      return fail("linking");
-    if (!Build(m.host)) return unbuilt("building the model: " + g_buildError);
-    if (m.linked && !m.linkFirst && LoadTSMFile(linked.c_str(), TsmLink) <= 0)
-      return fail("linking");
+    auto link = [&] {
+      return (!m.linked || LoadTSMFile(linked.c_str(), TsmLink) > 0) &&
+             (!m.linked2 || LoadTSMFile(linked2.c_str(), TsmLink) > 0);
+    };
+    if (m.linkFirst && !link()) return fail("linking");
+    if (!Build(m.linkFirst ? WithoutTakenNames(m.host) : m.host))
+      return unbuilt("building the model: " + g_buildError);
+    if (!m.linkFirst && !link()) return fail("linking");
+    TTsmFileHeader header = *CurrentFileHeader();
+    SetShortString(header.description, m.description);
+    header.modelType = m.modelType;
+    SetFileHeader(&header);
+    SetDisplaySettings(m.display);
     // The directory learns the nodes the store made (composite nodes), as
     // the workbench has it do after each edit of a structure.
     Update_TSMObjects(ObjDependenceNode);
     const std::string before = Canonical();
-    if (Save(host) <= 0) return fail("writing the model");
+    // A model whose objects are all linked ones writes and reads 0 of its own.
+    if (Save(host) < 0) return fail("writing the model");
     if (!Init_data()) return fail("Init_data");
-    if (LoadTSMFile(host.c_str(), TsmOpen) <= 0) return fail("opening the model");
+    if (LoadTSMFile(host.c_str(), TsmOpen) < 0) return fail("opening the model");
     const std::string after = Canonical();
     if (before != after) return fail("before:\n" + before + "after:\n" + after);
     // Saved again as it was opened, it opens the same once more.
-    if (Save(host) <= 0 || !Init_data() || LoadTSMFile(host.c_str(), TsmOpen) <= 0)
+    if (Save(host) < 0 || !Init_data() || LoadTSMFile(host.c_str(), TsmOpen) < 0)
       return fail("saving the opened model again");
     const std::string again = Canonical();
     if (again != before) return fail("before:\n" + before + "after a second save:\n" + again);
@@ -544,11 +690,24 @@ class GeneratedRoundTrip : public ModelFolderTest {
     std::vector<std::function<bool(ModelSpec&, int)>> cuts = {
         [](ModelSpec& s, int) {
           if (!s.linked) return false;
-          s.linked = false;
+          s.linked = s.linked2;
+          s.link = s.link2;
+          s.linked2 = false;
+          return true;
+        },
+        [](ModelSpec& s, int) {
+          if (!s.linked2) return false;
+          s.linked2 = false;
+          return true;
+        },
+        [](ModelSpec& s, int) {
+          if (s.description.empty()) return false;
+          s.description.clear();
           return true;
         },
         [](ModelSpec& s, int k) { return CutFile(s.host, k); },
         [](ModelSpec& s, int k) { return s.linked && CutFile(s.link, k); },
+        [](ModelSpec& s, int k) { return s.linked2 && CutFile(s.link2, k); },
     };
     for (bool smaller = true; smaller;) {
       smaller = false;

@@ -13,6 +13,7 @@
 
 #include "files/buffered_file.h"
 #include "simulation_fixture.h"
+#include "tesmira/model_files.h"
 
 using example::AddFormula;
 using example::AddVariable;
@@ -129,11 +130,48 @@ TEST_F(RunFiles, AFileThatCannotBeWrittenReplacesNone) {
     EXPECT_NE(ReadAll((folder_ / name).string()), bytes) << name;
 }
 
+// A callback that stops the run half way.
+bool StopHalfWay(int32_t current, int32_t total) { return current < total / 2; }
+
+// After a run that could not write a file, the output file of the previous
+// run stays with the previous sample files: WriteTSOFile refuses and says
+// why. The next run that finishes, or is stopped, writes it again.
+TEST_F(RunFiles, NoOutputFileOfARunThatDidNotFinish) {
+  const std::string output = (folder_ / "model.tso").string();
+  PreviousFiles(false);
+  TRunRequest r = Full(false);
+  ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+  ASSERT_GT(WriteTSOFile(output.c_str()), 0);
+  const std::string kept = ReadAll(output);
+
+  PreviousFiles(false);
+  WriteAll(output, kept);
+  previous_["model.tso"] = kept;
+  tesmira::SetFileWriteFault(".SIM", ENOSPC);
+  r = Full(false);
+  r.seed = 7;
+  EXPECT_EQ(Run_simul(&r), RunFileFailure);
+  tesmira::SetFileWriteFault("", 0);
+  EXPECT_EQ(WriteTSOFile(output.c_str()), 0);
+  ExpectPreviousFiles();
+  EXPECT_TRUE(WholeMessage().ends_with("; The output file " + output +
+                                       " was not written: the last run did not finish"))
+      << WholeMessage();
+
+  int seed = 11;
+  for (auto progress : {&AlwaysContinue, &StopHalfWay}) {
+    r = Full(false);
+    r.seed = ++seed;
+    r.progress = progress;
+    ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+    ASSERT_GT(WriteTSOFile(output.c_str()), 0);
+    EXPECT_NE(ReadAll(output), kept);
+  }
+}
+
 // Stopped by the callback half way: the run's results are the samples
 // accepted before the stop, and every file of the run, the binary run's
 // ".TPS" included, replaces its previous one.
-bool StopHalfWay(int32_t current, int32_t total) { return current < total / 2; }
-
 TEST_F(RunFiles, AStoppedRunReplacesEveryFileTogether) {
   for (bool binary : {false, true}) {
     SCOPED_TRACE(binary);

@@ -1,0 +1,203 @@
+// Links whose names the model already has, relinking to a copy and
+// extracting a tree, through the window's own New, Link, Save As, Open and
+// the link manager's "...": what the user saw before a Save is what the file
+// gives back.
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "dependence_panel.h"
+#include "link_manager.h"
+#include "window_fixture.h"
+
+namespace tesmira::wb::test {
+namespace {
+
+class LinkedNames : public WindowTest {
+ protected:
+  // A supply model of its own: trees demand / price and unit_cost / yield,
+  // energy / failures, and a formula.
+  std::string WriteSupply(const std::string& name) {
+    Init_data();
+    for (const char* n : {"demand", "price", "unit_cost", "yield", "energy", "failures"})
+      AddVariable(n);
+    AddFormula("hub", "demand+price");
+    SyncNodes();
+    EXPECT_TRUE(Attach("price", "demand"));
+    EXPECT_TRUE(Attach("yield", "unit_cost"));
+    EXPECT_TRUE(Attach("energy", "unit_cost"));
+    EXPECT_TRUE(Attach("failures", "energy"));
+    Set_node_correlation_with_parent(Node("price"), 0.4f);
+    Set_node_correlation_with_parent(Node("yield"), -0.5f);
+    Set_node_correlation_with_parent(Node("energy"), 0.3f);
+    Set_node_correlation_with_parent(Node("failures"), 0.2f);
+    MarkObjectsForSave();
+    const std::string path = Path(name);
+    EXPECT_GT(WriteTSMFile(path.c_str()), 0);
+    Init_data();
+    return path;
+  }
+
+  // Every node in a structure: "child<parent" or the root alone, with the
+  // children in their order.
+  static std::string Trees() {
+    std::string out;
+    for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+      void* q = Get_TSMObject(k, ObjDependenceNode);
+      char name[256] = {};
+      GetDepNodeName(q, name);
+      const std::string parent = ParentOf(name);
+      int32_t count = 0;
+      Process_dep_node(q, nullptr, &count, DepNodeCount);
+      if (parent.empty() && count == 0) continue;
+      out += std::string(name) + (parent.empty() ? "" : "<" + parent) + " ";
+    }
+    return out;
+  }
+
+  // New, the own variables, Link of the supply model.
+  void NewWithOwnAndLink(TFrmTesmiraMain& w, const std::vector<std::string>& own,
+                         const std::string& supply) {
+    w.NewModelOfType(TModelKind::Formula);
+    for (const std::string& n : own) AddVariable(n);
+    SyncNodes();
+    w.UpdateView(ViewVariables | ViewDependence);
+    f.prompt.shown.clear();
+    f.chooser.openAnswers = {{supply}};
+    w.LinkOrMergeClick(true);
+  }
+  void SaveAsAndOpen(TFrmTesmiraMain& w, const std::string& model) {
+    f.chooser.saveAnswers = {model};
+    f.prompt.answers = {TAnswer::Yes};  // overwrite
+    w.SaveAsClick();
+    ASSERT_FALSE(w.Workbench().Modified);
+    f.prompt.shown.clear();
+    f.chooser.openAnswers = {{model}};
+    w.OpenClick();
+    ASSERT_EQ(w.Workbench().CurrentFileName, model);
+  }
+};
+
+// The model's own unit_cost (and, the other way round, its own yield)
+// stays its own after Save As and Open, and a second Save and Open: the
+// linked tree keeps the nodes it showed when it was linked.
+TEST_F(LinkedNames, AModelsOwnNamesGetNoCorrelationsFromALink) {
+  auto& w = Open();
+  w.show();
+  const std::string supply = WriteSupply("supply.tsm");
+  const struct {
+    std::vector<std::string> own;
+    std::string linked;  // the trees after the link
+  } cases[] = {
+      {{"unit_cost", "V2"}, "demand price<demand energy failures<energy "},
+      {{"yield"}, "demand price<demand unit_cost energy<unit_cost failures<energy "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own.front());
+    NewWithOwnAndLink(w, c.own, supply);
+    // A model never saved has no file name to give.
+    EXPECT_EQ(f.prompt.Texts(),
+              (std::vector<std::string>{"Some of the files linked to the model contain objects "
+                                        "with duplicate names, - ignored"}));
+    const std::string linked = Trees();
+    EXPECT_EQ(linked, c.linked);
+    for (int round = 0; round < 2; ++round) {
+      SaveAsAndOpen(w, Path("model.tsm"));
+      EXPECT_EQ(Trees(), linked) << "round " << round;
+      EXPECT_EQ(ParentOf(c.own.front().c_str()), "");
+      EXPECT_EQ(f.prompt.Texts(),
+                (std::vector<std::string>{"Some of the files linked to model.tsm contain objects "
+                                          "with duplicate names, - ignored"}));
+    }
+  }
+}
+
+// "..." in the link manager pointed at a copy of the linked file in another
+// folder: every object of the copy is in the model, and the formula that
+// uses them still reads them.
+TEST_F(LinkedNames, RelinkingToACopyKeepsEveryObject) {
+  auto& w = Open();
+  w.show();
+  const std::string supply = WriteSupply("supply.tsm");
+  std::filesystem::create_directories(Path("copy"));
+  const std::string copy = Path("copy/supply.tsm");
+  std::filesystem::copy_file(supply, copy);
+  NewWithOwnAndLink(w, {"own"}, supply);
+  TFrmLink link(w, settings);
+  w.ManageLinksClick();
+  link.FillLinkList();
+  ASSERT_EQ(link.listLink->topLevelItemCount(), 1);
+  const std::string before = Trees();
+  QTest::mouseClick(link.listLink->viewport(), Qt::LeftButton, {},
+                    link.listLink->visualItemRect(link.listLink->topLevelItem(0)).center());
+  f.chooser.openAnswers = {{copy}};
+  ASSERT_TRUE(link.butBrowse->isVisible());
+  QTest::mouseClick(link.butBrowse, Qt::LeftButton);
+  ASSERT_EQ(GetLinkedFilesNumber(), 1);
+  char name[256] = {};
+  GetLinkedFile(1, 0, name);
+  EXPECT_EQ(std::string(name), copy);
+  EXPECT_EQ(ModelTest::Names(ObjRandomVariable),
+            (std::vector<std::string>{"own", "demand", "price", "unit_cost", "yield", "energy",
+                                      "failures"}));
+  EXPECT_EQ(ModelTest::Names(ObjFormula), (std::vector<std::string>{"hub"}));
+  EXPECT_EQ(Trees(), before);
+  EXPECT_TRUE(w.Workbench().Modified);
+
+  // Cancelled: the link stays as it was.
+  f.chooser.openAnswers = {{}};
+  QTest::mouseClick(link.butBrowse, Qt::LeftButton);
+  GetLinkedFile(1, 0, name);
+  EXPECT_EQ(std::string(name), copy);
+  EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 7);
+  w.ManageLinksClick();
+}
+
+// A tree node with children selected in the dependence panel: "Extract
+// Selected Dependence Tree To A File..." is enabled and writes the tree
+// below it with its variables; the model keeps its own file.
+TEST_F(LinkedNames, ExtractingTheSelectedTree) {
+  auto& w = Open();
+  w.show();
+  const std::string m = WriteSupply("supply.tsm");
+  w.OpenGivenFile(m);
+  w.ChangePanel(PanelDependence);
+  QTreeWidget* tree = w.DependencePanel()->treeDepends;
+  ASSERT_NE(tree, nullptr);
+  TDepTreeAdapter& adapter = w.DependencePanel()->Tree();
+  auto* item = static_cast<QTreeWidgetItem*>(adapter.FindItem(Node("unit_cost")));
+  ASSERT_NE(item, nullptr);
+  tree->expandAll();
+  QApplication::processEvents();
+  auto click = [&](QTreeWidgetItem* at) {
+    tree->scrollToItem(at);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(at).center());
+  };
+  click(item);
+  ASSERT_EQ(tree->currentItem(), item);
+  w.FileMenuClick();
+  EXPECT_EQ(w.TestWidgets().mitExtract->text(), "Extract Selected Dependence Tree To A File...");
+  ASSERT_TRUE(w.TestWidgets().mitExtract->isEnabled());
+  // A node without children alone is no tree.
+  auto* leaf = static_cast<QTreeWidgetItem*>(adapter.FindItem(Node("yield")));
+  click(leaf);
+  w.FileMenuClick();
+  EXPECT_FALSE(w.TestWidgets().mitExtract->isEnabled());
+  click(item);
+  w.FileMenuClick();
+
+  const std::string extract = Path("tree.tsm");
+  f.chooser.saveAnswers = {extract};
+  w.TestWidgets().mitExtract->trigger();
+  EXPECT_EQ(w.Workbench().CurrentFileName, m);
+  win.reset();
+  Init_data();
+  ASSERT_GT(LoadTSMFile(extract.c_str(), TsmOpen), 0);
+  EXPECT_EQ(ModelTest::Names(ObjRandomVariable),
+            (std::vector<std::string>{"unit_cost", "yield", "energy", "failures"}));
+  EXPECT_EQ(Trees(), "unit_cost yield<unit_cost energy<unit_cost failures<energy ");
+  EXPECT_NEAR(Get_node_correlation_with_parent(Node("yield")), -0.5, 1e-6);
+}
+
+}  // namespace
+}  // namespace tesmira::wb::test
