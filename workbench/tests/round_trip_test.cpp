@@ -107,10 +107,6 @@ std::string ObjectLines(int kind) {
   return own + linked;
 }
 
-// Where Undo is compared, a tree's children are compared as a set while
-// Undo of a deleted node does not yet give it back at its place.
-bool g_childrenAsSet = false;
-
 std::string Canonical() {
   std::ostringstream o;
   o << "header type " << GetModelType() << " '" << ShortStringView(CurrentFileHeader()->description)
@@ -130,7 +126,6 @@ std::string Canonical() {
     // A tree's children are a sequence: the order the user sees.
     std::vector<std::string> children;
     for (void* c : ChildNodes(q)) children.push_back(NodeObjectName(c));
-    if (g_childrenAsSet && !IsVineOrMatrix(q)) std::sort(children.begin(), children.end());
     for (const std::string& c : children) line += c + " ";
     nodes.push_back(line + ") link " + LinkOf(k, ObjDependenceNode));
     if (!parent && IsVineOrMatrix(q)) roots.push_back(q);
@@ -877,10 +872,6 @@ class RoundTrip : public ModelTest {
   // (or none at all), and Undo after Undo must give back each model before,
   // Redo after Redo each model after.
   std::string UndoFault(const std::vector<TStep>& steps, const std::vector<TCommand>& commands) {
-    g_childrenAsSet = true;
-    struct TReset {
-      ~TReset() { g_childrenAsSet = false; }
-    } reset;
     Build(steps);
     rwb.Undo.ClearHistory();
     std::vector<std::string> states{Canonical()};
@@ -1086,10 +1077,6 @@ TEST_F(RoundTrip, SavesBetweenUndoAndRedoKeepTheHistory) {
     std::erase_if(steps, [](const TStep& s) { return s.Kind == TStepKind::Link; });
     Build(steps);
     rwb.Undo.ClearHistory();
-    g_childrenAsSet = true;
-    struct TReset {
-      ~TReset() { g_childrenAsSet = false; }
-    } reset;
     std::vector<std::string> states{Canonical()};
     std::string ran;
     for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
@@ -1121,7 +1108,6 @@ TEST_F(RoundTrip, SavesBetweenUndoAndRedoKeepTheHistory) {
         return "Redo after Save did not give back the model:\nchanged:\n" + states.back() +
                "after Redo:\n" + Canonical();
     }
-    g_childrenAsSet = false;
     const std::string shown = Canonical();
     const std::string opened = SaveAndOpen();
     if (opened != shown)
