@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../../../examples/model_builder.h"
+#include "run_preparation.h"
 #include "simulation_dialog.h"
 #include "small_dialogs.h"
 #include "tesmira/simulation.h"
@@ -483,12 +484,16 @@ TEST_F(SimulationStructuresTest, VineWithoutHigherLevelsCancelsTheRun) {
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
 }
 
-TEST_F(SimulationStructuresTest, DVineRunsAsACanonicalVineAndComesBack) {
+// A D-vine is sampled as a D-vine (Part 1.145): the run sees the user's
+// structure, whatever the copula (the conversion to a canonical vine keeps
+// the pairs of the normal copula only).
+TEST_F(SimulationStructuresTest, DVineRunsAsADVine) {
   Model({"a", "b", "c"}, {"f"});
   Structure({"a", "b", "c"}, DepDVine);
   ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 1, 0.6));
   ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
   ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 2, 0.3));
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaClayton), 1);
   TFrmSimulation& d = Dialog();
   SetCurrentDependenceStructureRoot(Node("a"), "");
   RecordDuringRun();
@@ -497,15 +502,64 @@ TEST_F(SimulationStructuresTest, DVineRunsAsACanonicalVineAndComesBack) {
   d.RunClick();
   EXPECT_EQ(d.labStat->toolTip().toStdString().rfind("Simulation FINISHED!", 0), 0u)
       << d.labStat->toolTip().toStdString();
-  EXPECT_EQ(typesDuring, std::vector<int>{DepCanonicalVine});
-  EXPECT_EQ(swapDuring, TStructureSwap::DVine);
-  // The user's D-vine, values and current structure as before.
+  EXPECT_TRUE(f.prompt.shown.empty());
+  EXPECT_EQ(typesDuring, std::vector<int>{DepDVine});
+  EXPECT_EQ(swapDuring, TStructureSwap::None);
   EXPECT_EQ(Types(), std::vector<int>{DepDVine});
   EXPECT_EQ(wb.StructureSwapState, TStructureSwap::None);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
   EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 1), 0.6, 1e-6);
   EXPECT_NEAR(Vine_GetCorrValue(Node("b"), 1), 0.4, 1e-6);
   EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 2), 0.3, 1e-6);
+}
+
+// With the old diagonal band mode on (step 5) the D-vine runs as a canonical
+// vine and comes back; with another copula than the normal one the user is
+// told first which pairs that conversion does not keep, and may cancel.
+TEST_F(SimulationStructuresTest, DVineInTheOldBandModeRunsAsACanonicalVineAfterAWarning) {
+  Model({"a", "b", "c"}, {"f"});
+  Structure({"a", "b", "c"}, DepDVine);
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 1, 0.6));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 2, 0.3));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TFrmSimulation& d = Dialog();
+  (void)d;
+  struct : IRunPreparationWindow {
+  } window;
+  SetOldDiagonalBandMode(true);
+  // The normal copula: exact, no warning.
+  TRunStructures run;
+  SetCurrentDependenceStructureRoot(Node("a"), "");
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaNormal), 1);
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  ASSERT_TRUE(PrepareRunStructures(wb, window, nullptr, run));
+  EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(Types(), std::vector<int>{DepCanonicalVine});
+  EXPECT_EQ(wb.StructureSwapState, TStructureSwap::DVine);
+  RestoreRunStructures(wb, nullptr, -1, run);
+  EXPECT_EQ(Types(), std::vector<int>{DepDVine});
+  // Clayton: the pairs but the first are named; No cancels.
+  SetCurrentDependenceStructureRoot(Node("a"), "");
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaClayton), 1);
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  f.prompt.answers = {TAnswer::No};
+  EXPECT_FALSE(PrepareRunStructures(wb, window, nullptr, run));
+  ASSERT_EQ(f.prompt.shown.size(), 1u);
+  const std::string box = f.prompt.shown[0].text;
+  EXPECT_NE(box.find("b–c; a–c | b"), std::string::npos) << box;
+  EXPECT_EQ(box.find("a–b"), std::string::npos) << box;
+  EXPECT_NE(box.find("Clayton"), std::string::npos) << box;
+  EXPECT_EQ(Types(), std::vector<int>{DepDVine});
+  f.prompt.answers = {TAnswer::Yes};
+  ASSERT_TRUE(PrepareRunStructures(wb, window, nullptr, run));
+  EXPECT_EQ(Types(), std::vector<int>{DepCanonicalVine});
+  RestoreRunStructures(wb, nullptr, -1, run);
+  EXPECT_EQ(Types(), std::vector<int>{DepDVine});
+  SetCurrentDependenceStructureRoot(Node("a"), "");
+  EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 2), 0.3, 1e-6);
+  EXPECT_NEAR(Vine_GetCorrValue(Node("b"), 1), 0.4, 1e-6);
+  SetOldDiagonalBandMode(false);
 }
 
 TEST_F(SimulationStructuresTest, CanonicalVineRunsAsItIs) {
