@@ -70,6 +70,7 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
                           TRunStructures& out) {
   TDependenceTypeSet& types = out.Types;
   out.Converted = false;
+  out.Copulas.clear();
   out.StateBefore = static_cast<int>(wb.StructureSwapState);
   types = TDependenceTypeSet{};
   GetModelDependenceTypes(&types);
@@ -136,7 +137,9 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
       wb.Ui().UpdateView(ViewDependence);
       return false;
     };
+    window.ShowStatus("Checking the correlation matrices for their copulas...");
     const int32_t verified = CMatrix_VerifyForCopula(false, false);
+    window.ShowStatus("");
     if (verified == 0) {
       char message[256] = {};
       Vine_RetrieveErrorMessage(message);
@@ -167,6 +170,10 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
         return cancel();
       }
       normalInstead = true;
+      out.Copulas.clear();
+      for (void* node : NodeTable())
+        if (GetDependenceType(node) == DepCorrelationMatrix)
+          out.Copulas.emplace_back(node, GetBivariateType(node));
     }
     // After a vine transformation the saved copy holds the user's D-vines;
     // the matrices' conversion keeps it, so that both come back.
@@ -202,6 +209,7 @@ void RestoreRunStructures(TWorkbench& wb, void* root, int rootType, const TRunSt
     MatchAndSwapDepStructures(rootType >= 0 ? rootType : DepCorrelationMatrix);
   if (wb.StructureSwapState == TStructureSwap::DVine) MatchAndSwapDepStructures(DepDVine);
   wb.StructureSwapState = TStructureSwap::None;
+  for (const auto& [node, copula] : run.Copulas) SetBivariateType(node, copula);
 }
 
 }  // namespace tesmira::wb

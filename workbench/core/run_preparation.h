@@ -14,6 +14,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
@@ -45,6 +47,9 @@ struct TRunStructures {
   // turned into a vine, say) is not the run's to swap back.
   bool Converted = false;
   int StateBefore = 0;
+  // The copulas of the matrices' nodes when a matrix runs with the normal
+  // copula instead of its own: given back after the run.
+  std::vector<std::pair<void*, int>> Copulas;
 };
 
 bool HasDependenceType(const TDependenceTypeSet& set, int type);

@@ -173,6 +173,7 @@ class TFrmSimulation::TPreparationWindow : public IRunPreparationWindow {
   bool StopRequested() override { return d_.StopRequested; }
   void ShowStatus(const std::string& text) override {
     d_.ShowRunStatus(text, TStatusColour::Normal);
+    d_.labStat->repaint();  // a long check follows before the next event
   }
   TVineProgressCallback ProgressCallback() override {
     return &TFrmSimulation::VineTransformProgress;

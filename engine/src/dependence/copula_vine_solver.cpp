@@ -1,7 +1,10 @@
 #include "dependence/copula_vine_solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "dependence/copulas.h"
 #include "tesmira/records.h"
@@ -24,6 +27,13 @@ std::vector<double> KroneckerSteps(int d) {
 double Coordinate(int i, double step) {
   const double x = std::fmod(0.5 + static_cast<double>(i) * step, 1.0);
   return x > 0.0 && x < 1.0 ? x : 0.5 / kSolverPoints;
+}
+
+constexpr int kChunks = 16;
+
+int Threads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(n, 1u, 8u));
 }
 
 struct TCacheEntry {
@@ -93,16 +103,42 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank) {
     }
     for (int k = a + 1; k < n; ++k) {
       const double target = rank[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)];
-      auto spearman = [&](double r) {
-        const double pk = CopulaParameter(copula, r);
+      // The sum over the points in kChunks fixed chunks, added in their
+      // order: the same result whatever the number of threads.
+      auto chunkSum = [&](double pk, int c) {
         double sum = 0.0;
-        for (int i = 0; i < N; ++i) {
+        for (int i = c * (N / kChunks); i < (c + 1) * (N / kChunks); ++i) {
           const double* wi = &w[static_cast<std::size_t>(i) * width];
           double t = ConditionalInverse(copula, pk, wi[a], wk[static_cast<std::size_t>(i)]);
           for (int level = a; level >= 1; --level)
             t = ConditionalInverse(copula, param[k][level], wi[level - 1], t);
           sum += ua[static_cast<std::size_t>(i)] * t;
         }
+        return sum;
+      };
+      auto spearman = [&](double r) {
+        const double pk = CopulaParameter(copula, r);
+        double sums[kChunks] = {};
+        const int threads = Threads();
+        if (threads <= 1) {
+          for (int c = 0; c < kChunks; ++c) sums[c] = chunkSum(pk, c);
+        } else {
+          std::vector<std::thread> pool;
+          bool started = true;
+          try {
+            for (int t = 0; t < threads; ++t)
+              pool.emplace_back([&, t] {
+                for (int c = t; c < kChunks; c += threads) sums[c] = chunkSum(pk, c);
+              });
+          } catch (const std::system_error&) {
+            started = false;  // no thread to be had: the chunks one after another
+          }
+          for (std::thread& th : pool) th.join();
+          if (!started)
+            for (int c = 0; c < kChunks; ++c) sums[c] = chunkSum(pk, c);
+        }
+        double sum = 0.0;
+        for (double x : sums) sum += x;
         return 12.0 * sum / N - 3.0;
       };
       double lo = -kSolverLimit, hi = kSolverLimit;

@@ -621,6 +621,62 @@ TEST_F(SimulationStructuresTest, MatrixIsVerifiedConvertedForTheRunAndRestored) 
   EXPECT_EQ(engine.seeds.size(), 2u);
 }
 
+// A matrix whose cells its copula cannot reach is named before the run with
+// the cells and the copula, and the normal copula, which reaches them, is
+// offered: No cancels, Yes runs it with the normal copula; the user's copula
+// stays in the model.
+TEST_F(SimulationStructuresTest, MatrixItsCopulaCannotReachIsNamedAndTheNormalCopulaOffered) {
+  Model({"x", "y", "z"}, {"f"});
+  Structure({"x", "y", "z"}, DepCorrelationMatrix);
+  ASSERT_TRUE(CMatrix_Initialize());
+  ASSERT_TRUE(CMatrix_SetCell(Node("x"), Node("y"), 0.9));
+  ASSERT_TRUE(CMatrix_SetCell(Node("x"), Node("z"), 0.9));
+  ASSERT_TRUE(CMatrix_SetCell(Node("y"), Node("z"), 0.65));
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaClayton), 1);
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TFrmSimulation& d = Dialog();
+  int copulaDuring = -1;
+  engine.during = [&](TRunRequest&) { copulaDuring = GetBivariateType(Node("x")); };
+  engine.real = true;
+  f.prompt.answers = {TAnswer::No};
+  d.RunClick();
+  EXPECT_TRUE(engine.seeds.empty());
+  ASSERT_EQ(f.prompt.shown.size(), 1u);
+  const std::string box = f.prompt.shown[0].text;
+  EXPECT_NE(box.find("(y, z)"), std::string::npos) << box;
+  EXPECT_NE(box.find("Clayton - Lower Negative Clayton copula"), std::string::npos) << box;
+  EXPECT_NE(box.find("normal copula"), std::string::npos) << box;
+  EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
+  f.prompt.answers = {TAnswer::Yes};
+  d.RunClick();
+  EXPECT_EQ(copulaDuring, CopulaNormal);
+  EXPECT_EQ(d.labStat->toolTip().toStdString().rfind("Simulation FINISHED!", 0), 0u)
+      << d.labStat->toolTip().toStdString();
+  EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
+  EXPECT_EQ(GetBivariateType(Node("x")), CopulaClayton);
+  SetCurrentDependenceStructureRoot(Node("x"), "");
+  EXPECT_NEAR(CMatrix_GetCell(Node("y"), Node("z")), 0.65, 1e-6);
+}
+
+// A D-vine pair without a value (as a deleted middle member leaves) is
+// sampled as independent, and the status line says which.
+TEST_F(SimulationStructuresTest, PairsWithoutAValueAreNamedInTheStatusLine) {
+  Model({"a", "b", "c"}, {"f"});
+  Structure({"a", "b", "c"}, DepDVine);
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 1, 0.6));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 2, CorrNotSet));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TFrmSimulation& d = Dialog();
+  engine.real = true;
+  Leave(d.edRuns, "2");
+  d.RunClick();
+  const std::string status = d.labStat->toolTip().toStdString();
+  EXPECT_EQ(status.rfind("Warning: ", 0), 0u) << status;
+  EXPECT_NE(status.find("No value set, sampled as independent: a–c | b"), std::string::npos)
+      << status;
+}
+
 TEST_F(SimulationStructuresTest, DVineAndMatrixTogetherBothComeBack) {
   Model({"a", "b", "c", "x", "y", "z"}, {"f"});
   Structure({"a", "b", "c"}, DepDVine);
