@@ -557,7 +557,9 @@ class DependenceSampling : public test::DependenceTest {
       kept.push_back(t);
     }
     targets = kept;
-    if ((kind == KindDVine || kind == KindCanonical) && !lossyConversion_) ExpectNewPairsNotSet();
+    // (After a conversion the targets are the former structure's pairs:
+    // the vine's own pairs are not all among them.)
+    if ((kind == KindDVine || kind == KindCanonical) && !converted_) ExpectNewPairsNotSet();
   }
 
   // A new variable joins: a tree's item, the end of a D-vine's chain or of
@@ -692,6 +694,7 @@ class DependenceSampling : public test::DependenceTest {
   bool mayReopen_ = false;
   bool lossyConversion_ = false;
   bool converted_ = false;
+  int firstKind_ = 0;
   std::string runMessage_;
 
   // A value 0 is independence for every copula but the elliptical one, whose
@@ -847,7 +850,8 @@ class DependenceSampling : public test::DependenceTest {
 
   std::string Describe() {
     std::ostringstream s;
-    s << "seed " << seedNow << ", kind " << kind << ", copula " << copula << ", members";
+    s << "seed " << seedNow << " (again alone: TESMIRA_DEP_SEED=" << seedNow - firstKind_ * 100003
+      << " TESMIRA_DEP_STRUCTURES=1), kind " << kind << ", copula " << copula << ", members";
     for (const std::string& m : members) s << " " << m;
     s << "\n" << story << "targets:";
     for (const TTarget& t : targets) {
@@ -910,7 +914,6 @@ class DependenceSampling : public test::DependenceTest {
         if (std::fabs(x - CorrNotSet) < 1e-9 || std::fabs(x - CorrUnavailable) < 1e-9) continue;
         SetTarget(VinePair(kind, members, p, level), x);
       }
-    lossyConversion_ = false;
   }
 
   // One structure of this kind from seed, with the copula of index which of
@@ -918,6 +921,7 @@ class DependenceSampling : public test::DependenceTest {
   // change run.
   void Structure(int which, int seed, int copulaIndex) {
     seedNow = seed;
+    firstKind_ = which;
     rng.seed(static_cast<unsigned>(seed));
     kind = which;
     story.clear();
@@ -986,7 +990,8 @@ class DependenceSampling : public test::DependenceTest {
       }
       const int seed = first + k * 7919 + which * 100003;
       SCOPED_TRACE("seed " + std::to_string(seed));
-      Structure(which, seed, k + first);
+      // The copula goes round with the seed (so a seed alone repeats a case).
+      Structure(which, seed, seed / 7919);
     }
   }
 };
