@@ -638,7 +638,7 @@ class DependenceSampling : public test::DependenceTest {
     // a reopening expect the view the user had.)
     if (mayReopen_ && Chance(0.4)) {
       SaveAndReopen();
-      if (HasFatalFailure()) return {};
+      if (Fatal()) return {};
     }
     void* root = SetCurrentDependenceStructureRoot(nullptr, nullptr);
     const int rootType = root ? GetDependenceType(root) : -1;
@@ -871,6 +871,17 @@ class DependenceSampling : public test::DependenceTest {
   }
 
   int seedNow = 0;
+  int partsBefore_ = 0;  // the test's result parts before this structure
+
+  // A fatal failure of this structure (HasFatalFailure would keep saying
+  // so for every later structure of the test).
+  bool Fatal() const {
+    const ::testing::TestResult* r =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = partsBefore_; i < r->total_part_count(); ++i)
+      if (r->GetTestPartResult(i).fatally_failed()) return true;
+    return false;
+  }
 
   // The copulas a structure of this kind takes (the minimum-information
   // copula is a tree's only).
@@ -921,6 +932,8 @@ class DependenceSampling : public test::DependenceTest {
   // change run.
   void Structure(int which, int seed, int copulaIndex) {
     seedNow = seed;
+    partsBefore_ =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
     firstKind_ = which;
     rng.seed(static_cast<unsigned>(seed));
     kind = which;
@@ -934,7 +947,7 @@ class DependenceSampling : public test::DependenceTest {
     if (which == KindTree) BuildTree(n);
     if (which == KindDVine || which == KindCanonical) BuildVine(n, which);
     if (which == KindMatrix) BuildMatrix(n);
-    if (HasFatalFailure()) {
+    if (Fatal()) {
       ADD_FAILURE() << Describe();
       return;
     }
@@ -960,7 +973,7 @@ class DependenceSampling : public test::DependenceTest {
       } else {
         ChangeCopula();
       }
-      if (HasFatalFailure()) {
+      if (Fatal()) {
         ADD_FAILURE() << Describe();
         return;
       }
@@ -970,7 +983,7 @@ class DependenceSampling : public test::DependenceTest {
       mayReopen_ = c + 1 == changes;
       Check(seed + 1000 * (c + 1));
       mayReopen_ = false;
-      if (HasFatalFailure()) {
+      if (Fatal()) {
         ADD_FAILURE() << Describe();
         return;
       }
