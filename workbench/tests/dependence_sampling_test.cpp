@@ -16,6 +16,12 @@
 // h-functions (the simplifying assumption of a vine makes that the pair's
 // copula). Independence is read only from a value 0 of a copula whose 0 is
 // independence: the elliptical copula at 0 is uncorrelated, not independent.
+// Left out, each reported with issue 62: the elliptical copula's
+// conditionals beyond two conditioning members (its h-function's infinite
+// slope at the band's edges makes the law drift on the written samples),
+// and members added or deleted after a conversion of another copula than
+// the normal one (such a converted vine does not take a member at its end,
+// and a delete with its undo loses its values).
 //
 // Tolerance of a rank correlation r from n samples: 5 standard errors,
 // (1 - r^2 / 2) / sqrt(n - 3 - |given|), n = 20 000. A failure prints its
