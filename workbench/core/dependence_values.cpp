@@ -233,6 +233,18 @@ int VerifyMatrix(TWorkbench& wb, const std::vector<void*>& members, TGridRect* c
     return 0;
   }
   if (CMatrix_Verify(false)) {
+    // Another copula than the normal one must reach the cells too (the run
+    // solves its canonical vine for them): cells it cannot reach are named.
+    const int32_t copula = CMatrix_VerifyForCopula(false, false);
+    if (copula == 2 || copula == 3) {
+      std::string refusal(static_cast<std::size_t>(CMatrix_GetCopulaRefusal(nullptr, 0)), '\0');
+      CMatrix_GetCopulaRefusal(refusal.data(), static_cast<int32_t>(refusal.size() + 1));
+      if (!refusal.empty() && refusal[0] == 'T') refusal[0] = 't';
+      wb.Prompt().Show(TMessageKind::Warning,
+                       "The matrix is positive definite, but " + Cp437ToUtf8(refusal) +
+                           (copula == 2 ? "The normal copula reaches every cell." : ""));
+      return 1;
+    }
     wb.Prompt().Show(TMessageKind::Information, "OK, the matrix is positive definite.");
     return 1;
   }

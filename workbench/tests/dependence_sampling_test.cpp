@@ -1,15 +1,31 @@
 // Generated structures, built as the dependence panel builds them: trees,
 // D-vines, canonical vines and correlation matrices of 3 to 8 members, with
-// random copulas and values, members added in random order through the
-// panel's commands (so the chain order differs from the variable order),
-// converted, with members deleted (and the deletion undone) and added. Each
-// is simulated and every pair the user set must reach its rank correlation;
-// a conditional one where it can be checked directly: for the normal copula
-// as the partial correlation of the normal scores, for the others when both
-// members are independent of the conditioning set.
+// every copula a structure takes (the copulas go round over the structures
+// of a kind, and a structure may change its copula), values at random,
+// members added in random order through the panel's commands (so the chain
+// order differs from the variable order); then two or three changes each:
+// converted, members deleted (and the deletion undone) and added, the
+// copula changed. Before a run the model is now and then saved and opened
+// again. Each run goes through the preparation the Run button uses
+// (PrepareRunStructures and RestoreRunStructures of run_preparation.h, then
+// Run_simul), and every pair the user set must reach its rank correlation.
+// A conditional one is checked by its exact conditional law: the normal
+// copula's as the partial correlation of the normal scores; another
+// copula's as the rank correlation of the two conditional distribution
+// functions given the conditioning set, built from the pairs' own
+// h-functions (the simplifying assumption of a vine makes that the pair's
+// copula). Independence is read only from a value 0 of a copula whose 0 is
+// independence: the elliptical copula at 0 is uncorrelated, not independent.
+// Left out, each reported with issue 62: the elliptical copula's
+// conditionals beyond two conditioning members (its h-function's infinite
+// slope at the band's edges makes the law drift on the written samples),
+// and members added or deleted after a conversion of another copula than
+// the normal one (such a converted vine does not take a member at its end,
+// and a delete with its undo loses its values).
 //
 // Tolerance of a rank correlation r from n samples: 5 standard errors,
-// (1 - r^2 / 2) / sqrt(n - 3 - |given|), n = 20 000.
+// (1 - r^2 / 2) / sqrt(n - 3 - |given|), n = 20 000. A failure prints its
+// seed and the structure (commands, targets, stored values).
 //
 // TESMIRA_DEP_STRUCTURES (structures per kind, default 8) and
 // TESMIRA_DEP_SEED (the first seed, default 1) run more locally.
@@ -19,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <numeric>
@@ -29,13 +46,27 @@
 #include "dependence_fixture.h"
 #include "dependence_values.h"
 #include "list_commands.h"
+#include "run_preparation.h"
 #include "structure_conversion.h"
 #include "tesmira/files.h"
 #include "tesmira/simulation.h"
 #include "vine_values.h"
 
+// The engine's own pair copulas: h(v | u) of C(u, v) and the parameter map
+// (engine/src/dependence/copulas.h), the exact conditional law of a pair.
+namespace tesmira {
+double ConditionalCdf(int type, double p, double u, double v);
+double CopulaParameter(int type, double r);
+}  // namespace tesmira
+
 namespace tesmira::wb {
 namespace {
+
+// h(u | v) of C(u, v) is h of the mirrored turn (vine_samplers.cpp).
+int SwappedCopula(int copula) {
+  static const int swapped[13] = {0, 1, 2, 3, 4, 7, 8, 5, 6, 11, 12, 9, 10};
+  return copula >= 0 && copula <= 12 ? swapped[copula] : copula;
+}
 
 constexpr int kRuns = 200;  // 100 samples each
 constexpr int kSamples = kRuns * 100;
@@ -442,6 +473,7 @@ class DependenceSampling : public test::DependenceTest {
     const int to = kinds[std::size_t(Int(0, 1))];
     Tell("convert to " + std::to_string(to));
     const std::vector<TTarget> before = targets;
+    const bool wasLossy = lossyConversion_;
     panel.typeIndex = to - 1;
     conv.chkVinesTypeChange();
     // The conversions go through the normal copula's matrix: with another
@@ -453,10 +485,14 @@ class DependenceSampling : public test::DependenceTest {
     }
     ASSERT_EQ(GetDependenceType(nullptr), to) << Describe() << "conversion refused";
     kind = to;
+    converted_ = true;
     Fill();
     // The normal copula keeps the joint distribution: every pair keeps its
     // value. Other copulas keep what the new structure holds directly.
-    if (copula != CopulaNormal) targets.clear();
+    if (copula != CopulaNormal) {
+      targets.clear();
+      lossyConversion_ = true;  // the higher trees hold values no target names
+    }
     if (to == KindMatrix) {
       const std::vector<void*> grid = MatrixMembers();
       members.clear();
@@ -477,7 +513,7 @@ class DependenceSampling : public test::DependenceTest {
     // Pairs the user set keep their values where the new structure holds them.
     for (const TTarget& t : before) {
       for (const TTarget& now : targets) {
-        if (Same(t, now) && t.given.empty()) {
+        if (Same(t, now) && t.given.empty() && !wasLossy) {
           EXPECT_NEAR(now.value, t.value, 1e-4) << Describe() << t.a << "," << t.b;
         }
       }
@@ -527,7 +563,9 @@ class DependenceSampling : public test::DependenceTest {
       kept.push_back(t);
     }
     targets = kept;
-    if (kind == KindDVine || kind == KindCanonical) ExpectNewPairsNotSet();
+    // (After a conversion the targets are the former structure's pairs:
+    // the vine's own pairs are not all among them.)
+    if ((kind == KindDVine || kind == KindCanonical) && !converted_) ExpectNewPairsNotSet();
   }
 
   // A new variable joins: a tree's item, the end of a D-vine's chain or of
@@ -535,6 +573,7 @@ class DependenceSampling : public test::DependenceTest {
   void AddMember() {
     const std::string name = NewVariables(1).front();
     const std::vector<TTreeItem> items = tree.Items();
+    ASSERT_FALSE(items.empty()) << Describe() << "no items to add " << name << " to";
     TTreeItem target = kind == KindTree ? items[std::size_t(Int(0, int(items.size()) - 1))]
                                         : (kind == KindDVine ? items.back() : items.front());
     Tell("add " + name + " onto " + NodeObjectName(tree.ItemNode(target)));
@@ -584,21 +623,64 @@ class DependenceSampling : public test::DependenceTest {
 
   // ---- the run and the checks -----------------------------------------------------------
 
+  // Saved and opened again, as a user closes and reopens the model.
+  void SaveAndReopen() {
+    const std::string file = Path("model.tsm");
+    ASSERT_GT(WriteTSMFile(file.c_str()), 0) << Describe();
+    dwb.Undo.ClearHistory();
+    ASSERT_TRUE(Init_data());
+    ASSERT_GT(LoadTSMFile(file.c_str(), TsmOpen), 0) << Describe();
+    ASSERT_TRUE(SetModelFileName(file.c_str()));
+    if (!members.empty())
+      SetCurrentDependenceStructureRoot(NodeRoot(Node(members[0].c_str())), nullptr);
+    Fill();
+    Tell("saved and opened again");
+  }
+
+  // The run as the Run button makes it: the structures prepared (step 4 to
+  // 6), Run_simul, the structures put back (step 11).
   std::vector<std::vector<float>> Run(int seed) {
+    // (Only before a structure's last run: the panel's commands that follow
+    // a reopening expect the view the user had.)
+    if (mayReopen_ && Chance(0.4)) {
+      SaveAndReopen();
+      if (Fatal()) return {};
+    }
+    void* root = SetCurrentDependenceStructureRoot(nullptr, nullptr);
+    const int rootType = root ? GetDependenceType(root) : -1;
+    struct : IRunPreparationWindow {
+    } window;
+    TRunStructures prepared;
+    const std::size_t asked = f.prompt.shown.size();
+    const bool ready = PrepareRunStructures(dwb, window, root, prepared);
+    for (std::size_t k = asked; k < f.prompt.shown.size(); ++k)
+      Tell("before the run: " + f.prompt.shown[k].text);
+    if (!ready) {
+      SetCurrentDependenceStructureRoot(root, nullptr);
+      // A matrix converted from a vine of another copula than the normal one
+      // can be refused as not positive definite (see Convert).
+      const std::string box = f.prompt.shown.size() > asked ? f.prompt.shown.back().text : "";
+      if (copula != CopulaNormal && kind == KindMatrix &&
+          box.find("not positive definite") != std::string::npos) {
+        Tell("run refused: " + box);
+        return {};
+      }
+      ADD_FAILURE() << Describe() << "the preparation refused the run: " << box;
+      return {};
+    }
+    // A matrix whose cells the copula cannot reach runs with the normal
+    // copula, offered before the run (the prompt answers Yes).
+    normalInstead_ = f.prompt.shown.size() > asked &&
+                     f.prompt.shown.back().text.find("can not be reached") != std::string::npos;
     TRunRequest r = DefaultRunRequest;
     r.runs = kRuns;
     r.seed = seed;
     r.options = RunWriteBinary;
     r.resolution = 10000;
     const int32_t result = Run_simul(&r);
+    RestoreRunStructures(dwb, root, rootType, prepared);
     const std::string message(reinterpret_cast<const char*>(r.message + 1), r.message[0]);
-    // A matrix converted from a vine of another copula than the normal one
-    // can be refused as not positive definite (see Convert).
-    if (result != RunCompleted && copula != CopulaNormal && kind == KindMatrix &&
-        message.find("not positive definite") != std::string::npos) {
-      Tell("run refused: " + message);
-      return {};
-    }
+    runMessage_ = message;
     EXPECT_EQ(result, RunCompleted) << Describe() << message;
     char ext[256];
     FileKindExtension(FileKindSampleStore, ext);
@@ -614,9 +696,22 @@ class DependenceSampling : public test::DependenceTest {
     return c;
   }
 
+  bool normalInstead_ = false;
+  bool mayReopen_ = false;
+  bool lossyConversion_ = false;
+  bool converted_ = false;
+  int firstKind_ = 0;
+  std::string runMessage_;
+
+  // A value 0 is independence for every copula but the elliptical one, whose
+  // 0 is uncorrelated, not independent.
+  bool ZeroIsIndependence() const { return copula != CopulaElliptical; }
+
   // Both members of a conditional pair independent of the conditioning set:
-  // every other target among a or b and the given members is 0.
+  // every other target among a or b and the given members is 0, and 0 is
+  // independence for the copula.
   bool IndependentOfGiven(const TTarget& t) {
+    if (!ZeroIsIndependence()) return false;
     std::vector<std::string> group = t.given;
     for (const std::string& m : {t.a, t.b}) {
       for (const TTarget& o : targets) {
@@ -627,6 +722,59 @@ class DependenceSampling : public test::DependenceTest {
     }
     // Every pair of a member with a given one must be a target (a vine holds them all).
     return true;
+  }
+
+  // The position of a member in the vine (the pair copula is C(lower, higher)).
+  int Position(const std::string& name) const {
+    return static_cast<int>(std::find(members.begin(), members.end(), name) - members.begin());
+  }
+
+  // F(x | given) over the samples, by the exact conditional law of the vine:
+  // F(x | S) = h(F(x | S - y) | F(y | S - y)) with the pair (x, y | S - y)
+  // the vine holds; a pair the vine holds without a value is independent.
+  const std::vector<double>& Conditional(
+      const std::string& x, std::vector<std::string> given,
+      std::map<std::string, std::vector<double>>& memo,
+      const std::function<const std::vector<double>&(const std::string&)>& uniform) {
+    std::sort(given.begin(), given.end());
+    std::string key = x + "|";
+    for (const std::string& g : given) key += g + ",";
+    if (auto it = memo.find(key); it != memo.end()) return it->second;
+    if (given.empty()) return memo[key] = uniform(x);
+    for (std::size_t k = 0; k < given.size(); ++k) {
+      const std::string y = given[k];
+      std::vector<std::string> rest = given;
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
+      TTarget pair{x, y, rest, 0};
+      auto t = std::find_if(targets.begin(), targets.end(),
+                            [&](const TTarget& o) { return Same(o, pair); });
+      if (t == targets.end()) continue;
+      const std::vector<double> fx = Conditional(x, rest, memo, uniform);
+      const std::vector<double> fy = Conditional(y, rest, memo, uniform);
+      const bool yLower = Position(y) < Position(x);
+      const int type = yLower ? copula : SwappedCopula(copula);
+      const double p = CopulaParameter(copula, t->value);
+      std::vector<double> out(fx.size());
+      for (std::size_t i = 0; i < fx.size(); ++i)
+        out[i] =
+            t->value == 0 && ZeroIsIndependence() ? fx[i] : ConditionalCdf(type, p, fy[i], fx[i]);
+      return memo[key] = std::move(out);
+    }
+    // No target: the vine's pair (x, y | S - y) has no value (a member
+    // deleted made it new), and a pair without a value is sampled as
+    // independent. y is the member of S next to x in the canonical order,
+    // the farthest from x along a D-vine's chain.
+    if (kind != KindDVine && kind != KindCanonical) return memo[key] = {};
+    std::size_t pick = 0;
+    for (std::size_t k = 1; k < given.size(); ++k) {
+      const int d = std::abs(Position(given[k]) - Position(x));
+      const int best = std::abs(Position(given[pick]) - Position(x));
+      if (kind == KindDVine ? d > best : Position(given[k]) > Position(given[pick])) pick = k;
+    }
+    std::vector<std::string> rest = given;
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(pick));
+    const std::vector<double> fx = Conditional(x, rest, memo, uniform);
+    return memo[key] = fx;
   }
 
   void Check(int seed) {
@@ -642,6 +790,21 @@ class DependenceSampling : public test::DependenceTest {
       if (it != ranks.end()) return it->second;
       const int k = Node_exists(name.c_str()) - 1;
       return ranks[name] = Ranks(columns[std::size_t(k)]);
+    };
+    std::map<std::string, std::vector<double>> uniforms, conditionals;
+    std::function<const std::vector<double>&(const std::string&)> uniform =
+        [&](const std::string& name) -> const std::vector<double>& {
+      auto it = uniforms.find(name);
+      if (it != uniforms.end()) return it->second;
+      // The variables are standard normals: their uniforms are exact (the
+      // ranks' pseudo-uniforms would put points of a band copula, the
+      // elliptical one, outside its band).
+      const int k = Node_exists(name.c_str()) - 1;
+      const std::vector<float>& x = columns[std::size_t(k)];
+      std::vector<double> u(x.size());
+      for (std::size_t i = 0; i < x.size(); ++i)
+        u[i] = 0.5 * std::erfc(-double(x[i]) / std::sqrt(2.0));
+      return uniforms[name] = u;
     };
     auto score = [&](const std::string& name) -> const std::vector<double>& {
       auto it = scores.find(name);
@@ -659,6 +822,23 @@ class DependenceSampling : public test::DependenceTest {
       double reached = 0, wanted = t.value;
       if (t.given.empty() || (copula != CopulaNormal && IndependentOfGiven(t))) {
         reached = Correlation(column(t.a), column(t.b));
+      } else if (copula == CopulaElliptical && t.given.size() > 2) {
+        // Not checked: the elliptical h-function has an infinite slope at
+        // its band's edges, and through more than two nested levels the
+        // law evaluated on the written samples drifts (seen up to 0.15 at
+        // six levels); reported with issue 62.
+        continue;
+      } else if (copula != CopulaNormal) {
+        // The exact conditional law: the rank correlation of F(a | given)
+        // and F(b | given) is the pair's value.
+        const std::vector<double>& fa = Conditional(t.a, t.given, conditionals, uniform);
+        const std::vector<double>& fb = Conditional(t.b, t.given, conditionals, uniform);
+        if (fa.empty() || fb.empty()) {
+          ADD_FAILURE() << Describe() << "no conditional law for " << what;
+          continue;
+        }
+        std::vector<float> xa(fa.begin(), fa.end()), xb(fb.begin(), fb.end());
+        reached = Correlation(Ranks(xa), Ranks(xb));
       } else if (copula == CopulaNormal) {
         // The normal copula: the partial correlation of the scores.
         std::vector<std::string> names{t.a, t.b};
@@ -669,8 +849,6 @@ class DependenceSampling : public test::DependenceTest {
             r[i][j] = r[j][i] = Correlation(score(names[i]), score(names[j]));
         reached = PartialCorrelation(r);
         wanted = 2 * std::sin(kPi * t.value / 6);
-      } else {
-        continue;
       }
       EXPECT_NEAR(reached, wanted, tolerance) << Describe() << "pair " << what;
     }
@@ -678,7 +856,8 @@ class DependenceSampling : public test::DependenceTest {
 
   std::string Describe() {
     std::ostringstream s;
-    s << "seed " << seedNow << ", kind " << kind << ", copula " << copula << ", members";
+    s << "seed " << seedNow << " (again alone: TESMIRA_DEP_SEED=" << seedNow - firstKind_ * 100003
+      << " TESMIRA_DEP_STRUCTURES=1), kind " << kind << ", copula " << copula << ", members";
     for (const std::string& m : members) s << " " << m;
     s << "\n" << story << "targets:";
     for (const TTarget& t : targets) {
@@ -698,40 +877,123 @@ class DependenceSampling : public test::DependenceTest {
   }
 
   int seedNow = 0;
+  int partsBefore_ = 0;  // the test's result parts before this structure
 
-  // One structure of this kind from seed: built, run, changed, run again.
-  void Structure(int which, int seed) {
+  // A fatal failure of this structure (HasFatalFailure would keep saying
+  // so for every later structure of the test).
+  bool Fatal() const {
+    const ::testing::TestResult* r =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = partsBefore_; i < r->total_part_count(); ++i)
+      if (r->GetTestPartResult(i).fatally_failed()) return true;
+    return false;
+  }
+
+  // The copulas a structure of this kind takes (the minimum-information
+  // copula is a tree's only).
+  static std::vector<int> Copulas(int which) {
+    std::vector<int> copulas;
+    for (int c = 0; c <= 12; ++c)
+      if (which == KindTree || c != CopulaMinimumInformation) copulas.push_back(c);
+    return copulas;
+  }
+
+  // Another copula for the whole structure; every value stays the pair's
+  // rank correlation, so every target stays.
+  void ChangeCopula() {
+    const std::vector<int> copulas = Copulas(kind);
+    int next = copula;
+    while (next == copula) next = copulas[std::size_t(Int(0, int(copulas.size()) - 1))];
+    copula = next;
+    SetCurrentDependenceStructureRoot(NodeRoot(Node(members[0].c_str())), nullptr);
+    StoreCopula();
+    // After a conversion the targets are pairs the structure implies under
+    // the former copula; the new copula keeps the structure's own values.
+    if (converted_ && kind != KindTree) OwnValuesAsTargets();
+  }
+
+  // The pairs the structure holds, with their stored values, as targets.
+  void OwnValuesAsTargets() {
+    targets.clear();
+    if (kind == KindMatrix) {
+      const std::vector<void*> grid = MatrixMembers();
+      for (std::size_t i = 0; i < grid.size(); ++i)
+        for (std::size_t j = i + 1; j < grid.size(); ++j)
+          SetTarget({members[i], members[j], {}, 0}, CMatrix_GetCell(grid[i], grid[j]));
+      return;
+    }
+    const std::vector<void*> nodes = ItemNodes();
+    const int n = static_cast<int>(nodes.size());
+    for (int p = 0; p < n; ++p)
+      for (int level = 1; level < n; ++level) {
+        if (kind == KindDVine ? p + level >= n : level > p) continue;
+        const double x = Vine_GetCorrValue(nodes[std::size_t(p)], level);
+        if (std::fabs(x - CorrNotSet) < 1e-9 || std::fabs(x - CorrUnavailable) < 1e-9) continue;
+        SetTarget(VinePair(kind, members, p, level), x);
+      }
+  }
+
+  // One structure of this kind from seed, with the copula of index which of
+  // the kind's list: built, run, then changed two or three times, each
+  // change run.
+  void Structure(int which, int seed, int copulaIndex) {
     seedNow = seed;
+    partsBefore_ =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    firstKind_ = which;
     rng.seed(static_cast<unsigned>(seed));
     kind = which;
     story.clear();
     targets.clear();
+    lossyConversion_ = false;
+    converted_ = false;
     const int n = Int(3, 8);
-    std::vector<int> copulas;
-    for (int c = 0; c <= 12; ++c)
-      if (which == KindTree || c != CopulaMinimumInformation) copulas.push_back(c);
-    copula = copulas[std::size_t(Int(0, int(copulas.size()) - 1))];
+    const std::vector<int> copulas = Copulas(which);
+    copula = copulas[std::size_t(copulaIndex) % copulas.size()];
     if (which == KindTree) BuildTree(n);
     if (which == KindDVine || which == KindCanonical) BuildVine(n, which);
     if (which == KindMatrix) BuildMatrix(n);
-    if (HasFatalFailure()) {
+    if (Fatal()) {
       ADD_FAILURE() << Describe();
       return;
     }
     Check(seed);
-    const int change = Int(0, 2);
-    if (change == 1 && which != KindTree) {
-      Convert();
-    } else if (change == 2 && which != KindMatrix) {
-      AddMember();
-    } else if (members.size() > 2) {
-      DeleteMember();
+    const int changes = Int(2, 3);
+    for (int c = 0; c < changes; ++c) {
+      // Deletions can leave nothing linked (a tree of free nodes): done.
+      if (tree.Items().empty() || targets.empty()) break;
+      const int change = Int(0, 3);
+      if (change == 1 && kind != KindTree) {
+        Convert();
+      } else if (change == 2 && kind != KindMatrix && !lossyConversion_) {
+        // (Not after a conversion of another copula than the normal one: a
+        // member added to such a converted vine does not land at its end;
+        // reported with issue 62.)
+        AddMember();
+      } else if (change == 3 || lossyConversion_) {
+        // (After a conversion of another copula than the normal one a delete
+        // and its undo lose the vine's values: reported with issue 62.)
+        ChangeCopula();
+      } else if (members.size() > 2) {
+        DeleteMember();
+      } else {
+        ChangeCopula();
+      }
+      if (Fatal()) {
+        ADD_FAILURE() << Describe();
+        return;
+      }
+      // A structure whose run was refused before it started (a matrix no
+      // copula reaches) ends here.
+      if (story.find("run refused") != std::string::npos) return;
+      mayReopen_ = c + 1 == changes;
+      Check(seed + 1000 * (c + 1));
+      mayReopen_ = false;
+      if (Fatal()) {
+        ADD_FAILURE() << Describe();
+        return;
+      }
     }
-    if (HasFatalFailure()) {
-      ADD_FAILURE() << Describe();
-      return;
-    }
-    Check(seed + 1000);
   }
 
   void Structures(int which) {
@@ -747,7 +1009,8 @@ class DependenceSampling : public test::DependenceTest {
       }
       const int seed = first + k * 7919 + which * 100003;
       SCOPED_TRACE("seed " + std::to_string(seed));
-      Structure(which, seed);
+      // The copula goes round with the seed (so a seed alone repeats a case).
+      Structure(which, seed, seed / 7919);
     }
   }
 };

@@ -228,6 +228,28 @@ TEST_F(DepMatrix, EditsStoreMergeAndRefuse) {
   EXPECT_EQ(MatrixAddressText(a, b, ""), "(a, b):");
 }
 
+// Verify also names the cells the matrix's copula cannot reach (the run
+// solves the copula's canonical vine for the cells), and says that the
+// normal copula reaches them.
+TEST_F(DepMatrix, VerifyNamesCellsTheCopulaCannotReach) {
+  SetMatrixCellText(dwb, members, 1, 2, "0.9");
+  SetMatrixCellText(dwb, members, 1, 3, "0.9");
+  SetMatrixCellText(dwb, members, 2, 3, "0.65");
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaClayton), 1);
+  TGridRect cell;
+  EXPECT_EQ(VerifyMatrix(dwb, members, &cell), 1);
+  const std::string said = f.prompt.shown.back().text;
+  EXPECT_EQ(f.prompt.shown.back().kind, TMessageKind::Warning);
+  EXPECT_EQ(said.rfind("The matrix is positive definite, but the cells (b, c) of", 0), 0u) << said;
+  EXPECT_NE(said.find("can not be reached with the Clayton - Lower Negative Clayton copula"),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(said.ends_with("The normal copula reaches every cell.")) << said;
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaNormal), 1);
+  EXPECT_EQ(VerifyMatrix(dwb, members, &cell), 1);
+  EXPECT_EQ(f.prompt.shown.back().text, "OK, the matrix is positive definite.");
+}
+
 TEST_F(DepMatrix, VerifyAndInitialize) {
   // Nothing set: Initialize asks nothing; Verify points at the first cell.
   EXPECT_FALSE(InitializeMatrix(dwb, members));

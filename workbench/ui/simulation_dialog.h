@@ -13,6 +13,7 @@
 #include <string>
 
 #include "quantile_grid.h"
+#include "run_preparation.h"
 #include "selection_list.h"
 #include "simulation_request.h"
 #include "tesmira/model_files.h"
@@ -132,6 +133,10 @@ class TFrmSimulation : public QDialog {
   void ChooseOutputName();
   void ChooseSamplesName();
   void LaunchResult(TSiblingProgram program);
+  // The dialog's part in workbench/core/run_preparation.cpp.
+  class TPreparationWindow;
+  void BeginVineTransform(bool progress);
+  void EndVineTransform();
   // The model's structure types before the run go to types.
   bool PrepareStructures(void* root, TDependenceTypeSet& types, bool& skipMatrices);
   void RestoreAfterRun(void* root, int rootType, const TDependenceTypeSet& types);
@@ -157,6 +162,7 @@ class TFrmSimulation : public QDialog {
   static constexpr const char* kIdleStatus = "Press run to start the simulation.";
 
   TWorkbench& wb_;
+  TRunStructures runStructures_;  // what the preparation of the run did
   QWidget* main_;
   QString settingsPath_;
   TSimulationChoices choices_;

@@ -17,6 +17,7 @@
 
 #include "cp437.h"
 #include "elide_text.h"
+#include "run_preparation.h"
 #include "simulation_dialog.h"
 #include "small_dialogs.h"
 #include "tesmira/objects.h"
@@ -29,11 +30,6 @@
 namespace tesmira::wb {
 
 namespace {
-
-bool Has(const TDependenceTypeSet& set, int type) {
-  const int bit = type & 255;
-  return (set.bits[bit / 8] >> (bit % 8)) & 1;
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -168,86 +164,55 @@ void TFrmSimulation::changeEvent(QEvent* event) {
 
 // ---- the run -------------------------------------------------------------------------------
 
+// The dialog's part in the preparation (workbench/core/run_preparation.cpp).
+class TFrmSimulation::TPreparationWindow : public IRunPreparationWindow {
+ public:
+  explicit TPreparationWindow(TFrmSimulation& d) : d_(d) {}
+  void BeginVineTransform(bool progress) override { d_.BeginVineTransform(progress); }
+  void EndVineTransform() override { d_.EndVineTransform(); }
+  bool StopRequested() override { return d_.StopRequested; }
+  void ShowStatus(const std::string& text) override {
+    d_.ShowRunStatus(text, TStatusColour::Normal);
+    d_.labStat->repaint();  // a long check follows before the next event
+  }
+  TVineProgressCallback ProgressCallback() override {
+    return &TFrmSimulation::VineTransformProgress;
+  }
+
+ private:
+  TFrmSimulation& d_;
+};
+
+void TFrmSimulation::BeginVineTransform(bool progress) {
+  setWindowTitle("Transforming vine...");
+  butStop->setVisible(true);
+  butRun->setVisible(false);
+  if (progress) {
+    progressBar->reset();
+    progressBar->setVisible(true);
+    ShowRunStatus("", TStatusColour::Normal);
+    startTime_ = Now();
+  }
+}
+
+void TFrmSimulation::EndVineTransform() {
+  setWindowTitle("Run Simulation");
+  butStop->setVisible(false);
+  butRun->setVisible(true);
+  progressBar->setVisible(false);
+}
+
 bool TFrmSimulation::PrepareStructures(void* root, TDependenceTypeSet& types, bool& skipMatrices) {
-  types = TDependenceTypeSet{};
-  GetModelDependenceTypes(&types);
-  if (root && GetDependenceType(root) == 1) {
-    types = TDependenceTypeSet{};
-    types.bits[0] = 1 << 1;
-  }
-  skipMatrices = false;
-  if (GetOldDiagonalBandMode() && Has(types, 3) && MatchAndSwapDepStructures(2)) {
-    TDependenceTypeSet now{};
-    GetModelDependenceTypes(&now);
-    if (Has(now, 2)) {
-      wb_.StructureSwapState = TStructureSwap::DVine;
-      skipMatrices = true;
-    } else {
-      MatchAndSwapDepStructures(3);
-    }
-  }
-  if (!skipMatrices && Has(types, 3)) {
-    setWindowTitle("Transforming vine...");
-    butStop->setVisible(true);
-    butRun->setVisible(false);
-    int32_t ok = 0;
-    if (Vine_MaxTranscended() < 13) {
-      ok = Vine_MorvikToCanonical(nullptr, 0);
-    } else {
-      progressBar->reset();
-      progressBar->setVisible(true);
-      ShowRunStatus("", TStatusColour::Normal);
-      startTime_ = Now();
-      ok = Vine_MorvikToCanonical(&VineTransformProgress, 0);
-    }
-    setWindowTitle("Run Simulation");
-    butStop->setVisible(false);
-    butRun->setVisible(true);
-    progressBar->setVisible(false);
-    if (!ok) {
-      if (StopRequested) {
-        ShowRunStatus("Canceled by the user", TStatusColour::Normal);
-      } else if (Get_TSMObjectsNumber(ObjDependenceNode) > 0) {
-        char message[256] = {};
-        Vine_RetrieveErrorMessage(message);
-        wb_.Prompt().Show(TMessageKind::Error,
-                          "Failure while converting the vine.\n\r" + Cp437ToUtf8(message));
-      }
-      SetCurrentDependenceStructureRoot(root, nullptr);
-      return false;
-    }
-    wb_.StructureSwapState = TStructureSwap::DVine;
-  }
-  if (!skipMatrices && Has(types, 1)) {
-    if (!CMatrix_Verify(false)) {
-      char message[256] = {};
-      Vine_RetrieveErrorMessage(message);
-      wb_.Prompt().Show(TMessageKind::Warning,
-                        "Failure with one or more of the correlation matrices in the model. " +
-                            Cp437ToUtf8(message) + " Simulation is canceled");
-      SetCurrentDependenceStructureRoot(root, nullptr);
-      if (Has(types, 1) || Has(types, 3)) MatchAndSwapDepStructures(3);
-      wb_.Ui().UpdateView(ViewDependence);
-      return false;
-    }
-    // After a vine transformation the saved copy holds the user's D-vines;
-    // the matrices' conversion keeps it, so that both come back.
-    if (wb_.StructureSwapState != TStructureSwap::DVine) ReleaseSavedStructure();
-    wb_.StructureSwapState = TStructureSwap::Matrix;
-    CMatrix_Verify(true);
-  }
-  return true;
+  TPreparationWindow window(*this);
+  const bool ok = PrepareRunStructures(wb_, window, root, runStructures_);
+  types = runStructures_.Types;
+  skipMatrices = runStructures_.SkipMatrices;
+  return ok;
 }
 
 void TFrmSimulation::RestoreAfterRun(void* root, int rootType, const TDependenceTypeSet& types) {
-  SetCurrentDependenceStructureRoot(root, nullptr);
-  // Structures converted for the run go back to what the user made, with
-  // the types they had before: a matrix converted for the run is a
-  // canonical vine by now.
-  if (wb_.StructureSwapState == TStructureSwap::Matrix || Has(types, 1))
-    MatchAndSwapDepStructures(rootType >= 0 ? rootType : 1);
-  if (wb_.StructureSwapState == TStructureSwap::DVine) MatchAndSwapDepStructures(3);
-  wb_.StructureSwapState = TStructureSwap::None;
+  runStructures_.Types = types;
+  RestoreRunStructures(wb_, root, rootType, runStructures_);
 }
 
 void TFrmSimulation::EnableResultButtons(double startTime) {

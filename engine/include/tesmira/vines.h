@@ -41,6 +41,22 @@ TESMIRA_API bool CMatrix_Initialize(void);
 // Checks the current matrix (or every matrix of the model) for empty cells and
 // positive definiteness; with convert, rebuilds each as a canonical vine.
 TESMIRA_API bool CMatrix_Verify(bool convert);
+// CMatrix_Verify that also holds each matrix of another copula than the
+// normal one to its cells: its canonical vine is solved for the copula (so
+// that, converted, every pair reaches its cell's rank correlation). 1: every
+// matrix verified (and with convert rewritten); 0: a failure of
+// CMatrix_Verify; 2: every matrix verified but the copulas of some cannot
+// reach cells (nothing is converted; CMatrix_GetCopulaRefusal names the cells,
+// the matrices and the copulas). With normalInstead such a matrix is checked
+// and converted with the normal copula instead (its saved copy keeps the
+// user's copula) and the result is 1. 3: as 2, but the normal copula does not
+// reach the cells of some such matrix either (its matrix is not positive
+// definite): the run cannot have them.
+TESMIRA_API int32_t CMatrix_VerifyForCopula(bool convert, bool normalInstead);
+// The text of the last refusal of CMatrix_VerifyForCopula (UTF-8 names as
+// stored); copies at most size - 1 characters and a terminating zero and
+// returns the whole length.
+TESMIRA_API int32_t CMatrix_GetCopulaRefusal(char* text, int32_t size);
 // 1.0 on the diagonal; CorrUnavailable when the cell cannot be addressed.
 TESMIRA_API double CMatrix_GetCell(void* nodeA, void* nodeB);
 // Stores x (-1 < x < 1) in an addressable cell off the diagonal.

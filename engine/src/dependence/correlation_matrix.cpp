@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "dependence/copula_vine_solver.h"
 #include "dependence/partial_correlation.h"
 #include "dependence/rank_correlation.h"
 #include "dependence/vine_slots.h"
@@ -88,9 +89,29 @@ void RewriteAsCanonicalVine(const std::vector<int>& nodes, int n, bool normal,
   SetV1MatrixMode(mode);
 }
 
+// What a verification does with a matrix of another copula than the normal
+// one: nothing more (CMatrix_Verify), solve its canonical vine for the copula
+// and refuse cells it cannot reach, or take the normal copula for a matrix
+// whose cells the copula cannot reach.
+enum class TCopulaMode { Ignore, Solve, NormalInstead };
+
+// Set when a verification failed only because a copula cannot reach cells.
+bool& CopulaRefused() {
+  static bool refused = false;
+  return refused;
+}
+bool& NormalRefused() {
+  static bool refused = false;
+  return refused;
+}
+std::string& CopulaRefusal() {
+  static std::string text;
+  return text;
+}
+
 // Verifies (and with convert rewrites) the matrix headed by root, which is
 // the current structure. Sets the message on failure.
-bool VerifyOneMatrix(int root, bool convert, bool& saved) {
+bool VerifyOneMatrix(int root, bool convert, bool& saved, TCopulaMode mode = TCopulaMode::Ignore) {
   const int n = LinkedNodesInStructure(root);
   const std::vector<int> nodes = NodesByPosition(root, n);
   if (n < 2) return true;
@@ -105,16 +126,24 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved) {
   q.Reset(MissingValue, n);
   // A matrix of the normal copula is tested (and converted) as the matrix of
   // the normals the run samples.
-  const bool normal = NodeCopula(root) == CopulaNormal;
+  const int copula = NodeCopula(root);
+  const bool normal = copula == CopulaNormal;
   if (!ReadMatrix(root, nodes, n, normal, m)) {
     SetVineError(MsgEmptyCells);
     return false;
   }
   std::vector<double> firstRow(static_cast<std::size_t>(n), 0.0);
   for (int k = 1; k <= n - 1; ++k) firstRow[k] = m.At(1, k);
+  const bool solve = mode != TCopulaMode::Ignore && !normal && n > 2;
+  TCorrRows rank;
+  if (solve) {
+    rank.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 1.0));
+    for (int i = 1; i < n; ++i)
+      for (int j = i + 1; j <= n; ++j) rank[i - 1][j - 1] = rank[j - 1][i - 1] = m.At(i, j - i);
+  }
   std::vector<TCanonicalValue> higher;
   TCanonicalWriter record;
-  if (convert) {
+  if (convert && !solve) {
     higher.reserve(static_cast<std::size_t>(n) * (n - 1) / 2);
     record = [&higher](int level, int position, double value) {
       higher.push_back({level, position, value});
@@ -123,6 +152,48 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved) {
   if (!PartialCorrelationSweep(m, q, n, record)) {
     SetVineError(MsgNotPositiveDefinite);
     return false;
+  }
+  if (solve) {
+    const TCopulaVineSolution sol = SolveCopulaCanonicalVine(copula, rank);
+    if (!sol.unreachable.empty()) {
+      if (mode == TCopulaMode::Solve) {
+        std::vector<std::string> names;
+        for (int k = 1; k <= n; ++k) names.push_back(NodeVariableName(NodeAt(nodes[k])));
+        std::string text = "The cells " + CellList(sol.unreachable, names, 6) + " of " +
+                           "the correlation matrix `" + StructureDisplayName(NodeAt(root)) +
+                           "` can not be reached with the " + std::string(CopulaTitle(copula)) +
+                           " copula";
+        if (!sol.reason.empty()) text += " (" + sol.reason + ")";
+        // The normal copula is offered only when it reaches them: its
+        // matrix of these cells must be positive definite.
+        m.Reset(0.0, n);
+        q.Reset(MissingValue, n);
+        if (!ReadMatrix(root, nodes, n, true, m) ||
+            !PartialCorrelationSweep(m, q, n, TCanonicalWriter{})) {
+          text +=
+              ", nor with the normal copula, whose matrix of these cells is not positive "
+              "definite";
+          NormalRefused() = true;
+        }
+        text += ". ";
+        CopulaRefusal() += text;
+        CopulaRefused() = true;
+        return true;  // the others are checked too; the caller reports them all
+      }
+      // The normal copula instead, for this run: the saved copy keeps the user's.
+      if (!convert) return true;
+      if (!saved) {
+        SaveStructure();
+        saved = true;
+      }
+      for (int k = 1; k <= n; ++k) SetNodeCopula(nodes[k], CopulaNormal);
+      return VerifyOneMatrix(root, convert, saved, TCopulaMode::Ignore);
+    }
+    if (convert) {
+      for (int p = 1; p < n; ++p)
+        for (int level = 2; level <= p; ++level)
+          higher.push_back({level, p + 1, sol.values[p][level]});
+    }
   }
   if (convert) {
     if (!saved) {
@@ -243,7 +314,10 @@ void AddAllNodesToStructure(void) {
   });
 }
 
-bool CMatrix_Verify(bool convert) {
+namespace tesmira {
+namespace {
+
+bool VerifyMatrices(bool convert, TCopulaMode mode) {
   return tesmira::Guarded<bool>(false, [&]() -> bool {
     ClearVineError();
     if (!Model()) return false;
@@ -274,7 +348,7 @@ bool CMatrix_Verify(bool convert) {
     try {
       for (int root : StructureRootsOfType(given, DepCorrelationMatrix)) {
         SetCurrentRoot(NodeAt(root));
-        if (!VerifyOneMatrix(root, convert, saved)) {
+        if (!VerifyOneMatrix(root, convert, saved, mode)) {
           ok = false;
           break;
         }
@@ -287,4 +361,33 @@ bool CMatrix_Verify(bool convert) {
     FreeWorkMatrices();
     return ok;
   });
+}
+
+}  // namespace
+}  // namespace tesmira
+
+bool CMatrix_Verify(bool convert) { return VerifyMatrices(convert, TCopulaMode::Ignore); }
+
+int32_t CMatrix_VerifyForCopula(bool convert, bool normalInstead) {
+  CopulaRefused() = false;
+  NormalRefused() = false;
+  CopulaRefusal().clear();
+  const bool ok =
+      VerifyMatrices(convert, normalInstead ? TCopulaMode::NormalInstead : TCopulaMode::Solve);
+  if (!ok) return 0;
+  if (CopulaRefused()) {
+    SetVineError(std::string_view(CopulaRefusal()).substr(0, 255));
+    return NormalRefused() ? 3 : 2;
+  }
+  return 1;
+}
+
+int32_t CMatrix_GetCopulaRefusal(char* text, int32_t size) {
+  const std::string& m = CopulaRefusal();
+  if (text && size > 0) {
+    const std::size_t n = std::min(m.size(), static_cast<std::size_t>(size - 1));
+    std::copy(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(n), text);
+    text[n] = '\0';
+  }
+  return static_cast<int32_t>(m.size());
 }

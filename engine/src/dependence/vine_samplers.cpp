@@ -108,7 +108,8 @@ void TCanonicalVineSampler::Build(int copula, const std::vector<int>& nodes,
     row_[p] = param_.size();
     for (std::size_t level = 1; level <= p; ++level) {
       const double r = p < values.size() && level < values[p].size() ? values[p][level] : 0.0;
-      param_.push_back(CopulaParameter(copula, r));
+      // A pair not set (NaN) is sampled as independent.
+      param_.push_back(std::isnan(r) ? r : CopulaParameter(copula, r));
     }
   }
   w_.assign(m + 1, 0.0);
@@ -129,7 +130,8 @@ void TCanonicalVineSampler::Sample(double* u, int32_t& idum) const {
     if (inverts) {
       const double* param = param_.data() + row_[p];
       for (std::size_t a = 1; a <= p; ++a)
-        t = ConditionalInverse(copula_, param[p - a], w[p - a], t);
+        if (!std::isnan(param[p - a]))  // a pair not set: independent
+          t = ConditionalInverse(copula_, param[p - a], w[p - a], t);
     } else {
       t = 0.0;
     }
@@ -152,7 +154,7 @@ void TDVineSampler::Build(int copula, const std::vector<int>& nodes, const TCorr
   for (std::size_t j = 0; j + 1 < n_; ++j)
     for (std::size_t i = 1; j + i < n_; ++i) {
       const double r = j < values.size() && i < values[j].size() ? values[j][i] : 0.0;
-      param_[j * n_ + j + i] = CopulaParameter(copula, r);
+      param_[j * n_ + j + i] = std::isnan(r) ? r : CopulaParameter(copula, r);
     }
   memo_.assign(n_ * n_, 0.0);
   tags_.assign(n_ * n_, 0);
@@ -164,6 +166,7 @@ void TDVineSampler::Build(int copula, const std::vector<int>& nodes, const TCorr
 // the pair's copula is C(lower position, higher position), and with swapped
 // u is the higher one.
 double TDVineSampler::H(std::size_t pair, double u, double v, bool swapped) const {
+  if (std::isnan(param_[pair])) return v;  // a pair not set: independent
   if (copula_ == CopulaFrank) {
     const double h = FrankHFast(v, u, param_[pair]);
     if (std::isfinite(h)) return h;
@@ -213,8 +216,8 @@ void TDVineSampler::Sample(double* u, int32_t& idum) const {
       for (std::size_t j = 0; j < i; ++j) {
         const double c =
             DVineConditional(static_cast<int>(j), static_cast<int>(j + 1), static_cast<int>(i - 1));
-        t = ConditionalInverse(copula_, DVineParameter(static_cast<int>(j), static_cast<int>(i)), c,
-                               t);
+        const double p = DVineParameter(static_cast<int>(j), static_cast<int>(i));
+        if (!std::isnan(p)) t = ConditionalInverse(copula_, p, c, t);
         if (j + 1 < i) {
           memo_[i * n_ + j + 1] = t;
           tags_[i * n_ + j + 1] = stamp_;

@@ -567,6 +567,16 @@ void MonteCarloRun::WriteResults() {
     AppendMessage(message_, CopulaFaultMessage());
     ClearCopulaFault();
   }
+  // Vine pairs the user left without a value were sampled as independent:
+  // the run says which (a guess is not a value).
+  if (sampling_ && !plan_.unsetPairs.empty()) {
+    std::string pairs;
+    for (std::size_t k = 0; k < plan_.unsetPairs.size() && k < 8; ++k)
+      pairs += (k ? ", " : "") + plan_.unsetPairs[k];
+    if (plan_.unsetPairs.size() > 8)
+      pairs += " and " + std::to_string(plan_.unsetPairs.size() - 8) + " more";
+    AppendMessage(message_, "No value set, sampled as independent: " + pairs);
+  }
 }
 
 // Empirical distributions, the sample results block and the result files.

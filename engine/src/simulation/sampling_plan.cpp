@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
 #include "dependence/copula_tables.h"
+#include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
 #include "dependence/generator.h"
 #include "dependence/partial_peeling.h"
@@ -32,11 +34,21 @@ std::string StructureLabel(int root) {
   return "the structure `" + StructureDisplayName(NodeAt(root)) + "`";
 }
 
-// A stored vine value as a correlation: not set or not addressable reads as 0.
-bool VineValue(int node, int level, double& x) {
+// A stored vine value as a correlation: not set or not addressable reads as
+// 0 (notSet says which).
+bool VineValue(int node, int level, double& x, bool& notSet) {
   x = Vine_GetCorrValue(NodeAt(node), level);
-  if (IsCorrNotSet(x) || IsCorrUnavailable(x)) x = 0.0;
+  notSet = IsCorrNotSet(x) || IsCorrUnavailable(x);
+  if (notSet) x = 0.0;
   return x > -1.0 && x < 1.0;
+}
+
+// "a–b" or "a–b | c, d" of the members at the 1-based positions.
+std::string PairLabel(const std::vector<int>& nodes, int a, int b, const std::vector<int>& given) {
+  auto name = [&](int p) { return NodeVariableName(NodeAt(nodes[static_cast<std::size_t>(p)])); };
+  std::string text = name(a) + "–" + name(b);
+  for (std::size_t g = 0; g < given.size(); ++g) text += (g ? ", " : " | ") + name(given[g]);
+  return text;
 }
 
 // Why the structure headed by root cannot be sampled; empty when it can.
@@ -70,18 +82,34 @@ bool MatrixValues(int root, const std::vector<int>& nodes, int n, TCorrRows& val
 }
 
 // The vine's values by position and level (product-moment for the normal copula).
+// A pair without a value is sampled as independent: 0 for the normal
+// copula, NaN (the samplers' mark of independence) for the others, whose
+// value 0 need not be independence (the elliptical copula's is not); its
+// label goes to unset.
 bool VineValues(int root, const std::vector<int>& nodes, int n, bool dvine, int copula,
-                TCorrRows& values, std::string& message) {
+                TCorrRows& values, std::vector<std::string>& unset, std::string& message) {
   for (int p = 1; p <= n; ++p)
     for (int level = 1; level <= (dvine ? n - p : p - 1); ++level) {
       double x = 0.0;
-      if (!VineValue(nodes[p], level, x)) {
+      bool notSet = false;
+      if (!VineValue(nodes[p], level, x, notSet)) {
         message = "The input structure is not a valid vine: " + StructureLabel(root);
         return false;
       }
+      if (notSet) {
+        std::vector<int> given;
+        if (dvine) {
+          for (int g = p + 1; g < p + level; ++g) given.push_back(g);
+          unset.push_back(PairLabel(nodes, p, p + level, given));
+        } else {
+          for (int g = 1; g < level; ++g) given.push_back(g);
+          unset.push_back(PairLabel(nodes, level, p, given));
+        }
+      }
       // D-vine: values[j][i] of positions j, j + i; canonical: values[p][l].
       values[p - 1][static_cast<std::size_t>(level)] =
-          copula == CopulaNormal ? NormalRhoFromRank(x) : x;
+          copula == CopulaNormal ? NormalRhoFromRank(x)
+                                 : (notSet ? std::numeric_limits<double>::quiet_NaN() : x);
     }
   return true;
 }
@@ -117,6 +145,12 @@ bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string
   const int copula = NodeCopula(root);
   const int n = LinkedNodesInStructure(root);
   const std::vector<int> nodes = NodesByPosition(root, n);
+  // What cannot be sampled is said before the positions are looked at (a
+  // user-defined vine has positions of its own).
+  if (std::string why = UnsampledStructure(root, type, copula, oldBand); !why.empty()) {
+    message = std::move(why);
+    return false;
+  }
   std::vector<int> positions(static_cast<std::size_t>(n));
   for (int k = 1; k <= n; ++k) {
     if (nodes[k] == 0) {
@@ -125,10 +159,6 @@ bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string
     }
     positions[k - 1] = nodes[k] - 1;
   }
-  if (std::string why = UnsampledStructure(root, type, copula, oldBand); !why.empty()) {
-    message = std::move(why);
-    return false;
-  }
   SampleStep step{};
   step.node = root - 1;
   step.copula = static_cast<int8_t>(copula);
@@ -136,9 +166,29 @@ bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string
                    std::vector<double>(static_cast<std::size_t>(n), 0.0));
   if (type == DepCorrelationMatrix) {
     if (!MatrixValues(root, nodes, n, values, message)) return false;
+    // Another copula than the normal one: the canonical vine of that copula
+    // that reaches every cell, or a refusal naming the cells it cannot reach.
+    if (copula != CopulaNormal && n > 2) {
+      TCorrRows rank(values);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+          if (i != j) rank[i - 1][j - 1] = CMatrix_GetCell(NodeAt(nodes[i]), NodeAt(nodes[j]));
+      const TCopulaVineSolution sol = SolveCopulaCanonicalVine(copula, rank);
+      if (!sol.unreachable.empty()) {
+        std::vector<std::string> names;
+        for (int k = 1; k <= n; ++k) names.push_back(NodeVariableName(NodeAt(nodes[k])));
+        message = "The cells " + CellList(sol.unreachable, names, 6) + " of " +
+                  StructureLabel(root) + " can not be reached with the " +
+                  std::string(CopulaTitle(copula)) + " copula" +
+                  (sol.reason.empty() ? std::string() : " (" + sol.reason + ")") +
+                  "; choose the normal copula, which reaches them";
+        return false;
+      }
+      return AddVineSampler(plan, step, copula, false, positions, sol.values, message);
+    }
   } else {
     const bool dvine = type == DepDVine;
-    if (!VineValues(root, nodes, n, dvine, copula, values, message)) return false;
+    if (!VineValues(root, nodes, n, dvine, copula, values, plan.unsetPairs, message)) return false;
     if (copula != CopulaNormal)
       return AddVineSampler(plan, step, copula, dvine, positions, values, message);
     // A normal vine is sampled as the correlation matrix it determines.
@@ -218,6 +268,7 @@ bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::
   plan.nets.clear();
   plan.canonicalVines.clear();
   plan.dVines.clear();
+  plan.unsetPairs.clear();
   int n = NodeCount();
   plan.nodeCount = n;
   // Vines and matrices with members, each sampled as a whole after its

@@ -50,6 +50,8 @@ struct SamplingPlan {
   std::vector<TNormalBBN> nets;
   std::vector<TCanonicalVineSampler> canonicalVines;
   std::vector<TDVineSampler> dVines;
+  // The vine pairs without a value ("a–b | c"), sampled as independent.
+  std::vector<std::string> unsetPairs;
 };
 
 // Builds the plan of the global model. alternative selects the routine used

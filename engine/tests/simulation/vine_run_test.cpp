@@ -258,4 +258,42 @@ TEST_F(VineRun, StructuresThatCanNotBeSampledAreNamed) {
   }
 }
 
+// The demo's user-defined vine (a source, a hub and three districts under
+// it: neither a star nor a chain) is refused as a user-defined vine, not as
+// a structure whose positions are not a vine's.
+TEST_F(VineRun, UserDefinedVineOfTheDemoIsRefusedForWhatItIs) {
+  SetModelFileName(Path("model.tsm").c_str());
+  Variables(5);
+  ASSERT_TRUE(Link(Name(1), Name(2), 0.0, CopulaNormal));
+  for (int k = 3; k <= 5; ++k) ASSERT_TRUE(Link(Name(2), Name(k), 0.0, CopulaNormal));
+  SetCurrentDependenceStructureRoot(N(1), "supply");
+  ASSERT_EQ(SetDependenceType(nullptr, DepUserVine), 1);
+  for (int k = 2; k <= 5; ++k) ASSERT_TRUE(Vine_SetCorrValue(N(k), 1, 0.5));
+  ASSERT_TRUE(Vine_SetCorrValue(N(5), 2, 0.0));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TRunRequest r = Request(1, 1, RunWriteBinary);
+  EXPECT_EQ(Run_simul(&r), -3);
+  EXPECT_NE(Message(r).find("User-defined vines can not be sampled by this version; the structure "
+                            "`supply` is one"),
+            std::string::npos)
+      << Message(r);
+  EXPECT_EQ(Message(r).find("not a valid vine"), std::string::npos) << Message(r);
+}
+
+// A D-vine pair without a value is sampled as independent, also with the
+// elliptical copula (whose 0 is not independence), and the run says so.
+TEST_F(VineRun, PairsWithoutAValueAreIndependentAndNamed) {
+  SetModelFileName(Path("model.tsm").c_str());
+  Structure(3, true, DepDVine, CopulaElliptical);
+  ASSERT_TRUE(Vine_SetCorrValue(N(1), 1, 0.6));
+  ASSERT_TRUE(Vine_SetCorrValue(N(2), 1, 0.5));
+  // The pair x1, x3 | x2 is not set (a member deleted leaves such a pair).
+  ASSERT_TRUE(Vine_SetCorrValue(N(1), 2, CorrNotSet));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TRunRequest r = Request(kRuns, 7, RunWriteBinary);
+  ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+  EXPECT_NE(Message(r).find("No value set, sampled as independent: x1–x3 | x2"), std::string::npos)
+      << Message(r);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../../../examples/model_builder.h"
+#include "run_preparation.h"
 #include "simulation_dialog.h"
 #include "small_dialogs.h"
 #include "tesmira/simulation.h"
@@ -483,12 +484,16 @@ TEST_F(SimulationStructuresTest, VineWithoutHigherLevelsCancelsTheRun) {
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
 }
 
-TEST_F(SimulationStructuresTest, DVineRunsAsACanonicalVineAndComesBack) {
+// A D-vine is sampled as a D-vine (Part 1.145): the run sees the user's
+// structure, whatever the copula (the conversion to a canonical vine keeps
+// the pairs of the normal copula only).
+TEST_F(SimulationStructuresTest, DVineRunsAsADVine) {
   Model({"a", "b", "c"}, {"f"});
   Structure({"a", "b", "c"}, DepDVine);
   ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 1, 0.6));
   ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
   ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 2, 0.3));
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaClayton), 1);
   TFrmSimulation& d = Dialog();
   SetCurrentDependenceStructureRoot(Node("a"), "");
   RecordDuringRun();
@@ -497,15 +502,64 @@ TEST_F(SimulationStructuresTest, DVineRunsAsACanonicalVineAndComesBack) {
   d.RunClick();
   EXPECT_EQ(d.labStat->toolTip().toStdString().rfind("Simulation FINISHED!", 0), 0u)
       << d.labStat->toolTip().toStdString();
-  EXPECT_EQ(typesDuring, std::vector<int>{DepCanonicalVine});
-  EXPECT_EQ(swapDuring, TStructureSwap::DVine);
-  // The user's D-vine, values and current structure as before.
+  EXPECT_TRUE(f.prompt.shown.empty());
+  EXPECT_EQ(typesDuring, std::vector<int>{DepDVine});
+  EXPECT_EQ(swapDuring, TStructureSwap::None);
   EXPECT_EQ(Types(), std::vector<int>{DepDVine});
   EXPECT_EQ(wb.StructureSwapState, TStructureSwap::None);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
   EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 1), 0.6, 1e-6);
   EXPECT_NEAR(Vine_GetCorrValue(Node("b"), 1), 0.4, 1e-6);
   EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 2), 0.3, 1e-6);
+}
+
+// With the old diagonal band mode on (step 5) the D-vine runs as a canonical
+// vine and comes back; with another copula than the normal one the user is
+// told first which pairs that conversion does not keep, and may cancel.
+TEST_F(SimulationStructuresTest, DVineInTheOldBandModeRunsAsACanonicalVineAfterAWarning) {
+  Model({"a", "b", "c"}, {"f"});
+  Structure({"a", "b", "c"}, DepDVine);
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 1, 0.6));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 2, 0.3));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TFrmSimulation& d = Dialog();
+  (void)d;
+  struct : IRunPreparationWindow {
+  } window;
+  SetOldDiagonalBandMode(true);
+  // The normal copula: exact, no warning.
+  TRunStructures run;
+  SetCurrentDependenceStructureRoot(Node("a"), "");
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaNormal), 1);
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  ASSERT_TRUE(PrepareRunStructures(wb, window, nullptr, run));
+  EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(Types(), std::vector<int>{DepCanonicalVine});
+  EXPECT_EQ(wb.StructureSwapState, TStructureSwap::DVine);
+  RestoreRunStructures(wb, nullptr, -1, run);
+  EXPECT_EQ(Types(), std::vector<int>{DepDVine});
+  // Clayton: the pairs but the first are named; No cancels.
+  SetCurrentDependenceStructureRoot(Node("a"), "");
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaClayton), 1);
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  f.prompt.answers = {TAnswer::No};
+  EXPECT_FALSE(PrepareRunStructures(wb, window, nullptr, run));
+  ASSERT_EQ(f.prompt.shown.size(), 1u);
+  const std::string box = f.prompt.shown[0].text;
+  EXPECT_NE(box.find("b–c; a–c | b"), std::string::npos) << box;
+  EXPECT_EQ(box.find("a–b"), std::string::npos) << box;
+  EXPECT_NE(box.find("Clayton"), std::string::npos) << box;
+  EXPECT_EQ(Types(), std::vector<int>{DepDVine});
+  f.prompt.answers = {TAnswer::Yes};
+  ASSERT_TRUE(PrepareRunStructures(wb, window, nullptr, run));
+  EXPECT_EQ(Types(), std::vector<int>{DepCanonicalVine});
+  RestoreRunStructures(wb, nullptr, -1, run);
+  EXPECT_EQ(Types(), std::vector<int>{DepDVine});
+  SetCurrentDependenceStructureRoot(Node("a"), "");
+  EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 2), 0.3, 1e-6);
+  EXPECT_NEAR(Vine_GetCorrValue(Node("b"), 1), 0.4, 1e-6);
+  SetOldDiagonalBandMode(false);
 }
 
 TEST_F(SimulationStructuresTest, CanonicalVineRunsAsItIs) {
@@ -565,6 +619,62 @@ TEST_F(SimulationStructuresTest, MatrixIsVerifiedConvertedForTheRunAndRestored) 
     EXPECT_NEAR(CMatrix_GetCell(Node("y"), Node("z")), 0.7, 1e-6);
   }
   EXPECT_EQ(engine.seeds.size(), 2u);
+}
+
+// A matrix whose cells its copula cannot reach is named before the run with
+// the cells and the copula, and the normal copula, which reaches them, is
+// offered: No cancels, Yes runs it with the normal copula; the user's copula
+// stays in the model.
+TEST_F(SimulationStructuresTest, MatrixItsCopulaCannotReachIsNamedAndTheNormalCopulaOffered) {
+  Model({"x", "y", "z"}, {"f"});
+  Structure({"x", "y", "z"}, DepCorrelationMatrix);
+  ASSERT_TRUE(CMatrix_Initialize());
+  ASSERT_TRUE(CMatrix_SetCell(Node("x"), Node("y"), 0.9));
+  ASSERT_TRUE(CMatrix_SetCell(Node("x"), Node("z"), 0.9));
+  ASSERT_TRUE(CMatrix_SetCell(Node("y"), Node("z"), 0.65));
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaClayton), 1);
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TFrmSimulation& d = Dialog();
+  int copulaDuring = -1;
+  engine.during = [&](TRunRequest&) { copulaDuring = GetBivariateType(Node("x")); };
+  engine.real = true;
+  f.prompt.answers = {TAnswer::No};
+  d.RunClick();
+  EXPECT_TRUE(engine.seeds.empty());
+  ASSERT_EQ(f.prompt.shown.size(), 1u);
+  const std::string box = f.prompt.shown[0].text;
+  EXPECT_NE(box.find("(y, z)"), std::string::npos) << box;
+  EXPECT_NE(box.find("Clayton - Lower Negative Clayton copula"), std::string::npos) << box;
+  EXPECT_NE(box.find("normal copula"), std::string::npos) << box;
+  EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
+  f.prompt.answers = {TAnswer::Yes};
+  d.RunClick();
+  EXPECT_EQ(copulaDuring, CopulaNormal);
+  EXPECT_EQ(d.labStat->toolTip().toStdString().rfind("Simulation FINISHED!", 0), 0u)
+      << d.labStat->toolTip().toStdString();
+  EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
+  EXPECT_EQ(GetBivariateType(Node("x")), CopulaClayton);
+  SetCurrentDependenceStructureRoot(Node("x"), "");
+  EXPECT_NEAR(CMatrix_GetCell(Node("y"), Node("z")), 0.65, 1e-6);
+}
+
+// A D-vine pair without a value (as a deleted middle member leaves) is
+// sampled as independent, and the status line says which.
+TEST_F(SimulationStructuresTest, PairsWithoutAValueAreNamedInTheStatusLine) {
+  Model({"a", "b", "c"}, {"f"});
+  Structure({"a", "b", "c"}, DepDVine);
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 1, 0.6));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 2, CorrNotSet));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TFrmSimulation& d = Dialog();
+  engine.real = true;
+  Leave(d.edRuns, "2");
+  d.RunClick();
+  const std::string status = d.labStat->toolTip().toStdString();
+  EXPECT_EQ(status.rfind("Warning: ", 0), 0u) << status;
+  EXPECT_NE(status.find("No value set, sampled as independent: a–c | b"), std::string::npos)
+      << status;
 }
 
 TEST_F(SimulationStructuresTest, DVineAndMatrixTogetherBothComeBack) {
