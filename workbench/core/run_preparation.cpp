@@ -80,8 +80,8 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
   }
   bool& skipMatrices = out.SkipMatrices;
   skipMatrices = false;
-  // Step 5 stands under the old diagonal band mode: otherwise a D-vine is
-  // sampled by the D-vine sampler (Part 1.145), which keeps every pair.
+  // Only the old diagonal band mode converts D-vines: otherwise a D-vine
+  // is sampled by the D-vine sampler, which keeps every pair.
   const bool transform = GetOldDiagonalBandMode() && HasDependenceType(types, DepDVine);
   if (transform) {
     // The conversion goes through the normal copula's matrix: it keeps the

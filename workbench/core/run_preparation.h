@@ -1,10 +1,9 @@
 // The dependence structures prepared for a run and put back after it, as the
-// Run button of the Run Simulation dialog does (Part 2.103, steps 4 to 6 and
-// 11). The dialog calls these with its window as IRunPreparationWindow; the
-// tests call the very same code with a window of their own.
+// Run button of the Run Simulation dialog does. The dialog calls these with its window as
+// IRunPreparationWindow; the tests call the very same code with a window of their own.
 //
-// A D-vine is run as a D-vine (Part 1.145); only in the old diagonal band
-// mode is it turned into a canonical vine first (step 5), and then a D-vine
+// A D-vine is run as a D-vine by its own sampler; only in the old diagonal band
+// mode is it turned into a canonical vine first, and then a D-vine
 // of another copula than the normal one, which that conversion does not
 // keep, is named with its pairs in a warning before the run. A correlation
 // matrix of another copula than the normal one becomes the canonical vine of

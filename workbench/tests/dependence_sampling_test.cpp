@@ -16,7 +16,7 @@
 // h-functions (the simplifying assumption of a vine makes that the pair's
 // copula). Independence is read only from a value 0 of a copula whose 0 is
 // independence: the elliptical copula at 0 is uncorrelated, not independent.
-// Left out, each reported with issue 62: the elliptical copula's
+// Left out, each a known limit of its own: the elliptical copula's
 // conditionals beyond two conditioning members (its h-function's infinite
 // slope at the band's edges makes the law drift on the written samples),
 // and members added or deleted after a conversion of another copula than
@@ -826,7 +826,7 @@ class DependenceSampling : public test::DependenceTest {
         // Not checked: the elliptical h-function has an infinite slope at
         // its band's edges, and through more than two nested levels the
         // law evaluated on the written samples drifts (seen up to 0.15 at
-        // six levels); reported with issue 62.
+        // six levels).
         continue;
       } else if (copula != CopulaNormal) {
         // The exact conditional law: the rank correlation of F(a | given)
@@ -967,12 +967,11 @@ class DependenceSampling : public test::DependenceTest {
         Convert();
       } else if (change == 2 && kind != KindMatrix && !lossyConversion_) {
         // (Not after a conversion of another copula than the normal one: a
-        // member added to such a converted vine does not land at its end;
-        // reported with issue 62.)
+        // member added to such a converted vine does not land at its end.)
         AddMember();
       } else if (change == 3 || lossyConversion_) {
         // (After a conversion of another copula than the normal one a delete
-        // and its undo lose the vine's values: reported with issue 62.)
+        // and its undo lose the vine's values.)
         ChangeCopula();
       } else if (members.size() > 2) {
         DeleteMember();

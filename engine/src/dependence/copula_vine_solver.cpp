@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "dependence/copulas.h"
+#include "parallel_tasks.h"
 #include "tesmira/records.h"
 
 namespace tesmira {
@@ -30,11 +29,6 @@ double Coordinate(int i, double step) {
 }
 
 constexpr int kChunks = 16;
-
-int Threads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(n, 1u, 8u));
-}
 
 struct TCacheEntry {
   int copula;
@@ -119,24 +113,8 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank) {
       auto spearman = [&](double r) {
         const double pk = CopulaParameter(copula, r);
         double sums[kChunks] = {};
-        const int threads = Threads();
-        if (threads <= 1) {
-          for (int c = 0; c < kChunks; ++c) sums[c] = chunkSum(pk, c);
-        } else {
-          std::vector<std::thread> pool;
-          bool started = true;
-          try {
-            for (int t = 0; t < threads; ++t)
-              pool.emplace_back([&, t] {
-                for (int c = t; c < kChunks; c += threads) sums[c] = chunkSum(pk, c);
-              });
-          } catch (const std::system_error&) {
-            started = false;  // no thread to be had: the chunks one after another
-          }
-          for (std::thread& th : pool) th.join();
-          if (!started)
-            for (int c = 0; c < kChunks; ++c) sums[c] = chunkSum(pk, c);
-        }
+        common::RunTasks(kChunks, common::WorkerCount(8),
+                         [&](int c, int) { sums[c] = chunkSum(pk, c); });
         double sum = 0.0;
         for (double x : sums) sum += x;
         return 12.0 * sum / N - 3.0;

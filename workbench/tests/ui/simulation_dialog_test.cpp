@@ -484,7 +484,7 @@ TEST_F(SimulationStructuresTest, VineWithoutHigherLevelsCancelsTheRun) {
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
 }
 
-// A D-vine is sampled as a D-vine (Part 1.145): the run sees the user's
+// A D-vine is sampled as a D-vine: the run sees the user's
 // structure, whatever the copula (the conversion to a canonical vine keeps
 // the pairs of the normal copula only).
 TEST_F(SimulationStructuresTest, DVineRunsAsADVine) {
