@@ -452,8 +452,10 @@ void TDepTreeEditor::ReturnNode(TTreeItem item, CurrentUndoGroup& group) {
   const std::string parentName = NodeObjectName(NodeParent(node));
   const bool marked = tree_.IsMarked(item);
   if ((VineMode || !ShowsStructureName(node)) && Variable_exists(name.c_str()) == 0) {
-    group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeLatent | UndoNodeRemoved, node, marked, "",
-                                                 parentName, name));
+    auto latent = std::make_unique<TUndoDepNode>(UndoNodeLatent | UndoNodeRemoved, node, marked, "",
+                                                 parentName, name);
+    latent->UndoPlace = PlaceAmongSiblings(node);
+    group.AddItem(std::move(latent));
     void* former = nullptr;
     Process_dep_node(node, &former, nullptr, DepNodeDetach);
     Delete_TSMObject(node);
