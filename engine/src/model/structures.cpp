@@ -333,6 +333,10 @@ int32_t Delete_dep_node(void* node) {
     std::string dParentName = NodeParentName(i);
     std::string dName = NodeVariableName(node);
     if (v2 && p) RemoveChild(i, p);
+    // D's children join its parent in the order they had under D.
+    std::vector<int> order;
+    for (int k = 1; v2 && k <= ChildCount(i); ++k) order.push_back(ChildAt(i, k));
+    std::vector<int> lifted;
     for (int s = 1; s <= count; ++s) {
       if (s == i) continue;
       if (v2) {
@@ -342,15 +346,20 @@ int32_t Delete_dep_node(void* node) {
             SetStoredParentIndex(s, 0);
           } else {
             SetStoredParentIndex(s, p);
-            if (p) AttachChild(p, s);
-            // A child that found no room stays without a parent.
-            if (p && StoredParentIndex(s) == p && !Lists(p, s)) SetStoredParentIndex(s, 0);
+            lifted.push_back(s);
           }
         }
       } else if (SameName(NodeParentName(s), dName)) {
         SetNodeParentName(s, dParentName);
       }
       RemoveChild(i, s);
+    }
+    auto rank = [&](int s) { return std::find(order.begin(), order.end(), s) - order.begin(); };
+    std::stable_sort(lifted.begin(), lifted.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    for (int s : lifted) {
+      if (p) AttachChild(p, s);
+      // A child that found no room stays without a parent.
+      if (p && StoredParentIndex(s) == p && !Lists(p, s)) SetStoredParentIndex(s, 0);
     }
     const bool wasCurrent = CurrentRoot() == node;
     if (keptRoot == node) keptRoot = heirs.empty() ? nullptr : heirs.front();
