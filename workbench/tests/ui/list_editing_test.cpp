@@ -24,6 +24,9 @@ using test::WindowTest;
 
 class ListEditingTest : public WindowTest {
  protected:
+  // A sample-file variable keeps its file's path in 126 letters: the
+  // folder is short whatever TMPDIR is.
+  ListEditingTest() { shortFolder_ = true; }
   TListEditing& Editing(TFrmTesmiraMain& w) { return *w.findChild<TListEditing*>("ListEditing"); }
   std::vector<int> Selected(QTableView* v) {
     std::vector<int> rows;
