@@ -67,14 +67,6 @@ std::string RefusedStoredNameMessage(std::string_view cp437) {
   return RefusedNameMessage(Cp437ToUtf8(std::string(cp437)));
 }
 
-std::string ReadableStoredName(std::string_view cp437) {
-  std::string name(cp437);
-  for (char& c : name)
-    if (RefusedNameLetter(static_cast<unsigned char>(c)) ||
-        UnreadableNameLetter(static_cast<unsigned char>(c)))
-      c = '_';
-  if (!FormulaReadableName(name)) name.insert(0, 1, '_');
-  return name;
-}
+std::string ReadableStoredName(std::string_view cp437) { return ReadableName(cp437); }
 
 }  // namespace tesmira::wb

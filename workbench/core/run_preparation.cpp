@@ -132,20 +132,22 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
   if (!skipMatrices && HasDependenceType(types, DepCorrelationMatrix)) {
     auto cancel = [&] {
       SetCurrentDependenceStructureRoot(root, nullptr);
-      if (HasDependenceType(types, DepCorrelationMatrix) || HasDependenceType(types, DepDVine))
-        MatchAndSwapDepStructures(DepDVine);
+      MatchAndSwapDepStructures(DepDVine);
       wb.Ui().UpdateView(ViewDependence);
       return false;
     };
-    window.ShowStatus("Checking the correlation matrices for their copulas...");
-    const int32_t verified = CMatrix_VerifyForCopula(false, false);
-    window.ShowStatus("");
-    if (verified == 0) {
+    auto showFailure = [&] {
       char message[256] = {};
       Vine_RetrieveErrorMessage(message);
       wb.Prompt().Show(TMessageKind::Warning,
                        "Failure with one or more of the correlation matrices in the model. " +
                            Cp437ToUtf8(message) + " Simulation is canceled");
+    };
+    window.ShowStatus("Checking the correlation matrices for their copulas...");
+    const int32_t verified = CMatrix_VerifyForCopula(false, false);
+    window.ShowStatus("");
+    if (verified == 0) {
+      showFailure();
       return cancel();
     }
     bool normalInstead = false;
@@ -181,11 +183,7 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
     wb.StructureSwapState = TStructureSwap::Matrix;
     out.Converted = true;
     if (CMatrix_VerifyForCopula(true, normalInstead) != 1) {
-      char message[256] = {};
-      Vine_RetrieveErrorMessage(message);
-      wb.Prompt().Show(TMessageKind::Warning,
-                       "Failure with one or more of the correlation matrices in the model. " +
-                           Cp437ToUtf8(message) + " Simulation is canceled");
+      showFailure();
       RestoreRunStructures(wb, root, root ? GetDependenceType(root) : -1, out);
       wb.Ui().UpdateView(ViewDependence);
       return false;

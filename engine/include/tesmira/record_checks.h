@@ -11,6 +11,7 @@
 #endif
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "tesmira/records.h"
@@ -55,6 +56,18 @@ inline bool FormulaReadableName(std::string_view name) {
   for (char c : name)
     if (UnreadableNameLetter(static_cast<unsigned char>(c))) return false;
   return true;
+}
+
+// The name as one the formulas can read: every letter the rule refuses or
+// the formulas cannot read made "_", and "_" before a digit first.
+inline std::string ReadableName(std::string_view name) {
+  std::string readable(name);
+  for (char& c : readable)
+    if (RefusedNameLetter(static_cast<unsigned char>(c)) ||
+        UnreadableNameLetter(static_cast<unsigned char>(c)))
+      c = '_';
+  if (!readable.empty() && readable[0] >= '0' && readable[0] <= '9') readable.insert(0, 1, '_');
+  return readable;
 }
 
 // A name as records store it: at most 32 characters, each passing the rule.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "dependence/copulas.h"
+#include "model/store.h"
 #include "parallel_tasks.h"
 #include "tesmira/records.h"
 
@@ -164,6 +165,25 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank) {
   return sol;
 }
 
+// "(a, b), (c, d)" with the members' names, at most `most` of them.
+std::string CellList(const std::vector<std::pair<int, int>>& cells,
+                     const std::vector<std::string>& names, std::size_t most) {
+  std::string text;
+  for (std::size_t c = 0; c < cells.size() && c < most; ++c) {
+    if (c) text += ", ";
+    const auto [i, j] = cells[c];
+    auto name = [&](int k) {
+      return k >= 0 && static_cast<std::size_t>(k) < names.size()
+                 ? names[static_cast<std::size_t>(k)]
+                 : std::to_string(k + 1);
+    };
+    text.append("(").append(name(i)).append(", ").append(name(j)).append(")");
+  }
+  if (cells.size() > most)
+    text.append(" and ").append(std::to_string(cells.size() - most)).append(" more");
+  return text;
+}
+
 }  // namespace
 
 bool SolvableCopula(int copula) {
@@ -185,21 +205,11 @@ TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank) 
   return sol;
 }
 
-std::string CellList(const std::vector<std::pair<int, int>>& cells,
-                     const std::vector<std::string>& names, std::size_t most) {
-  std::string text;
-  for (std::size_t c = 0; c < cells.size() && c < most; ++c) {
-    if (c) text += ", ";
-    const auto [i, j] = cells[c];
-    auto name = [&](int k) {
-      return k >= 0 && static_cast<std::size_t>(k) < names.size()
-                 ? names[static_cast<std::size_t>(k)]
-                 : std::to_string(k + 1);
-    };
-    text.append("(").append(name(i)).append(", ").append(name(j)).append(")");
-  }
-  if (cells.size() > most)
-    text.append(" and ").append(std::to_string(cells.size() - most)).append(" more");
+std::string UnreachableCellsText(const TCopulaVineSolution& solution, int copula,
+                                 const std::vector<std::string>& names, const std::string& where) {
+  std::string text = "The cells " + CellList(solution.unreachable, names, 6) + " of " + where +
+                     " can not be reached with the " + std::string(CopulaTitle(copula)) + " copula";
+  if (!solution.reason.empty()) text += " (" + solution.reason + ")";
   return text;
 }
 

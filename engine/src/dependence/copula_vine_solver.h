@@ -42,9 +42,10 @@ bool SolvableCopula(int copula);
 // rank: n x n rank correlations (the diagonal ignored), n >= 2.
 TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank);
 
-// "(a, b), (c, d)" for the unreachable cells with the members' names (at
-// most `most` of them, then "and k more").
-std::string CellList(const std::vector<std::pair<int, int>>& cells,
-                     const std::vector<std::string>& names, std::size_t most);
+// "The cells (a, b), (c, d) of <where> can not be reached with the <title>
+// copula (<reason>)": the solution's unreachable cells named by the members'
+// names (at most six, then "and k more").
+std::string UnreachableCellsText(const TCopulaVineSolution& solution, int copula,
+                                 const std::vector<std::string>& names, const std::string& where);
 
 }  // namespace tesmira

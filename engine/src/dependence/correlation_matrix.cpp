@@ -159,11 +159,9 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved, TCopulaMode mode = TCo
       if (mode == TCopulaMode::Solve) {
         std::vector<std::string> names;
         for (int k = 1; k <= n; ++k) names.push_back(NodeVariableName(NodeAt(nodes[k])));
-        std::string text = "The cells " + CellList(sol.unreachable, names, 6) + " of " +
-                           "the correlation matrix `" + StructureDisplayName(NodeAt(root)) +
-                           "` can not be reached with the " + std::string(CopulaTitle(copula)) +
-                           " copula";
-        if (!sol.reason.empty()) text += " (" + sol.reason + ")";
+        std::string text = UnreachableCellsText(
+            sol, copula, names,
+            "the correlation matrix `" + StructureDisplayName(NodeAt(root)) + "`");
         // The normal copula is offered only when it reaches them: its
         // matrix of these cells must be positive definite.
         m.Reset(0.0, n);
@@ -383,11 +381,6 @@ int32_t CMatrix_VerifyForCopula(bool convert, bool normalInstead) {
 }
 
 int32_t CMatrix_GetCopulaRefusal(char* text, int32_t size) {
-  const std::string& m = CopulaRefusal();
-  if (text && size > 0) {
-    const std::size_t n = std::min(m.size(), static_cast<std::size_t>(size - 1));
-    std::copy(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(n), text);
-    text[n] = '\0';
-  }
-  return static_cast<int32_t>(m.size());
+  return tesmira::Guarded<int32_t>(0,
+                                   [&] { return tesmira::CopyOut(text, size, CopulaRefusal()); });
 }

@@ -86,22 +86,16 @@ bool NameTaken(const std::string& name, const FileNames& fileNames) {
 
 // The name an object of an old file is given. A name with letters no name
 // may hold, or that the formulas cannot read, has them made "_" (as blanks
-// are where a name is typed) and,
-// when that name is taken by the model or by the file, is counted up
-// ("a_b1", "a_b2"...) until it is free; every change is noted.
+// are where a name is typed) and, when that name is taken by the model or by
+// the file, is counted up ("a_b1", "a_b2"...) until it is free; every change
+// is noted.
 std::string ImportedName(const std::string& name, const FileNames& fileNames) {
   if (AcceptedNameLetters(name) && FormulaReadableName(name)) return name;
   ImportState& st = Import();
   // Another file of the model met it first: a variable, its node and the
   // references to it keep one name.
   if (auto it = st.renamed.find(name); it != st.renamed.end()) return it->second;
-  std::string base = name;
-  for (char& c : base)
-    if (RefusedNameLetter(static_cast<unsigned char>(c)) ||
-        UnreadableNameLetter(static_cast<unsigned char>(c)))
-      c = '_';
-  // A formula reads a digit first as a number.
-  if (!base.empty() && base[0] >= '0' && base[0] <= '9') base.insert(0, 1, '_');
+  std::string base = ReadableName(name);
   base.resize(std::min<std::size_t>(base.size(), MaxNameLength));
   std::string candidate = base;
   std::size_t cut = base.find_last_not_of("0123456789") + 1;  // npos + 1 == 0
@@ -247,6 +241,15 @@ std::string FormulaName(const std::string& line) {
   return line.substr(1, std::min<std::size_t>(stop - 1, 10));
 }
 
+// The names of a formula file's records 1 .. end - 1 (record 0 is its
+// header), lower case.
+FileNames FormulaNames(const std::vector<uint8_t>& bytes, std::size_t end) {
+  FileNames names;
+  for (std::size_t r = 1; r < end; ++r)
+    names.insert(Lower(FormulaName(FieldText(bytes.data() + r * kFormulaRecord, 255))));
+  return names;
+}
+
 int32_t ReadFormulas(const std::string& path) {
   if (path.empty()) return 0;
   std::vector<uint8_t> bytes;
@@ -257,9 +260,7 @@ int32_t ReadFormulas(const std::string& path) {
   // file cut short has lost that last record: every whole record after the
   // header is a formula, and the variable file is the formula file's own.
   const std::size_t end = cut ? records : records - std::min<std::size_t>(records, 1);
-  FileNames names;
-  for (std::size_t r = 1; r < end; ++r)
-    names.insert(Lower(FormulaName(FieldText(bytes.data() + r * kFormulaRecord, 255))));
+  const FileNames names = FormulaNames(bytes, end);
   int32_t created = 0;
   bool damaged = false;
   for (std::size_t r = 1; r <= end; ++r) {
@@ -411,8 +412,7 @@ void CollectNames(const std::string& path, int kind, std::set<std::string>& name
   if (path.empty() || !ReadRecords(path, size, bytes, records, cut)) return;
   if (kind == ObjRandomVariable) names.merge(NamesAt(bytes, records, size, 1, 10));
   if (kind == ObjDependenceNode) names.merge(NamesAt(bytes, records, size, 10, 32));
-  for (std::size_t r = 1; kind == ObjFormula && r < records; ++r)
-    names.insert(Lower(FormulaName(FieldText(bytes.data() + r * size, 255))));
+  if (kind == ObjFormula) names.merge(FormulaNames(bytes, records));
   if (kind == ObjFormula && trailer && !cut && records >= 2)
     *trailer = FieldText(bytes.data() + (records - 1) * size, 255);
 }
@@ -540,12 +540,8 @@ TESMIRA_API int32_t GetLegacyImportNote(int32_t n, char* first, char* second) {
     const auto& notes = Import().notes;
     if (n < 1 || static_cast<std::size_t>(n) > notes.size()) return 0;
     const ImportNote& note = notes[static_cast<std::size_t>(n - 1)];
-    for (auto [out, text] : {std::pair{first, &note.first}, std::pair{second, &note.second}}) {
-      if (out == nullptr) continue;
-      const std::size_t size = std::min<std::size_t>(text->size(), 255);
-      std::memcpy(out, text->data(), size);
-      out[size] = '\0';
-    }
+    tesmira::CopyOut(first, note.first);
+    tesmira::CopyOut(second, note.second);
     return note.kind;
   });
 }

@@ -8,6 +8,7 @@
 #include "model/short_string.h"
 #include "model/store_state.h"
 #include "tesmira/model.h"
+#include "tesmira/short_string.h"
 #include "tesmira/structures.h"
 
 namespace tesmira {
@@ -56,6 +57,15 @@ void CopyOut(char* out, std::string_view text) {
   std::size_t n = std::min<std::size_t>(text.size(), 255);
   if (n > 0) std::memcpy(out, text.data(), n);
   out[n] = '\0';
+}
+
+int32_t CopyOut(char* out, int32_t size, std::string_view text) {
+  if (out && size > 0) {
+    const std::size_t n = LetterCut(text, static_cast<std::size_t>(size - 1));
+    text.copy(out, n);
+    out[n] = '\0';
+  }
+  return static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
 }
 
 double* VariableQuantiles(const TExtendedRandomVariable* rv) {

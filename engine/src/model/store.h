@@ -39,6 +39,9 @@ void RegisterModelReleaseHook(ModelHook hook);
 std::string_view NameArg(const char* name);
 // Copies a text into a caller's out buffer (>= 256 bytes), NUL-terminated.
 void CopyOut(char* out, std::string_view text);
+// Copies as much of a text as a caller's buffer of size bytes holds, whole
+// letters only, NUL-terminated; returns the whole text's length.
+int32_t CopyOut(char* out, int32_t size, std::string_view text);
 // The default name of formula k (1-based): "formula" for 1, "udf<k-1>" else.
 std::string DefaultFormulaName(int k);
 // The name of formula k, or its default name when the stored name is empty.

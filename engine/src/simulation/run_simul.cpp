@@ -301,13 +301,6 @@ int32_t Run_simul(TRunRequest* request) {
 }
 
 int32_t GetRunMessage(char* text, int32_t size) {
-  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
-    const std::string& m = tesmira::LastRunMessage();
-    if (text && size > 0) {
-      const std::size_t n = tesmira::LetterCut(m, static_cast<std::size_t>(size - 1));
-      m.copy(text, n);
-      text[n] = '\0';
-    }
-    return static_cast<int32_t>(std::min<std::size_t>(m.size(), INT32_MAX));
-  });
+  return tesmira::Guarded<int32_t>(
+      0, [&]() -> int32_t { return tesmira::CopyOut(text, size, tesmira::LastRunMessage()); });
 }

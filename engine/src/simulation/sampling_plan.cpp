@@ -177,10 +177,7 @@ bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string
       if (!sol.unreachable.empty()) {
         std::vector<std::string> names;
         for (int k = 1; k <= n; ++k) names.push_back(NodeVariableName(NodeAt(nodes[k])));
-        message = "The cells " + CellList(sol.unreachable, names, 6) + " of " +
-                  StructureLabel(root) + " can not be reached with the " +
-                  std::string(CopulaTitle(copula)) + " copula" +
-                  (sol.reason.empty() ? std::string() : " (" + sol.reason + ")") +
+        message = UnreachableCellsText(sol, copula, names, StructureLabel(root)) +
                   "; choose the normal copula, which reaches them";
         return false;
       }
