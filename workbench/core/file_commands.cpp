@@ -90,10 +90,6 @@ std::vector<TImportNote> LegacyImportNotes() {
   return notes;
 }
 
-}  // namespace
-
-namespace {
-
 // A name as a message shows it: letters no list shows in caret notation.
 std::string ShownName(std::string_view cp437) {
   std::string shown;

@@ -325,9 +325,7 @@ namespace {
 // The name a pasted record takes before it is made unique: blanks become
 // "_" as in a typed name.
 std::string PastedName(const unsigned char* shortString) {
-  std::string name(ShortStringView(shortString, MaxNameLength));
-  std::replace(name.begin(), name.end(), ' ', '_');
-  return name;
+  return BlanksToUnderscores(ShortStringView(shortString, MaxNameLength));
 }
 
 // The refusal of the first record of a block whose name no name may be; empty

@@ -219,7 +219,6 @@ bool CheckFormulaSet(TWorkbench& wb, bool interactive, bool formulasPanelVisible
 #include <memory>
 #include <set>
 
-#include "file_commands.h"
 #include "name_rule.h"
 #include "tesmira/record_checks.h"
 #include "undo_items.h"
@@ -230,9 +229,9 @@ namespace {
 
 // The name a column's variable is given: the column's name (cut to the
 // field) when no object and no other column has it and its letters pass
-// the name rule (that of a typed name: letters the formulas read); otherwise
-// the name with refused letters made "_", counted
-// up until it is free. given: the names taken earlier in the batch.
+// the name rule of a typed name (letters the formulas read); otherwise the
+// name made readable and counted up until it is free. given: the names
+// taken earlier in the batch.
 std::string SampleVariableName(const std::string& column, const std::set<std::string>& fileNames,
                                const std::set<std::string>& given) {
   const std::string readable = ReadableStoredName(column.substr(0, MaxNameLength));
