@@ -63,8 +63,13 @@ bool InputSampleSource::Prepare(bool modelTakesInput, std::string& writeName) {
   probability =
       probability.empty() ? source : WithFolderAndExtension(probability, FileKindProbabilities);
   if (!requested.empty() && !modelTakesInput) requested.clear();  // the request names the source
-  if (!requested.empty() &&
-      !SameName(common::LowerCaseAscii(requested), common::LowerCaseAscii(source)))
+  // Whole paths are compared: a name's compare keeps 32 letters, and two
+  // files of a folder whose path is longer were taken for one (the run then
+  // wrote "<source>_post" instead of the file the user named).
+  const std::string sourcePath =
+      source.empty() || source[0] == '/' ? source : ModelFolderText() + source;
+  if (!requested.empty() && !common::SameNameAscii(requested, source) &&
+      !common::SameNameAscii(requested, sourcePath))
     writeName = requested;
   else if (s.options & 3)
     writeName = InsertPost(source);

@@ -6,6 +6,7 @@
 #include "files/sample_files.h"
 #include "simulation_fixture.h"
 #include "tesmira/model_files.h"
+#include "tesmira/short_string.h"
 
 using example::AddFormula;
 using example::AddVariable;
@@ -349,6 +350,41 @@ TEST_F(RunLoop, InputSamplesFromAFile) {
 }  // namespace
 
 namespace {
+
+// The samples file a run of Sample File variables writes: the one the
+// request names, even beside the source in a folder of a long path (which a
+// name's 32-letter compare took for the source), and "<source>_post" when
+// the request names the source itself (in any letter case) or nothing.
+TEST_F(RunLoop, SampleFileRunsWriteTheFileTheRequestNames) {
+  ASSERT_GT(Path("").size(), 32u) << "the folder's path must be longer than a name";
+  {
+    std::ofstream out(Path("src.sam"), std::ios::binary);
+    out << "1  ; Number of input variables (array of names goes next)\r\np\r\n"
+        << "0  ; Number of output variables\r\n2  ; Number of samples\r\n"
+        << " 1.0000E+00\r\n 2.0000E+00\r\n";
+  }
+  TExtendedRandomVariable rv{};
+  Ran_var_init(&rv);
+  example::SetName(rv.distribution.name, MaxNameLength, "p");
+  rv.distribution.distType = DistSampleFile;
+  example::SetName(rv.distribution.u.sample.sampleFile, 126, Path("src.sam"));
+  rv.samplePosition = 1;
+  TExtendedRandomVariable* created = nullptr;
+  int32_t size = 0;
+  ASSERT_GT(Create_extended_random_variable(&rv, &created, &size), 0);
+  Node("p");
+  AddFormula("twice", "2*p");
+  const std::pair<std::string, std::string> cases[] = {
+      {Path("mine.sam"), "mine.sam"}, {Path("SRC.SAM"), "src_post.sam"}, {"", "src_post.sam"}};
+  for (const auto& [requested, written] : cases) {
+    SCOPED_TRACE(requested);
+    std::filesystem::remove(Path(written));
+    TRunRequest r = Request(1, 1, RunWriteInputs | RunWriteOutputs);
+    tesmira::SetShortString(r.sampleFile, requested);
+    ASSERT_EQ(Run_simul(&r), 1) << Message(r);
+    EXPECT_NE(ReadAll(Path(written)).find("twice"), std::string::npos) << written;
+  }
+}
 
 // A model of Sample File variables whose probability file exists draws its
 // samples at random from the file, as many as the request asks for.

@@ -100,6 +100,9 @@ std::string NodeRecord(const std::string& name, const std::string& parent, const
 
 class ImportedModelsTest : public WindowTest {
  protected:
+  // A sample-file variable keeps its file's path in 126 letters: the
+  // folder is short whatever TMPDIR is.
+  ImportedModelsTest() { shortFolder_ = true; }
   // The source: inputs x in [1,2], y in [10,20], z in [100,200] and an
   // output o, each value exact in the five digits the run writes.
   static constexpr int kRows = 60;
@@ -201,8 +204,8 @@ TEST_F(ImportedModelsTest, TheCommandLinesSampleModelReadsEachColumn) {
   ASSERT_EQ(w.Workbench().CurrentFileName, Path("m.tsm"));
   const std::string status = Run(w);
   EXPECT_EQ(status.rfind("Simulation FINISHED!", 0), 0u) << status;
-  // The run writes the source's name with "_post".
-  ExpectRows(Path("src_post.sae"), {{"x", 1}, {"y", 2}, {"z", 3}, {"o", 4}}, "f1", {"x", "y", "z"});
+  // The run writes the samples file the dialog names, the model's.
+  ExpectRows(Path("m.sae"), {{"x", 1}, {"y", 2}, {"z", 3}, {"o", 4}}, "f1", {"x", "y", "z"});
 }
 
 // Batch > "Create From Sample File..." without the first column: y and z
@@ -228,7 +231,7 @@ TEST_F(ImportedModelsTest, BatchWithoutTheFirstColumnReadsTheRightOnes) {
   ASSERT_TRUE(fs::exists(Path("b.tsm")));
   const std::string status = Run(w);
   EXPECT_EQ(status.rfind("Simulation FINISHED!", 0), 0u) << status;
-  ExpectRows(Path("src_post.sae"), {{"y", 2}, {"z", 3}}, "f1", {"y", "z"});
+  ExpectRows(Path("b.sae"), {{"y", 2}, {"z", 3}}, "f1", {"y", "z"});
 }
 
 class LegacyModelTest : public ImportedModelsTest {
