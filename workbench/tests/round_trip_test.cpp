@@ -1264,6 +1264,8 @@ TEST_F(RoundTrip, CutAndPasteIntoAnotherModel) {
       blocks[k] = BuildClipboardBlock(kinds[k], rows);
       DeleteObjects(rwb, kinds[k], rows, false, true);
     }
+    // A model of linked objects alone has nothing of its own to cut.
+    if (blocks[0].empty() && blocks[1].empty()) return "";
     Build({});
     for (int k = 0; k < 2; ++k)
       if (!blocks[k].empty()) PasteClipboardBlock(rwb, kinds[k], blocks[k], -1);
