@@ -933,6 +933,58 @@ TEST_F(RoundTrip, SaveThenOpenGivesTheSameModel) {
   });
 }
 
+// The objects of a linked file belong to that file: every editor refuses to
+// change them, naming the file, and the model stays what Save and Open give.
+TEST_F(RoundTrip, LinkedObjectsAreReadOnlyInEveryEditor) {
+  Build({{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Formula, {"g"}, {}, "own+1"},
+         {TStepKind::Link, {"linked"}, {}, ""}});
+  const std::string before = Canonical();
+  const std::vector<TCommand> commands = {{CmdDeleteVariables, {"lk2"}, 0, ""},
+                                          {CmdDeleteFormulas, {"lkf"}, 0, ""},
+                                          {CmdCutVariables, {"lk3"}, 0, ""},
+                                          {CmdRenameVariable, {"lk1", "x1"}, 0, ""},
+                                          {CmdRenameFormula, {"lkf", "fx"}, 0, ""},
+                                          {CmdFormulaText, {"lkf"}, 0, "lk1 / 4"},
+                                          {CmdParameters, {"lk1"}, 3, ""},
+                                          {CmdDistributionType, {"lk2"}, 2, ""},
+                                          {CmdDescription, {"lk3"}, 0, "changed"},
+                                          {CmdCorrelation, {"lk2"}, 0.7, ""},
+                                          {CmdCopula, {"lk1"}, 2, ""},
+                                          {CmdTreeDrag, {"lk3", "lk2"}, 0, ""},
+                                          {CmdAddFromList, {"lk2", "own"}, 0, ""},
+                                          {CmdRemoveFromTree, {"lk3"}, 0, ""},
+                                          {CmdRemoveFromTree, {"lk1"}, 1, ""},
+                                          {CmdLatent, {"lk2"}, 0, ""},
+                                          {CmdSwapVariables, {"lk1"}, 0, ""},
+                                          {CmdSwapFormulas, {"lkf"}, 0, ""}};
+  auto saysReadOnly = [&](std::size_t said) {
+    return f.prompt.Texts().size() > said &&
+           f.prompt.Texts().back().find("belongs to the linked file linked.tsm") !=
+               std::string::npos;
+  };
+  for (const TCommand& c : commands) {
+    SCOPED_TRACE(DescribeCommand(c));
+    const std::size_t said = f.prompt.Texts().size();
+    Run(c);
+    EXPECT_EQ(Canonical(), before);
+    // Deleting refuses linked objects as it always did; the rest say why.
+    if (c.Kind != CmdDeleteVariables && c.Kind != CmdDeleteFormulas && c.Kind != CmdCutVariables &&
+        c.Kind != CmdFormulaText && c.Kind != CmdSwapVariables && c.Kind != CmdSwapFormulas &&
+        c.Kind != CmdCopula) {
+      EXPECT_TRUE(saysReadOnly(said));
+    }
+  }
+  // The copula of the linked tree, chosen in the panel.
+  const std::size_t said = f.prompt.Texts().size();
+  SetCurrentDependenceStructureRoot(Node("lk1"), nullptr);
+  StoreBivariateType(rwb, 2);
+  SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  EXPECT_TRUE(saysReadOnly(said));
+  EXPECT_EQ(Canonical(), before);
+  EXPECT_EQ(SaveAndOpen(), before);
+}
+
 // ---- Undo and Redo ---------------------------------------------------------------------
 
 // Deleting the root of a tree, alone or with other variables, in the list:
