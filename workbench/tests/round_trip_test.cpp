@@ -985,6 +985,46 @@ TEST_F(RoundTrip, LinkedObjectsAreReadOnlyInEveryEditor) {
   EXPECT_EQ(SaveAndOpen(), before);
 }
 
+// Removing a link in the link manager gives the objects that its names hid
+// (those of a later link) back at once, as opening the saved model does;
+// a failed change of a link's file keeps the link as it was.
+TEST_F(RoundTrip, RemovingOrRelinkingALinkShowsWhatOpenGives) {
+  const std::vector<TStep> steps = {{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Link, {"linked"}, {}, ""},
+                                    {TStepKind::Link, {"linked two"}, {}, ""}};
+  Build(steps);
+  // lk2 of the second file was refused: the first one has that name.
+  ASSERT_EQ(Canonical().find("node V1 < lk2"), std::string::npos);
+  RemoveLinks(rwb, {1});
+  ui.Refill();
+  const std::string removed = Canonical();
+  EXPECT_NE(removed.find("node V1 < lk2"), std::string::npos) << removed;
+  EXPECT_EQ(SaveAndOpen(), removed);
+
+  // "..." to a file that is no model, and with the linked file gone.
+  Build(steps);
+  const std::string before = Canonical();
+  const std::string junk = Path("junk.tsm");
+  std::FILE* out = std::fopen(junk.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("no model", out);
+  std::fclose(out);
+  for (bool oldGone : {false, true}) {
+    SCOPED_TRACE(oldGone ? "linked file gone" : "linked file there");
+    if (oldGone) std::rename(linked_.c_str(), (linked_ + ".away").c_str());
+    const std::size_t said = f.prompt.Texts().size();
+    f.chooser.openAnswers = {{junk}};
+    EXPECT_FALSE(RelinkFile(rwb, 1));
+    ui.Refill();
+    EXPECT_EQ(Canonical(), before);
+    char name[256] = {};
+    GetLinkedFile(1, 0, name);
+    EXPECT_EQ(std::string(name), linked_);
+    EXPECT_GT(f.prompt.Texts().size(), said);
+  }
+  std::rename((linked_ + ".away").c_str(), linked_.c_str());
+}
+
 // ---- Undo and Redo ---------------------------------------------------------------------
 
 // Deleting the root of a tree, alone or with other variables, in the list:
