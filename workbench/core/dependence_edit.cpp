@@ -181,6 +181,13 @@ bool TDepTreeEditor::AddFromList(int x, int y) {
 }
 
 bool TDepTreeEditor::DropIntoTree(const TDropRequest& r) {
+  // Neither a linked file's tree nor its nodes change here.
+  if (RefuseLinkedNode(wb_, r.Target ? tree_.ItemNode(r.Target) : nullptr)) return false;
+  if (r.Source == TDropSource::Tree)
+    for (TTreeItem item : tree_.Items())
+      if ((item == tree_.Current() || tree_.IsMarked(item)) &&
+          RefuseLinkedNode(wb_, tree_.ItemNode(item)))
+        return false;
   const uint8_t moveFlag = r.Source == TDropSource::Tree ? UndoNodeMoved : 0;
   const bool vineLayout = VineMode && (VineType == 2 || VineType == 3);
   if (r.Source == TDropSource::List) {
@@ -487,6 +494,8 @@ bool TDepTreeEditor::ReturnToList(int mode, bool ask) {
   TTreeItem selected = tree_.Current();
   if (selected == nullptr && mode != -2) return false;
   if (tree_.FirstItem() == nullptr) return false;
+  if (RefuseLinkedNode(wb_, selected ? tree_.ItemNode(selected) : nullptr)) return false;
+  if (mode == -2 && RefuseLinkedNode(wb_, GetCurrentDependenceStructureRoot())) return false;
   if (mode == -1 && ask &&
       wb_.Prompt().Ask(TMessageKind::Confirmation,
                        "Are you sure you want to delete the whole subtree?",
@@ -565,6 +574,7 @@ bool TDepTreeEditor::RemoveItemClick(int tag) {
 
 void* TDepTreeEditor::AddLatent() {
   TTreeItem parent = tree_.Current() ? tree_.Current() : tree_.FirstItem();
+  if (RefuseLinkedNode(wb_, parent ? tree_.ItemNode(parent) : nullptr)) return nullptr;
   const std::string name = UniqueObjectName("", ObjDependenceNode);
   void* node = CreateNamedDependenceNode(name);
   if (node == nullptr) return nullptr;

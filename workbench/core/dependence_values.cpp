@@ -106,6 +106,8 @@ TApplyOutcome ApplyTreeCorrelation(TWorkbench& wb, TDepTreeAdapter& tree, const 
   if (current == nullptr || !out.Check.IsNumber || out.Check.Invalid) return out;
   const double v = out.Check.Value;
   std::vector<TTreeItem> items = SelectedItems(tree);
+  for (TTreeItem item : items)
+    if (RefuseLinkedNode(wb, tree.ItemNode(item))) return out;
   ReleaseSavedStructure();
   SetModified(wb, true);
   CurrentUndoGroup group(wb.Undo);
@@ -188,6 +190,7 @@ TCellEditOutcome SetMatrixCellText(TWorkbench& wb, const std::vector<void*>& mem
   if (!MatrixCellEditable(row, column, static_cast<int>(members.size()))) return out;
   void* a = members[static_cast<std::size_t>(row - 1)];
   void* b = members[static_cast<std::size_t>(column - 1)];
+  if (RefuseLinkedNode(wb, a)) return out;
   const double old = CMatrix_GetCell(a, b);
   const std::string t = Trim(text);
   double value = CorrNotSet;
@@ -282,6 +285,7 @@ std::string CopulaTitle(int code) {
 
 void StoreBivariateType(TWorkbench& wb, int code) {
   void* root = GetCurrentDependenceStructureRoot();
+  if (RefuseLinkedNode(wb, root)) return;
   const int nodes = Get_TSMObjectsNumber(ObjDependenceNode);
   const int rootType = root ? GetDependenceType(root) : 0;
   // One undo step gives every node its former type back.

@@ -43,10 +43,11 @@ bool WriteAndHook(TWorkbench& wb, const std::string& fileName) {
 
 // "open." or "linked." when the file is already the model or one of its
 // links in the mode; empty when it may be loaded.
-std::string AlreadyOpen(const TWorkbench& wb, const std::string& name, int mode) {
+std::string AlreadyOpen(const TWorkbench& wb, const std::string& name, int mode, int except = 0) {
   if ((mode == LoadMerge || mode == LoadLink) && SameFile(name, wb.CurrentFileName)) return "open.";
   if (mode == LoadLink) {
     for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
+      if (n == except) continue;
       char linked[256] = {};
       GetLinkedFile(n, 0, linked);
       if (SameFile(name, AbsoluteFromModel(linked, "", wb.CurrentFileName))) return "linked.";
@@ -129,6 +130,21 @@ std::string ImportNotesMessage(const std::vector<TImportNote>& notes) {
     text += (text.empty() ? "" : "\n") + std::string("These objects were not taken:\n") + refused;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
+}
+
+std::string LinkRefusal(const TWorkbench& wb, const std::string& given, int except) {
+  const std::string name = AbsolutePath(given);
+  const std::string shortName = ExtractFileName(name);
+  if (!FileExists(name)) return "This file does not exist";
+  if (std::string already = AlreadyOpen(wb, name, LoadLink, except); !already.empty())
+    return "The file " + shortName + " is already " + " " + already;
+  if (IsReadOnlyFile(name))
+    return "The file \"" + shortName + "\" is read-only.  Please make sure you \r\n" +
+           "gain writing permission to this file and try to open it again.";
+  void* header = nullptr;
+  if (GetFileHeader(name.c_str(), &header) != TsmKindModel)
+    return "The file " + shortName + " doesn`t contain valid data";
+  return {};
 }
 
 int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& resultText,

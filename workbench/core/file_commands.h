@@ -37,6 +37,11 @@ struct TOpenDialog {
 int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& resultText,
                    bool* replaced = nullptr);
 
+// Why the Link command would not link the file (its warning), empty when it
+// would: a file that is not there, read-only, already the model or one of its
+// links (other than link `except`, 1-based), or no model file.
+std::string LinkRefusal(const TWorkbench& wb, const std::string& name, int except = 0);
+
 // Writes the model to the file and runs the after-save hook; the model takes
 // the name only when the write succeeded.
 bool WriteModelFile(TWorkbench& wb, const std::string& fileName);

@@ -395,7 +395,7 @@ int RenameFormula(TWorkbench& wb, int row, const std::string& newName, std::stri
   if (!message.empty()) return -2;
   auto* f = static_cast<TUdf*>(Get_TSMObject(row + 1, ObjFormula));
   const std::string name = Utf8ToCp437(BlanksToUnderscores(newName)).substr(0, MaxNameLength);
-  if (f == nullptr || name.empty()) return -1;
+  if (f == nullptr || name.empty() || RefuseLinkedRow(wb, ObjFormula, row)) return -1;
   // A formula never named shows the directory's name but has none.
   const std::string oldName(ShortStringView(f->name));
   if (SameName(oldName, name)) return 0;

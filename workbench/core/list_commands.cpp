@@ -674,6 +674,10 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
   const std::string name = Utf8ToCp437(shown).substr(0, MaxNameLength);
   void* object = Get_TSMObject(row + 1, kind);
   if (object == nullptr || name.empty()) return false;
+  if (RefuseLinkedRow(wb, kind, row)) {
+    wb.Ui().UpdateView(kind == ObjRandomVariable ? ViewVariables : ViewFormulas);
+    return false;
+  }
   if (const std::string refused = RefusedNameMessage(shown); !refused.empty()) {
     wb.Prompt().Show(TMessageKind::Warning, refused);
     wb.Ui().UpdateView(kind == ObjRandomVariable ? ViewVariables : ViewFormulas);

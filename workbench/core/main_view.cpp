@@ -398,6 +398,14 @@ bool RelinkFile(TWorkbench& wb, int index) {
   dialog.Options.InitialFolder = ExtractFileFolder(oldName);
   if (!wb.Chooser().ChooseOpen(dialog.Options, dialog.Files) || dialog.Files.empty()) return false;
   dialog.Chosen = true;
+  dialog.Files.resize(1);
+  // A file that cannot be linked leaves the link as it is: once unlinked, a
+  // file that is gone could not be linked again.
+  if (const std::string why = LinkRefusal(wb, dialog.Files.front(), index); !why.empty()) {
+    wb.Prompt().Show(TMessageKind::Warning,
+                     why + "\nThe link to " + ExtractFileName(oldName) + " is kept.");
+    return false;
+  }
   if (UnlinkTSMFile(index) < 0) {
     wb.Prompt().Show(TMessageKind::Warning, "There was a problem when unlinking " + oldName);
     return false;
@@ -428,8 +436,21 @@ void MergeLinks(TWorkbench& wb, std::vector<int> indexes) {
 
 void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
   std::sort(indexes.begin(), indexes.end());
+  const int before = GetLinkedFilesNumber();
   for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
     if (!UnlinkOrAsk(wb, *it)) break;
+  if (indexes.empty() || GetLinkedFilesNumber() == before) return;
+  // A later link whose objects the removed one's names refused brings them
+  // now, as when the model is opened: the links after the first removed one
+  // are read again in their order (when all of their files are there).
+  std::vector<std::string> later;
+  for (int n = std::max(indexes.front(), 1); n <= GetLinkedFilesNumber(); ++n)
+    later.push_back(LinkedFileName(n));
+  if (later.empty() || ScanDuplicateNames() == 0 ||
+      !std::all_of(later.begin(), later.end(), [](const std::string& n) { return FileExists(n); }))
+    return;
+  for (int n = GetLinkedFilesNumber(); n >= indexes.front(); --n) UnlinkTSMFile(n);
+  for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
 }
 
 }  // namespace tesmira::wb

@@ -4,6 +4,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "dependence_tree.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/short_string.h"
@@ -400,6 +401,61 @@ bool CheckMatrixCells(const std::vector<void*>& nodes, bool wantEmpty, TGridRect
         return false;
       }
     }
+  return true;
+}
+
+}  // namespace tesmira::wb
+
+namespace tesmira::wb {
+
+namespace {
+
+std::string LinkFileName(int link) {
+  if (link <= 0) return {};
+  char name[1024] = {};
+  GetLinkedFile(link, 0, name);
+  return ExtractFileName(MixedTextToUtf8(name));
+}
+
+void SayReadOnly(TWorkbench& wb, const std::string& name, const std::string& file) {
+  wb.Prompt().Show(TMessageKind::Warning,
+                   "\"" + Cp437ToUtf8(name) + "\" belongs to the linked file " + file +
+                       " and is read-only in this model.\n" +
+                       "Merge it into the model or edit it in its own file.");
+}
+
+}  // namespace
+
+std::string LinkedFileOfRow(int kind, int row) {
+  return LinkFileName(IsLinkedTSMObject(row + 1, kind));
+}
+
+std::string LinkedFileOfNode(void* node) {
+  void* up = node;
+  for (int steps = 0; up != nullptr && steps <= MaxNodes; ++steps, up = NodeParent(up)) {
+    const int index = Get_TSMObjectIndex(up, ObjDependenceNode);
+    if (index > 0) {
+      if (std::string file = LinkFileName(IsLinkedTSMObject(index, ObjDependenceNode));
+          !file.empty())
+        return file;
+    }
+  }
+  return {};
+}
+
+bool RefuseLinkedRow(TWorkbench& wb, int kind, int row) {
+  const std::string file = LinkedFileOfRow(kind, row);
+  if (file.empty()) return false;
+  char name[256] = {};
+  Get_TSMObjectName(kind, Get_TSMObject(row + 1, kind), name);
+  SayReadOnly(wb, name, file);
+  return true;
+}
+
+bool RefuseLinkedNode(TWorkbench& wb, void* node) {
+  const std::string file = node ? LinkedFileOfNode(node) : std::string();
+  if (file.empty()) return false;
+  SayReadOnly(wb, NodeObjectName(node), file);
   return true;
 }
 

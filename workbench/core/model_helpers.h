@@ -32,6 +32,17 @@ inline bool SameName(std::string_view a, std::string_view b) {
   return common::SameNameAscii(NameOf(a), NameOf(b));
 }
 
+// Objects of a linked file belong to that file: the editors leave them as
+// they are. The file (without folder, UTF-8) that the object comes from,
+// empty for the model's own: a variable (kind 1) or formula (6) by its row
+// (0-based); a dependence node when it or a node above it comes from one.
+std::string LinkedFileOfRow(int kind, int row);
+std::string LinkedFileOfNode(void* node);
+// When the object comes from a linked file, says that it is read-only there
+// and answers true: the caller changes nothing.
+bool RefuseLinkedRow(TWorkbench& wb, int kind, int row);
+bool RefuseLinkedNode(TWorkbench& wb, void* node);
+
 // The five display settings as the engine keeps them for the model files.
 TDisplaySettings CurrentDisplaySettings();
 void SetCurrentDisplaySettings(const TDisplaySettings& settings);

@@ -358,11 +358,19 @@ int RowOfName(const TExtendedRandomVariable& rv) {
   return ObjectPosition(Fetch_extended_random_variable(0, name.c_str()), ObjRandomVariable);
 }
 
+// A linked variable in the editor refuses the edit (with its message); the
+// other selected ones that are linked are left out of it.
+bool EditsLinked(TWorkbench& wb, const TExtendedRandomVariable& rv) {
+  const int row = RowOfName(rv);
+  return row > 0 && RefuseLinkedRow(wb, ObjRandomVariable, row - 1);
+}
+
 }  // namespace
 
 bool TVariableFrameCore::ChangeType(TWorkbench& wb, const std::vector<int>& rows, int type,
                                     bool reset) {
   if (type <= 0 || (type == EditRecord.distribution.distType && !reset)) return false;
+  if (EditsLinked(wb, EditRecord)) return false;
   CurrentUndoGroup group(wb.Undo);
   const uint8_t code =
       reset ? (UndoDistType | UndoDistParams | UndoDescription) : (UndoDistType | UndoDistParams);
@@ -396,6 +404,7 @@ bool TVariableFrameCore::UpdateColumn(TWorkbench& wb, const std::vector<int>& ro
                                       const std::vector<std::string>& cells, bool fromEdit,
                                       std::string& message) {
   message.clear();
+  if (EditsLinked(wb, EditRecord)) return false;
   const std::string title = ColumnName(column);
   TExtendedRandomVariable work = EditRecord;
   Ask(work, DistributionValueTextsOp, column);
@@ -436,6 +445,7 @@ int TVariableFrameCore::Rename(TWorkbench& wb, const std::string& newName, std::
   const std::string name = Utf8ToCp437(BlanksToUnderscores(newName)).substr(0, MaxNameLength);
   const std::string oldName(ShortStringView(EditRecord.distribution.name));
   if (name.empty() || name == oldName) return 0;
+  if (EditsLinked(wb, EditRecord)) return 0;
   CurrentUndoGroup group(wb.Undo);
   auto item = std::make_unique<TUndoObjectName>(ObjRandomVariable, name, oldName);
   TUndoObjectName& renamed = *item;
@@ -465,6 +475,7 @@ bool TVariableFrameCore::FileMissing(const std::string& modelFileName) const {
 
 bool TVariableFrameCore::SetDescription(TWorkbench& wb, const std::vector<int>& rows,
                                         const std::string& text) {
+  if (EditsLinked(wb, EditRecord)) return false;
   CurrentUndoGroup group(wb.Undo);
   group.AddItem(std::make_unique<TUndoRanVar>(UndoDescription, RowOfName(EditRecord), EditRecord));
   SetShortString(EditRecord.description, std::string_view(Utf8ToCp437(text)).substr(0, 100));

@@ -57,6 +57,8 @@ TApplyOutcome ApplyVineCorrelation(TWorkbench& wb, const std::vector<TVineTarget
   TApplyOutcome out;
   out.Check = CheckDeprank(text, !cells.empty());
   if (cells.empty() || !out.Check.IsNumber || out.Check.Invalid) return out;
+  for (const TVineTarget& c : cells)
+    if (RefuseLinkedNode(wb, c.Node)) return out;
   std::vector<TVineTarget> unique;
   for (const TVineTarget& c : cells)
     if (c.Node && c.Level >= 1 && std::find(unique.begin(), unique.end(), c) == unique.end())

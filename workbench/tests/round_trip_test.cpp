@@ -933,6 +933,98 @@ TEST_F(RoundTrip, SaveThenOpenGivesTheSameModel) {
   });
 }
 
+// The objects of a linked file belong to that file: every editor refuses to
+// change them, naming the file, and the model stays what Save and Open give.
+TEST_F(RoundTrip, LinkedObjectsAreReadOnlyInEveryEditor) {
+  Build({{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Formula, {"g"}, {}, "own+1"},
+         {TStepKind::Link, {"linked"}, {}, ""}});
+  const std::string before = Canonical();
+  const std::vector<TCommand> commands = {{CmdDeleteVariables, {"lk2"}, 0, ""},
+                                          {CmdDeleteFormulas, {"lkf"}, 0, ""},
+                                          {CmdCutVariables, {"lk3"}, 0, ""},
+                                          {CmdRenameVariable, {"lk1", "x1"}, 0, ""},
+                                          {CmdRenameFormula, {"lkf", "fx"}, 0, ""},
+                                          {CmdFormulaText, {"lkf"}, 0, "lk1 / 4"},
+                                          {CmdParameters, {"lk1"}, 3, ""},
+                                          {CmdDistributionType, {"lk2"}, 2, ""},
+                                          {CmdDescription, {"lk3"}, 0, "changed"},
+                                          {CmdCorrelation, {"lk2"}, 0.7, ""},
+                                          {CmdCopula, {"lk1"}, 2, ""},
+                                          {CmdTreeDrag, {"lk3", "lk2"}, 0, ""},
+                                          {CmdAddFromList, {"lk2", "own"}, 0, ""},
+                                          {CmdRemoveFromTree, {"lk3"}, 0, ""},
+                                          {CmdRemoveFromTree, {"lk1"}, 1, ""},
+                                          {CmdLatent, {"lk2"}, 0, ""},
+                                          {CmdSwapVariables, {"lk1"}, 0, ""},
+                                          {CmdSwapFormulas, {"lkf"}, 0, ""}};
+  auto saysReadOnly = [&](std::size_t said) {
+    return f.prompt.Texts().size() > said &&
+           f.prompt.Texts().back().find("belongs to the linked file linked.tsm") !=
+               std::string::npos;
+  };
+  for (const TCommand& c : commands) {
+    SCOPED_TRACE(DescribeCommand(c));
+    const std::size_t said = f.prompt.Texts().size();
+    Run(c);
+    EXPECT_EQ(Canonical(), before);
+    // Deleting refuses linked objects as it always did; the rest say why.
+    if (c.Kind != CmdDeleteVariables && c.Kind != CmdDeleteFormulas && c.Kind != CmdCutVariables &&
+        c.Kind != CmdFormulaText && c.Kind != CmdSwapVariables && c.Kind != CmdSwapFormulas &&
+        c.Kind != CmdCopula) {
+      EXPECT_TRUE(saysReadOnly(said));
+    }
+  }
+  // The copula of the linked tree, chosen in the panel.
+  const std::size_t said = f.prompt.Texts().size();
+  SetCurrentDependenceStructureRoot(Node("lk1"), nullptr);
+  StoreBivariateType(rwb, 2);
+  SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  EXPECT_TRUE(saysReadOnly(said));
+  EXPECT_EQ(Canonical(), before);
+  EXPECT_EQ(SaveAndOpen(), before);
+}
+
+// Removing a link in the link manager gives the objects that its names hid
+// (those of a later link) back at once, as opening the saved model does;
+// a failed change of a link's file keeps the link as it was.
+TEST_F(RoundTrip, RemovingOrRelinkingALinkShowsWhatOpenGives) {
+  const std::vector<TStep> steps = {{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Link, {"linked"}, {}, ""},
+                                    {TStepKind::Link, {"linked two"}, {}, ""}};
+  Build(steps);
+  // lk2 of the second file was refused: the first one has that name.
+  ASSERT_EQ(Canonical().find("node V1 < lk2"), std::string::npos);
+  RemoveLinks(rwb, {1});
+  ui.Refill();
+  const std::string removed = Canonical();
+  EXPECT_NE(removed.find("node V1 < lk2"), std::string::npos) << removed;
+  EXPECT_EQ(SaveAndOpen(), removed);
+
+  // "..." to a file that is no model, and with the linked file gone.
+  Build(steps);
+  const std::string before = Canonical();
+  const std::string junk = Path("junk.tsm");
+  std::FILE* out = std::fopen(junk.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("no model", out);
+  std::fclose(out);
+  for (bool oldGone : {false, true}) {
+    SCOPED_TRACE(oldGone ? "linked file gone" : "linked file there");
+    if (oldGone) std::rename(linked_.c_str(), (linked_ + ".away").c_str());
+    const std::size_t said = f.prompt.Texts().size();
+    f.chooser.openAnswers = {{junk}};
+    EXPECT_FALSE(RelinkFile(rwb, 1));
+    ui.Refill();
+    EXPECT_EQ(Canonical(), before);
+    char name[256] = {};
+    GetLinkedFile(1, 0, name);
+    EXPECT_EQ(std::string(name), linked_);
+    EXPECT_GT(f.prompt.Texts().size(), said);
+  }
+  std::rename((linked_ + ".away").c_str(), linked_.c_str());
+}
+
 // ---- Undo and Redo ---------------------------------------------------------------------
 
 // Deleting the root of a tree, alone or with other variables, in the list:

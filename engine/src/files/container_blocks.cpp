@@ -204,6 +204,7 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
   // The table index of each of the file's nodes, by its place among them:
   // their records name each other by those places.
   std::vector<int> nodesAt(1, 0);
+  std::vector<int> lostTypes(1, DepTree);    // by the same places: the type of a node refused
   std::vector<std::pair<int, int>> renamed;  // slot, the node that has its name
   std::vector<int> composites;               // slots of composite nodes that head a structure
   const int mergeOffset = ExchangeMergeOffset(0);
@@ -217,7 +218,10 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
   for (int k = first; k <= last; ++k) {
     TTsmObjectEntry& e = f.entries[k];
     const bool node = e.kind == ObjDependenceNode || e.kind == ObjDependenceNode2;
-    if (node) nodesAt.push_back(0);
+    if (node) {
+      nodesAt.push_back(0);
+      lostTypes.push_back(DepTree);
+    }
     const char* block = nullptr;
     if (PlausibleBlock(e, fileLength)) {
       if (!whole.empty() && int64_t{e.offset} + e.size <= static_cast<int64_t>(whole.size())) {
@@ -278,6 +282,11 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
     }
     e.state = TsmDeleted;
     if (result < 0) e.duplicate = -result;
+    if (e.kind == ObjDependenceNode2 && Design2() && e.size == sizeof composite) {
+      int16_t type = DepTree;
+      std::memcpy(&type, block + offsetof(TDepNodeV2, depType), sizeof type);
+      lostTypes.back() = type;
+    }
     if (e.kind == ObjRandomVariable && result == 0 && !f.overflowWarned) {
       f.overflowWarned = true;
       RanvarOverflowMessage(true);
@@ -286,7 +295,7 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
       f.unread.push_back({e.kind, NameInBlock(e.kind, block, e.size)});
   }
   ExchangeMergeOffset(mergeOffset);
-  ResolveBlockNodeReferences(nodesAt);
+  ResolveBlockNodeReferences(nodesAt, lostTypes);
   // A renamed composite node none of whose links were read is the model's
   // own one brought again (the model of an output file, a file merged into
   // itself): it goes, as the copies refused by name do.

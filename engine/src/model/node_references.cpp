@@ -273,7 +273,77 @@ std::vector<std::vector<unsigned char>> NodeRecordsForBlock(std::vector<int>& wr
   return RecordsInOrder(written, lost);
 }
 
-void ResolveBlockNodeReferences(const std::vector<int>& at) {
+namespace {
+
+// Takes the nodes of the structure below `top` (top included) out of it: each
+// becomes a free node of the tree type, and the node above `top` forgets it.
+void FreeSubtree(int top) {
+  std::vector<int> nodes{top};
+  for (std::size_t k = 0; k < nodes.size() && nodes.size() <= static_cast<std::size_t>(NodeCount());
+       ++k)
+    for (int c : Record(NodeAt(nodes[k])).Children())
+      if (NodeAt(c)) nodes.push_back(c);
+  if (const int p = ParentIndex(top); p != 0) {
+    Record above(NodeAt(p));
+    std::vector<int> list = above.Children();
+    std::erase(list, top);
+    above.SetChildren(list);
+  }
+  for (int i : nodes) {
+    Record r(NodeAt(i));
+    r.SetParent(0);
+    r.SetChildren({});
+    r.ClearValuesAfterChildren();
+    SetNodeDepType(i, DepTree);
+  }
+}
+
+// A vine that lost a member to a node not created (a name the model holds)
+// no longer means what its values say: its levels are conditioned on that
+// member. Nor do the parts of a matrix or vine cut off below such a member.
+// Their nodes are left free, so that none of the values reaches a variable
+// the user did not give it. A matrix that keeps its head keeps its other
+// cells. lostTypes[k] is the structure type of the block's k-th node when it
+// was not created; placeOf turns a reference into a place.
+void FreeBrokenStructures(const std::vector<int>& at, const std::vector<int>& parent,
+                          const std::vector<std::vector<int>>& children,
+                          const std::vector<int>& lostTypes,
+                          const std::function<int(int)>& placeOf) {
+  const int n = static_cast<int>(at.size()) - 1;
+  // The structure type of the node a reference names when that node was not
+  // created; DepTree otherwise.
+  auto lost = [&](int ref) {
+    const int k = placeOf(ref);
+    if (k < 1 || k > n || at[static_cast<std::size_t>(k)] != 0 ||
+        k >= static_cast<int>(lostTypes.size()))
+      return static_cast<int>(DepTree);
+    return lostTypes[static_cast<std::size_t>(k)];
+  };
+  auto broken = [](int type) { return type >= DepCorrelationMatrix && type <= DepUserVine; };
+  std::vector<int> tops;
+  for (int k = 1; k <= n; ++k) {
+    const int i = at[static_cast<std::size_t>(k)];
+    if (i < 1 || i > NodeCount()) continue;
+    if (broken(lost(parent[static_cast<std::size_t>(k)]))) tops.push_back(i);
+    if (!IsVineType(i)) continue;
+    for (int c : children[static_cast<std::size_t>(k)])
+      if (broken(lost(c))) {
+        int top = i;
+        for (int steps = 0; steps <= NodeCount(); ++steps) {
+          const int p = ParentIndex(top);
+          if (p == 0 || !IsVineOrMatrixType(p)) break;
+          top = p;
+        }
+        tops.push_back(top);
+      }
+  }
+  for (int top : tops)
+    if (ParentIndex(top) != 0 || ChildCount(top) != 0) FreeSubtree(top);
+}
+
+}  // namespace
+
+void ResolveBlockNodeReferences(const std::vector<int>& at, const std::vector<int>& lostTypes) {
   const int n = static_cast<int>(at.size()) - 1;
   if (n < 1) return;
   const int count = NodeCount();
@@ -317,6 +387,16 @@ void ResolveBlockNodeReferences(const std::vector<int>& at) {
     const int k = placeOf(ref);
     return k > 0 ? at[static_cast<std::size_t>(k)] : 0;
   };
+  // The records as the block has them: matrix cells are read by the block's
+  // chains and child counts, which a node not created shortens.
+  const auto size = static_cast<std::size_t>(DepNodeSize());
+  std::vector<std::vector<unsigned char>> original(static_cast<std::size_t>(n) + 1);
+  for (int k = 1; k <= n; ++k) {
+    const int i = at[static_cast<std::size_t>(k)];
+    if (i < 1 || i > count) continue;
+    const auto* bytes = static_cast<const unsigned char*>(NodeAt(i));
+    original[static_cast<std::size_t>(k)].assign(bytes, bytes + size);
+  }
   std::vector<int> place(static_cast<std::size_t>(count) + 1, 0);
   for (int k = 1; k <= n; ++k) {
     const int i = at[static_cast<std::size_t>(k)];
@@ -329,11 +409,19 @@ void ResolveBlockNodeReferences(const std::vector<int>& at) {
       if (indexOf(c) > 0) list.push_back(indexOf(c));
     r.SetChildren(list);
   }
-  // Matrix cells were placed by the block's numbers.
-  const CellSide block = StoreSide(
-      {[&](int i) { return i >= 1 && i <= count ? place[static_cast<std::size_t>(i)] : 0; },
-       [&](int k) { return k >= 1 && k <= n ? at[static_cast<std::size_t>(k)] : 0; },
-       [](int i) { return ChildCount(i); }});
+  FreeBrokenStructures(at, parent, children, lostTypes, placeOf);
+  // Matrix cells were placed by the block's numbers, chains and child counts.
+  auto placeIn = [&](int i) {
+    return i >= 1 && i <= count ? place[static_cast<std::size_t>(i)] : 0;
+  };
+  auto blockChildren = [&](int i) -> const std::vector<int>& {
+    return children[static_cast<std::size_t>(placeIn(i))];
+  };
+  const CellSide block{
+      {placeIn, [&](int k) { return k >= 1 && k <= n ? at[static_cast<std::size_t>(k)] : 0; },
+       [&](int i) { return static_cast<int>(blockChildren(i).size()); }},
+      [&](int i) { return blockChildren(i).empty() ? 0 : indexOf(blockChildren(i).front()); },
+      [&](int i) { return Record(original[static_cast<std::size_t>(placeIn(i))].data()); }};
   const CellSide store = StoreSide(TableNumbering());
   for (int k = 1; k <= n; ++k) {
     const int root = at[static_cast<std::size_t>(k)];

@@ -29,8 +29,11 @@ std::vector<std::vector<unsigned char>> NodeRecordsForBlock(std::vector<int>& wr
 // before places were used holds the table indexes of the store it came from,
 // from which free nodes were left out; it shows by parent and child
 // references that contradict each other, and is read by the order of those
-// indexes when that gives links that agree.
-void ResolveBlockNodeReferences(const std::vector<int>& at);
+// indexes when that gives links that agree. lostTypes[k], when given, is
+// the structure type of the block's k-th node that was not created: a vine
+// that loses a member that way, and what hung below such a member of a
+// matrix or vine, are left as free nodes.
+void ResolveBlockNodeReferences(const std::vector<int>& at, const std::vector<int>& lostTypes = {});
 
 // The heads of the correlation matrices that node i takes no part in.
 std::vector<void*> MatricesWithout(int i);

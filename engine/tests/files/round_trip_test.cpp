@@ -231,35 +231,6 @@ FileSpec RandomFile(Rng& rng, const std::string& prefix, int maxVars, const Name
   return f;
 }
 
-// The name as the store compares it: 32 letters, any case.
-std::string Folded(const std::string& name) {
-  std::string n = name.substr(0, MaxNameLength);
-  for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return n;
-}
-
-// A linked file's matrix or vine with a member named like an object of the
-// files read before it loses that member, and its remaining cells are not
-// placed alike when linked and when opened again: such structures are left
-// out of the models made here (trees are not).
-void KeepStructuresApart(FileSpec& link, const std::vector<const FileSpec*>& before) {
-  auto taken = [&](const std::string& n) {
-    for (const FileSpec* f : before)
-      for (const VarSpec& v : f->vars)
-        if (Folded(v.name) == Folded(n)) return true;
-    return false;
-  };
-  std::vector<std::string> heads;
-  std::erase_if(link.structures, [&](const StructureSpec& st) {
-    const bool drop = st.kind != DepTree && std::any_of(st.nodes.begin(), st.nodes.end(), taken);
-    if (drop) heads.push_back(st.nodes.front());
-    return drop;
-  });
-  std::erase_if(link.hangs, [&](const auto& h) {
-    return std::find(heads.begin(), heads.end(), h.first) != heads.end();
-  });
-}
-
 ModelSpec RandomModel(uint64_t seed) {
   Rng rng(seed);
   ModelSpec m;
@@ -288,8 +259,6 @@ ModelSpec RandomModel(uint64_t seed) {
     m.link2 = RandomFile(rng, "M_", 5, st);
   }
   m.linkFirst = rng.Chance(50);
-  KeepStructuresApart(m.link, {&m.host});
-  KeepStructuresApart(m.link2, {&m.host, &m.link});
   if (rng.Chance(50)) {
     const std::string texts[] = {"Case: \x84rger mit Leerzeichen", "a", std::string(100, 'd')};
     m.description = texts[rng.Int(0, 2)];
@@ -790,6 +759,53 @@ TEST_F(GeneratedRoundTrip, ModelsComeBackAsSaved) {
                   << " TESMIRA_ROUND_TRIP_MODELS=1): " << o.what << "\nsmallest failing model:\n"
                   << Describe(small) << Run(small).what;
   }
+}
+
+// A linked matrix or vine one of whose members the model's own variable
+// refuses by name: the matrix keeps the cells of its other members as the
+// file has them, a vine (whose levels are conditioned on that member) leaves
+// its nodes free; after Link and after Save and Open alike.
+TEST_F(GeneratedRoundTrip, LinkedStructuresLosingAMemberByName) {
+  const double cells[4][4] = {{0, 0.1, 0.2, 0.3}, {0, 0, 0.4, 0.5}, {0, 0, 0, 0.6}, {}};
+  for (int kind : {DepCorrelationMatrix, DepCanonicalVine, DepDVine})
+    for (int refused = 0; refused < 4; ++refused) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + ", v" + std::to_string(refused) + " refused");
+      ModelSpec m;
+      m.linked = true;
+      StructureSpec s;
+      s.kind = kind;
+      s.title = "S";
+      s.copula = {kind == DepCorrelationMatrix ? CopulaNormal : CopulaFrank};
+      for (int k = 0; k < 4; ++k) {
+        s.nodes.push_back("v" + std::to_string(k));
+        m.link.vars.push_back({s.nodes.back(), DistNormal, {0, 1, 0, 0}});
+        s.values.emplace_back();
+        const int levels = kind == DepCanonicalVine ? k : 3 - k;
+        for (int l = 0; l < levels; ++l)
+          s.values.back().push_back(kind == DepCorrelationMatrix ? cells[k][k + 1 + l]
+                                                                 : 0.1 * (k + l + 1));
+      }
+      m.link.structures.push_back(s);
+      m.host.vars = {{"w", DistUniform, {0, 1, 0, 0}},
+                     {s.nodes[refused], DistUniform, {0, 1, 0, 0}}};
+      const Outcome o = Run(m);
+      ASSERT_TRUE(o.ok) << o.what;
+      // The model's own variable has no part in the file's structure.
+      void* own = Node(s.nodes[static_cast<std::size_t>(refused)]);
+      EXPECT_TRUE(own == nullptr || IsFreeNode(own));
+      for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b) {
+          if (a == refused || b == refused) continue;
+          void* na = Node(s.nodes[static_cast<std::size_t>(a)]);
+          void* nb = Node(s.nodes[static_cast<std::size_t>(b)]);
+          if (kind != DepCorrelationMatrix || refused == 0) {
+            EXPECT_TRUE(IsFreeNode(na) && IsFreeNode(nb)) << a << " " << b;
+            continue;
+          }
+          SetCurrentDependenceStructureRoot(Node("v0"), "");
+          EXPECT_NEAR(CMatrix_GetCell(na, nb), cells[a][b], 1e-6) << a << " " << b;
+        }
+    }
 }
 
 }  // namespace
