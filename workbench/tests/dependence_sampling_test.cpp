@@ -556,6 +556,10 @@ class DependenceSampling : public test::DependenceTest {
     // (After a conversion the targets are the former structure's pairs:
     // the vine's own pairs are not all among them.)
     if ((kind == KindDVine || kind == KindCanonical) && !converted_) ExpectNewPairsNotSet();
+    // After a conversion some targets are pairs the former structure
+    // implied through the deleted member: what remains is the structure's
+    // own values.
+    if (converted_ && kind != KindTree) OwnValuesAsTargets();
   }
 
   // A new variable joins: a tree's item, the end of a D-vine's chain or of
