@@ -6,7 +6,8 @@
 # each with the load average:
 #
 #   draws   copulas_bench draws of both: the CPU time per draw of every copula
-#           type beside its floor (before, after, before, after, ...)
+#           type beside its floor and Gumbel beside the chain of its calls
+#           (before, after, before, after, ...)
 #   peers   Gumbel and Clayton draws at rank correlation 0.7 against the peer
 #           (OpenTURNS, as bench/compare_peers.sh), before and after
 #           alternating with the peer, $PAIRS times; ratios as min / median,
@@ -70,13 +71,24 @@ echo "before $(git log -1 --format='%h %s' "$before_rev")"
 echo "after  $(git log -1 --format='%h %s') (and the changes not committed)"
 echo "samples $samples; $(uptime)"
 
+# The draws of both, twice; the closing note takes from each side's last
+# round the Clayton and Gumbel rows at 0.7 (ns a draw, floor, ratio), the
+# Gumbel call chain and the load average.
 draws() {
-  local i
+  local i side dir
   for i in 1 2; do
-    echo "== copula draws, before (round $i)"
-    "$before/copulas/copulas_bench" draws "$samples"
-    echo "== copula draws, after (round $i)"
-    "$after/copulas/copulas_bench" draws "$samples"
+    for side in before after; do
+      dir=$([ $side = before ] && echo "$before" || echo "$after")
+      echo "== copula draws, $side (round $i)"
+      "$dir/copulas/copulas_bench" draws "$samples" | tee "$work/draws-$side.txt"
+    done
+  done
+  for side in before after; do
+    closing+=("draws $side: $(awk '$2 == "Clayton" && $3 == "0.70" {printf "Clayton %s ns, floor %s, ratio %s; ", $4, $5, $6}
+      $2 == "Gumbel" && $3 == "0.70" {printf "Gumbel %s ns, floor %s, ratio %s; ", $4, $5, $6}
+      /^  independent draws/ {printf "Gumbel%s; ", substr($0, 2)}
+      /^copula draws/ {load = $0; sub(/.*load average /, "", load)}
+      END {printf "load average %s", load}' "$work/draws-$side.txt")")
   done
 }
 

@@ -10,7 +10,8 @@
 //   copulas_bench draws [N]  CPU time per draw of every copula type at rank
 //                            correlations 0.7 and -0.7 (N draws, default
 //                            10^6, best of three), each beside its floor, and
-//                            the load average
+//                            the load average; then Gumbel beside the
+//                            chain of its calls (GumbelCallChain)
 //
 // The floor of a type is the loop of its draw with the inverse replaced by
 // the exp/log calls its formula cannot do without, each on the draw's
@@ -202,6 +203,58 @@ double FloorNanoseconds(const TFloor& f, long draws) {
   return ns;
 }
 
+// The calls Gumbel's inverse cannot do without, in the order in which they
+// depend on each other, with no search: the logarithms of u and t, a
+// division for the root's start, its exponential beside the logarithm of
+// q mu, then the exponentials of ln y and of -y. The inverse less this is
+// what its search costs.
+double GumbelCallChain(double t, double u, double q) {
+  const double x = -std::log(u), T = -std::log(t), a = q - 1.0;
+  const double mu0 = T / (x + a);
+  const double e = std::exp(mu0);
+  const double logS = std::log(q * mu0);
+  const double mu = mu0 + 0.01 * (T - x * (e - 1.0) - a * mu0);
+  return std::exp(-x * std::exp((logS + 0.5 * q * mu) / q));
+}
+
+// CPU nanoseconds per Gumbel draw at rank correlation 0.7, by the inverse or
+// by its call chain alone; `fed`: each draw's u is the last draw's value, as
+// a tree or vine sampler hands a value on to the next arc, so that the draws
+// cannot overlap.
+double GumbelNanoseconds(bool chainOnly, bool fed, long draws) {
+  int32_t idum = -1;
+  NextUniform(idum);
+  const double q = CopulaParameter(CopulaGumbel, 0.7);
+  double sum = 0, last = 0.5;
+  const double t0 = CpuSeconds();
+  for (long k = 0; k < draws; ++k) {
+    const double fresh = NextUniform(idum);
+    const double u = fed ? std::clamp(last, 0x1p-32, 1.0 - 0x1p-32) : fresh;
+    const double t = NextUniform(idum);
+    last = chainOnly ? GumbelCallChain(t, u, q) : ConditionalInverse(CopulaGumbel, q, u, t);
+    sum += last;
+  }
+  const double ns = (CpuSeconds() - t0) / double(draws) * 1e9;
+  benchmark::DoNotOptimize(sum);
+  return ns;
+}
+
+// Gumbel beside its call chain, independent draws and draws fed by the last,
+// best of three.
+void PrintGumbelChain(long draws) {
+  double best[2][2] = {{1e300, 1e300}, {1e300, 1e300}};
+  for (int round = 0; round < 3; ++round)
+    for (int fed = 0; fed < 2; ++fed)
+      for (int chainOnly = 0; chainOnly < 2; ++chainOnly)
+        best[fed][chainOnly] =
+            std::min(best[fed][chainOnly], GumbelNanoseconds(chainOnly != 0, fed != 0, draws));
+  std::printf(
+      "Gumbel 0.70 beside its 6 calls in their order of dependence (no search), "
+      "CPU ns per draw:\n  independent draws %.1f (calls alone %.1f); each draw fed "
+      "by the last %.1f (calls alone %.1f)\n",
+      best[0][0], best[0][1], best[1][0], best[1][1]);
+}
+
 const char* TypeName(int type) {
   static const char* const names[] = {"Frank",         "band",    "min. information", "elliptical",
                                       "normal",        "Clayton", "AntiClayton",      "Clayton U",
@@ -231,6 +284,7 @@ int PrintDraws(long draws) {
       std::fflush(stdout);
     }
   }
+  PrintGumbelChain(draws);
   getloadavg(load, 3);
   std::printf("load average after %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   return 0;

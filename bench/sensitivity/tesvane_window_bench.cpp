@@ -38,8 +38,8 @@ std::vector<int32_t> AllIds(int n) {
 }
 
 void Load(TFormTesvaneMain& w, TFileData store) {
-  FileData = std::move(store);
-  FileData.FileName = "bench.sae";
+  w.Session().FileData = std::move(store);
+  w.Session().FileData.FileName = "bench.sae";
   w.RefreshAfterLoad();
 }
 
@@ -61,7 +61,8 @@ int LargeRun(TFormTesvaneMain& w, const char* path) {
   for (int i = 0; i < w.cklstConditioning->count(); ++i)
     w.cklstConditioning->item(i)->setCheckState(Qt::Checked);
   QCoreApplication::processEvents();
-  const double store = double(FileData.VarCount) * double(FileData.SampleCount) * 8 / 1048576.0;
+  const TFileData& data = w.Session().FileData;
+  const double store = double(data.VarCount) * double(data.SampleCount) * 8 / 1048576.0;
   const double resident = StatusMiB("VmRSS:");
   std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM from here
   QElapsedTimer t;
@@ -73,7 +74,7 @@ int LargeRun(TFormTesvaneMain& w, const char* path) {
   std::printf(
       "whole program, %d x %d Run: %.2f s, %d rows; store %.0f MiB, resident at the start %.0f "
       "MiB (%.0f besides the store), peak %.0f MiB, limit 1.5 x store + 128 = %.0f MiB (%+.0f)\n",
-      FileData.SampleCount, FileData.VarCount, t.nsecsElapsed() / 1e9, w.ShownResultCount(), store,
+      data.SampleCount, data.VarCount, t.nsecsElapsed() / 1e9, w.ShownResultCount(), store,
       resident, resident - store, peak, limit, peak - limit);
   return 0;
 }

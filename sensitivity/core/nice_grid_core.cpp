@@ -24,22 +24,6 @@ std::vector<std::string> SplitTitle(const std::string& title) {
 
 }  // namespace
 
-void TNiceColumnData::Assign(const TNiceColumnData& other) {
-  Title = other.Title;
-  Footer = other.Footer;
-  Hint = other.Hint;
-  Width = other.Width;
-  HorzAlign = other.HorzAlign;
-  VertAlign = other.VertAlign;
-  Visible = other.Visible;
-  CanResize = other.CanResize;
-  ReadOnly = other.ReadOnly;
-  Tag = other.Tag;
-  Tag2 = other.Tag2;
-  Strings = other.Strings;
-  Objects = other.Objects;
-}
-
 std::vector<THeaderInfo> BuildNiceHeader(const std::vector<const TNiceColumnData*>& columns,
                                          int headerLine) {
   std::vector<THeaderInfo> header;

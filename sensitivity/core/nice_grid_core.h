@@ -26,7 +26,6 @@ enum TNiceHit { nhNone = 0, nhCorner = 1, nhGutter = 2, nhHeader = 3, nhCell = 4
 struct TNiceRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   bool operator==(const TNiceRect&) const = default;
-  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
 };
 
 // One merged header cell: its caption and the block of columns (left,
@@ -48,17 +47,14 @@ inline constexpr const char* kCellIndexOutOfBound = "Cell Index out of bound.";
 // column, which derives from this).
 struct TNiceColumnData {
   virtual ~TNiceColumnData() = default;
-  std::string Title, Footer, Hint;
+  std::string Title, Footer;
   int Width = 80;
   THorzAlign HorzAlign = haLeft;
   TVertAlign VertAlign = vaCenter;
   bool Visible = true, CanResize = true, ReadOnly = false, SortedAsc = false;
-  int Tag = 0, Tag2 = 0;
   // Cell texts and their tags; may be shorter or longer than RowCount.
   std::vector<std::string> Strings;
   std::vector<int> Objects;
-  // Copies everything but SortedAsc.
-  void Assign(const TNiceColumnData& other);
 };
 
 // Splits a title at "|" into levels and builds the merged header cells.

@@ -232,12 +232,6 @@ std::vector<uint8_t> TPNGObject::Bytes() const {
   return out;
 }
 
-void TPNGObject::SaveToStream(std::ostream& out) const {
-  std::vector<uint8_t> bytes = Bytes();
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
 void TPNGObject::SaveToFile(const std::string& path) const {
   const std::vector<uint8_t> bytes = Bytes();
   std::string error;

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,6 @@ class TPNGObject {
   // bitmap is transparent, IDAT, IEND. Raises ESensitivityError for a bitmap
   // of an unsupported depth or an empty one.
   void Assign(const TBitmap& bitmap);
-  void SaveToStream(std::ostream& out) const;
   // Through a temporary file beside it; raises ESensitivityError naming the file.
   void SaveToFile(const std::string& path) const;
   // The whole file as bytes.

@@ -175,16 +175,6 @@ std::byte* ThreadArena(int64_t n) {
 
 size_t RankArenaBytes(int64_t n) { return 16 * static_cast<size_t>(std::max<int64_t>(n, 1)); }
 
-void RadixSortOrder(const double* row, int64_t n, std::vector<int32_t>& order) {
-  const TRadixResult sorted = RadixSort(row, n, ThreadArena(n), 1);
-  order.assign(sorted.Order, sorted.Order + n);
-}
-
-void ReleaseRankScratch() {
-  scratchArena.reset();
-  scratchBytes = 0;
-}
-
 TRankOrder CalcMidRanksIn(const double* row, int64_t n, TMidRanks& ranks, std::byte* arena,
                           unsigned threads) {
   const TRadixResult sorted = RadixSort(row, n, arena, threads);

@@ -35,10 +35,6 @@ void CalcMidRanks(const double* row, int64_t n, TMidRanks& ranks);
 void CalcMidRanksFast(const double* row, int64_t n, TMidRanks& ranks,
                       std::vector<int32_t>* order = nullptr);
 
-// Frees the scratch memory that CalcMidRanksFast keeps on this thread for
-// its next call (16 bytes a sample).
-void ReleaseRankScratch();
-
 // The same ranks in memory the caller keeps for many rows (RankArenaBytes of
 // n), on `threads` threads (the result does not depend on them). The sorted
 // order (row positions in ascending order of the values) is left in one half
@@ -63,10 +59,6 @@ TInt128 SumSquaredRankDifferences4(const int32_t* twiceRanksY, const int32_t* tw
 // differences: (Dy + Dx - D) / (2 sqrt(Dy Dx)) with Dy = (n^3 - n - Ty)/12;
 // 0 when Dy Dx is not positive.
 double SpearmanFromSums(int64_t n, TInt128 tieSum12Y, TInt128 tieSum12X, TInt128 d4);
-
-// The sort order of a row by a radix sort (positions ascending among equal values): order[i] is the
-// position of the i-th smallest value. -0 and +0 are equal.
-void RadixSortOrder(const double* row, int64_t n, std::vector<int32_t>& order);
 
 // A Spearman correlation matrix of the columns (each of n samples), ranks
 // computed once per column; `threads` 0 uses the hardware's.

@@ -12,9 +12,9 @@
 
 namespace tesvane {
 
-// A number through ResultFormat ("%.<p>f" or "%.<p>e"), in the C locale
+// A number through the result format ("%.<p>f" or "%.<p>e"), in the C locale
 // whatever the user's locale, from the value widened to double.
-std::string FormatResult(double value, const TResultFormat& format = ResultFormat);
+std::string FormatResult(double value, const TResultFormat& format);
 // "%.<p>f" for number format 0, "%.<p>e" otherwise.
 std::string ResultFormatString(int32_t precision, int32_t numberFormat);
 
@@ -22,8 +22,7 @@ std::string ResultFormatString(int32_t precision, int32_t numberFormat);
 inline constexpr int32_t ResultListColumns = 14;
 extern const char* const ResultColumnTitles[ResultListColumns];
 // The fourteen cell texts of an item's row.
-std::vector<std::string> ResultRowTexts(const TSensitivityItem& item,
-                                        const TResultFormat& format = ResultFormat);
+std::vector<std::string> ResultRowTexts(const TSensitivityItem& item, const TResultFormat& format);
 // Whether a cell of the list (column n, 1-based) is painted red: 10 a failed
 // fit, 11 a linearity index that is not >= 0, 12 |partial correlation| > 1.
 bool ResultCellFlagged(const TSensitivityItem& item, int32_t column);
@@ -45,8 +44,7 @@ struct TDetailRow {
   std::string Value;
 };
 inline constexpr int32_t DetailRowCount = 15;
-std::vector<TDetailRow> DetailRows(const TSensitivityItem& item,
-                                   const TResultFormat& format = ResultFormat);
+std::vector<TDetailRow> DetailRows(const TSensitivityItem& item, const TResultFormat& format);
 // The generic labels of the empty details grid.
 std::vector<std::string> DetailLabels();
 // Whether a detail row (1-based) is painted red: 11, 12 and 13 by the rules of the list.
@@ -63,9 +61,9 @@ struct TPolyPiece {
 };
 std::vector<TPolyPiece> PolynomialPieces(const std::vector<double>& coefs,
                                          const std::string& predicted, const std::string& base,
-                                         const TResultFormat& format = ResultFormat);
+                                         const TResultFormat& format);
 std::string PolynomialText(const std::vector<double>& coefs, const std::string& predicted,
-                           const std::string& base, const TResultFormat& format = ResultFormat);
+                           const std::string& base, const TResultFormat& format);
 
 // The charts' data.
 struct TPoint2 {

@@ -1,15 +1,8 @@
 #include "sample_store.h"
 
 #include "ascii_text.h"
-#include "jobs.h"
-#include "reader_host.h"
-#include "sensitivity_item.h"
 
 namespace tesvane {
-
-TFileData FileData;
-TRunData RunData;
-TResultFormat ResultFormat;
 
 TRandomVariable::TRandomVariable(int32_t id, std::string name, std::string description,
                                  int32_t isFunctional, int32_t varType, std::string binaryFileName)
@@ -71,34 +64,6 @@ TSquareMatrix TJobMatrix::ToMatrix() const {
   for (int32_t i = 0; i < Size(); ++i)
     for (int32_t j = 0; j < Size(); ++j) m(i, j) = (*this)(i, j);
   return m;
-}
-
-TRunData::TRunData() = default;
-TRunData::~TRunData() = default;
-
-void TRunData::ClearResults() {
-  std::lock_guard<std::mutex> guard(Lock);
-  CorrMatrices.clear();
-  CofactorMatrices.clear();
-  Results.clear();
-}
-
-std::vector<int32_t> SelectedPositions(const TVariableSelector& select, const TRandVarList& all,
-                                       const std::string& fileName) {
-  if (select) return select(all, fileName);
-  std::vector<int32_t> first;
-  for (int32_t i = 0; i < std::min(MaxImportVariables, all.Count()); ++i) first.push_back(i);
-  return first;
-}
-
-TRandVarList CopySelectedVariables(const TRandVarList& all, const std::vector<int32_t>& selected) {
-  TRandVarList out;
-  for (size_t k = 0; k < selected.size(); ++k) {
-    auto v = std::make_shared<TRandomVariable>(all[selected[k]]);
-    v->Id = static_cast<int32_t>(k);
-    out.Add(std::move(v));
-  }
-  return out;
 }
 
 }  // namespace tesvane

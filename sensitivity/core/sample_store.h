@@ -1,10 +1,9 @@
-// The sample store, the variable list and the run record of the
+// The sample store, the variable list and the result number format of the
 // sensitivity program Tesvane.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -113,34 +112,10 @@ class TJobMatrix {
   std::vector<int32_t> map_;
 };
 
-class TSensitivityItem;
-class TCorrRatioInfo;
-
-// The run record. CorrMatrices, CofactorMatrices and Results grow across runs;
-// Clear empties them together. Lock guards them while a worker appends.
-class TRunData {
- public:
-  std::vector<TJobMatrix> CorrMatrices;
-  std::vector<TJobMatrix> CofactorMatrices;
-  std::vector<std::unique_ptr<TSensitivityItem>> Results;
-  std::vector<std::unique_ptr<TCorrRatioInfo>> Jobs;
-  mutable std::mutex Lock;
-
-  TRunData();
-  ~TRunData();
-  // Empties the results and both matrix arrays (the result list's Clear and
-  // the closing of the sample file).
-  void ClearResults();
-};
-
 class TResultFormat {
  public:
   std::string FormatString;
   int32_t Precision = 4;
 };
-
-extern TFileData FileData;
-extern TRunData RunData;
-extern TResultFormat ResultFormat;
 
 }  // namespace tesvane

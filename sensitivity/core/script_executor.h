@@ -7,7 +7,7 @@
 #include <string>
 
 #include "reader_host.h"
-#include "sample_store.h"
+#include "session.h"
 
 namespace tesvane {
 
@@ -21,7 +21,7 @@ class TScriptHost : public TReaderHost {
   // A box captioned "Pellian Script Result" with an OK button; kind 0
   // information, 1 warning, 2 error, other values no icon.
   virtual void ShowResult(const std::string& message, int32_t kind) = 0;
-  // Starts the worker on RunData.Jobs.
+  // Starts the worker on the jobs of the session's run record.
   virtual void StartRun() = 0;
 };
 

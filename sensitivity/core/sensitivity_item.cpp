@@ -89,12 +89,8 @@ constexpr double VanishingLimit = 1e-20;
 
 namespace {
 
-// The basis and the projections over z given sample by sample: a row of z,
-// or z computed from x as it is needed (the same values).
-struct TRowZ {
-  const double* z;
-  double operator[](int64_t i) const { return z[i]; }
-};
+// The basis and the projections over z given sample by sample: z computed
+// from x as it is needed.
 struct TScoreZ {
   const double* x;
   double mean, sd;
@@ -182,20 +178,9 @@ void Projections(const TZ& z, const double* y, double meanY, int64_t n,
 
 }  // namespace
 
-void BuildOrthogonalBasis(const double* z, int64_t n, int32_t m, TOrthogonalBasis& basis) {
-  std::vector<double> prev(static_cast<size_t>(std::max<int64_t>(n, 0)));
-  std::vector<double> cur(prev.size());
-  BuildBasis(TRowZ{z}, n, m, basis, prev.data(), cur.data());
-}
-
 void BuildOrthogonalBasisOfScores(const double* x, double mean, double sd, int64_t n, int32_t m,
                                   TOrthogonalBasis& basis, double* prev, double* cur) {
   BuildBasis(TScoreZ{x, mean, sd}, n, m, basis, prev, cur);
-}
-
-void OrthogonalProjections(const double* z, const double* y, double meanY, int64_t n,
-                           const TOrthogonalBasis& basis, std::vector<double>& sums) {
-  Projections(TRowZ{z}, y, meanY, n, basis, sums);
 }
 
 TCorrRatioFit FitCorrelationRatio(int32_t m, const TOrthogonalBasis& basis,

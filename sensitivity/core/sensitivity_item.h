@@ -73,14 +73,10 @@ struct TCorrRatioFit {
   double CorrRatio = 0.0;
 };
 inline double StandardScore(double x, double mean, double sd) { return (x - mean) / sd; }
-void BuildOrthogonalBasis(const double* z, int64_t n, int32_t m, TOrthogonalBasis& basis);
-// The same for z = StandardScore(x, mean, sd), computed where it is used, with
-// the caller's memory for two rows of the recurrence (n values each).
+// The basis over z = StandardScore(x, mean, sd), computed where it is used,
+// with the caller's memory for two rows of the recurrence (n values each).
 void BuildOrthogonalBasisOfScores(const double* x, double mean, double sd, int64_t n, int32_t m,
                                   TOrthogonalBasis& basis, double* prev, double* cur);
-// s_k = sum of (y_i - meanY) p_k(z_i), k = 0..basis.Degree.
-void OrthogonalProjections(const double* z, const double* y, double meanY, int64_t n,
-                           const TOrthogonalBasis& basis, std::vector<double>& sums);
 TCorrRatioFit FitCorrelationRatio(int32_t m, const TOrthogonalBasis& basis,
                                   const std::vector<double>& sums, double sst, double meanX,
                                   double sdX, double meanY);

@@ -1,4 +1,4 @@
-// The worker thread of a run. It computes RunData's jobs in
+// The worker thread of a run. It computes the run record's jobs in
 // order, appends each result (with its matrices) to the run record as soon as
 // it is ready, reports progress (of the batch's preparation too), and stops
 // between jobs, and between the variables of the preparation, when cancelled.
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "jobs.h"
-#include "sample_store.h"
+#include "session.h"
 #include "settings.h"
 
 namespace tesvane {
@@ -33,7 +33,7 @@ class TRunListener {
   virtual void SetStatus(const std::string& text) = 0;
   virtual void SetProgress(int32_t percent) = 0;
   virtual void RepaintStatusBar() = 0;
-  // RunData.Results[resultIndex] was appended (AddResultRow).
+  // The run record's Results[resultIndex] was appended (AddResultRow).
   virtual void AddResultRow(int32_t resultIndex) = 0;
   // A plain message box (the error that ended a run).
   virtual void ShowMessage(const std::string& text) = 0;

@@ -551,8 +551,8 @@ void TFormTesvaneMain::ApplyStartSettings() {
   recent_ = LoadRecentFiles(ini);
   RebuildReopenMenu();
   const TStartSettings s = ReadStartSettings(ini, DesignedVariablesPanelWidth, DesignedColumnWidth);
-  ResultFormat.Precision = s.Precision;
-  ResultFormat.FormatString = ResultFormatString(s.Precision, s.NumberFormat);
+  session_.ResultFormat.Precision = s.Precision;
+  session_.ResultFormat.FormatString = ResultFormatString(s.Precision, s.NumberFormat);
   // The left panel is as wide as the wider of its own width and that of the
   // variables panel inside it.
   const QMargins margins = pnlLeft->layout()->contentsMargins();
@@ -624,7 +624,7 @@ void TFormTesvaneMain::ApplyDetailPanelSizes() {
 // format in the fonts in use, and the header words and row captions fit;
 // with `keepWider` wider columns keep their widths.
 void TFormTesvaneMain::SizeGridsToFormat(bool keepWider) {
-  const QString widest = WidestNumberText(ResultFormat);
+  const QString widest = WidestNumberText(session_.ResultFormat);
   TNiceGrid* g = gridMainList;
   g->BeginUpdate();
   FitNumberColumns(*g, 0, 1, QString(), true);
@@ -666,7 +666,7 @@ void TFormTesvaneMain::FitResultNames() {
 // to a few letters.
 void TFormTesvaneMain::FitDetailGrid() {
   TNiceGrid* d = gridDetailResults;
-  const int number = NumberColumnWidth(*d, 0, WidestNumberText(ResultFormat));
+  const int number = NumberColumnWidth(*d, 0, WidestNumberText(session_.ResultFormat));
   d->FitGutter(DesignedDetailLabelWidth, number);
   const int frame = 2 * d->frameWidth() + d->verticalScrollBar()->sizeHint().width();
   const int letters = 8 * QFontMetrics(d->GutterFont()).averageCharWidth();

@@ -40,6 +40,11 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   explicit TFormTesvaneMain(const QString& commandLineFile = {}, QWidget* parent = nullptr);
   ~TFormTesvaneMain() override;
 
+  // The window's session: the loaded sample file, the run record and the
+  // result number format.
+  TSession& Session() { return session_; }
+  const TSession& Session() const { return session_; }
+
   // --- files (open, close, recent files)
   void OpenSampleFile(const QString& path);
   bool LoadSamplesAndRefresh(const QString& path);
@@ -202,6 +207,9 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   bool closing_ = false;
   std::vector<std::string> recent_;
   int recentSlots_ = 5;
+  // The loaded samples, the runs' results and the number format; the worker
+  // and the script runner work on it through references, so it outlives them.
+  TSession session_;
   std::unique_ptr<TGuiRunListener> listener_;
   std::unique_ptr<TMyThread> worker_;
   // Items of the rows of the result list, in row order, and their numbers.

@@ -168,7 +168,7 @@ bool TFormTesvaneMain::LoadSamplesAndRefresh(const QString& path) {
     return false;
   }
   UnloadSampleFile();
-  FileData = std::move(loaded);
+  session_.FileData = std::move(loaded);
   RefreshAfterLoad();
   // The window was closed while the file was read.
   if (closeWhenDone_) close();
@@ -176,14 +176,14 @@ bool TFormTesvaneMain::LoadSamplesAndRefresh(const QString& path) {
 }
 
 void TFormTesvaneMain::RefreshAfterLoad() {
-  const QString path = Q(FileData.FileName);
+  const QString path = Q(session_.FileData.FileName);
   lblFileName->SetFullText(QFileInfo(path).fileName());
   lblFileName->SetFixedToolTip(path);
   setWindowTitle("Tesvane - " + path);
   for (QListWidget* list : {cklstConditioned, cklstConditioning}) {
     list->blockSignals(true);
     list->clear();
-    for (const std::string& name : FileData.Names) {
+    for (const std::string& name : session_.FileData.Names) {
       auto* item = new QListWidgetItem(Q(name), list);
       item->setToolTip(Q(name));  // the list cuts a long name with "..."
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -191,8 +191,8 @@ void TFormTesvaneMain::RefreshAfterLoad() {
     }
     list->blockSignals(false);
   }
-  lblVarCount->setText(QString("%1 variables").arg(FileData.VarCount));
-  lblSampleCount->setText(QString("%1 samples per variable").arg(FileData.SampleCount));
+  lblVarCount->setText(QString("%1 variables").arg(session_.FileData.VarCount));
+  lblSampleCount->setText(QString("%1 samples per variable").arg(session_.FileData.SampleCount));
   // Each "Select all" box says what its list holds: nothing checked.
   for (QCheckBox* box : {ckSelAllConditioned, ckSelAllConditioning}) {
     box->setChecked(false);
@@ -218,8 +218,8 @@ void TFormTesvaneMain::UnloadSampleFile() {
   statusPanel3->clear();
   SetStatus("Ready to perform calculations");
   ClearResults();
-  FileData.Close();
-  FileData.Variables.FreeItems();
+  session_.FileData.Close();
+  session_.FileData.Variables.FreeItems();
   SetNavigator(-1, -1, -1);
   UpdateCommandStates();
 }
@@ -275,11 +275,11 @@ void TFormTesvaneMain::UpdateCommandStates() {
 
 void TFormTesvaneMain::btnCalculateBatchClick() {
   if (Running()) return;
-  if (FileData.SampleCount <= 0) {
+  if (session_.FileData.SampleCount <= 0) {
     ShowMessage("There is no samples loaded.");
     return;
   }
-  if (!BuildRunJobs(FileData, RunData, CheckedPositions(cklstConditioned),
+  if (!BuildRunJobs(session_.FileData, session_.RunData, CheckedPositions(cklstConditioned),
                     CheckedPositions(cklstConditioning), *listener_))
     return;
   StartRun();
@@ -291,7 +291,8 @@ void TFormTesvaneMain::StartRun() {
   const TRunParameters parameters =
       ReadRunParameters(TIniFile(SettingsFileName()), trkDegree->value());
   SetBusyCursor(true);
-  worker_ = std::make_unique<TMyThread>(FileData, RunData, *listener_, parameters);
+  worker_ =
+      std::make_unique<TMyThread>(session_.FileData, session_.RunData, *listener_, parameters);
   UpdateCommandStates();
   mnuReopen->setEnabled(false);
   worker_->Start();
@@ -308,9 +309,9 @@ void TFormTesvaneMain::ToggleProgressBar() { ProgressBar1->setVisible(!ProgressB
 void TFormTesvaneMain::ShowPendingRows() {
   std::vector<TSensitivityItem*> arrived;
   {
-    std::lock_guard<std::mutex> guard(RunData.Lock);
-    for (size_t i = rowItems_.size(); i < RunData.Results.size(); ++i)
-      arrived.push_back(RunData.Results[i].get());
+    std::lock_guard<std::mutex> guard(session_.RunData.Lock);
+    for (size_t i = rowItems_.size(); i < session_.RunData.Results.size(); ++i)
+      arrived.push_back(session_.RunData.Results[i].get());
   }
   if (arrived.empty()) return;
   gridMainList->BeginUpdate();
@@ -350,7 +351,7 @@ void TFormTesvaneMain::RunScriptCommand() {
 
 void TFormTesvaneMain::RunScript(const QString& path) {
   if (Running()) return;
-  TScriptExecutor executor(S(path), FileData, RunData, *this);
+  TScriptExecutor executor(S(path), session_.FileData, session_.RunData, *this);
   executor.Run();
 }
 

@@ -46,7 +46,7 @@ void TFormTesvaneMain::AddResultRow(TSensitivityItem& item, const QString& numbe
   if (r >= g->RowCount()) r = g->AddRow();
   rowItems_.push_back(&item);
   rowNumbers_.append(number);
-  const std::vector<std::string> texts = ResultRowTexts(item);
+  const std::vector<std::string> texts = ResultRowTexts(item, session_.ResultFormat);
   for (int c = 0; c < ResultListColumns; ++c) g->SetCells(c, r, Q(texts[static_cast<size_t>(c)]));
   // A number wider than its column widens it, so does a name while there is
   // room.
@@ -119,16 +119,17 @@ void TFormTesvaneMain::SortResultList(int c) {
   rowNumbers_ = numbers;
   g->SetGutterStrings(rowNumbers_);
   {
-    // RunData.Results follows the list's order (the shown rows come first).
-    std::lock_guard<std::mutex> guard(RunData.Lock);
+    // The run record's Results follow the list's order (the shown rows come first).
+    std::lock_guard<std::mutex> guard(session_.RunData.Lock);
     std::vector<std::unique_ptr<TSensitivityItem>> reordered;
     std::map<TSensitivityItem*, size_t> at;
-    for (size_t i = 0; i < RunData.Results.size(); ++i) at[RunData.Results[i].get()] = i;
+    for (size_t i = 0; i < session_.RunData.Results.size(); ++i)
+      at[session_.RunData.Results[i].get()] = i;
     for (TSensitivityItem* item : rowItems_)
-      reordered.push_back(std::move(RunData.Results[at[item]]));
-    for (auto& rest : RunData.Results)
+      reordered.push_back(std::move(session_.RunData.Results[at[item]]));
+    for (auto& rest : session_.RunData.Results)
       if (rest) reordered.push_back(std::move(rest));
-    RunData.Results = std::move(reordered);
+    session_.RunData.Results = std::move(reordered);
   }
   if (c == -1)
     g->SetGutterAscSorted(ascending);
@@ -138,10 +139,10 @@ void TFormTesvaneMain::SortResultList(int c) {
 }
 
 void TFormTesvaneMain::ClearResults() {
-  RunData.ClearResults();
+  session_.RunData.ClearResults();
   {
-    std::lock_guard<std::mutex> guard(RunData.Lock);
-    RunData.Jobs.clear();
+    std::lock_guard<std::mutex> guard(session_.RunData.Lock);
+    session_.RunData.Jobs.clear();
   }
   rowItems_.clear();
   rowNumbers_.clear();
@@ -268,10 +269,11 @@ void TFormTesvaneMain::ShowItemDetails(int index) {
   if (ids.size() > static_cast<size_t>(item->BasePos)) {
     const size_t y = static_cast<size_t>(ids[0]);
     const size_t x = static_cast<size_t>(ids[static_cast<size_t>(item->BasePos)]);
-    if (y < FileData.Samples.size() && x < FileData.Samples.size()) {
+    if (y < session_.FileData.Samples.size() && x < session_.FileData.Samples.size()) {
       TIniFile ini(SettingsFileName());
-      MainChart->DrawScatter(*item, FileData.Samples[x].data(), FileData.Samples[y].data(),
-                             FileData.SampleCount, ReadSamplesForRegressionPlot(ini));
+      MainChart->DrawScatter(*item, session_.FileData.Samples[x].data(),
+                             session_.FileData.Samples[y].data(), session_.FileData.SampleCount,
+                             ReadSamplesForRegressionPlot(ini));
     }
   }
   if (item->UsableCount < 1) {
@@ -288,7 +290,7 @@ void TFormTesvaneMain::FillDetailGrid(const TSensitivityItem& item) {
   TNiceGrid* d = gridDetailResults;
   d->BeginUpdate();
   QStringList labels;
-  const std::vector<TDetailRow> rows = DetailRows(item);
+  const std::vector<TDetailRow> rows = DetailRows(item, session_.ResultFormat);
   for (int r = 0; r < DetailRowCount; ++r) {
     labels << Q(rows[static_cast<size_t>(r)].Label);
     d->SetCells(0, r, Q(rows[static_cast<size_t>(r)].Value));
@@ -302,9 +304,9 @@ void TFormTesvaneMain::FillDetailGrid(const TSensitivityItem& item) {
 void TFormTesvaneMain::FillMatrixGrid(const TSensitivityItem& item) {
   TSquareMatrix matrix;
   {
-    std::lock_guard<std::mutex> guard(RunData.Lock);
-    const auto& all =
-        ComboBox1->currentIndex() == 0 ? RunData.CorrMatrices : RunData.CofactorMatrices;
+    std::lock_guard<std::mutex> guard(session_.RunData.Lock);
+    const auto& all = ComboBox1->currentIndex() == 0 ? session_.RunData.CorrMatrices
+                                                     : session_.RunData.CofactorMatrices;
     if (item.MatrixIndex < 0 || item.MatrixIndex >= static_cast<int32_t>(all.size())) return;
     matrix = all[static_cast<size_t>(item.MatrixIndex)].ToMatrix();
   }
@@ -327,10 +329,10 @@ void TFormTesvaneMain::FillMatrixGrid(const TSensitivityItem& item) {
   if (matrix.Size() == k)
     for (int i = 0; i < k; ++i)
       for (int j = i; j < k; ++j) {
-        m->SetCells(j, i, Q(FormatResult(matrix(j, i))));
-        m->SetCells(i, j, Q(FormatResult(matrix(i, j))));
+        m->SetCells(j, i, Q(FormatResult(matrix(j, i), session_.ResultFormat)));
+        m->SetCells(i, j, Q(FormatResult(matrix(i, j), session_.ResultFormat)));
       }
-  FitMatrixColumns(*m, WidestNumberText(ResultFormat), MatrixLabelWidth);
+  FitMatrixColumns(*m, WidestNumberText(session_.ResultFormat), MatrixLabelWidth);
   m->EndUpdate();
 }
 
@@ -340,8 +342,8 @@ void TFormTesvaneMain::FormatPolynomialText(const TSensitivityItem& item) {
   QTextCursor cursor(rchedtPolynomial->document());
   QTextCharFormat plain;
   plain.setFontPointSize(8);
-  for (const TPolyPiece& piece :
-       PolynomialPieces(item.PolyCoefs, item.PredictedName(), item.BaseName())) {
+  for (const TPolyPiece& piece : PolynomialPieces(item.PolyCoefs, item.PredictedName(),
+                                                  item.BaseName(), session_.ResultFormat)) {
     QTextCharFormat f = plain;
     if (piece.Kind != TPolyFragment::Plain) f.setFontWeight(QFont::Bold);
     if (piece.Kind == TPolyFragment::Exponent) {
@@ -406,7 +408,9 @@ void TFormTesvaneMain::CopyChart(TSensChart* chart) {
 // Exports start in the open sample file's folder, not wherever the program
 // happens to run.
 QString TFormTesvaneMain::SampleFolder() const {
-  return FileData.FileName.empty() ? QString() : QFileInfo(Q(FileData.FileName)).absolutePath();
+  return session_.FileData.FileName.empty()
+             ? QString()
+             : QFileInfo(Q(session_.FileData.FileName)).absolutePath();
 }
 
 void TFormTesvaneMain::ExportChart(TSensChart* chart) {
@@ -484,9 +488,11 @@ void TFormTesvaneMain::ApplyOptions(const TOptionsTexts& texts) {
   }
   TIniFile ini(SettingsFileName());
   const int32_t storedFormat = ini.ReadInteger(ini::Parameters, ini::NumberFormat, 0);
-  if (options.Precision != ResultFormat.Precision || storedFormat != options.NumberFormat) {
-    ResultFormat.Precision = options.Precision;
-    ResultFormat.FormatString = ResultFormatString(options.Precision, options.NumberFormat);
+  if (options.Precision != session_.ResultFormat.Precision ||
+      storedFormat != options.NumberFormat) {
+    session_.ResultFormat.Precision = options.Precision;
+    session_.ResultFormat.FormatString =
+        ResultFormatString(options.Precision, options.NumberFormat);
     if (!Running()) RebuildResultRows();
     SizeGridsToFormat(false);
   }

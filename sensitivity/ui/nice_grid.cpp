@@ -114,17 +114,8 @@ int TNiceColumn::Index() const {
   return -1;
 }
 
-QString TNiceColumn::DisplayName() const {
-  return Title.empty() ? QStringLiteral("Column %1").arg(Index()) : GetTitle();
-}
-
 void TNiceColumn::SetTitle(const QString& title) {
   grid_->Core().SetColumnTitle(Index(), title.toStdString());
-}
-
-void TNiceColumn::SetFooter(const QString& footer) {
-  Footer = footer.toStdString();
-  grid_->Core().ColumnLookChanged(Index());
 }
 
 void TNiceColumn::SetWidth(int width) { grid_->Core().SetColumnWidth(Index(), width); }
@@ -133,21 +124,6 @@ void TNiceColumn::SetVisible(bool visible) { grid_->Core().SetColumnVisible(Inde
 
 void TNiceColumn::SetHorzAlign(THorzAlign a) {
   HorzAlign = a;
-  grid_->Core().ColumnLookChanged(Index());
-}
-
-void TNiceColumn::SetVertAlign(TVertAlign a) {
-  VertAlign = a;
-  grid_->Core().ColumnLookChanged(Index());
-}
-
-void TNiceColumn::SetFont(const QFont& font) {
-  font_ = font;
-  grid_->Core().ColumnLookChanged(Index());
-}
-
-void TNiceColumn::SetFontColor(const QColor& color) {
-  fontColor_ = color;
   grid_->Core().ColumnLookChanged(Index());
 }
 
@@ -170,29 +146,11 @@ void TNiceColumn::SetStrings(const QStringList& strings) {
   grid_->Core().ColumnLookChanged(Index());
 }
 
-void TNiceColumn::Assign(const TNiceColumn& other) {
-  TNiceColumnData::Assign(other);
-  font_ = other.font_;
-  fontColor_ = other.fontColor_;
-  color_ = other.color_;
-  NumberText = other.NumberText;
-  grid_->Core().ColumnsChanged();
-}
-
 int TNiceColumns::Count() const { return grid_.ColCount(); }
 
 TNiceColumn* TNiceColumns::Items(int i) const { return grid_.Column(i); }
 
 TNiceColumn* TNiceColumns::Add() { return static_cast<TNiceColumn*>(&grid_.Core().AddColumn()); }
-
-void TNiceColumns::Delete(int i) { grid_.Core().DeleteColumn(i); }
-
-void TNiceColumns::Assign(const TNiceColumns& other) {
-  grid_.BeginUpdate();
-  grid_.SetColCount(other.Count());
-  for (int i = 0; i < other.Count(); ++i) Items(i)->Assign(*other.Items(i));
-  grid_.EndUpdate();
-}
 
 // ---------------------------------------------------------------- editor
 
@@ -252,12 +210,6 @@ void TNiceInplace::keyPressEvent(QKeyEvent* e) {
       return;
     default: break;
   }
-  const QString text = e->text();
-  if (grid_->OnFilterChar && !text.isEmpty() && text[0] >= QChar(32)) {
-    bool allowed = true;
-    grid_->OnFilterChar(this, col_, row_, text, allowed);
-    if (!allowed) return;
-  }
   QLineEdit::keyPressEvent(e);
 }
 
@@ -293,38 +245,11 @@ TNiceGrid::TNiceGrid(QWidget* parent) : QAbstractScrollArea(parent), core_(*this
 TNiceGrid::~TNiceGrid() = default;
 
 void TNiceGrid::ConnectEvents() {
-  core_.OnFilterChar = [this](int c, int r, const std::string& chr, bool& allowed) {
-    if (OnFilterChar) OnFilterChar(this, c, r, QString::fromStdString(chr), allowed);
-  };
   core_.OnHeaderClick = [this](int c, TNiceButton b, unsigned s) {
     if (OnHeaderClick) OnHeaderClick(this, c, FromButton(b), FromShift(s));
   };
   core_.OnGutterClick = [this](int r, TNiceButton b, unsigned s) {
     if (OnGutterClick) OnGutterClick(this, r, FromButton(b), FromShift(s));
-  };
-  core_.OnCellAssignment = [this](int c, int r, std::string& str) {
-    if (!OnCellAssignment) return;
-    QString s = QString::fromStdString(str);
-    OnCellAssignment(this, c, r, s);
-    str = s.toStdString();
-  };
-  core_.OnCellChanging = [this](int c, int r, bool& can) {
-    if (OnCellChanging) OnCellChanging(this, c, r, can);
-  };
-  core_.OnCellChange = [this](int c, int r, std::string& str) {
-    if (!OnCellChange) return;
-    QString s = QString::fromStdString(str);
-    OnCellChange(this, c, r, s);
-    str = s.toStdString();
-  };
-  core_.OnColRowChanged = [this](int c, int r) {
-    if (OnColRowChanged) OnColRowChanged(this, c, r);
-  };
-  core_.OnInsertRow = [this](int r) {
-    if (OnInsertRow) OnInsertRow(this, r);
-  };
-  core_.OnDeleteRow = [this](int r) {
-    if (OnDeleteRow) OnDeleteRow(this, r);
   };
 }
 
@@ -357,22 +282,8 @@ void TNiceGrid::SetGutterStrings(const QStringList& strings) {
   core_.SetGutterStrings(v);
 }
 
-QString TNiceGrid::GutterString(int i) const {
-  const auto& list = core_.GutterStrings();
-  return i >= 0 && static_cast<size_t>(i) < list.size() ? QString::fromStdString(list[i])
-                                                        : QString();
-}
-
 void TNiceGrid::AddGutterString(const QString& s) {
   core_.GutterStringList().push_back(s.toStdString());
-  core_.GutterStringsChanged();
-}
-
-void TNiceGrid::SetGutterString(int i, const QString& s) {
-  if (i < 0) return;
-  auto& list = core_.GutterStringList();
-  if (list.size() <= static_cast<size_t>(i)) list.resize(i + 1);
-  list[i] = s.toStdString();
   core_.GutterStringsChanged();
 }
 
@@ -385,19 +296,9 @@ void TNiceGrid::SetDefRowHeight(int v) { core_.SetDefRowHeight(v); }
     repaint;                                      \
   }
 
-TNICE_SETTER(Color, color_, const QColor&, InvalidateAll())
 TNICE_SETTER(AlternateColor, alternateColor_, const QColor&, Invalidate(core_.CellBox()))
-TNICE_SETTER(GridColor, gridColor_, const QColor&, Invalidate(core_.CellBox()))
-TNICE_SETTER(ShowGrid, showGrid_, bool, Invalidate(core_.CellBox()))
-TNICE_SETTER(HeaderColor, headerColor_, const QColor&, InvalidateAll())
-TNICE_SETTER(HeaderLightColor, headerLightColor_, const QColor&, InvalidateAll())
-TNICE_SETTER(HeaderDarkColor, headerDarkColor_, const QColor&, InvalidateAll())
-TNICE_SETTER(Flat, flat_, bool, InvalidateAll())
-TNICE_SETTER(HeaderFont, headerFont_, const QFont&,
-             Invalidate({0, 0, ClientWidth(), core_.FixedHeight() + 1}))
 TNICE_SETTER(GutterFont, gutterFont_, const QFont&,
              Invalidate({0, 0, core_.FixedWidth() + 1, ClientHeight()}))
-TNICE_SETTER(FooterFont, footerFont_, const QFont&, InvalidateAll())
 TNICE_SETTER(SelectionColor, selectionColor_, const QColor&, Invalidate(core_.CellBox()))
 #undef TNICE_SETTER
 
@@ -626,14 +527,11 @@ void TNiceGrid::PaintEmptyAreas(QPainter& p) {
   }
 }
 
-void TNiceGrid::PaintFixedCell(QPainter& p, const QRect& r, const QString& text, const QFont& font,
-                               const TOnDrawHeaderEvent& event) {
+void TNiceGrid::PaintFixedCell(QPainter& p, const QRect& r, const QString& text,
+                               const QFont& font) {
   p.setPen(QPen(flat_ ? headerDarkColor_ : QColor(Qt::black), 0));
   p.setBrush(headerColor_);
   p.setFont(font);
-  bool handled = false;
-  if (event) event(this, &p, r, text, handled);
-  if (handled) return;
   p.fillRect(r, p.brush());
   p.drawRect(r.adjusted(0, 0, -1, -1));
   const QRect inner(QPoint(r.left() + 2, r.top() + 2), QPoint(r.right() - 3, r.bottom() - 3));
@@ -679,7 +577,7 @@ void TNiceGrid::PaintGutter(QPainter& p, const QRect& exposed) {
   for (int i = first; i <= last; ++i) {
     const QRect r(-1, i * h - 1 + dy, gw + 1, h + 1);
     if (!r.intersects(area)) continue;
-    PaintFixedCell(p, r, QString::fromStdString(core_.GutterCaption(i)), gutterFont_, OnDrawGutter);
+    PaintFixedCell(p, r, QString::fromStdString(core_.GutterCaption(i)), gutterFont_);
     if (core_.GutterKind() == gkPointer && i == core_.Row()) {
       const int x0 = (gw - 8) / 2, d = (h - 8) / 2;
       const int top = r.top(), bottom = r.top() + r.height();
@@ -701,10 +599,10 @@ void TNiceGrid::PaintHeader(QPainter& p) {
     const int r = core_.GetColCoord(info.Rc.Right + 1) + dx;
     const QRect rc(l, info.Rc.Top * h - 1, r - l, (info.Rc.Bottom + 1 - info.Rc.Top) * h + 1);
     if (!rc.intersects(client)) continue;
-    PaintFixedCell(p, rc, QString::fromStdString(info.Str), headerFont_, OnDrawHeader);
+    PaintFixedCell(p, rc, QString::fromStdString(info.Str), headerFont_);
   }
   PaintFixedCell(p, QRect(-1, -1, core_.FixedWidth() + 1, core_.FixedHeight() + 1), QString(),
-                 headerFont_, OnDrawHeader);
+                 headerFont_);
 }
 
 void TNiceGrid::PaintFooter(QPainter& p) {
@@ -714,14 +612,12 @@ void TNiceGrid::PaintFooter(QPainter& p) {
   for (int c = 0; c < ColCount(); ++c) {
     const int l = core_.GetColCoord(c) - 1 + dx;
     const int r = core_.GetColCoord(c + 1) + dx;
-    PaintFixedCell(p, QRect(l, top, r - l, h + 1), Column(c)->GetFooter(), footerFont_,
-                   OnDrawFooter);
+    PaintFixedCell(p, QRect(l, top, r - l, h + 1), Column(c)->GetFooter(), footerFont_);
   }
-  PaintFixedCell(p, QRect(-1, top, core_.FixedWidth() + 1, h + 1), QString(), footerFont_,
-                 OnDrawFooter);
+  PaintFixedCell(p, QRect(-1, top, core_.FixedWidth() + 1, h + 1), QString(), footerFont_);
   const int right = std::min(core_.ActualWidth(), ClientWidth());
-  PaintFixedCell(p, QRect(-1, top + h, right + 1, ClientHeight() - top - h), QString(), footerFont_,
-                 OnDrawFooter);
+  PaintFixedCell(p, QRect(-1, top + h, right + 1, ClientHeight() - top - h), QString(),
+                 footerFont_);
 }
 
 void TNiceGrid::paintEvent(QPaintEvent* e) {

@@ -25,29 +25,20 @@ class TNiceGrid;
 class TNiceColumn : public TNiceColumnData {
  public:
   explicit TNiceColumn(TNiceGrid* grid);
-  TNiceGrid* Grid() const { return grid_; }
   int Index() const;
-  // "Column <index>" for a column without title.
-  QString DisplayName() const;
 
   QString GetTitle() const { return QString::fromStdString(Title); }
   void SetTitle(const QString& title);
   QString GetFooter() const { return QString::fromStdString(Footer); }
-  void SetFooter(const QString& footer);
   void SetWidth(int width);
   void SetVisible(bool visible);
   void SetHorzAlign(THorzAlign a);
-  void SetVertAlign(TVertAlign a);
   const QFont& Font() const { return font_; }
-  void SetFont(const QFont& font);
   const QColor& FontColor() const { return fontColor_; }
-  void SetFontColor(const QColor& color);
   const QColor& Color() const { return color_; }
   void SetColor(const QColor& color);
   QStringList GetStrings() const;
   void SetStrings(const QStringList& strings);
-  // Copies everything but SortedAsc.
-  void Assign(const TNiceColumn& other);
 
   // The column holds numbers: a number too wide for its cell shows "###"
   // instead of losing its sign or leading digits.
@@ -69,9 +60,6 @@ class TNiceColumns {
   TNiceColumn* Items(int i) const;
   TNiceColumn* operator[](int i) const { return Items(i); }
   TNiceColumn* Add();
-  void Delete(int i);
-  // Replaced item by item from another collection.
-  void Assign(const TNiceColumns& other);
 
  private:
   TNiceGrid& grid_;
@@ -95,20 +83,10 @@ class TNiceInplace : public QLineEdit {
 
 using TOnDrawCellEvent = std::function<void(TNiceGrid* Sender, QPainter* ACanvas, int X, int Y,
                                             const QRect& Rc, bool& Handled)>;
-using TOnDrawHeaderEvent = std::function<void(TNiceGrid* Sender, QPainter* ACanvas, const QRect& Rc,
-                                              const QString& Str, bool& Handled)>;
-// Sender is the grid, or its in-place editor for characters typed there.
-using TOnFilterChar =
-    std::function<void(QObject* Sender, int Col, int Row, const QString& Chr, bool& Allowed)>;
 using TOnHeaderClick = std::function<void(TNiceGrid* Sender, int Col, Qt::MouseButton Button,
                                           Qt::KeyboardModifiers Shift)>;
 using TOnGutterClick = std::function<void(TNiceGrid* Sender, int Row, Qt::MouseButton Button,
                                           Qt::KeyboardModifiers Shift)>;
-using TOnCellAssignment = std::function<void(TNiceGrid* Sender, int Col, int Row, QString& Str)>;
-using TOnCellChanging = std::function<void(TNiceGrid* Sender, int Col, int Row, bool& CanChange)>;
-using TOnCellChange = std::function<void(TNiceGrid* Sender, int Col, int Row, QString& Str)>;
-using TOnColRowChanged = std::function<void(TNiceGrid* Sender, int Col, int Row)>;
-using TOnRowEvent = std::function<void(TNiceGrid* Sender, int ARow)>;
 using TNotifyEvent = std::function<void(TNiceGrid* Sender)>;
 
 class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
@@ -118,15 +96,8 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
 
   // Events, fired only when assigned.
   TOnDrawCellEvent OnDrawCell;
-  TOnDrawHeaderEvent OnDrawHeader, OnDrawGutter, OnDrawFooter;
-  TOnFilterChar OnFilterChar;
   TOnHeaderClick OnHeaderClick;
   TOnGutterClick OnGutterClick;
-  TOnCellAssignment OnCellAssignment;
-  TOnCellChanging OnCellChanging;
-  TOnCellChange OnCellChange;
-  TOnColRowChanged OnColRowChanged;
-  TOnRowEvent OnInsertRow, OnDeleteRow;
   // The double click of the control, after the grid's own handling.
   TNotifyEvent OnDblClick;
 
@@ -145,15 +116,12 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   void SetCells(int col, int row, const QString& text);
   QString SafeGetCell(int col, int row) const;
   int Objects(int col, int row) const { return core_.Object(col, row); }
-  void SetObjects(int col, int row, int tag) { core_.SetObject(col, row, tag); }
   void BeginUpdate() { core_.BeginUpdate(); }
   void EndUpdate() { core_.EndUpdate(); }
   int ColWidths(int i) const { return core_.ColWidth(i); }
   void SetColWidths(int i, int width) { core_.SetColWidth(i, width); }
   void Clear() { core_.Clear(); }
   int AddRow() { return core_.AddRow(); }
-  void InsertRow(int row) { core_.InsertRow(row); }
-  void DeleteRow(int row) { core_.DeleteRow(row); }
   void SelectRow(int row) { core_.SelectRow(row); }
   const TNiceRect& SelectArea() const { return core_.SelectArea(); }
   void SetSelectArea(const TNiceRect& area) { core_.SetSelectArea(area); }
@@ -162,9 +130,7 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   int Row() const { return core_.Row(); }
 
   void CopyToClipboard() { core_.CopyToClipboard(); }
-  void CutToClipboard() { core_.CutToClipboard(); }
   void CopyAllToClipboard() { core_.CopyAllToClipboard(); }
-  void PasteFromClipboard() { core_.PasteFromClipboard(); }
   // Throws ENiceGridError when the file cannot be written.
   void ExportToCsv(const QString& fileName) const;
   // The text a data cell shows: its own text, or "###" when it holds a
@@ -180,10 +146,7 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   int DefRowHeight() const { return core_.DefRowHeight(); }
   void SetDefRowHeight(int v);
   int DefColWidth() const { return core_.DefColWidth(); }
-  void SetDefColWidth(int v) { core_.SetDefColWidth(v); }
-  int HeaderLine() const { return core_.HeaderLine(); }
   void SetHeaderLine(int v) { core_.SetHeaderLine(v); }
-  TGutterKind GutterKind() const { return core_.GutterKind(); }
   void SetGutterKind(TGutterKind v) { core_.SetGutterKind(v); }
   int GutterWidth() const { return core_.GutterWidth(); }
   void SetGutterWidth(int v) {
@@ -197,53 +160,24 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   void FitGutter(int minimum, int keep);
   QStringList GutterStrings() const;
   void SetGutterStrings(const QStringList& strings);
-  QString GutterString(int i) const;
   void AddGutterString(const QString& s);
-  // Replaces entry i (padding the list).
-  void SetGutterString(int i, const QString& s);
   bool GutterAscSorted() const { return core_.GutterAscSorted; }
   void SetGutterAscSorted(bool v) { core_.GutterAscSorted = v; }
   const QColor& Color() const { return color_; }
-  void SetColor(const QColor& c);
-  const QColor& AlternateColor() const { return alternateColor_; }
   void SetAlternateColor(const QColor& c);
   const QColor& GridColor() const { return gridColor_; }
-  void SetGridColor(const QColor& c);
-  bool ShowGrid() const { return showGrid_; }
-  void SetShowGrid(bool v);
-  const QColor& HeaderColor() const { return headerColor_; }
-  void SetHeaderColor(const QColor& c);
-  const QColor& HeaderLightColor() const { return headerLightColor_; }
-  void SetHeaderLightColor(const QColor& c);
-  const QColor& HeaderDarkColor() const { return headerDarkColor_; }
-  void SetHeaderDarkColor(const QColor& c);
-  bool Flat() const { return flat_; }
-  void SetFlat(bool v);
   const QFont& HeaderFont() const { return headerFont_; }
-  void SetHeaderFont(const QFont& f);
   const QFont& GutterFont() const { return gutterFont_; }
   void SetGutterFont(const QFont& f);
-  const QFont& FooterFont() const { return footerFont_; }
-  void SetFooterFont(const QFont& f);
   const QColor& SelectionColor() const { return selectionColor_; }
   void SetSelectionColor(const QColor& c);
-  bool DrawSelectionQ() const { return core_.DrawSelectionQ; }
   void SetDrawSelectionQ(bool v);
-  bool RowSelect() const { return core_.RowSelect; }
   void SetRowSelect(bool v) { core_.RowSelect = v; }
-  bool FitToWidth() const { return core_.FitToWidth(); }
   void SetFitToWidth(bool v) { core_.SetFitToWidth(v); }
-  bool AutoColWidth() const { return core_.AutoColWidth(); }
   void SetAutoColWidth(bool v) { core_.SetAutoColWidth(v); }
-  bool ReadOnly() const { return core_.ReadOnly; }
   void SetReadOnly(bool v) { core_.ReadOnly = v; }
-  bool ShowFooter() const { return core_.ShowFooter(); }
   void SetShowFooter(bool v) { core_.SetShowFooter(v); }
-  bool AutoAddRow() const { return core_.AutoAddRow; }
-  bool AutoFillDown() const { return core_.AutoFillDown; }
-  bool AutoFillRight() const { return core_.AutoFillRight; }
   // The grid's own enabled flag, apart from the window's.
-  bool Enabled() const { return core_.Enabled(); }
   void SetEnabled(bool v) { core_.SetEnabled(v); }
 
   TNiceInplace* Editor() const { return editor_; }
@@ -299,8 +233,7 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   void PaintGutter(QPainter& p, const QRect& exposed);
   void PaintHeader(QPainter& p);
   void PaintFooter(QPainter& p);
-  void PaintFixedCell(QPainter& p, const QRect& r, const QString& text, const QFont& font,
-                      const TOnDrawHeaderEvent& event);
+  void PaintFixedCell(QPainter& p, const QRect& r, const QString& text, const QFont& font);
   void DrawCellText(QPainter& p, const QRect& inner, const QString& text, THorzAlign h,
                     TVertAlign v, bool keepRight, int* caretX);
 

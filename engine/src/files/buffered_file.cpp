@@ -229,17 +229,6 @@ bool BufferedFile::Close() {
   return !failed_;
 }
 
-bool OverwriteFileBytes(const std::string& path, int64_t offset, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 &&
-            offset + static_cast<int64_t>(bytes.size()) <= static_cast<int64_t>(st.st_size) &&
-            ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
-  if (::close(fd) != 0) ok = false;
-  return ok;
-}
-
 bool ReplaceFileBytes(const std::string& path, int64_t offset, std::size_t oldLength,
                       std::string_view bytes) {
   int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

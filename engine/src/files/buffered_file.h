@@ -107,8 +107,6 @@ std::string ErrorText(int error);
 // the text of another exception.
 std::string ExceptionText(std::exception_ptr thrown);
 
-// Overwrites bytes of an existing file at an offset; false on any failure.
-bool OverwriteFileBytes(const std::string& path, int64_t offset, std::string_view bytes);
 // Replaces the oldLength bytes at offset with other bytes by writing a
 // temporary copy beside the file and renaming it over the file; the file
 // stays unchanged on failure.

@@ -26,7 +26,6 @@ class RunFileSet {
  public:
   // A run starts: files an earlier run left held are given up.
   void Begin();
-  bool Active() const { return active_; }
 
   // A written file, complete. While a run is active it is held and put in
   // place at Commit; otherwise it is put in place now. 0, or the errno of

@@ -693,7 +693,6 @@ int64_t SampleFileWriter::SamplesWritten(int pass) const {
   impl_->Drain();
   return impl_->pass[pass == 1 ? 1 : 0].written;
 }
-int SampleFileWriter::ColumnCount() const { return static_cast<int>(impl_->columns.size()); }
 
 std::vector<std::string> SampleFileWriter::TakeMessages() {
   impl_->Drain();

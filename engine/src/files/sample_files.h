@@ -101,8 +101,6 @@ class SampleFileWriter {
   bool IsOpen(int pass) const;  // 0 ".sam", 1 ".sae"
   const std::string& FileName(int pass) const;
   int64_t SamplesWritten(int pass) const;
-  // Columns written per sample (after selection and mapping).
-  int ColumnCount() const;
   // Texts for the run's message, in the order they arose; cleared here.
   std::vector<std::string> TakeMessages();
 

@@ -149,7 +149,7 @@ TEST_F(NamesToldApartTest, PickerCutsInTheMiddleKeepsAccentsAndScrolls) {
   };
   w.OpenSampleFile(WriteTwenty(Folder() + "/twenty.sae"));
   EXPECT_EQ(services.Dialogs, 1);
-  EXPECT_EQ(FileData.VarCount, 20);
+  EXPECT_EQ(w.Session().FileData.VarCount, 20);
 }
 
 TEST_F(NamesToldApartTest, CheckListsKeepTheAccentsOfCapitals) {

@@ -196,7 +196,6 @@ TEST_F(ReadableValuesTest, NamesAreCutInTheMiddleAndOnlyWithoutRoom) {
       }
     }
     window.reset();
-    RunData.ClearResults();
   }
   std::vector<std::string> names;
   std::vector<double> means;

@@ -151,10 +151,6 @@ class TWindowFixture : public ::testing::Test {
   ~TWindowFixture() override {
     window.reset();
     SetServices(nullptr);
-    RunData.ClearResults();
-    RunData.Jobs.clear();
-    FileData.Close();
-    FileData.Variables.FreeItems();
   }
   TFormTesvaneMain& Start(const QString& commandLine = {}) {
     window = std::make_unique<TFormTesvaneMain>(commandLine);

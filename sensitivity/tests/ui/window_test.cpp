@@ -121,7 +121,7 @@ TEST_F(WindowTest, OpeningRefusalsConversionAndReaderFailure) {
       QString::fromStdString("The format of file " + dir + "/bad.sae is not correct")));
   EXPECT_EQ(w.windowTitle(), "Tesvane - [No sample file loaded]");
   EXPECT_EQ(w.cklstConditioned->count(), 0);
-  EXPECT_EQ(FileData.SampleCount, 0);
+  EXPECT_EQ(w.Session().FileData.SampleCount, 0);
   EXPECT_FALSE(w.ckSelAllConditioned->isEnabled());
 }
 
@@ -173,7 +173,7 @@ TEST_F(WindowTest, SixRowsInJobOrderShowTheCoreItems) {
     EXPECT_EQ(g->Cells(0, r), pairs[r][0]) << g->Cells(0, r).toStdString() << " row " << r;
     EXPECT_EQ(g->Cells(1, r), pairs[r][1]);
     EXPECT_EQ(g->GutterStrings().value(r), QString::number(r + 1));
-    TSensitivityItem& item = *RunData.Results[static_cast<size_t>(r)];
+    TSensitivityItem& item = *w.Session().RunData.Results[static_cast<size_t>(r)];
     const std::vector<double> v = item.GetResults();
     for (int c = 2; c < 14; ++c) {
       double expected = v[static_cast<size_t>(c - 2)];
@@ -213,7 +213,7 @@ TSensitivityItem* AddItem(TFormTesvaneMain& w, std::vector<std::string> names,
   set(*item);
   TSensitivityItem* raw = item.get();
   {
-    std::lock_guard<std::mutex> guard(RunData.Lock);
+    std::lock_guard<std::mutex> guard(w.Session().RunData.Lock);
     const int32_t k = static_cast<int32_t>(raw->Names.size());
     TSquareMatrix corr(k), cof(k);
     for (int32_t i = 0; i < k; ++i)
@@ -221,10 +221,10 @@ TSensitivityItem* AddItem(TFormTesvaneMain& w, std::vector<std::string> names,
         corr(i, j) = i == j ? 1 : 0.1 * (i + j);
         cof(i, j) = 10 * i + j;
       }
-    raw->MatrixIndex = static_cast<int32_t>(RunData.CorrMatrices.size());
-    RunData.CorrMatrices.emplace_back(std::move(corr));
-    RunData.CofactorMatrices.emplace_back(std::move(cof));
-    RunData.Results.push_back(std::move(item));
+    raw->MatrixIndex = static_cast<int32_t>(w.Session().RunData.CorrMatrices.size());
+    w.Session().RunData.CorrMatrices.emplace_back(std::move(corr));
+    w.Session().RunData.CofactorMatrices.emplace_back(std::move(cof));
+    w.Session().RunData.Results.push_back(std::move(item));
   }
   w.ShowPendingRows();
   return raw;
@@ -267,7 +267,7 @@ TEST_F(WindowTest, RedCellsAndSorting) {
   EXPECT_EQ(g->Cells(0, 2), "A");
   EXPECT_EQ(g->GutterStrings(), (QStringList{"3", "1", "2"}));
   EXPECT_EQ(w.ResultAtRow(2)->PredictedName(), "A");
-  EXPECT_EQ(RunData.Results[2]->PredictedName(), "A");
+  EXPECT_EQ(w.Session().RunData.Results[2]->PredictedName(), "A");
   w.SortResultList(6);
   EXPECT_EQ(g->Cells(0, 0), "A");
   // The corner: descending first, then ascending.
@@ -583,7 +583,7 @@ TEST_F(WindowTest, CancelStopsBetweenJobsAndClosingDuringARunEnds) {
   EXPECT_FALSE(w.btnCancel->isEnabled());
   WaitForRun();
   EXPECT_LT(w.ShownResultCount(), 10);
-  EXPECT_EQ(static_cast<size_t>(w.ShownResultCount()), RunData.Results.size());
+  EXPECT_EQ(static_cast<size_t>(w.ShownResultCount()), w.Session().RunData.Results.size());
   EXPECT_FALSE(w.btnCancel->isEnabled());
   EXPECT_FALSE(w.ProgressBar1->isVisible());
   EXPECT_EQ(w.statusPanel1->text(), "Ready to perform calculations");
@@ -604,8 +604,8 @@ TEST_F(WindowTest, CancelStopsBetweenJobsAndClosingDuringARunEnds) {
 TEST_F(WindowTest, ALoadShowsItsProgressAndStopsOnCancelOrClose) {
   TFormTesvaneMain& w = Start();
   w.OpenSampleFile(Fixture());
-  const std::string before = FileData.FileName;
-  const int32_t samples = FileData.SampleCount;
+  const std::string before = w.Session().FileData.FileName;
+  const int32_t samples = w.Session().FileData.SampleCount;
   const QString title = w.windowTitle();
   ASSERT_GT(samples, 0);
   const QString path = BigFile(Folder(), 60000);  // over 4 MB: read in two pieces
@@ -628,10 +628,10 @@ TEST_F(WindowTest, ALoadShowsItsProgressAndStopsOnCancelOrClose) {
   EXPECT_TRUE(commandsOff);
   EXPECT_FALSE(cancelAfterClick);
   EXPECT_FALSE(w.ckSelAllConditioned->isChecked());
-  EXPECT_EQ(FileData.FileName, before);
-  EXPECT_EQ(FileData.SampleCount, samples);
+  EXPECT_EQ(w.Session().FileData.FileName, before);
+  EXPECT_EQ(w.Session().FileData.SampleCount, samples);
   EXPECT_EQ(w.windowTitle(), title);
-  EXPECT_EQ(w.cklstConditioned->count(), FileData.VarCount);
+  EXPECT_EQ(w.cklstConditioned->count(), w.Session().FileData.VarCount);
   EXPECT_EQ(w.statusPanel1->text(), "Loading cancelled");
   EXPECT_FALSE(w.btnCancel->isEnabled());
   EXPECT_FALSE(w.ProgressBar1->isVisible());
@@ -640,7 +640,7 @@ TEST_F(WindowTest, ALoadShowsItsProgressAndStopsOnCancelOrClose) {
   // The window's close stops the load and is carried out at once after it.
   QTimer::singleShot(0, &w, [&]() { w.close(); });
   w.OpenSampleFile(path);
-  EXPECT_EQ(FileData.SampleCount, samples);
+  EXPECT_EQ(w.Session().FileData.SampleCount, samples);
   EXPECT_FALSE(w.isVisible());
 }
 
@@ -654,7 +654,7 @@ TEST_F(WindowTest, ScriptsLoadAndComputeThroughTheWindow) {
   services.OpenAnswers = {QString::fromStdString(dir + "/load.pelscript")};
   w.actRunScript->trigger();
   EXPECT_EQ(services.OpenTitles.back(), "Open Pellian Script File");
-  EXPECT_EQ(FileData.Names, (std::vector<std::string>{"y", "x2"}));
+  EXPECT_EQ(w.Session().FileData.Names, (std::vector<std::string>{"y", "x2"}));
   EXPECT_EQ(w.cklstConditioning->count(), 2);
   EXPECT_EQ(w.windowTitle(), "Tesvane - " + Fixture());
   ASSERT_FALSE(services.Boxes.empty());
@@ -671,8 +671,9 @@ TEST_F(WindowTest, ScriptsLoadAndComputeThroughTheWindow) {
   // The core's results for the same jobs.
   TRunParameters p = ReadRunParameters(TIniFile(SettingsFileName()), w.trkDegree->value());
   for (int r = 0; r < 2; ++r) {
-    TJobResult expected = ComputeJobItemByItem(FileData, *RunData.Jobs[static_cast<size_t>(r)], p);
-    const std::vector<std::string> texts = ResultRowTexts(*expected.Item);
+    TJobResult expected = ComputeJobItemByItem(
+        w.Session().FileData, *w.Session().RunData.Jobs[static_cast<size_t>(r)], p);
+    const std::vector<std::string> texts = ResultRowTexts(*expected.Item, w.Session().ResultFormat);
     for (int c = 0; c < 14; ++c)
       EXPECT_EQ(w.gridMainList->Cells(c, r).toStdString(), texts[static_cast<size_t>(c)]);
   }
@@ -751,7 +752,7 @@ TEST_F(WindowTest, PickerAtLoadAndHiddenColumnsAtStart) {
   };
   w.OpenSampleFile(SmallFile(Folder()));
   EXPECT_EQ(services.Dialogs, 1);
-  EXPECT_EQ(FileData.Names, (std::vector<std::string>{"y", "b", "c"}));
+  EXPECT_EQ(w.Session().FileData.Names, (std::vector<std::string>{"y", "b", "c"}));
   EXPECT_EQ(w.cklstConditioned->count(), 3);
 }
 
@@ -767,7 +768,7 @@ TEST_F(WindowTest, MatrixOfARunEqualsTheCoreAndChartLookIsKeptAtClose) {
   ASSERT_EQ(m->ColCount(), 4);
   EXPECT_EQ(m->GutterStrings(), (QStringList{"y", "x2", "x1", "x3"}));
   TJobResult core =
-      ComputeJobItemByItem(FileData, *RunData.Jobs[1],
+      ComputeJobItemByItem(w.Session().FileData, *w.Session().RunData.Jobs[1],
                            ReadRunParameters(TIniFile(SettingsFileName()), w.trkDegree->value()));
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
