@@ -12,6 +12,7 @@
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
 #include "tesmira/structures.h"
+#include "tesmira/vines.h"
 #include "undo_items.h"
 #include "workbench.h"
 
@@ -374,11 +375,37 @@ bool TDepTreeEditor::DropSeveral(const TDropRequest& r, std::vector<void*> nodes
   return true;
 }
 
+TTreeItem TDepTreeEditor::ChainEnd(TTreeItem first) const {
+  if (first == nullptr || tree_.ChildCount(first) != 1) return nullptr;
+  TTreeItem end = tree_.Child(first, 0);
+  if (tree_.ChildCount(end) != 1) return nullptr;
+  while (tree_.ChildCount(end) == 1) end = tree_.Child(end, 0);
+  return tree_.ChildCount(end) == 0 ? end : nullptr;
+}
+
 void TDepTreeEditor::DropCanonical(TTreeItem item, TTreeItem target, bool before,
                                    const TDropRequest& r, uint8_t moveFlag,
                                    CurrentUndoGroup& group) {
   const uint8_t code = static_cast<uint8_t>(moveFlag | UndoNodeAdded);
   TTreeItem first = tree_.FirstItem();
+  // A canonical vine converted from a D-vine or a matrix is kept as the
+  // chain it was (the sampler reads either form in order): a member joins
+  // it where it would join a D-vine, and one dropped onto the first member
+  // goes to the end, as the last child of a star does.
+  if (TTreeItem end = ChainEnd(first); end != nullptr && target != nullptr && target != item) {
+    TTreeItem after = !before && target == first ? end : target;
+    // A member's values sit after its links: the end of the chain, taking
+    // its first child, would read them two places off.
+    void* holder = !before && tree_.ChildCount(after) == 0 ? tree_.ItemNode(after) : nullptr;
+    std::vector<double> values;
+    for (TTreeItem up = tree_.ParentItem(after); holder && up; up = tree_.ParentItem(up))
+      values.push_back(Vine_GetCorrValue(holder, static_cast<int>(values.size()) + 1));
+    LinkIntoChain(item, after, before, code, group);
+    for (std::size_t level = 1; level <= values.size(); ++level)
+      Vine_SetCorrValue(holder, static_cast<int>(level), values[level - 1]);
+    SetDependenceType(tree_.ItemNode(item), DepCanonicalVine);
+    return;
+  }
   if (before) {
     Reparent(item, nullptr, -1, code, &group);
     if (target == first && target != nullptr && target != item) {
@@ -426,6 +453,14 @@ void TDepTreeEditor::DropCanonical(TTreeItem item, TTreeItem target, bool before
 void TDepTreeEditor::DropDVine(TTreeItem item, TTreeItem target, bool before, uint8_t moveFlag,
                                CurrentUndoGroup& group) {
   const uint8_t code = static_cast<uint8_t>(moveFlag | UndoNodeAdded);
+  LinkIntoChain(item, target, before, code, group);
+  void* node = tree_.ItemNode(item);
+  SetDependenceType(node, DepDVine);
+  if (NodeParent(node) == nullptr) BecomeRoot(node);
+}
+
+void TDepTreeEditor::LinkIntoChain(TTreeItem item, TTreeItem target, bool before, uint8_t code,
+                                   CurrentUndoGroup& group) {
   // Closing the chain where the item leaves it.
   if (tree_.ChildCount(item) > 0) {
     TTreeItem child = tree_.Child(item, 0);
@@ -446,9 +481,6 @@ void TDepTreeEditor::DropDVine(TTreeItem item, TTreeItem target, bool before, ui
   } else if (target == nullptr) {
     Reparent(item, nullptr, -1, code, &group);
   }
-  void* node = tree_.ItemNode(item);
-  SetDependenceType(node, DepDVine);
-  if (NodeParent(node) == nullptr) BecomeRoot(node);
 }
 
 // ---- returning nodes to the list -------------------------------------------------

@@ -98,10 +98,15 @@ class TDepTreeEditor {
   bool DropSeveral(const TDropRequest& r, std::vector<void*> nodes);
   bool DropTreeMode(TTreeItem item, TTreeItem target, unsigned flags, const TDropRequest& r,
                     uint8_t moveFlag, CurrentUndoGroup& group);
+  // The last member of a chain of three or more under first; none for a star.
+  TTreeItem ChainEnd(TTreeItem first) const;
   void DropCanonical(TTreeItem item, TTreeItem target, bool before, const TDropRequest& r,
                      uint8_t moveFlag, CurrentUndoGroup& group);
   void DropDVine(TTreeItem item, TTreeItem target, bool before, uint8_t moveFlag,
                  CurrentUndoGroup& group);
+  // The item linked into a chain after target (before it with before).
+  void LinkIntoChain(TTreeItem item, TTreeItem target, bool before, uint8_t code,
+                     CurrentUndoGroup& group);
   void BecomeRoot(void* node);
   void ReturnSubtree(TTreeItem item, CurrentUndoGroup& group);
   void ReturnNode(TTreeItem item, CurrentUndoGroup& group);

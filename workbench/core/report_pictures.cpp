@@ -180,6 +180,14 @@ class TPictureWriter {
                 Centre(CorrelationText(Vine_GetCorrValue(chain[i], j)), w) + kHorizontal + '\xD9';
       w_.WritePictureLine(line);
     }
+    std::vector<std::string> unset;
+    for (int j = 1; j <= n; ++j)
+      for (int i = 0; i + j <= n; ++i)
+        if (NotSet(Vine_GetCorrValue(chain[i], j))) {
+          std::vector<void*> given(chain.begin() + i + 1, chain.begin() + i + j);
+          unset.push_back(PairLabel(chain[i], chain[i + j], given));
+        }
+    WriteUnsetPairs(unset);
   }
 
   void CanonicalVine(void* root) {
@@ -218,9 +226,38 @@ class TPictureWriter {
       }
       w_.WritePictureLine(line);
     }
+    std::vector<std::string> unset;
+    for (int l = 1; l <= m; ++l)
+      for (int j = l; j <= m; ++j)
+        if (NotSet(Vine_GetCorrValue(nodes[j], l))) {
+          std::vector<void*> given(nodes.begin(), nodes.begin() + l - 1);
+          unset.push_back(PairLabel(nodes[l - 1], nodes[j], given));
+        }
+    WriteUnsetPairs(unset);
   }
 
  private:
+  // The run samples a pair without a value as independent; the picture
+  // shows it as 0, so the report names it.
+  static bool NotSet(double value) {
+    return static_cast<float>(value) == static_cast<float>(CorrNotSet) ||
+           static_cast<float>(value) == static_cast<float>(CorrUnavailable);
+  }
+
+  static std::string PairLabel(void* a, void* b, const std::vector<void*>& given) {
+    std::string text = NodeName(a) + "-" + NodeName(b);
+    for (std::size_t g = 0; g < given.size(); ++g) text += (g ? ", " : " | ") + NodeName(given[g]);
+    return text;
+  }
+
+  void WriteUnsetPairs(const std::vector<std::string>& unset) {
+    if (unset.empty()) return;
+    std::string text = "No value set, sampled as independent: ";
+    for (std::size_t k = 0; k < unset.size() && k < 8; ++k) text += (k ? "; " : "") + unset[k];
+    if (unset.size() > 8) text += " and " + std::to_string(unset.size() - 8) + " more";
+    w_.WriteLine(text, 0);
+  }
+
   TReporter& w_;
 };
 

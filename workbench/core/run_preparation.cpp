@@ -69,6 +69,7 @@ std::string DVineConversionLosses() {
 bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* root,
                           TRunStructures& out) {
   TDependenceTypeSet& types = out.Types;
+  const int rootType = root ? GetDependenceType(root) : -1;
   out.Converted = false;
   out.Copulas.clear();
   out.StateBefore = static_cast<int>(wb.StructureSwapState);
@@ -132,7 +133,9 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
   if (!skipMatrices && HasDependenceType(types, DepCorrelationMatrix)) {
     auto cancel = [&] {
       SetCurrentDependenceStructureRoot(root, nullptr);
-      MatchAndSwapDepStructures(DepDVine);
+      // Only D-vines the run converted go back; a copy an earlier
+      // conversion command saved stays as it is.
+      if (out.Converted) MatchAndSwapDepStructures(DepDVine);
       wb.Ui().UpdateView(ViewDependence);
       return false;
     };
@@ -177,14 +180,17 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
         if (GetDependenceType(node) == DepCorrelationMatrix)
           out.Copulas.emplace_back(node, GetBivariateType(node));
     }
-    // After a vine transformation the saved copy holds the user's D-vines;
-    // the matrices' conversion keeps it, so that both come back.
-    if (wb.StructureSwapState != TStructureSwap::DVine) ReleaseSavedStructure();
+    // After the run's vine transformation the saved copy holds the user's
+    // D-vines; the matrices' conversion keeps it, so that both come back.
+    // A copy an earlier conversion command left (the D-vine a matrix was
+    // made from, say) is not the run's: the matrices must be saved instead,
+    // or the run would give back that older structure.
+    if (!out.Converted) ReleaseSavedStructure();
     wb.StructureSwapState = TStructureSwap::Matrix;
     out.Converted = true;
     if (CMatrix_VerifyForCopula(true, normalInstead) != 1) {
       showFailure();
-      RestoreRunStructures(wb, root, root ? GetDependenceType(root) : -1, out);
+      RestoreRunStructures(wb, root, rootType, out);
       wb.Ui().UpdateView(ViewDependence);
       return false;
     }

@@ -487,28 +487,18 @@ class DependenceSampling : public test::DependenceTest {
     kind = to;
     converted_ = true;
     Fill();
-    // The normal copula keeps the joint distribution: every pair keeps its
-    // value. Other copulas keep what the new structure holds directly.
-    if (copula != CopulaNormal) {
-      targets.clear();
-      lossyConversion_ = true;  // the higher trees hold values no target names
-    }
     if (to == KindMatrix) {
-      const std::vector<void*> grid = MatrixMembers();
       members.clear();
-      for (void* node : grid) members.push_back(NodeObjectName(node));
-      for (std::size_t i = 0; i < grid.size(); ++i)
-        for (std::size_t j = i + 1; j < grid.size(); ++j)
-          if (copula != CopulaNormal)
-            SetTarget({members[i], members[j], {}, 0}, CMatrix_GetCell(grid[i], grid[j]));
+      for (void* node : MatrixMembers()) members.push_back(NodeObjectName(node));
     } else {
       members = ItemNames();
-      const std::vector<void*> nodes = ItemNodes();
-      for (std::size_t p = 0; p < nodes.size(); ++p) {
-        const bool first = to == KindDVine ? p + 1 < nodes.size() : p >= 1;
-        if (copula != CopulaNormal && first)
-          SetTarget(VinePair(to, members, int(p), 1), Vine_GetCorrValue(nodes[p], 1));
-      }
+    }
+    // The normal copula keeps the joint distribution: every pair keeps its
+    // value. Other copulas keep what the new structure holds, every tree of
+    // it (the higher trees hold values no earlier target names).
+    if (copula != CopulaNormal) {
+      OwnValuesAsTargets();
+      lossyConversion_ = true;
     }
     // Pairs the user set keep their values where the new structure holds them.
     for (const TTarget& t : before) {
@@ -566,6 +556,10 @@ class DependenceSampling : public test::DependenceTest {
     // (After a conversion the targets are the former structure's pairs:
     // the vine's own pairs are not all among them.)
     if ((kind == KindDVine || kind == KindCanonical) && !converted_) ExpectNewPairsNotSet();
+    // After a conversion some targets are pairs the former structure
+    // implied through the deleted member: what remains is the structure's
+    // own values.
+    if (converted_ && kind != KindTree) OwnValuesAsTargets();
   }
 
   // A new variable joins: a tree's item, the end of a D-vine's chain or of
@@ -577,6 +571,8 @@ class DependenceSampling : public test::DependenceTest {
     TTreeItem target = kind == KindTree ? items[std::size_t(Int(0, int(items.size()) - 1))]
                                         : (kind == KindDVine ? items.back() : items.front());
     Tell("add " + name + " onto " + NodeObjectName(tree.ItemNode(target)));
+    // The panel hands the editor the type its combo shows before each add.
+    editor.VineType = kind;
     AddFromList(name, target);
     if (kind == KindTree) {
       const std::string text = DrawValue();
@@ -665,6 +661,13 @@ class DependenceSampling : public test::DependenceTest {
         Tell("run refused: " + box);
         return {};
       }
+      // A matrix converted from a vine with pairs never set shows those
+      // cells blank, and a matrix runs only with every cell set.
+      if (kind == KindMatrix && MatrixHasBlankCell() &&
+          box.find("empty or invalid data cells") != std::string::npos) {
+        Tell("run refused: " + box);
+        return {};
+      }
       ADD_FAILURE() << Describe() << "the preparation refused the run: " << box;
       return {};
     }
@@ -694,6 +697,15 @@ class DependenceSampling : public test::DependenceTest {
       for (std::size_t k = 0; k < std::size_t(n); ++k)
         std::memcpy(&c[k][i], raw.data() + (i * std::size_t(n) + k) * 4, 4);
     return c;
+  }
+
+  bool MatrixHasBlankCell() {
+    const std::vector<void*> grid = MatrixMembers();
+    for (std::size_t i = 0; i < grid.size(); ++i)
+      for (std::size_t j = i + 1; j < grid.size(); ++j)
+        if (static_cast<float>(CMatrix_GetCell(grid[i], grid[j])) == static_cast<float>(CorrNotSet))
+          return true;
+    return false;
   }
 
   bool normalInstead_ = false;
@@ -965,13 +977,9 @@ class DependenceSampling : public test::DependenceTest {
       const int change = Int(0, 3);
       if (change == 1 && kind != KindTree) {
         Convert();
-      } else if (change == 2 && kind != KindMatrix && !lossyConversion_) {
-        // (Not after a conversion of another copula than the normal one: a
-        // member added to such a converted vine does not land at its end.)
+      } else if (change == 2 && kind != KindMatrix) {
         AddMember();
-      } else if (change == 3 || lossyConversion_) {
-        // (After a conversion of another copula than the normal one a delete
-        // and its undo lose the vine's values.)
+      } else if (change == 3) {
         ChangeCopula();
       } else if (members.size() > 2) {
         DeleteMember();

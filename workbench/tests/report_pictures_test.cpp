@@ -149,6 +149,40 @@ TEST_F(ReportPictures, DVineInLevels) {
   EXPECT_EQ(lines[names + 2], "     \u2514\u25000.30\u2500\u2518");
 }
 
+// The pictures show a pair without a value as 0; the run samples it as
+// independent, and the report says so under each vine.
+TEST_F(ReportPictures, PairsWithoutAValueAreNamedUnderTheirVine) {
+  for (const char* x : {"x1", "x2", "x3", "c1", "c2", "c3"}) AddVariable(x);
+  ASSERT_TRUE(example::Link("x1", "x2", 0.0, CopulaNormal));
+  ASSERT_TRUE(example::Link("x2", "x3", 0.0, CopulaNormal));
+  SetCurrentDependenceStructureRoot(Node("x1"), "");
+  ASSERT_EQ(SetDependenceType(nullptr, DepDVine), 1);
+  ASSERT_TRUE(Vine_SetCorrValue(Node("x1"), 1, 0.6));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("x2"), 1, 0.45));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("x1"), 2, CorrNotSet));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  ASSERT_TRUE(example::Link("c1", "c2", 0.0, CopulaNormal));
+  ASSERT_TRUE(example::Link("c1", "c3", 0.0, CopulaNormal));
+  SetCurrentDependenceStructureRoot(Node("c1"), "");
+  ASSERT_EQ(SetDependenceType(nullptr, DepCanonicalVine), 1);
+  ASSERT_TRUE(Vine_SetCorrValue(Node("c2"), 1, CorrNotSet));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("c3"), 1, -0.5));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("c3"), 2, 0.2));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  SyncNodes();
+  AddFormula("f", "x1+x3+c3");
+  Run();
+  const auto lines = Report();
+  const int dvine = Find(lines, "x1      x2      x3      ");
+  ASSERT_GT(dvine, 0);
+  EXPECT_EQ(lines[dvine + 3], "No value set, sampled as independent: x1-x3 | x2");
+  const int canonical = Find(lines, "No value set, sampled as independent: c1-c2");
+  EXPECT_GT(canonical, dvine);
+  int named = 0;
+  for (const auto& l : lines) named += l.rfind("No value set", 0) == 0;
+  EXPECT_EQ(named, 2);
+}
+
 // Word processors show the pictures of an RTF document as the plain-text
 // report does: the picture lines are set in a fixed-pitch font with the box
 // characters, declared in the ordinary character set (not the symbol set),

@@ -4,11 +4,14 @@
 // Erase.
 #include "structure_conversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "dependence_fill.h"
 #include "dependence_fixture.h"
+#include "tesmira/files.h"
+#include "tesmira/simulation.h"
 #include "undo_items.h"
 
 namespace tesmira::wb {
@@ -183,6 +186,48 @@ TEST_F(StructureConversion, FailedDVineConversionsSayWhichAndKeepTheDVine) {
   EXPECT_EQ(DVineValues(), before);
   EXPECT_TRUE(dwb.Undo.CanUndo());
   EXPECT_EQ(dwb.StructureSwapState, TStructureSwap::None);
+}
+
+// A D-vine shown as a matrix and then converted to a canonical vine keeps
+// its chain of members. A member added onto the first one, as onto a
+// star's root, joins at the end of the chain; the former last member keeps
+// its values, and the vine runs.
+TEST_F(StructureConversion, CanonicalVineKeptAsAChainGrowsAtItsEnd) {
+  DVineOfFour();
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaClayton), 1);
+  panel.matrixView = true;
+  conv.ShowMatrixCheckBoxClick();
+  ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
+  panel.matrixView = false;
+  panel.typeIndex = 1;
+  conv.chkVinesTypeChange();
+  ASSERT_EQ(GetDependenceType(nullptr), DepCanonicalVine);
+  TFillOptions o;
+  o.VineMode = editor.VineMode = true;
+  editor.VineType = DepCanonicalVine;
+  AddVariable("e");
+  SyncNodes();
+  FillDependenceTree(tree, o);
+  ASSERT_EQ(Shape(), "a(b(c(d)))");
+  const double last[] = {Vine_GetCorrValue(Node("d"), 1), Vine_GetCorrValue(Node("d"), 2),
+                         Vine_GetCorrValue(Node("d"), 3)};
+  tree.SetCurrent(Item("a"));
+  const std::vector<void*> list = tree.ListNodes();
+  const auto at = std::find(list.begin(), list.end(), Node("e"));
+  ASSERT_NE(at, list.end());
+  ASSERT_TRUE(editor.AddFromList(1, static_cast<int>(at - list.begin()) + 1));
+  FillDependenceTree(tree, o);
+  EXPECT_EQ(Shape(), "a(b(c(d(e))))");
+  EXPECT_EQ(GetDependenceType(Node("e")), DepCanonicalVine);
+  for (int level = 1; level <= 3; ++level)
+    EXPECT_NEAR(Vine_GetCorrValue(Node("d"), level), last[level - 1], 1e-6) << level;
+  for (int level = 1; level <= 4; ++level) ASSERT_TRUE(Vine_SetCorrValue(Node("e"), level, 0.2));
+  SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  ASSERT_TRUE(SetModelFileName(Path("model.tsm").c_str()));
+  TRunRequest r = DefaultRunRequest;
+  r.runs = 2;
+  EXPECT_EQ(Run_simul(&r), RunCompleted)
+      << std::string(reinterpret_cast<const char*>(r.message + 1), r.message[0]);
 }
 
 TEST_F(StructureConversion, TypeComboWithoutAStructureOnlyRefreshes) {

@@ -621,6 +621,50 @@ TEST_F(SimulationStructuresTest, MatrixIsVerifiedConvertedForTheRunAndRestored) 
   EXPECT_EQ(engine.seeds.size(), 2u);
 }
 
+// A matrix the user made from a D-vine: the conversion command keeps the
+// D-vine for a swap back, and the runs, finished or refused, must give back
+// the matrix, not that D-vine or a mix of both.
+TEST_F(SimulationStructuresTest, MatrixConvertedFromADVineComesBackAfterEachRun) {
+  Model({"a", "b", "c"}, {"f"});
+  Structure({"a", "b", "c"}, DepDVine);
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 1, 0.6));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
+  ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 2, 0.3));
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaGumbel), 1);
+  ASSERT_EQ(Vine_MorvikToCMatrix(nullptr, 1, false), 1);
+  wb.StructureSwapState = TStructureSwap::DVine;
+  ASSERT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
+  const double ab = CMatrix_GetCell(Node("a"), Node("b"));
+  const double bc = CMatrix_GetCell(Node("b"), Node("c"));
+  const double ac = CMatrix_GetCell(Node("a"), Node("c"));
+  TFrmSimulation& d = Dialog();
+  engine.real = true;
+  Leave(d.edRuns, "2");
+  auto same = [&] {
+    EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
+    SetCurrentDependenceStructureRoot(Node("a"), "");
+    EXPECT_NEAR(CMatrix_GetCell(Node("a"), Node("b")), ab, 1e-6);
+    EXPECT_NEAR(CMatrix_GetCell(Node("b"), Node("c")), bc, 1e-6);
+    EXPECT_NEAR(CMatrix_GetCell(Node("a"), Node("c")), ac, 1e-6);
+  };
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    SetCurrentDependenceStructureRoot(Node("a"), "");
+    d.RunClick();
+    EXPECT_EQ(d.labStat->toolTip().toStdString().rfind("Simulation FINISHED!", 0), 0u)
+        << d.labStat->toolTip().toStdString();
+    same();
+  }
+  // Refused before the run: a cell left blank.
+  ASSERT_TRUE(CMatrix_SetCell(Node("a"), Node("c"), CorrNotSet));
+  d.RunClick();
+  ASSERT_FALSE(f.prompt.shown.empty());
+  EXPECT_NE(f.prompt.shown.back().text.find("empty or invalid data cells"), std::string::npos);
+  EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
+  SetCurrentDependenceStructureRoot(Node("a"), "");
+  EXPECT_NEAR(CMatrix_GetCell(Node("a"), Node("b")), ab, 1e-6);
+}
+
 // A matrix whose cells its copula cannot reach is named before the run with
 // the cells and the copula, and the normal copula, which reaches them, is
 // offered: No cancels, Yes runs it with the normal copula; the user's copula
