@@ -760,7 +760,13 @@ double GumbelVariantHInverse(int type, double t, double u, double p) {
   if (t == 0.0 || t == 1.0) return t;
   if (p == 1.0 || p == -1.0) return t;
   if (p > -1.0 && p < 1.0) return 0.0;
-  return TurnedHInverse(GumbelTurn(type, p), GumbelHInverse, t, u, std::fabs(p));
+  // The turns as flips of t (and the result) and of u, chosen without a
+  // branch per turn: the draw's one path whatever the variant.
+  const Turn turn = GumbelTurn(type, p);
+  const bool flipT = turn == Turn::Survival || turn == Turn::Deg270;
+  const bool flipU = turn == Turn::Survival || turn == Turn::Deg90;
+  const double v = GumbelHInverse(flipT ? 1.0 - t : t, flipU ? 1.0 - u : u, std::fabs(p));
+  return flipT ? 1.0 - v : v;
 }
 
 // ---- dispatch ------------------------------------------------------------------------
