@@ -418,10 +418,12 @@ std::string LinkFileName(int link) {
 }
 
 void SayReadOnly(TWorkbench& wb, const std::string& name, const std::string& file) {
-  wb.Prompt().Show(TMessageKind::Warning,
-                   "\"" + Cp437ToUtf8(name) + "\" belongs to the linked file " + file +
-                       " and is read-only in this model.\n" +
-                       "Merge it into the model or edit it in its own file.");
+  std::string text = "\"";
+  text += Cp437ToUtf8(name);
+  text += "\" belongs to the linked file ";
+  text += file;
+  text += " and is read-only in this model.\nMerge it into the model or edit it in its own file.";
+  wb.Prompt().Show(TMessageKind::Warning, text);
 }
 
 }  // namespace
