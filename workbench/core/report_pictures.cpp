@@ -187,7 +187,7 @@ class TPictureWriter {
           std::vector<void*> given(chain.begin() + i + 1, chain.begin() + i + j);
           unset.push_back(PairLabel(chain[i], chain[i + j], given));
         }
-    WriteUnsetPairs(unset);
+    unset_ = std::move(unset);
   }
 
   void CanonicalVine(void* root) {
@@ -233,12 +233,22 @@ class TPictureWriter {
           std::vector<void*> given(nodes.begin(), nodes.begin() + l - 1);
           unset.push_back(PairLabel(nodes[l - 1], nodes[j], given));
         }
-    WriteUnsetPairs(unset);
+    unset_ = std::move(unset);
+  }
+
+  // The pairs of the last vine drawn that have no value (the run samples
+  // them as independent; the picture shows them as 0), said in a line of
+  // text below the picture.
+  void WriteUnsetPairs() {
+    if (unset_.empty()) return;
+    std::string text = "No value set, sampled as independent: ";
+    for (std::size_t k = 0; k < unset_.size() && k < 8; ++k) text += (k ? "; " : "") + unset_[k];
+    if (unset_.size() > 8) text += " and " + std::to_string(unset_.size() - 8) + " more";
+    unset_.clear();
+    w_.WriteLine(text, 0);
   }
 
  private:
-  // The run samples a pair without a value as independent; the picture
-  // shows it as 0, so the report names it.
   static bool NotSet(double value) {
     return static_cast<float>(value) == static_cast<float>(CorrNotSet) ||
            static_cast<float>(value) == static_cast<float>(CorrUnavailable);
@@ -250,15 +260,8 @@ class TPictureWriter {
     return text;
   }
 
-  void WriteUnsetPairs(const std::vector<std::string>& unset) {
-    if (unset.empty()) return;
-    std::string text = "No value set, sampled as independent: ";
-    for (std::size_t k = 0; k < unset.size() && k < 8; ++k) text += (k ? "; " : "") + unset[k];
-    if (unset.size() > 8) text += " and " + std::to_string(unset.size() - 8) + " more";
-    w_.WriteLine(text, 0);
-  }
-
   TReporter& w_;
+  std::vector<std::string> unset_;
 };
 
 }  // namespace
@@ -287,6 +290,7 @@ void TReporter::WriteDependenceStructures() {
     }
     SetCurrentDependenceStructureRoot(previous, "");
     ReleaseStyle();
+    pictures.WriteUnsetPairs();
   }
   for (void* node : nodes) {
     if (HasParent(node)) continue;

@@ -107,6 +107,10 @@ QWidget* TFrmSimulation::BuildOptionsBox() {
   labOutput->setObjectName("labOutput");
   butName = new QPushButton("Browse...", this);
   butName->setObjectName("butName");
+  // Enter in an edit box presses no button of the dialog: not a file
+  // dialog either.
+  butSamplesName->setAutoDefault(false);
+  butName->setAutoDefault(false);
   radioTSO = new QRadioButton("Default", this);
   radioTSO->setObjectName("radioTSO");
   radioTSO->setChecked(true);

@@ -116,6 +116,23 @@ TEST_F(SimulationDialogTest, RunsFieldShowsItsValueAndSetsTheBandMode) {
   EXPECT_FALSE(GetOldDiagonalBandMode());
 }
 
+// Enter typed into an edit box opens no file dialog.
+TEST_F(SimulationDialogTest, EnterInTheRunsBoxPressesNoBrowseButton) {
+  Model({"a"}, {"f"});
+  TFrmSimulation& d = Dialog();
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  QTest::mouseClick(d.edRuns, Qt::LeftButton);
+  d.edRuns->selectAll();
+  QTest::keyClicks(d.edRuns, "50");
+  QTest::keyClick(d.edRuns, Qt::Key_Return);
+  QTest::keyClick(d.edSeed, Qt::Key_Return);
+  EXPECT_EQ(f.chooser.saveCalls, 0);
+  EXPECT_EQ(d.edRuns->text().toStdString(), "50");
+  d.hide();
+}
+
 TEST_F(SimulationDialogTest, SeriesUsesConsecutiveSeedsAndWritesOneOutput) {
   Model({"a"}, {"f"});
   TFrmSimulation& d = Dialog();
