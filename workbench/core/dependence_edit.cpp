@@ -7,6 +7,7 @@
 #include "dependence_undo.h"
 #include "main_view.h"
 #include "model_helpers.h"
+#include "name_rule.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -626,6 +627,33 @@ void* TDepTreeEditor::AddLatent() {
       tree_.InsertItem(parentNode ? parent : nullptr, -1, DepItemText(node, VineMode), node);
   tree_.SetCurrent(item);
   return node;
+}
+
+TDepTreeEditor::TRename TDepTreeEditor::RenameLatent(TTreeItem item, const std::string& typed,
+                                                     std::string& refused) {
+  refused.clear();
+  void* node = item ? tree_.ItemNode(item) : nullptr;
+  if (node == nullptr || !IsLatentNode(node)) return TRename::Unchanged;
+  const std::string oldName = NodeObjectName(node);
+  const std::string newName = Utf8ToCp437(typed).substr(0, MaxNameLength);
+  if (newName == oldName) return TRename::Unchanged;
+  if (RefuseLinkedNode(wb_, node)) return TRename::Refused;
+  refused = RefusedNameMessage(typed, TNameUse::Structure);
+  // A node of a variable's name would stand for that variable.
+  if (refused.empty() && Variable_exists(newName.c_str()) != 0)
+    refused = "A variable of this name exists.";
+  if (!refused.empty()) return TRename::Refused;
+  CurrentUndoGroup group(wb_.Undo);
+  group.AddItem(std::make_unique<TUndoObjectName>(ObjDependenceNode, newName, oldName));
+  void* out = nullptr;
+  if (Update_dep_node(node, &out, newName.c_str()) <= 0) {
+    group.Discard();
+    return TRename::Refused;
+  }
+  group.Push();
+  SetModified(wb_, true);
+  tree_.SetItemText(item, DepItemText(node, VineMode));
+  return TRename::Renamed;
 }
 
 // ---- marks -------------------------------------------------------------------------

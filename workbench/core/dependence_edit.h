@@ -67,6 +67,11 @@ class TDepTreeEditor {
   bool RemoveItemClick(int tag);
   // "Add latent variable": a new latent node under the selected (or first) item.
   void* AddLatent();
+  // A latent node's label edited to typed (UTF-8, cut to 32 letters), with
+  // an undo step. Refused: why goes to refused (empty when the model
+  // refused the name).
+  enum class TRename { Renamed, Unchanged, Refused };
+  TRename RenameLatent(TTreeItem item, const std::string& typed, std::string& refused);
 
   // Marks.
   void ClickWithModifiers(TTreeItem item, bool shift, bool ctrl);

@@ -85,7 +85,10 @@ void UnmarkFreeDependenceNodes() {
   if (CurrentIsCorrelationMatrix()) return;
   for (int n = 1; n <= Get_TSMObjectsNumber(ObjDependenceNode); ++n) {
     void* node = Get_TSMObject(n, ObjDependenceNode);
-    if (node && IsFree(node)) Mark_TSMObjectSelected(n, ObjDependenceNode, false);
+    // A variable's free node comes back from its variable when the file is
+    // read; a latent node has no variable, and the view shows it as a root.
+    if (node && IsFree(node) && !IsLatentNode(node))
+      Mark_TSMObjectSelected(n, ObjDependenceNode, false);
   }
 }
 

@@ -47,11 +47,12 @@ TDependenceMenuState DependenceMenuState(const TDependencePanelState& panel);
 std::vector<int> CopulaCodes(bool treeMode);
 
 // Marks every object for writing, then clears the marks of the free
-// dependence nodes unless the current structure is a correlation matrix
-// (whose nodes are all free and all belong to it).
+// dependence nodes (no parent, no children) unless the current structure is
+// a correlation matrix (whose nodes are all free and all belong to it). A
+// latent node is kept even when free: nothing else would bring it back.
 void MarkObjectsForSave();
 
-// Clears the marks of the free dependence nodes, with the same exception.
+// Clears the marks of the free dependence nodes, with the same exceptions.
 void UnmarkFreeDependenceNodes();
 
 // Whether the dependence tree's selected nodes can be extracted: more than

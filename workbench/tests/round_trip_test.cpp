@@ -78,10 +78,12 @@ std::string LinkOf(int n, int kind) {
   return s.substr(s.find_last_of("/\\") + 1);
 }
 
-// A node in no structure, which no file keeps: a latent node left without
-// parent and children is one too.
+// A variable's node in no structure, which no file keeps. A latent node has
+// no variable to come back from: the view shows it as a root even without
+// parent and children, and a file keeps it.
 bool FreeNode(void* q) {
-  return NodeParent(q) == nullptr && NodeChildCount(q) == 0 && !IsCompositeNode(q);
+  return NodeParent(q) == nullptr && NodeChildCount(q) == 0 && !IsCompositeNode(q) &&
+         !IsLatentNode(q);
 }
 
 // The model in a canonical text: what Save and Open, and Undo, must keep.
@@ -112,7 +114,8 @@ std::string Canonical() {
   o << "header type " << GetModelType() << " '" << ShortStringView(CurrentFileHeader()->description)
     << "'\n";
   o << ObjectLines(ObjRandomVariable) << ObjectLines(ObjFormula);
-  // Nodes by name; a free node is no part of any structure and is not saved.
+  // Nodes by name; a free variable's node is no part of any structure and is
+  // not saved.
   std::vector<std::string> nodes;
   std::vector<void*> roots;
   for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
@@ -469,9 +472,21 @@ class RoundTrip : public ModelTest {
                        {corr()},
                        ""});
     }
-    if (pick(4) == 0)
-      steps.push_back(
-          {TStepKind::Latent, {names[static_cast<std::size_t>(pick(variables))]}, {corr()}, ""});
+    // Latent nodes under a variable's node or under one another, and
+    // variables' nodes under them.
+    const int latents = pick(4) == 0 ? 1 + pick(3) : 0;
+    for (int k = 0; k < latents; ++k) {
+      const std::string parent = k > 0 && pick(2)
+                                     ? "LATENT" + std::to_string(pick(k) + 1)
+                                     : names[static_cast<std::size_t>(pick(variables))];
+      steps.push_back({TStepKind::Latent, {parent}, {corr()}, ""});
+      for (int c = pick(3); c > 0; --c)
+        steps.push_back(
+            {TStepKind::TreeChild,
+             {"LATENT" + std::to_string(k + 1), names[static_cast<std::size_t>(pick(variables))]},
+             {corr()},
+             ""});
+    }
     if (pick(3) == 0)
       steps.push_back({TStepKind::Copula,
                        {names[static_cast<std::size_t>(pick(variables))]},
@@ -596,6 +611,7 @@ class RoundTrip : public ModelTest {
     CmdMatrixCell,
     CmdSwapVariables,
     CmdSwapFormulas,
+    CmdRenameLatent,
     CmdCount
   };
   // One editing command on named objects, so that it can be replayed on a
@@ -629,7 +645,8 @@ class RoundTrip : public ModelTest {
                                   "vine value",
                                   "matrix cell",
                                   "variables to formulas",
-                                  "formulas to variables"};
+                                  "formulas to variables",
+                                  "rename latent node"};
     std::string d = kinds[c.Kind];
     for (const std::string& n : c.Names) d += " " + n;
     d += " " + Number(c.Value);
@@ -699,6 +716,13 @@ class RoundTrip : public ModelTest {
         c.Value = pick(4);
         break;
       case CmdTreeDrag: c.Names = {any(tree), any(tree)}; break;
+      case CmdRenameLatent: {
+        std::vector<std::string> latents;
+        for (const std::string& n : tree)
+          if (IsLatentNode(Node(n.c_str()))) latents.push_back(n);
+        c.Names = {any(latents), pick(2) ? "hidden " + std::to_string(pick(3)) : "LATENT9"};
+        break;
+      }
       case CmdAddFromList: c.Names = {any(tree), any(free)}; break;
       case CmdRemoveFromTree:
         c.Names = {any(tree)};
@@ -819,6 +843,13 @@ class RoundTrip : public ModelTest {
         if (TTreeItem item = Item(first)) {
           ui.mem.SetCurrent(item);
           editor.AddLatent();
+        }
+        break;
+      case CmdRenameLatent:
+        // The label edited in the tree.
+        if (TTreeItem item = Item(first)) {
+          ui.mem.SetCurrent(item);
+          editor.RenameLatent(item, c.Names[1], message);
         }
         break;
       case CmdVineValue: {
@@ -1154,6 +1185,42 @@ TEST_F(RoundTrip, UndoAndRedoOfEveryEditingCommand) {
     return "the commands\n" + listed + "on the model built by\n" + Listing(smallest) +
            UndoFault(smallest, commands);
   });
+}
+
+// A latent node left without parent and children, by edits, Undo and Redo,
+// stays in the view as a root: Save keeps it and Open gives it back, twice.
+TEST_F(RoundTrip, ALatentNodeLeftAloneIsSavedAsShown) {
+  const std::vector<TStep> steps = {{TStepKind::Variable, {"V1"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Variable, {"V2"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Variable, {"V3"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"V1", "V2"}, {0.5}, ""},
+                                    {TStepKind::Latent, {"V1"}, {0.3}, ""},
+                                    {TStepKind::TreeChild, {"LATENT1", "V3"}, {-0.4}, ""}};
+  const TCommand removeV3{CmdRemoveFromTree, {"V3"}, 0, ""};
+  const TCommand removeV1{CmdRemoveFromTree, {"V1"}, 0, ""};
+  const std::vector<std::vector<TCommand>> cases = {
+      {removeV3, removeV1},
+      {removeV3, {CmdDeleteVariables, {"V1"}, 0, ""}},
+      {{CmdTreeDrag, {"V3", "V2"}, 0, ""}, {CmdCutVariables, {"V1"}, 0, ""}},
+      {{CmdRenameLatent, {"LATENT1", "hidden"}, 0, ""}, removeV3, removeV1},
+      {{CmdLatent, {"LATENT1"}, 0, ""}, removeV3, removeV1},
+      // The latent node heads its own tree.
+      {removeV1},
+  };
+  for (const std::vector<TCommand>& commands : cases) {
+    std::string listed;
+    for (const TCommand& c : commands) listed += DescribeCommand(c) + "; ";
+    SCOPED_TRACE(listed);
+    EXPECT_EQ(UndoFault(steps, commands), "");
+    const std::string shown = Canonical();
+    const std::string latent = commands.front().Kind == CmdRenameLatent ? "hidden" : "LATENT1";
+    EXPECT_NE(shown.find("node " + latent + " <  cop 0 type -2 latent"), std::string::npos)
+        << shown;
+    EXPECT_NE(Item(latent), nullptr);
+    EXPECT_EQ(SaveAndOpen(), shown);
+    EXPECT_NE(Item(latent), nullptr);
+    EXPECT_EQ(SaveAndOpen(), shown);
+  }
 }
 
 // ---- Save between Undo and Redo, Merge, Extract, Paste into another model ------------

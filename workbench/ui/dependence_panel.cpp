@@ -665,30 +665,17 @@ void TDependencePanel::OnEdtDepRankExit() {
 
 void TDependencePanel::RenameLatentNode(QTreeWidgetItem* item, const QString& text) {
   if (!LabelRenames(item)) return;
+  editor_->VineMode = VineMode();
+  std::string refused;
+  switch (editor_->RenameLatent(item, text.toStdString(), refused)) {
+    case TDepTreeEditor::TRename::Unchanged: return;
+    case TDepTreeEditor::TRename::Refused:
+      SetRed(edDepName, true);
+      if (!refused.empty()) edDepName->setToolTip(QString::fromStdString(refused));
+      return;
+    case TDepTreeEditor::TRename::Renamed: break;
+  }
   void* node = adapter_->ItemNode(item);
-  const std::string oldName = NodeObjectName(node);
-  const std::string newName = Utf8ToCp437(text.left(32).toStdString());
-  if (newName == oldName) return;
-  std::string refused = RefusedNameMessage(text.toStdString(), TNameUse::Structure);
-  // A node of a variable's name would stand for that variable.
-  if (refused.empty() && Variable_exists(newName.c_str()) != 0)
-    refused = "A variable of this name exists.";
-  if (!refused.empty()) {
-    SetRed(edDepName, true);
-    edDepName->setToolTip(QString::fromStdString(refused));
-    return;
-  }
-  CurrentUndoGroup group(wb_.Undo);
-  group.AddItem(std::make_unique<TUndoObjectName>(ObjDependenceNode, newName, oldName));
-  void* out = nullptr;
-  if (Update_dep_node(node, &out, newName.c_str()) <= 0) {
-    SetRed(edDepName, true);
-    group.Discard();
-    return;
-  }
-  group.Push();
-  SetModified(wb_, true);
-  adapter_->SetItemText(item, DepItemText(node, VineMode()));
   edDepName->setText(QString::fromStdString(Cp437ToUtf8(NodeDisplayName(node, VineMode()))));
 }
 

@@ -1,5 +1,6 @@
 #include "link_manager.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -56,6 +57,10 @@ TFrmLink::TFrmLink(const TLinkManagerHost& main, const QString& settingsPath, QW
   listLink->setSelectionMode(QAbstractItemView::ExtendedSelection);
   listLink->setSelectionBehavior(QAbstractItemView::SelectRows);
   listLink->setSortingEnabled(false);
+  // A long name or folder keeps both its ends: where it starts and the
+  // file or folder it names.
+  listLink->setTextElideMode(Qt::ElideMiddle);
+  listLink->header()->setStretchLastSection(false);
   box->addWidget(listLink, 1);
   box->addWidget(bar);
   butBrowse = new QPushButton("...", listLink->viewport());
@@ -70,6 +75,11 @@ TFrmLink::TFrmLink(const TLinkManagerHost& main, const QString& settingsPath, QW
     UpdateButtons();
     PlaceBrowseButton();
   });
+  connect(listLink->header(), &QHeaderView::sectionResized, this, [this](int section) {
+    if (section == 0) FitPathColumn();
+  });
+  // The viewport narrows when a scroll bar comes, without the window resizing.
+  listLink->viewport()->installEventFilter(this);
 
   const QRect screen = QGuiApplication::primaryScreen()
                            ? QGuiApplication::primaryScreen()->availableGeometry()
@@ -173,7 +183,13 @@ void TFrmLink::UpdateButtons() {
   butRemove->setEnabled(any);
 }
 
+void TFrmLink::FitPathColumn() {
+  const int rest = listLink->viewport()->width() - listLink->columnWidth(0) - butBrowse->width();
+  listLink->setColumnWidth(1, std::max(listLink->header()->minimumSectionSize(), rest));
+}
+
 void TFrmLink::PlaceBrowseButton() {
+  FitPathColumn();
   QTreeWidgetItem* current = listLink->currentItem();
   if (!current || !current->isSelected()) {
     butBrowse->hide();
@@ -184,6 +200,11 @@ void TFrmLink::PlaceBrowseButton() {
   butBrowse->setFixedHeight(std::max(row.height(), 16));
   butBrowse->move(listLink->viewport()->width() - butBrowse->width(), row.top());
   butBrowse->show();
+}
+
+bool TFrmLink::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == listLink->viewport() && event->type() == QEvent::Resize) PlaceBrowseButton();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TFrmLink::resizeEvent(QResizeEvent* event) {

@@ -51,6 +51,7 @@ class TFrmLink : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Keeps the window inside the screen's usable area and off the main
@@ -59,6 +60,8 @@ class TFrmLink : public QWidget {
   std::vector<int> SelectedLinks() const;
   void UpdateButtons();
   void PlaceBrowseButton();
+  // The path column ends where "..." begins, so that no path runs under it.
+  void FitPathColumn();
   TLinkManagerHost main_;
   QString settingsPath_;
   bool shown_ = false;  // a window never shown has no place worth keeping

@@ -2,9 +2,11 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -45,6 +47,14 @@ TOpenTsmDialog::TOpenTsmDialog(QWidget* parent) : QFileDialog(parent) {
   // the tool tip; the panel does not grow with it.
   TsmLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   resize(sizeHint().expandedTo(QSize(780, 460)));
+  // The detail view's size, type and date show whole; the name takes the
+  // rest of the width.
+  if (auto* details = findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = details->header();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
   connect(this, &QFileDialog::currentChanged, this, &TOpenTsmDialog::UpdatePreview);
   connect(PreviewButton, &QToolButton::toggled, this, [this] { UpdatePreview(current_); });
   SetLabel("Select Tesmira File.");

@@ -197,6 +197,14 @@ TEST_F(WholeText, LinkManagerFormatFontAndReportDialogs) {
   link.FillLinkList();
   ASSERT_EQ(link.listLink->topLevelItemCount(), 1);
   EXPECT_EQ(Shown(link), "");
+  // A click on the row brings "..." over its right end: the path ends
+  // before it, its middle elided, and nothing of the window is cut.
+  QTest::mouseClick(link.listLink->viewport(), Qt::LeftButton, {},
+                    link.listLink->visualItemRect(link.listLink->topLevelItem(0)).center());
+  ASSERT_TRUE(link.butBrowse->isVisible());
+  const QRect path = link.listLink->visualRect(link.listLink->model()->index(0, 1));
+  EXPECT_LT(path.right(), link.butBrowse->geometry().left());
+  EXPECT_EQ(Cut(&link), "");
   // Opened the first time: over the middle of the main window, not at the
   // screen's corner over the menu.
   EXPECT_LE((link.frameGeometry().center() - w.frameGeometry().center()).manhattanLength(), 4);
