@@ -10,7 +10,7 @@
 // (PrepareRunStructures and RestoreRunStructures of run_preparation.h, then
 // Run_simul), and every pair the user set must reach its rank correlation.
 // A conditional one is checked by its exact conditional law: the normal
-// copula's as the partial correlation of the normal scores; another
+// copula's as the partial correlation of the sampled normals; another
 // copula's as the rank correlation of the two conditional distribution
 // functions given the conditioning set, built from the pairs' own
 // h-functions (the simplifying assumption of a vine makes that the pair's
@@ -127,36 +127,6 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
     sbb += (b[i] - mb) * (b[i] - mb);
   }
   return sab / std::sqrt(saa * sbb);
-}
-
-// Inverse of the standard normal distribution (Acklam's rational fit with
-// one Newton step; plenty for normal scores).
-double NormalScore(double p) {
-  static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,  -2.759285104469687e+02,
-                             1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
-  static const double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
-                             6.680131188771972e+01, -1.328068155288572e+01};
-  static const double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
-                             -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
-  static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
-                             3.754408661907416e+00};
-  const double lo = 0.02425;
-  double x;
-  if (p < lo) {
-    const double q = std::sqrt(-2 * std::log(p));
-    x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
-        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
-  } else if (p > 1 - lo) {
-    const double q = std::sqrt(-2 * std::log(1 - p));
-    x = -(((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
-        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
-  } else {
-    const double q = p - 0.5, r = q * q;
-    x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
-        (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
-  }
-  const double e = 0.5 * std::erfc(-x / std::sqrt(2.0)) - p;
-  return x - e * std::sqrt(2 * kPi) * std::exp(x * x / 2);
 }
 
 // Partial correlation of entries 0 and 1 of the correlation matrix r given
@@ -796,7 +766,7 @@ class DependenceSampling : public test::DependenceTest {
       ADD_FAILURE() << Describe() << "no samples";
       return;
     }
-    std::map<std::string, std::vector<double>> ranks, scores;
+    std::map<std::string, std::vector<double>> ranks, normals;
     auto column = [&](const std::string& name) -> const std::vector<double>& {
       auto it = ranks.find(name);
       if (it != ranks.end()) return it->second;
@@ -818,12 +788,16 @@ class DependenceSampling : public test::DependenceTest {
         u[i] = 0.5 * std::erfc(-double(x[i]) / std::sqrt(2.0));
       return uniforms[name] = u;
     };
-    auto score = [&](const std::string& name) -> const std::vector<double>& {
-      auto it = scores.find(name);
-      if (it != scores.end()) return it->second;
-      std::vector<double> s = column(name);
-      for (double& x : s) x = NormalScore((x + 0.5) / kSamples);
-      return scores[name] = s;
+    // The variables' own values (standard normals). Normal scores of their
+    // ranks would break the ties of the sampled quantiles by sample order,
+    // the same order in every column, and a partial correlation given many
+    // members drifts on that (0.553 for 0.588 given eight at 20 000
+    // samples, against 0.581 from the values).
+    auto normal = [&](const std::string& name) -> const std::vector<double>& {
+      auto it = normals.find(name);
+      if (it != normals.end()) return it->second;
+      const std::vector<float>& x = columns[std::size_t(Node_exists(name.c_str()) - 1)];
+      return normals[name] = std::vector<double>(x.begin(), x.end());
     };
     for (const TTarget& t : targets) {
       const double n = kSamples - 3.0 - double(t.given.size());
@@ -852,16 +826,19 @@ class DependenceSampling : public test::DependenceTest {
         std::vector<float> xa(fa.begin(), fa.end()), xb(fb.begin(), fb.end());
         reached = Correlation(Ranks(xa), Ranks(xb));
       } else if (copula == CopulaNormal) {
-        // The normal copula: the partial correlation of the scores.
+        // The normal copula: the partial correlation of the normals.
         std::vector<std::string> names{t.a, t.b};
         names.insert(names.end(), t.given.begin(), t.given.end());
         std::vector<std::vector<double>> r(names.size(), std::vector<double>(names.size(), 1.0));
         for (std::size_t i = 0; i < names.size(); ++i)
           for (std::size_t j = i + 1; j < names.size(); ++j)
-            r[i][j] = r[j][i] = Correlation(score(names[i]), score(names[j]));
+            r[i][j] = r[j][i] = Correlation(normal(names[i]), normal(names[j]));
         reached = PartialCorrelation(r);
         wanted = 2 * std::sin(kPi * t.value / 6);
       }
+      if (std::getenv("DBGP"))
+        std::fprintf(stderr, "DBGP %s reached %.4f wanted %.4f tol %.4f\n", what.c_str(), reached,
+                     wanted, tolerance);
       EXPECT_NEAR(reached, wanted, tolerance) << Describe() << "pair " << what;
     }
   }
