@@ -26,12 +26,6 @@ class EWorkbenchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Names compared as the engine compares them: without regard to case, on at
-// most their first 32 characters.
-inline bool SameName(std::string_view a, std::string_view b) {
-  return common::SameNameAscii(NameOf(a), NameOf(b));
-}
-
 // The five display settings as the engine keeps them for the model files.
 TDisplaySettings CurrentDisplaySettings();
 void SetCurrentDisplaySettings(const TDisplaySettings& settings);

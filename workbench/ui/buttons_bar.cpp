@@ -76,7 +76,7 @@ TButtonsBar::TButtonsBar(const TButtonsBarHost& window, QWidget* parent)
 void TButtonsBar::Refresh() {
   if (FormulaList()) {
     if (auto* frame = w_.Parts.FormulaFrame()) ShowButtons(frame->BarButtons);
-  } else if (w_.Views.VisiblePanel() == PanelVariables) {
+  } else if (w_.Views.VisiblePanel() == TPanel::Variables) {
     if (auto* frame = w_.Parts.VariableFrame()) ShowButtons(frame->BarButtons);
   }
 }
@@ -89,7 +89,7 @@ void TButtonsBar::ShowButtons(const TBarButtons& b) {
   butDel->setEnabled(b.Delete);
 }
 
-bool TButtonsBar::FormulaList() const { return w_.Views.VisiblePanel() == PanelFormulas; }
+bool TButtonsBar::FormulaList() const { return w_.Views.VisiblePanel() == TPanel::Formulas; }
 
 void TButtonsBar::AddClick() {
   auto* editing = w_.Parts.ListEditing();

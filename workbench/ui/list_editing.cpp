@@ -224,11 +224,11 @@ TObjectList TListEditing::ListOfView(QObject* view) const {
 }
 
 bool TListEditing::CurrentList(TObjectList& list) const {
-  if (w_.Views.VisiblePanel() == PanelVariables) {
+  if (w_.Views.VisiblePanel() == TPanel::Variables) {
     list = TObjectList::Variables;
     return true;
   }
-  if (w_.Views.VisiblePanel() == PanelFormulas) {
+  if (w_.Views.VisiblePanel() == TPanel::Formulas) {
     list = TObjectList::Formulas;
     return true;
   }
@@ -364,8 +364,8 @@ void TListEditing::BuildToolbar(TObjectList list) {
                      vars ? "Add random variable" : "Add formula/UDF");
   connect(butAdd[i], &QToolButton::clicked, this, [this, list] {
     if (w_.Views.VisiblePanel() !=
-        (list == TObjectList::Variables ? PanelVariables : PanelFormulas))
-      w_.Views.ChangePanel(list == TObjectList::Variables ? PanelVariables : PanelFormulas);
+        (list == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas))
+      w_.Views.ChangePanel(list == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
     AddClick();
   });
   butDelete[i] = button(vars ? "butVarDelete" : "butForDelete", "Delete", "Delete selected");
@@ -413,7 +413,7 @@ void TListEditing::UpdateEditMenu() {
       listPanel && clip && clip->hasFormat(PrivateClipboardFormat(Kind(list)));
   in.EditFocused = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
   in.ClipboardHasText = clip && clip->hasText();
-  in.VariablesPanel = w_.Views.VisiblePanel() == PanelVariables;
+  in.VariablesPanel = w_.Views.VisiblePanel() == TPanel::Variables;
   auto* graph = GraphPanel();
   in.GraphPanel = graph != nullptr;
   in.GraphSelection = graph != nullptr && graph->Graph().SelectedIndex >= 0;
@@ -427,7 +427,7 @@ void TListEditing::UpdateEditMenu() {
   mitPaste->setEnabled(s.Paste || (listPanel && in.FileOpen));
   mitRestore->setVisible(s.RestoreVisible);
   if (TDependencePanel* dependence = w_.Parts.DependencePanel())
-    dependence->UpdateEditMenuItems(w_.Views.VisiblePanel() == PanelDependence);
+    dependence->UpdateEditMenuItems(w_.Views.VisiblePanel() == TPanel::Dependence);
 }
 
 // ---- commands -----------------------------------------------------------------------
@@ -447,7 +447,7 @@ void TListEditing::AddClick() {
 
 // The ZoziVor panel when it is the one shown.
 TZoziVorPanel* TListEditing::GraphPanel() const {
-  if (w_.Views.VisiblePanel() != PanelZoziVor) return nullptr;
+  if (w_.Views.VisiblePanel() != TPanel::ZoziVor) return nullptr;
   return w_.Parts.ZoziVorPanel();
 }
 
@@ -613,12 +613,12 @@ void TListEditing::VerifyDistributionFiles() {
 }
 
 void TListEditing::VerifyAllClick() {
-  if (CheckFormulaSet(w_.Host.Workbench(), false, w_.Views.VisiblePanel() == PanelFormulas))
+  if (CheckFormulaSet(w_.Host.Workbench(), false, w_.Views.VisiblePanel() == TPanel::Formulas))
     w_.Host.Workbench().Prompt().Show(TMessageKind::Information, "Formula/UDF check OK.");
 }
 
 void TListEditing::ShowVariable(int row) {
-  if (w_.Views.VisiblePanel() != PanelVariables) w_.Views.ChangePanel(PanelVariables);
+  if (w_.Views.VisiblePanel() != TPanel::Variables) w_.Views.ChangePanel(TPanel::Variables);
   SelectRows(TObjectList::Variables, {row});
 }
 
@@ -695,12 +695,12 @@ void TListEditing::TutorialClick() {
 }
 
 void TListEditing::HelpTopicClick() {
-  const int panel = w_.Views.VisiblePanel();
-  const int id = panel == PanelVariables    ? 10
-                 : panel == PanelFormulas   ? 20
-                 : panel == PanelDependence ? 30
-                 : panel == PanelZoziVor    ? 40
-                                            : 1;
+  const TPanel panel = w_.Views.VisiblePanel();
+  const int id = panel == TPanel::Variables    ? 10
+                 : panel == TPanel::Formulas   ? 20
+                 : panel == TPanel::Dependence ? 30
+                 : panel == TPanel::ZoziVor    ? 40
+                                               : 1;
   LoadHelpDocument(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(),
                    ContextHelpTopic(id));
 }
@@ -737,7 +737,7 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
   }
   w_.Views.UpdateView(ViewCaption | ViewModelObjects | ViewKeepSelection);
   if (originKind != kind)
-    w_.Views.ChangePanel(target == TObjectList::Variables ? PanelVariables : PanelFormulas);
+    w_.Views.ChangePanel(target == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
   if (const int found = ObjectNumberByName(kind, entry.TargetName); found > 0)
     w_.Lists.SelectListItem(target, found - 1);
 }
@@ -750,7 +750,7 @@ void TListEditing::NavigateBack() {
   const TObjectList list =
       entry.OriginKind == ObjRandomVariable ? TObjectList::Variables : TObjectList::Formulas;
   if (entry.OriginKind != entry.TargetKind)
-    w_.Views.ChangePanel(list == TObjectList::Variables ? PanelVariables : PanelFormulas);
+    w_.Views.ChangePanel(list == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
   const int found = ObjectNumberByName(entry.OriginKind, entry.OriginName);
   w_.Views.UpdateView(ViewEnsureSelection);
   if (found > 0) w_.Lists.SelectListItem(list, found - 1);

@@ -103,7 +103,6 @@ struct TMainWidgets {
 class TFrmTesmiraMain : public QMainWindow,
                         public IWorkbenchUi,
                         public IHostWindow,
-                        public IPanelViews,
                         public IObjectLists,
                         public IWindowMenus,
                         public IReportPane,
@@ -180,8 +179,8 @@ class TFrmTesmiraMain : public QMainWindow,
   // pending edit is committed (the in-place name editor keeps it off).
   void CommitActiveEdit();
 
-  void ChangePanel(int index) override;
-  int VisiblePanel() const override { return panel_; }
+  void ChangePanel(TPanel panel) override;
+  TPanel VisiblePanel() const override { return panel_; }
   void ShowIndexColumn(bool show);
   void SyncSelection(bool toModel) override;
   void Navigate(TNavigate step) override;  // the button bar's |< < > >|
@@ -189,12 +188,11 @@ class TFrmTesmiraMain : public QMainWindow,
   // IWorkbenchUi
   void UpdateView(unsigned mask) override;
   void UpdateSaveButton() override;
-  void ShowPanel(TPanel panel) override;
   int ListItemCount(TObjectList list) override;
   void SelectListItem(TObjectList list, int index) override;
   void ListClick(TObjectList list) override;
-  void ReloadVariableFrame(int flag) override;
-  void ReloadFormulaFrame(int flag) override;
+  void ReloadVariableFrame(TFrameReload what) override;
+  void ReloadFormulaFrame(TFrameReload what) override;
   void ClearUserDefinedQuantiles() override;
   bool DependenceTreeButtonDown() override;
   void RepaintDependenceGrid() override;
@@ -223,8 +221,8 @@ class TFrmTesmiraMain : public QMainWindow,
 
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).
-  void SetPanelPage(int index, QWidget* page);
-  QWidget* PanelPage(int index) const;
+  void SetPanelPage(TPanel panel, QWidget* page);
+  QWidget* PanelPage(TPanel panel) const;
 
   // ---- pieces that later commands fill, each in its own source file ----
   // main_window_dependence.cpp: the Dependence menu and panel.
@@ -304,10 +302,11 @@ class TFrmTesmiraMain : public QMainWindow,
   QString settingsPath_;
   QStringList args_;
   bool firstShow_ = true;
-  int panel_ = -1;
+  TPanel panel_ = TPanel::None;
   QStackedWidget* stack_ = nullptr;
   QWidget *panVar_ = nullptr, *panFor_ = nullptr, *panEmpty_ = nullptr;
-  std::array<QWidget*, 5> pages_{};  // by panel index
+  std::array<QWidget*, 5> pages_{};  // by panel (TPanel::ZoziVor first)
+  QWidget*& Page(TPanel panel) { return pages_[static_cast<std::size_t>(panel)]; }
   TObjectListModel *varModel_ = nullptr, *forModel_ = nullptr;
   TFrmLink* link_ = nullptr;
   // The parts the panels reach through IWindowParts, made in the constructor.

@@ -44,8 +44,8 @@ bool TFrmTesmiraMain::ConfirmDiscardReport(bool ask, bool quitting) {
                                  BtnYesNoCancel);
     if (a == TAnswer::Cancel) return false;
     if (a == TAnswer::Yes) {
-      const int keep = panel_;
-      panel_ = PanelReport;
+      const TPanel keep = panel_;
+      panel_ = TPanel::Report;
       SaveAsClick();
       panel_ = keep;
       if (richReport->document()->isModified()) return false;
@@ -62,7 +62,7 @@ bool TFrmTesmiraMain::NewClick() {
   if (!NewModelAfterPrompt(wb_)) return false;
   wb_.FileOpen = true;
   ResetAfterLoad(false, true);
-  ChangePanel(PanelVariables);
+  ChangePanel(TPanel::Variables);
   return true;
 }
 
@@ -153,8 +153,8 @@ bool TFrmTesmiraMain::MarkForWrite(bool extractOnly, bool all) {
     return true;
   }
   Mark_AllTSMObjectsSelected(false);
-  const bool takeVar = all || panel_ == PanelVariables;
-  const bool takeFor = all || panel_ == PanelFormulas;
+  const bool takeVar = all || panel_ == TPanel::Variables;
+  const bool takeFor = all || panel_ == TPanel::Formulas;
   const std::pair<QTableView*, int> lists[] = {{listVar, ObjRandomVariable}, {listFor, ObjFormula}};
   for (const auto& [view, kind] : lists) {
     if ((view == listVar && !takeVar) || (view == listFor && !takeFor)) continue;
@@ -182,9 +182,9 @@ std::vector<void*> SelectedTreeNodes(TDependencePanel* panel) {
 }  // namespace
 
 void TFrmTesmiraMain::ExtractClick(bool all) {
-  const bool takeVar = (all || panel_ == PanelVariables) && HasSelection(listVar);
-  const bool takeFor = !takeVar && (all || panel_ == PanelFormulas) && HasSelection(listFor);
-  const std::vector<void*> treeNodes = !takeVar && !takeFor && (all || panel_ == PanelDependence)
+  const bool takeVar = (all || panel_ == TPanel::Variables) && HasSelection(listVar);
+  const bool takeFor = !takeVar && (all || panel_ == TPanel::Formulas) && HasSelection(listFor);
+  const std::vector<void*> treeNodes = !takeVar && !takeFor && (all || panel_ == TPanel::Dependence)
                                            ? TreeExtractNodes(SelectedTreeNodes(DependencePanel()))
                                            : std::vector<void*>();
   if (!takeVar && !takeFor && treeNodes.empty()) {
@@ -262,7 +262,7 @@ void TFrmTesmiraMain::ConvertDOSClick() {
 
 void TFrmTesmiraMain::SaveClick() {
   if (RemoveEmptyFormulas() > 0) UpdateView(ViewFormulas | ViewKeepSelection);
-  if (!CheckFormulaSet(wb_, true, panel_ == PanelFormulas)) return;
+  if (!CheckFormulaSet(wb_, true, panel_ == TPanel::Formulas)) return;
   MarkForWrite(false, true);
   if (!SaveModelAs(wb_, false).empty()) {
     AddToMRU(wb_.CurrentFileName);
@@ -325,7 +325,7 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
   // Run > Simulate asks to save the model, whatever the panel shows.
   const TSaveAsTarget target = fromSimulate
                                    ? TSaveAsTarget::Model
-                                   : SaveAsTarget(panel_ == PanelReport, ReportTag,
+                                   : SaveAsTarget(panel_ == TPanel::Report, ReportTag,
                                                   !ReportDocument.empty(), wb_.CurrentFileKind);
   if (target == TSaveAsTarget::Nothing) {
     wb_.Prompt().Show(TMessageKind::Information, kNoReportToSave);
@@ -364,7 +364,7 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
     return;
   }
   if (RemoveEmptyFormulas() > 0) UpdateView(ViewFormulas | ViewKeepSelection);
-  if (!CheckFormulaSet(wb_, true, panel_ == PanelFormulas)) return;
+  if (!CheckFormulaSet(wb_, true, panel_ == TPanel::Formulas)) return;
   MarkForWrite(false, true);
   TFileDialogOptions options;
   options.Title = "Save As";
@@ -443,7 +443,7 @@ void TFrmTesmiraMain::FileMenuClick() {
   CommitActiveEdit();
   const bool open = wb_.FileOpen;
   const bool input = InputKind(wb_.CurrentFileKind);
-  const bool report = panel_ == PanelReport;
+  const bool report = panel_ == TPanel::Report;
   const bool links = GetLinkedFilesNumber() > 0;
   mitModelType->setEnabled(open);
   mitSave->setEnabled(SaveCommandEnabled());
@@ -453,10 +453,10 @@ void TFrmTesmiraMain::FileMenuClick() {
   const bool anySelection = HasSelection(listVar) || HasSelection(listFor) || treeSelection;
   mitExtractAll->setEnabled(open && anySelection && input && !report);
   QTableView* list = CurrentList();
-  mitExtract->setEnabled(open && input &&
-                         (panel_ == PanelDependence ? treeSelection : list && HasSelection(list)));
-  mitExtract->setText(panel_ == PanelFormulas ? "Extract Selected Formula/UDF To A File..."
-                      : panel_ == PanelDependence
+  mitExtract->setEnabled(
+      open && input && (panel_ == TPanel::Dependence ? treeSelection : list && HasSelection(list)));
+  mitExtract->setText(panel_ == TPanel::Formulas ? "Extract Selected Formula/UDF To A File..."
+                      : panel_ == TPanel::Dependence
                           ? "Extract Selected Dependence Tree To A File..."
                           : "Extract Selected Random Variables To A File...");
   mitMergeSel->setEnabled(open && list && HasSelection(list) && links && input);
@@ -469,7 +469,8 @@ void TFrmTesmiraMain::FileMenuClick() {
 }
 
 void TFrmTesmiraMain::UpdatePrintItem() {
-  if (auto* print = findChild<QAction*>("mitFilePrint")) print->setEnabled(panel_ == PanelReport);
+  if (auto* print = findChild<QAction*>("mitFilePrint"))
+    print->setEnabled(panel_ == TPanel::Report);
 }
 
 void TFrmTesmiraMain::UpdateSaveButton() {

@@ -193,7 +193,7 @@ void TRunCommands::Build() {
   // File > Print... comes before the recent files.
   mitFilePrint = new QAction("Print...", this);
   mitFilePrint->setObjectName("mitFilePrint");
-  mitFilePrint->setEnabled(w_.Views.VisiblePanel() == PanelReport);
+  mitFilePrint->setEnabled(w_.Views.VisiblePanel() == TPanel::Report);
   mitFilePrint->setShortcut(QKeySequence("Ctrl+P"));
   connect(mitFilePrint, &QAction::triggered, this, [this] { PrintClick(false); });
   w_.Menus.AddBeforeRecentFiles(mitFilePrint);
@@ -268,7 +268,7 @@ void TRunCommands::MenuClick() {
   w_.Menus.Tool(TWindowTool::Run)
       ->setEnabled(mitSimulate->isEnabled() && w_.Menus.Menu(TWindowMenu::Run)->isEnabled());
   mitReportGen->setEnabled(kind == FileKindOutputFile || wb_.ReportAvailable);
-  const bool reportPanel = w_.Views.VisiblePanel() == PanelReport;
+  const bool reportPanel = w_.Views.VisiblePanel() == TPanel::Report;
   mitReportPrint->setEnabled(reportPanel);
   mitReportSaveAs->setEnabled(reportPanel);
   // A generated report (of a run or of an opened output file) can be viewed.
@@ -323,7 +323,7 @@ TFrmReport& TRunCommands::ReportDialog() {
         return;
       } catch (...) {
         MenuClick();
-        w_.Views.ChangePanel(PanelReport);
+        w_.Views.ChangePanel(TPanel::Report);
         throw;
       }
       *pane.Tag = ReportTagOf(format);
@@ -333,7 +333,7 @@ TFrmReport& TRunCommands::ReportDialog() {
       pane.Pane->setTextInteractionFlags(pane.Pane->textInteractionFlags() |
                                          Qt::TextSelectableByKeyboard);
       MenuClick();
-      w_.Views.ChangePanel(PanelReport);
+      w_.Views.ChangePanel(TPanel::Report);
       if (format == TReportFormat::OfficeDocument && !opened)
         wb_.Prompt().Show(TMessageKind::Warning,
                           "No application could open the report document " + document + ".");
@@ -389,11 +389,11 @@ void TRunCommands::ReportGenerateClick() {
 
 void TRunCommands::ReportViewClick() {
   if (!wb_.ReportAvailable && *w_.Report.ReportPane().Tag == TReportTag::Empty) return;
-  w_.Views.ChangePanel(PanelReport);
+  w_.Views.ChangePanel(TPanel::Report);
 }
 
 void TRunCommands::PrintClick(bool fromPane) {
-  if (!fromPane && w_.Views.VisiblePanel() != PanelReport) return;
+  if (!fromPane && w_.Views.VisiblePanel() != TPanel::Report) return;
   const QString title = "Tesmira data report for the " +
                         QString::fromStdString(ExtractFileName(wb_.CurrentFileName)) + " model";
   QPrinter printer;
@@ -438,9 +438,9 @@ void TRunCommands::UncheckMatrixView() {
   if (panel && panel->ShowMatrixCheckBox->isEnabled()) panel->ShowMatrixCheckBox->setChecked(false);
 }
 
-bool TRunCommands::FormulasPanelVisible() { return w_.Views.VisiblePanel() == PanelFormulas; }
+bool TRunCommands::FormulasPanelVisible() { return w_.Views.VisiblePanel() == TPanel::Formulas; }
 
-void TRunCommands::ShowVariablesPanel() { w_.Views.ChangePanel(PanelVariables); }
+void TRunCommands::ShowVariablesPanel() { w_.Views.ChangePanel(TPanel::Variables); }
 
 void TRunCommands::SaveModelAs() { w_.Files.SaveAsClick(true); }
 
@@ -456,7 +456,7 @@ int TRunCommands::ShowSimulationDialog() {
 void TRunCommands::RepaintVariableList() { w_.Lists.RepaintList(TObjectList::Variables); }
 
 void TRunCommands::AddEmptyFormulaIfNeeded() {
-  if (w_.Views.VisiblePanel() != PanelFormulas || Get_TSMObjectsNumber(ObjFormula) > 0) return;
+  if (w_.Views.VisiblePanel() != TPanel::Formulas || Get_TSMObjectsNumber(ObjFormula) > 0) return;
   TUdf udf;
   std::memset(&udf, 0, sizeof udf);
   SetShortString(udf.name, UniqueObjectName("F", 6));

@@ -150,9 +150,9 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
   w.TestWidgets().mnuFile->aboutToShow();
   EXPECT_FALSE(run->mitFilePrint->isEnabled());
   w.TestWidgets().toolRep->trigger();
-  EXPECT_EQ(w.VisiblePanel(), PanelReport);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Report);
   EXPECT_TRUE(run->mitFilePrint->isEnabled());
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   EXPECT_FALSE(run->mitFilePrint->isEnabled());
   w.TestWidgets().toolRep->trigger();
   EXPECT_TRUE(w.TestWidgets().toolRep->isChecked());  // pressed while the report is shown
@@ -193,7 +193,7 @@ TEST_F(RunReportTest, VariableListShowsTheSavedDescriptionsDuringTheDialog) {
     shown = w.TestWidgets().listVar->model()->index(0, 3).data().toString().toStdString();
     return 1;
   };
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   run->mitSimulate->trigger();
   EXPECT_EQ(shown, "before");
   EXPECT_EQ(ShortStringView(a->description), "before");
@@ -358,7 +358,7 @@ TEST_F(RunReportTest, GenerateWritesThePlainTextReportIntoThePanel) {
   TFrmReport& d = PlainReport();
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
   EXPECT_EQ(w.ReportTag, TReportTag::PlainText);
-  EXPECT_EQ(w.VisiblePanel(), PanelReport);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Report);
   EXPECT_TRUE(w.TestWidgets().richReport->toPlainText().contains("Summary Report"));
   EXPECT_FALSE(w.TestWidgets().richReport->isReadOnly());
 
@@ -471,7 +471,7 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   EXPECT_TRUE(w.TestWidgets().toolRep->isEnabled());
 
   // Save As offers the document itself.
-  w.ChangePanel(PanelReport);
+  w.ChangePanel(TPanel::Report);
   const std::string copy = Path("kept");
   f.chooser.saveAnswers.push_back(copy);
   w.SaveAsClick();
@@ -583,7 +583,7 @@ TEST_F(RunReportTest, SimulateLeavesTheMatrixView) {
   ASSERT_EQ(SetDependenceType(nullptr, DepDVine), 1);
   ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 1, 0.3));
   ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
-  w.ChangePanel(PanelDependence);
+  w.ChangePanel(TPanel::Dependence);
   auto* panel = w.DependencePanel();
   QTest::mouseClick(panel->chkDepVines, Qt::LeftButton);
   QCheckBox* box = panel->ShowMatrixCheckBox;
@@ -607,7 +607,7 @@ TEST_F(RunReportTest, ModelChangesClearTheUserDefinedQuantiles) {
   const std::pair<const char*, std::function<void()>> changes[] = {
       {"add a formula",
        [&] {
-         w.ChangePanel(PanelFormulas);
+         w.ChangePanel(TPanel::Formulas);
          QTest::mouseClick(w.findChild<QToolButton*>("butForAdd"), Qt::LeftButton);
        }},
       {"undo", [&] { w.TestWidgets().mitUndo->trigger(); }},
