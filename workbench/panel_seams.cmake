@@ -21,16 +21,18 @@ set(_role_lists IObjectLists)    # the variable and formula lists and selection
 set(_role_menus IWindowMenus)    # menus, toolbar places, the lists' toolbars
 set(_role_report IReportPane)    # the report pane
 set(_role_files IFileCommands)   # File menu commands and Options
-set(_role_parts IWindowParts)    # the window's other parts
-set(_roles window views lists menus report files parts)
+set(_role_editor IEditorFrame)   # the editor frame of the list shown
+set(_role_commands IListCommands) # the lists' commands
+set(_role_parts IWindowParts)    # the dependence and ZoziVor panels, the link manager
+set(_roles window views lists menus report files editor commands parts)
 
 # The roles each panel uses.
-set(_uses_buttons_bar views lists files parts)
-set(_uses_formula_frame window lists parts)
-set(_uses_variable_frame window lists parts)
+set(_uses_buttons_bar views lists files editor commands)
+set(_uses_formula_frame window lists commands)
+set(_uses_variable_frame window lists commands)
 set(_uses_link_manager window views lists files parts)
-set(_uses_list_editing window views lists menus files parts)
-set(_uses_run_commands window views lists menus report files parts)
+set(_uses_list_editing window views lists menus files editor parts)
+set(_uses_run_commands window views lists menus report files commands parts)
 set(_uses_zozivor_panel window views menus)
 
 set(_types_regex "")

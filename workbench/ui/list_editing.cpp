@@ -35,6 +35,7 @@
 #include "batch_sample_selection.h"
 #include "cp437.h"
 #include "dependence_panel.h"
+#include "host_editor.h"
 #include "host_files.h"
 #include "host_lists.h"
 #include "host_menus.h"
@@ -48,7 +49,6 @@
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "utilities.h"
-#include "variable_frame.h"
 #include "variable_frame_core.h"
 #include "zozivor_panel.h"
 
@@ -83,58 +83,6 @@ QString PrivateClipboardFormat(int kind) {
   return "application/x-tesmira-" + QString::fromLatin1(title).toLower().replace(' ', '-');
 }
 
-QSplitter* SplitBesideList(QWidget* list, const char* panelName, const char* splitterName) {
-  QWidget* pane = list;
-  while (pane->parentWidget() && pane->parentWidget()->objectName() != panelName)
-    pane = pane->parentWidget();
-  QWidget* panel = pane->parentWidget();
-  if (panel == nullptr || panel->layout() == nullptr) return nullptr;
-  auto* splitter = new QSplitter(Qt::Horizontal, panel);
-  splitter->setObjectName(splitterName);
-  delete panel->layout()->replaceWidget(pane, splitter);
-  splitter->addWidget(pane);
-  return splitter;
-}
-
-void SetFrameWidth(QWidget* frame, int width) {
-  auto* splitter = qobject_cast<QSplitter*>(frame->parentWidget());
-  if (splitter == nullptr || width <= 0) return;
-  const int total = splitter->width() - splitter->handleWidth();
-  splitter->setSizes({std::max(1, total - width), width});
-}
-
-bool TQtProgramStarter::StartProgram(const std::string& program,
-                                     const std::vector<std::string>& args) {
-  QStringList list;
-  for (const std::string& a : args) list << QString::fromStdString(a);
-  return QProcess::startDetached(QString::fromStdString(program), list);
-}
-
-bool TQtProgramStarter::OpenDocument(const std::string& path) {
-  const QString p = QString::fromStdString(path);
-  const int hash = p.indexOf('#');
-  QUrl url = QUrl::fromLocalFile(hash < 0 ? p : p.left(hash));
-  if (hash >= 0) url.setFragment(p.mid(hash + 1));
-  // The desktop's opener tells of a missing viewer only by its exit code,
-  // after it was started: wait a little for it. One still running has
-  // started the viewer; it is left to run on.
-  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (opener.isEmpty()) return QDesktopServices::openUrl(url);
-  auto* process = new QProcess(QCoreApplication::instance());
-  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-  process->start(opener, {url.toString()});
-  if (!process->waitForStarted()) {
-    process->deleteLater();
-    return false;
-  }
-  if (!process->waitForFinished(2000)) return true;
-  return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-}
-
-std::string TQtProgramStarter::FindExecutable(const std::string& name) {
-  return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
-}
-
 bool TListEditing::AskBatch(TFrmBatch& dialog, std::string& name, int& count, int maximum) {
   dialog.edName->setText(QString::fromStdString(name));
   dialog.edCount->setRange(std::min(1, maximum), std::max(maximum, 0));
@@ -151,10 +99,10 @@ void TListEditing::UseBatchDialog(TFrmBatch& dialog) {
   };
 }
 
-TListEditing::TListEditing(const TListEditingHost& window)
-    : QObject(&window.Host.Window()), w_(window) {
-  QTableView* vars = window.Lists.ListView(TObjectList::Variables);
-  QTableView* fors = window.Lists.ListView(TObjectList::Formulas);
+TListEditing::TListEditing(const TListEditingHost& window, const TListTables& tables)
+    : QObject(&window.Host.Window()), w_(window), tables_(tables) {
+  QTableView* vars = tables.Variables;
+  QTableView* fors = tables.Formulas;
   views_ = {vars, fors, vars->viewport(), fors->viewport()};
   setObjectName("ListEditing");
   BatchDialog = [this](std::string& name, int& count, int maximum) {
@@ -206,8 +154,7 @@ int TListEditing::Kind(TObjectList list) {
 }
 
 QTableView* TListEditing::View(TObjectList list) const {
-  return list == TObjectList::Variables ? w_.Lists.ListView(TObjectList::Variables)
-                                        : w_.Lists.ListView(TObjectList::Formulas);
+  return list == TObjectList::Variables ? tables_.Variables : tables_.Formulas;
 }
 
 // The views are watched through pointers of their own: the window itself may
@@ -289,9 +236,7 @@ void TListEditing::BuildMenus() {
   mitInvertSelection = add(
       edit, "Invert Selection", [this] { InvertSelectionClick(); }, QKeySequence("Ctrl+I"));
   edit->addSeparator();
-  mitRestore = add(edit, "Restore Last Valid Values", [this] {
-    if (auto* frame = w_.Parts.VariableFrame()) frame->ShowSelection();
-  });
+  mitRestore = add(edit, "Restore Last Valid Values", [this] { w_.Editor.RestoreEditor(); });
   if (TDependencePanel* dependence = w_.Parts.DependencePanel()) dependence->AddEditMenuItems(edit);
   mitEditOptions = add(edit, "Options...", [this] { w_.Files.OptionsClick(); });
   // The graph's Arrange Nodes, with its separator, comes last.
@@ -336,8 +281,8 @@ void TListEditing::BuildMenus() {
   connect(mitHelpTopic, &QAction::triggered, this, &TListEditing::HelpTopicClick);
   // The edit shortcuts act on the lists' panels; elsewhere the text edits keep theirs.
   for (QAction* a : {mitCut, mitCopy, mitPaste, mitSelectAll, mitInvertSelection}) {
-    w_.Lists.ListView(TObjectList::Variables)->addAction(a);
-    w_.Lists.ListView(TObjectList::Formulas)->addAction(a);
+    tables_.Variables->addAction(a);
+    tables_.Formulas->addAction(a);
   }
 }
 
@@ -437,9 +382,8 @@ void TListEditing::AddClick() {
   if (!CurrentList(list)) return;
   const int kind = Kind(list);
   // A new variable takes the distribution the editor's box shows.
-  const TRandomVariablesForm* editor = w_.Parts.VariableFrame();
   const int type = kind == ObjFormula ? 0
-                                      : NewVariableType(editor ? editor->BoxType() : 0,
+                                      : NewVariableType(w_.Editor.EditorDistributionType(),
                                                         Get_TSMObjectsNumber(ObjRandomVariable));
   AddObject(w_.Host.Workbench(), kind, type);
   UpdateEditMenu();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -27,6 +28,7 @@
 #include "main_view.h"
 #include "model_helpers.h"
 #include "object_list_model.h"
+#include "report_panel.h"
 #include "run_commands.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -96,9 +98,15 @@ void TFrmTesmiraMain::BuildPanels() {
   panVar_->setObjectName("panVar");
   auto* varBox = new QVBoxLayout(panVar_);
   varBox->setContentsMargins(0, 0, 0, 0);
-  varBox->addWidget(BuildListPane(panVar_, TObjectList::Variables), 1);
+  // The list's pane and, beside it, the editor frame's place.
+  splVar_ = new QSplitter(Qt::Horizontal, panVar_);
+  splVar_->setObjectName("splVar");
+  splVar_->addWidget(BuildListPane(panVar_, TObjectList::Variables));
+  varBox->addWidget(splVar_, 1);
   auto* bar = new TButtonsBar(*this, panVar_);
   formButtonsBar = bar;
+  // The bar goes with the variable and formula panels of the stack.
+  connect(stack_, &QStackedWidget::currentChanged, bar, &TButtonsBar::Refresh);
   NavButtons = bar->Nav;
   butMerge = bar->butMerge;
   varBox->addWidget(formButtonsBar);
@@ -108,20 +116,13 @@ void TFrmTesmiraMain::BuildPanels() {
   panFor_->setObjectName("panFor");
   auto* forBox = new QVBoxLayout(panFor_);
   forBox->setContentsMargins(0, 0, 0, 0);
-  forBox->addWidget(BuildListPane(panFor_, TObjectList::Formulas), 1);
+  splFor_ = new QSplitter(Qt::Horizontal, panFor_);
+  splFor_->setObjectName("splFor");
+  splFor_->addWidget(BuildListPane(panFor_, TObjectList::Formulas));
+  forBox->addWidget(splFor_, 1);
   stack_->addWidget(panFor_);
 
-  richReport = new QTextEdit(stack_);
-  richReport->setObjectName("richReport");
-  richReport->setReadOnly(true);
-  // Read-only, the report keeps a caret: Ctrl+Home and Ctrl+End reach the
-  // start and the end of its text.
-  richReport->setTextInteractionFlags(richReport->textInteractionFlags() |
-                                      Qt::TextSelectableByKeyboard);
-  QFont mono("DejaVu Sans Mono");
-  mono.setStyleHint(QFont::Monospace);
-  richReport->setFont(mono);
-  richReport->setPlainText(kEmptyReport);
+  richReport = new TReportPanel(stack_);
   stack_->addWidget(richReport);
   Page(TPanel::Variables) = panVar_;
   Page(TPanel::Formulas) = panFor_;

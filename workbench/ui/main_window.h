@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "host_commands.h"
+#include "host_editor.h"
 #include "host_files.h"
 #include "host_lists.h"
 #include "host_menus.h"
@@ -36,6 +38,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTextEdit;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTableView;
 class QToolBar;
@@ -49,6 +52,7 @@ class TFormula;
 class TListEditing;
 class TObjectListModel;
 class TRandomVariablesForm;
+class TReportPanel;
 class TRunCommands;
 class TFrmLink;
 class TInplaceNameEditor;
@@ -75,7 +79,7 @@ struct TMainWidgets {
   QListView *listVarNames = nullptr, *listForNames = nullptr;
   QToolBar *ToolBar1 = nullptr, *ToolBar2 = nullptr;  // above the two lists
   QToolButton *butVarView = nullptr, *butForView = nullptr;
-  QTextEdit* richReport = nullptr;
+  TReportPanel* richReport = nullptr;
   QLineEdit* edModelDescription = nullptr;
   QLabel* labModelDescriptionLabel = nullptr;
   QToolBar* tbMain = nullptr;
@@ -107,6 +111,8 @@ class TFrmTesmiraMain : public QMainWindow,
                         public IWindowMenus,
                         public IReportPane,
                         public IFileCommands,
+                        public IEditorFrame,
+                        public IListCommands,
                         public IWindowParts,
                         private TMainWidgets {
   Q_OBJECT
@@ -141,7 +147,6 @@ class TFrmTesmiraMain : public QMainWindow,
   void SaveClick();
   void SaveAsClick(bool fromSimulate = false) override;
   void SaveReportDocumentAs();
-  bool WriteReportFile(const std::string& name, std::string_view bytes);
   bool SaveCommandEnabled() const;
   void ToolSaveClick();
   void MergeSelectedClick() override;
@@ -204,20 +209,38 @@ class TFrmTesmiraMain : public QMainWindow,
   // The panels' roles (main_window_parts.cpp)
   QWidget& Window() override { return *this; }
   const std::string& ProgramDir() const override { return ProgramFolder; }
-  QTableView* ListView(TObjectList list) const override { return ListOf(list); }
-  QListView* NamesView(TObjectList list) const override;
+  std::vector<int> SelectedRows(TObjectList list) const override;
+  int CurrentRow(TObjectList list) const override;
+  int RowCount(TObjectList list) const override;
+  TListSignals& ListSignals() override { return listSignals_; }
+  QListView* NamesView(TObjectList list) const;
   void RepaintList(TObjectList list) override;
   bool IsListView(TObjectList list, const QWidget* widget) const override;
   QToolBar* ListToolBar(TObjectList list) const override;
   QMenu* Menu(TWindowMenu menu) const override;
   void AddBeforeRecentFiles(QAction* action) override;
   QAction* Tool(TWindowTool tool) const override;
-  TReportPane ReportPane() override;
-  TListEditing* ListEditing() const override { return editing_; }
+  TReportPanel& ReportPane() override { return *richReport; }
+  TListEditing* ListEditing() const { return editing_; }
   TRunCommands* RunCommands() const { return run_; }
-  TFormula* FormulaFrame() const override { return formulaFrame_; }
-  TRandomVariablesForm* VariableFrame() const override { return variableFrame_; }
-  TButtonsBar* ButtonsBar() const override;
+  TButtonsBar* ButtonsBar() const;
+  // IEditorFrame: the frame beside the list shown.
+  TBarButtons EditorBarButtons() const override;
+  void FocusEditor() override;
+  void ResetEditor() override;
+  void RestoreEditor() override;
+  int EditorDistributionType() const override;
+  // IListCommands: the list editing's.
+  void AddToList() override;
+  void DeleteFromList() override;
+  void JumpBack() override;
+  void JumpToDefinition(TObjectList list, int row) override;
+  void JumpToVariable(int formulaRow, int variable) override;
+  const TNavEntry* LastJump() const override;
+  bool IsDeleteButton(const QWidget* widget) const override;
+  void VerifyAll() override;
+  void HelpTopic() override;
+  bool DistributionFilesPresent() override;
 
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).
@@ -244,13 +267,6 @@ class TFrmTesmiraMain : public QMainWindow,
   // For the window tests only: the window's widgets.
   const TMainWidgets& TestWidgets() const { return *this; }
 
-  // The report pane's state (its widget is the window's own).
-  TReportTag ReportTag = TReportTag::Empty;
-  // The office document of the last office report, where it is kept.
-  std::string ReportDocument;
-  // The bytes of the last rich-text report, saved as they are.
-  std::string LastReportStream;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -260,8 +276,6 @@ class TFrmTesmiraMain : public QMainWindow,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The report panel's text while it holds no report.
-  static constexpr const char* kEmptyReport = "(Click on Report|Generate to create report)";
   // Whether a file of this kind is a model (read or legacy): the input panels show it.
   static bool InputKind(int kind) {
     return kind == FileKindModelFile || kind == FileKindLegacyModel;
@@ -305,11 +319,14 @@ class TFrmTesmiraMain : public QMainWindow,
   TPanel panel_ = TPanel::None;
   QStackedWidget* stack_ = nullptr;
   QWidget *panVar_ = nullptr, *panFor_ = nullptr, *panEmpty_ = nullptr;
+  // Beside each list, the place of its editor frame.
+  QSplitter *splVar_ = nullptr, *splFor_ = nullptr;
+  TListSignals listSignals_;
   std::array<QWidget*, 5> pages_{};  // by panel (TPanel::ZoziVor first)
   QWidget*& Page(TPanel panel) { return pages_[static_cast<std::size_t>(panel)]; }
   TObjectListModel *varModel_ = nullptr, *forModel_ = nullptr;
   TFrmLink* link_ = nullptr;
-  // The parts the panels reach through IWindowParts, made in the constructor.
+  // The parts the window's roles answer for, made in the constructor.
   TListEditing* editing_ = nullptr;
   TRunCommands* run_ = nullptr;
   TFormula* formulaFrame_ = nullptr;

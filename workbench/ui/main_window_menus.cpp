@@ -24,6 +24,7 @@
 #include "main_window.h"
 #include "model_helpers.h"
 #include "options_dialog.h"
+#include "report_panel.h"
 #include "tesmira/model_files.h"
 #include "tesmira/short_string.h"
 #include "vine_view.h"

@@ -21,6 +21,7 @@
 #include "dependence_fill.h"
 #include "dependence_panel.h"
 #include "hand_over_windows.h"
+#include "host_commands.h"
 #include "host_files.h"
 #include "host_lists.h"
 #include "host_menus.h"
@@ -29,9 +30,10 @@
 #include "host_views.h"
 #include "host_window.h"
 #include "ini_file.h"
-#include "list_editing.h"
 #include "model_helpers.h"
+#include "program_starter.h"
 #include "report_dialog.h"
+#include "report_panel.h"
 #include "report_printer.h"
 #include "rtf_reader.h"
 #include "simulation_dialog.h"
@@ -65,48 +67,6 @@ double TextPoints(const std::string& text, const TRepFont& font) {
 }  // namespace
 
 // ---- the report panel as a target ------------------------------------------------------
-
-void TPanelReportTarget::Clear() {
-  edit_->clear();
-  if (rtf_) rtf_->clear();
-}
-
-void TPanelReportTarget::SetVisible(bool visible) { edit_->setVisible(visible); }
-
-void TPanelReportTarget::AppendLines(const std::vector<std::string>& lines) {
-  QString text;
-  for (const std::string& l : lines) {
-    if (!text.isEmpty() || edit_->document()->characterCount() > 1) text += '\n';
-    text += QString::fromStdString(l);
-  }
-  QTextCursor c(edit_->document());
-  c.movePosition(QTextCursor::End);
-  c.insertText(text);
-}
-
-void TPanelReportTarget::LoadRtf(const std::string& bytes) {
-  if (rtf_) *rtf_ = bytes;
-  // Headings, emphasis and tables as the document has them.
-  FillRtfDocument(bytes, *edit_->document());
-}
-
-int64_t TPanelReportTarget::TextLength() const { return edit_->document()->characterCount() - 1; }
-
-void TPanelReportTarget::SetCaret(int64_t position) {
-  QTextCursor c(edit_->document());
-  c.setPosition(static_cast<int>(std::clamp<int64_t>(position, 0, TextLength())));
-  edit_->setTextCursor(c);
-}
-
-void TPanelReportTarget::SetModified(bool modified) { edit_->document()->setModified(modified); }
-
-void TPanelReportTarget::ScrollToLine(int line) {
-  const QTextBlock b = edit_->document()->findBlockByLineNumber(line);
-  if (!b.isValid()) return;
-  QTextCursor c(b);
-  edit_->setTextCursor(c);
-  edit_->ensureCursorVisible();
-}
 
 void TTextEditReportTarget::Clear() { edit_->clear(); }
 
@@ -227,7 +187,7 @@ void TRunCommands::Build() {
 }
 
 void TRunCommands::BuildReportPopup() {
-  QTextEdit* pane = w_.Report.ReportPane().Pane;
+  TReportPanel* pane = &w_.Report.ReportPane();
   popRichReport = new QMenu(pane);
   popRichReport->setObjectName("popRichReport");
   auto add = [this, pane](const QString& text, auto slot, const QKeySequence& key = {}) {
@@ -272,7 +232,7 @@ void TRunCommands::MenuClick() {
   mitReportPrint->setEnabled(reportPanel);
   mitReportSaveAs->setEnabled(reportPanel);
   // A generated report (of a run or of an opened output file) can be viewed.
-  const bool viewable = wb_.ReportAvailable || *w_.Report.ReportPane().Tag != TReportTag::Empty;
+  const bool viewable = wb_.ReportAvailable || w_.Report.ReportPane().Tag() != TReportTag::Empty;
   mitReportView->setEnabled(viewable);
   w_.Menus.Tool(TWindowTool::Report)->setEnabled(viewable);
 }
@@ -296,8 +256,7 @@ TFrmReport& TRunCommands::ReportDialog() {
   if (!report_) {
     report_ = new TFrmReport(wb_, Sections, &w_.Host.Window());
     report_->Generate = [this](TReportFormat format) {
-      const TReportPane pane = w_.Report.ReportPane();
-      TPanelReportTarget target(pane.Pane, pane.Stream);
+      TReportPanel& pane = w_.Report.ReportPane();
       TReportContext ctx;
       ctx.sections = &Sections;
       ctx.modelFileName = wb_.CurrentFileName;
@@ -316,7 +275,7 @@ TFrmReport& TRunCommands::ReportDialog() {
       // Whatever happens the panel shows what there is; only a written
       // report changes its tag.
       try {
-        wb::GenerateReport(static_cast<int>(format), 0, target, ctx);
+        wb::GenerateReport(static_cast<int>(format), 0, pane.Target(), ctx);
       } catch (const TConversionCancelled&) {
         // The user's own choice: nothing was made, the panel keeps its report.
         MenuClick();
@@ -326,12 +285,7 @@ TFrmReport& TRunCommands::ReportDialog() {
         w_.Views.ChangePanel(TPanel::Report);
         throw;
       }
-      *pane.Tag = ReportTagOf(format);
-      *pane.Document = document;
-      // Only a full RTF report is kept as its bytes: the others may be edited.
-      pane.Pane->setReadOnly(format == TReportFormat::Rtf);
-      pane.Pane->setTextInteractionFlags(pane.Pane->textInteractionFlags() |
-                                         Qt::TextSelectableByKeyboard);
+      pane.Show(ReportTagOf(format), document);
       MenuClick();
       w_.Views.ChangePanel(TPanel::Report);
       if (format == TReportFormat::OfficeDocument && !opened)
@@ -388,7 +342,7 @@ void TRunCommands::ReportGenerateClick() {
 }
 
 void TRunCommands::ReportViewClick() {
-  if (!wb_.ReportAvailable && *w_.Report.ReportPane().Tag == TReportTag::Empty) return;
+  if (!wb_.ReportAvailable && w_.Report.ReportPane().Tag() == TReportTag::Empty) return;
   w_.Views.ChangePanel(TPanel::Report);
 }
 
@@ -404,15 +358,15 @@ void TRunCommands::PrintClick(bool fromPane) {
     dialog.setOptions({});
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  const TReportPane pane = w_.Report.ReportPane();
-  if (*pane.Tag == TReportTag::PlainText)
-    PrintPlainReport(pane.Pane->toPlainText(), pane.Pane->font(), printer, title);
-  else if (!pane.Stream->empty()) {
+  const TReportPanel& pane = w_.Report.ReportPane();
+  if (pane.Tag() == TReportTag::PlainText)
+    PrintPlainReport(pane.toPlainText(), pane.font(), printer, title);
+  else if (!pane.Stream().empty()) {
     QTextDocument document;
-    FillRtfDocument(*pane.Stream, document);
+    FillRtfDocument(pane.Stream(), document);
     PrintRichReport(document, printer, title);
   } else {
-    PrintRichReport(*pane.Pane->document(), printer, title);
+    PrintRichReport(*pane.document(), printer, title);
   }
 }
 
@@ -426,10 +380,7 @@ void TRunCommands::ClearUserDefinedQuantiles() {
   if (simulation_) simulation_->ClearUserDefinedQuantiles();
 }
 
-bool TRunCommands::CheckDistributionFiles() {
-  auto* editing = w_.Parts.ListEditing();
-  return editing == nullptr || wb::CheckDistributionFiles(wb_, *editing, false, -1);
-}
+bool TRunCommands::CheckDistributionFiles() { return w_.Commands.DistributionFilesPresent(); }
 
 bool TRunCommands::CurrentMatrixIncomplete() { return !CheckMatrixCells(MatrixMembers(), false); }
 

@@ -161,7 +161,7 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
   EXPECT_TRUE(run->mitReportSaveAs->isEnabled());
 
   w.TestWidgets().richReport->setPlainText("page 1\n\fpage 2\n\fpage 3");
-  w.ReportTag = TReportTag::PlainText;
+  w.TestWidgets().richReport->Show(TReportTag::PlainText);
   EXPECT_EQ(run->mitFilePrint->shortcut(), QKeySequence("Ctrl+P"));
   run->mitFilePrint->trigger();
   EXPECT_EQ(printDialogs, 1);
@@ -357,16 +357,16 @@ TEST_F(RunReportTest, GenerateWritesThePlainTextReportIntoThePanel) {
   RunModel();
   TFrmReport& d = PlainReport();
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
-  EXPECT_EQ(w.ReportTag, TReportTag::PlainText);
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::PlainText);
   EXPECT_EQ(w.VisiblePanel(), TPanel::Report);
   EXPECT_TRUE(w.TestWidgets().richReport->toPlainText().contains("Summary Report"));
   EXPECT_FALSE(w.TestWidgets().richReport->isReadOnly());
 
   // A failing generation leaves the tag alone and still shows the panel.
-  w.ReportTag = TReportTag::Rtf;
+  w.TestWidgets().richReport->Show(TReportTag::Rtf);
   d.Generate = [](TReportFormat) { throw std::runtime_error("no report data"); };
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, TReportTag::Rtf);
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::Rtf);
   EXPECT_EQ(f.prompt.Texts().back(), "no report data");
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
 }
@@ -378,8 +378,8 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
   d.PrepareReportDialog();
   d.radRtf->setChecked(true);
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, TReportTag::Rtf);
-  ASSERT_EQ(w.LastReportStream.rfind("{\\rtf", 0), 0u);
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::Rtf);
+  ASSERT_EQ(w.TestWidgets().richReport->Stream().rfind("{\\rtf", 0), 0u);
   const QString text = w.TestWidgets().richReport->toPlainText();
   EXPECT_FALSE(text.startsWith("{\\rtf"));
   EXPECT_TRUE(text.contains("Summary Report"));
@@ -397,7 +397,7 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
     tables += qobject_cast<QTextTable*>(frame) != nullptr;
   EXPECT_GT(tables, 0);
   QTextDocument doc;
-  FillRtfDocument(w.LastReportStream, doc);
+  FillRtfDocument(w.TestWidgets().richReport->Stream(), doc);
   EXPECT_TRUE(doc.toPlainText().contains("Summary Report"));
   run->PrintClick(false);
   EXPECT_EQ(printDialogs, 1);
@@ -454,8 +454,8 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   d.radWord->setChecked(true);
   EXPECT_EQ(d.findChild<QWidget*>("butTemplate"), nullptr);  // no template is applied
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, TReportTag::OfficeDocument);
-  const std::string document = w.ReportDocument;
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::OfficeDocument);
+  const std::string document = w.TestWidgets().richReport->Document();
   EXPECT_EQ(document.rfind(Path("m-report."), 0), 0u) << document;
   EXPECT_TRUE(std::filesystem::exists(document));
   EXPECT_EQ(starter->opened, std::vector<std::string>{document});
@@ -476,7 +476,7 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   f.chooser.saveAnswers.push_back(copy);
   w.SaveAsClick();
   const std::string saved = copy + std::filesystem::path(document).extension().string();
-  EXPECT_EQ(w.ReportDocument, saved);
+  EXPECT_EQ(w.TestWidgets().richReport->Document(), saved);
   std::ifstream a(document, std::ios::binary), b(saved, std::ios::binary);
   std::stringstream sa, sb;
   sa << a.rdbuf();
@@ -521,7 +521,7 @@ TEST_F(RunReportTest, OfficeConversionShowsProgressAndCancels) {
   EXPECT_FALSE(std::filesystem::exists(intermediate));
   EXPECT_TRUE(starter->opened.empty());
   EXPECT_EQ(w.TestWidgets().richReport->toPlainText(), before);
-  EXPECT_EQ(w.ReportTag, TReportTag::PlainText);
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::PlainText);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -132,7 +132,7 @@ TEST_F(SavingTest, SaveAsWithoutAReportSavesTheModel) {
   run.MenuClick();
   run.mitReportView->trigger();
   ASSERT_EQ(w.VisiblePanel(), TPanel::Report);
-  ASSERT_EQ(w.ReportTag, TReportTag::Empty);
+  ASSERT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::Empty);
 
   f.chooser.saveAnswers = {other};  // "Overwrite?" answered Yes
   w.FileMenuClick();
