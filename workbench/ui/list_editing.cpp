@@ -288,14 +288,7 @@ void TListEditing::BuildMenus() {
 
 void TListEditing::BuildToolbar(TObjectList list) {
   const bool vars = list == TObjectList::Variables;
-  QTableView* view = View(list);
   QToolBar* bar = w_.Menus.ListToolBar(list);
-  if (bar == nullptr) {
-    bar = new QToolBar(view->parentWidget());
-    bar->setObjectName(vars ? "ToolBar1" : "ToolBar2");
-    if (auto* box = qobject_cast<QBoxLayout*>(view->parentWidget()->layout()))
-      box->insertWidget(box->indexOf(view), bar);
-  }
   const int i = Index(list);
   auto button = [&](const char* name, const QString& text, const QString& hint) {
     auto* b = new QToolButton(bar);
