@@ -4,9 +4,12 @@
 # line, when a window source other than the main window's own
 # (main_window*.cpp/.h, main.cpp, tesmira_windows.h):
 #   - includes main_window.h,
-#   - looks a part of the window up by object name through Window(),
 #   - includes a role header (host_<role>.h) or names a role's interface that
-#     its panel is not declared to use; a source not declared below uses none.
+#     its panel is not declared to use; a source not declared below uses none;
+# and when a panel's source (one declared below, or one that includes a role
+# header) searches widgets or walks up
+# to their parents, whatever it starts from: findChild, findChildren,
+# parentWidget(). A panel is handed what it works on; it finds nothing.
 # A panel's sources are <panel>.cpp and <panel>.h.
 #   cmake -DUI_DIR=workbench/ui -DSTAMP=<file> -P panel_seams.cmake
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST) in script mode
@@ -21,16 +24,18 @@ set(_role_lists IObjectLists)    # the variable and formula lists and selection
 set(_role_menus IWindowMenus)    # menus, toolbar places, the lists' toolbars
 set(_role_report IReportPane)    # the report pane
 set(_role_files IFileCommands)   # File menu commands and Options
-set(_role_parts IWindowParts)    # the window's other parts
-set(_roles window views lists menus report files parts)
+set(_role_editor IEditorFrame)   # the editor frame of the list shown
+set(_role_commands IListCommands) # the lists' commands
+set(_role_parts IWindowParts)    # the dependence and ZoziVor panels, the link manager
+set(_roles window views lists menus report files editor commands parts)
 
 # The roles each panel uses.
-set(_uses_buttons_bar views lists files parts)
-set(_uses_formula_frame window lists parts)
-set(_uses_variable_frame window lists parts)
+set(_uses_buttons_bar views lists files editor commands)
+set(_uses_formula_frame window lists commands)
+set(_uses_variable_frame window lists commands)
 set(_uses_link_manager window views lists files parts)
-set(_uses_list_editing window views lists menus files parts)
-set(_uses_run_commands window views lists menus report files parts)
+set(_uses_list_editing window views lists menus files editor parts)
+set(_uses_run_commands window views lists menus report files commands parts)
 set(_uses_zozivor_panel window views menus)
 
 set(_types_regex "")
@@ -41,6 +46,7 @@ list(JOIN _types_regex "|" _types_regex)
 
 file(GLOB _files ${UI_DIR}/*.cpp ${UI_DIR}/*.h)
 set(_found "")
+set(_searches "")
 set(_undeclared "")
 foreach(_file IN LISTS _files)
   get_filename_component(_name ${_file} NAME)
@@ -51,11 +57,24 @@ foreach(_file IN LISTS _files)
   endif()
   set(_uses ${_uses_${_stem}})
   file(STRINGS ${_file} _lines)
+  set(_panel FALSE)
+  if(DEFINED _uses_${_stem})
+    set(_panel TRUE)
+  else()
+    file(READ ${_file} _text)
+    if(_text MATCHES "#include \"host_[a-z]+\\.h\"")
+      set(_panel TRUE)
+    endif()
+  endif()
   set(_number 0)
   foreach(_line IN LISTS _lines)
     math(EXPR _number "${_number} + 1")
-    if(_line MATCHES "#include \"main_window\\.h\"" OR _line MATCHES "Window\\(\\)(\\.|->)findChild")
+    if(_line MATCHES "#include \"main_window\\.h\"")
       string(APPEND _found "\n  ${_name}:${_number}: ${_line}")
+    endif()
+    if(_panel AND _line MATCHES "(^|[^A-Za-z0-9_])(findChild|findChildren|parentWidget)[ \t]*[(<]"
+       AND NOT _line MATCHES "^[ \t]*//")
+      string(APPEND _searches "\n  ${_name}:${_number}: ${_line}")
     endif()
     if(_line MATCHES "#include \"host_([a-z]+)\\.h\"")
       if(NOT CMAKE_MATCH_1 IN_LIST _uses)
@@ -87,6 +106,10 @@ set(_message "")
 if(_found)
   string(APPEND _message "A panel reaches the main window's widgets directly; "
                          "use the roles the window hands it (ui/host_*.h):${_found}\n")
+endif()
+if(_searches)
+  string(APPEND _message "A panel searches the window's widgets or walks up to their parents; "
+                         "let the window hand it what it works on:${_searches}\n")
 endif()
 if(_undeclared)
   string(APPEND _message "A panel uses a role of the main window it is not declared to use "

@@ -709,7 +709,7 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
     RenameInNaturalOrder(wb, kind, common::LowerCaseAscii(oldName), out);
     message = RenameReferences(0, oldName, name, &renamed.FormulaTexts);
     group.Push();
-    wb.Ui().ReloadVariableFrame(1);
+    wb.Ui().ReloadVariableFrame(TFrameReload::Selection);
   } else {
     const int result = RenameFormula(wb, row, newName, message);
     if (result == 0 || result == -2) return false;  // refused letters: checked above
@@ -719,7 +719,7 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
       wb.Ui().UpdateView(ViewFormulas);
       return false;
     }
-    wb.Ui().ReloadFormulaFrame(1);
+    wb.Ui().ReloadFormulaFrame(TFrameReload::Selection);
   }
   if (!message.empty()) wb.Prompt().Show(TMessageKind::Information, message);
   wb.Ui().UpdateView(ViewFormulas);
@@ -956,7 +956,7 @@ bool CheckDistributionFiles(TWorkbench& wb, IVariableEditor& editor, bool intera
       wb.Prompt().Show(TMessageKind::Warning, f.message + "Simulation is canceled" + "\n\r" +
                                                   "Please update the variable" + kGrave +
                                                   "s definition");
-      wb.Ui().ShowPanel(TPanel::Variables);
+      wb.Ui().ChangePanel(TPanel::Variables);
       return false;
     }
     if (IsLinkedTSMObject(row + 1, ObjRandomVariable) > 0)

@@ -199,7 +199,7 @@ bool CheckFormulaSet(TWorkbench& wb, bool interactive, bool formulasPanelVisible
         "A diagnostic error:\n\r" + message + "\n\r" + "Would you like to edit this udf?.",
         BtnYesNoCancel);
     if (a == TAnswer::No) return true;
-    if (a == TAnswer::Yes) wb.Ui().ShowPanel(TPanel::Formulas);
+    if (a == TAnswer::Yes) wb.Ui().ChangePanel(TPanel::Formulas);
     return false;
   }
   message = "Formula/UDF check failed with message:\n\r" + message;
@@ -208,7 +208,7 @@ bool CheckFormulaSet(TWorkbench& wb, bool interactive, bool formulasPanelVisible
   } else if (wb.Prompt().Ask(TMessageKind::Error,
                              message + "\n\r\n\r" + "Switch to Formula/UDF view?",
                              BtnYesNo) == TAnswer::Yes) {
-    wb.Ui().ShowPanel(TPanel::Formulas);
+    wb.Ui().ChangePanel(TPanel::Formulas);
   }
   return false;
 }

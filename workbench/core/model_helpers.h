@@ -26,12 +26,6 @@ class EWorkbenchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Names compared as the engine compares them: without regard to case, on at
-// most their first 32 characters.
-inline bool SameName(std::string_view a, std::string_view b) {
-  return common::SameNameAscii(NameOf(a), NameOf(b));
-}
-
 // Objects of a linked file belong to that file: the editors leave them as
 // they are. The file (without folder, UTF-8) that the object comes from,
 // empty for the model's own: a variable (kind 1) or formula (6) by its row

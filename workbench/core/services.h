@@ -91,7 +91,20 @@ constexpr unsigned ViewAfterLoad =
     ViewCaption | ViewModelObjects | ViewChoosePanel | ViewGraphRebuild;
 constexpr unsigned ViewAfterModelType = ViewCaption | ViewEverything | ViewChoosePanel;
 
-enum class TPanel { Variables, Formulas, ZoziVor, Dependence };
+// The main window's panels, by their place in its stack; None before the
+// first is shown.
+enum class TPanel {
+  None = -1,
+  ZoziVor = 0,
+  Variables = 1,
+  Formulas = 2,
+  Dependence = 3,
+  Report = 4
+};
+
+// What an editor frame reads again from the model: its list, or the list and
+// the selected objects.
+enum class TFrameReload { List, Selection };
 
 enum class TObjectList { Variables, Formulas };
 
@@ -135,22 +148,29 @@ class IDependenceTree {
   }
 };
 
-// What core operations ask of the main window.
-class IWorkbenchUi {
+// The main window's showing of one panel at a time and bringing its views up
+// to date, as the core and the panels see it.
+class IPanelViews {
  public:
-  virtual ~IWorkbenchUi() = default;
+  virtual ~IPanelViews() = default;
+  virtual TPanel VisiblePanel() const = 0;
+  virtual void ChangePanel(TPanel panel) = 0;
+  // mask: the View* flags above.
   virtual void UpdateView(unsigned mask) = 0;
   virtual void UpdateSaveButton() = 0;
-  virtual void ShowPanel(TPanel panel) = 0;
+};
+
+// What core operations ask of the main window.
+class IWorkbenchUi : public IPanelViews {
+ public:
   // Number of items of a list, and selecting one (0-based) and showing it.
   virtual int ListItemCount(TObjectList list) = 0;
   virtual void SelectListItem(TObjectList list, int index) = 0;
   // Shows the list's selection in its editor frame (OnListVarClick).
   virtual void ListClick(TObjectList list) = 0;
-  // Re-reads the editor frame and its list from the model (flag 1: the
-  // selected object).
-  virtual void ReloadVariableFrame(int flag) = 0;
-  virtual void ReloadFormulaFrame(int flag) = 0;
+  // Re-reads the editor frame and its list from the model.
+  virtual void ReloadVariableFrame(TFrameReload what) = 0;
+  virtual void ReloadFormulaFrame(TFrameReload what) = 0;
   // Clears the simulation dialog's "User Defined Quantiles" box.
   virtual void ClearUserDefinedQuantiles() = 0;
   // Whether the "Dependence Tree" toggle (chkDepTree) is down.

@@ -63,7 +63,7 @@ bool ReselectListItem(TWorkbench& wb, TObjectList list, TPanel panel, uint8_t co
     SelectAt(ui, list, position, true);
     ui.ListClick(list);
   }
-  if (isLast) ui.ShowPanel(panel);
+  if (isLast) ui.ChangePanel(panel);
   return true;
 }
 
@@ -122,7 +122,7 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
     record_ = live;
     TExtendedRandomVariable* out = nullptr;
     Update_extended_random_variable(&changed, &out, "", false);
-    wb.Ui().ReloadVariableFrame(1);
+    wb.Ui().ReloadVariableFrame(TFrameReload::Selection);
     position_ = ObjectPosition(out ? out : rv, ObjRandomVariable);
     return true;
   }
@@ -188,7 +188,7 @@ bool TUndoUDF::Apply(TWorkbench& wb, bool, bool) {
       *f = changed;  // the engine finds formulas by name, and this one has none
     else
       Update_UDF(&changed, &out, "");
-    wb.Ui().ReloadFormulaFrame(1);
+    wb.Ui().ReloadFormulaFrame(TFrameReload::Selection);
     position_ = ObjectPosition(out ? out : f, ObjFormula);
     return true;
   }
@@ -221,11 +221,11 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       // The formulas that follow the name follow it back.
       RestoreFormulaTexts(FormulaTexts, undo);
       ui.UpdateView(ViewFormulas);
-      ui.ReloadVariableFrame(1);
+      ui.ReloadVariableFrame(TFrameReload::Selection);
       // The renamed object stays selected in its list.
       SelectAt(ui, TObjectList::Variables, ObjectPosition(out ? out : rv, ObjRandomVariable),
                false);
-      ui.ShowPanel(TPanel::Variables);
+      ui.ChangePanel(TPanel::Variables);
       return true;
     }
     case ObjFormula: {
@@ -238,12 +238,12 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       if (result > 0) {
         RenameInNaturalOrder(wb, kind_, identity, out ? out : f);
         RestoreFormulaTexts(FormulaTexts, undo);
-        ui.ReloadFormulaFrame(1);
+        ui.ReloadFormulaFrame(TFrameReload::Selection);
       }
       ui.UpdateView(ViewFormulas);
       SelectAt(ui, TObjectList::Formulas,
                ObjectPosition(Fetch_UDF(0, (result > 0 ? to : from).c_str()), ObjFormula), false);
-      ui.ShowPanel(TPanel::Formulas);
+      ui.ChangePanel(TPanel::Formulas);
       // A name taken in the meantime leaves the formula as it was.
       return result > 0;
     }
@@ -252,7 +252,7 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       if (node == nullptr) return false;
       void* out = nullptr;
       if (Update_dep_node(node, &out, to.c_str()) <= 0) return false;
-      ui.ShowPanel(TPanel::Dependence);
+      ui.ChangePanel(TPanel::Dependence);
       return true;
     }
     default: return false;
@@ -387,7 +387,7 @@ bool TUndoDepNodeSwap::Apply(TWorkbench& wb, bool, bool) {
   int pb = Get_TSMObjectIndex(b, ObjDependenceNode);
   if (pa <= 0 || pb <= 0) return false;
   Swap_TSMObjects(pa, pb, ObjDependenceNode);
-  wb.Ui().ShowPanel(TPanel::Dependence);
+  wb.Ui().ChangePanel(TPanel::Dependence);
   return true;
 }
 

@@ -36,7 +36,7 @@ bool TUndoDepNodeValue::Apply(TWorkbench& wb, bool, bool) {
   double current = Get_node_correlation_with_parent(node);
   Set_node_correlation_with_parent(node, static_cast<float>(value_));
   value_ = current;
-  if (showPanel_) wb.Ui().ShowPanel(TPanel::Dependence);
+  if (showPanel_) wb.Ui().ChangePanel(TPanel::Dependence);
   return true;
 }
 
@@ -50,7 +50,7 @@ bool TUndoCMxValue::Apply(TWorkbench& wb, bool, bool) {
     CMatrix_SetCell(a, b, value_);
     value_ = current;
   }
-  wb.Ui().ShowPanel(TPanel::Dependence);
+  wb.Ui().ChangePanel(TPanel::Dependence);
   wb.Ui().RepaintDependenceGrid();
   return true;
 }
@@ -64,7 +64,7 @@ bool TUndoVineValue::Apply(TWorkbench& wb, bool, bool) {
     Vine_SetCorrValue(node, level_, value_);
     value_ = current;
   }
-  wb.Ui().ShowPanel(TPanel::Dependence);
+  wb.Ui().ChangePanel(TPanel::Dependence);
   wb.Ui().RepaintDependenceGrid();
   return true;
 }
@@ -77,7 +77,7 @@ bool TUndoCopula::Apply(TWorkbench& wb, bool, bool) {
     SetBivariateType(node, copula);
     copula = current;
   }
-  if (showPanel_) wb.Ui().ShowPanel(TPanel::Dependence);
+  if (showPanel_) wb.Ui().ChangePanel(TPanel::Dependence);
   return true;
 }
 
@@ -89,7 +89,7 @@ bool TUndoUDVineUE::Apply(TWorkbench& wb, bool, bool) {
     list.insert(list.end(), choices_.begin(), choices_.end());
   }
   present_ = !present_;
-  wb.Ui().ShowPanel(TPanel::Dependence);
+  wb.Ui().ChangePanel(TPanel::Dependence);
   wb.Ui().RebuildUserVineLevels();
   return true;
 }

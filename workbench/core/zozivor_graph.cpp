@@ -294,9 +294,9 @@ void TGraph::Clear() {
   DragState = 0;
 }
 
-void TGraph::SetEditMode(int mode) {
+void TGraph::SetEditMode(TGraphEditMode mode) {
   EditMode = mode;
-  view_->SetControlCursor(mode == 0 ? CursorDefault : CursorAddNode);
+  view_->SetControlCursor(mode == TGraphEditMode::Select ? CursorDefault : CursorAddNode);
 }
 
 void TGraph::Redraw() { view_->Redraw(); }
@@ -546,7 +546,7 @@ void TGraph::MouseDown(TGraphPoint client, TMouseButton button) {
   if (button != TMouseButton::Left) return;
   PressPoint = ToGraphPoint(client);
   moveRecorded_ = false;
-  if (EditMode == 0) {
+  if (EditMode == TGraphEditMode::Select) {
     SelectedIndex = FindNearest(PressPoint, 0, 1e30);
     if (NodeAt(SelectedIndex)) DragState = 1;
     Redraw();
@@ -563,7 +563,7 @@ void TGraph::MouseDown(TGraphPoint client, TMouseButton button) {
     return;
   }
   int number = -1;
-  if (EditMode == 3) {
+  if (EditMode == TGraphEditMode::AddDx) {
     if (FindNode(-1, false)) {
       Redraw();
       wb_.Prompt().Show(TMessageKind::Information, kDxExistsMessage);
@@ -583,7 +583,7 @@ void TGraph::MouseDown(TGraphPoint client, TMouseButton button) {
   node->FloatX = node->X;
   node->FloatY = node->Y;
   node->Number = number;
-  node->Kind = EditMode == 1 ? 's' : 'd';
+  node->Kind = EditMode == TGraphEditMode::AddSupply ? 's' : 'd';
   TGraphNode* raw = node.get();
   Elements.push_back(std::move(node));
   SelectedIndex = static_cast<int>(Elements.size()) - 1;
@@ -619,7 +619,7 @@ void TGraph::ApplyMove(TGraphPoint g) {
 void TGraph::MouseMove(TGraphPoint client) {
   const TGraphPoint g = ToGraphPoint(client);
   if (DragState == 0) {
-    if (EditMode >= 1 && EditMode <= 3)
+    if (EditMode != TGraphEditMode::Select)
       view_->SetControlCursor(FindNearest(g, 1, 100) >= 0 ? CursorOverNode : CursorAddNode);
     return;
   }

@@ -158,6 +158,10 @@ extern const char* const kTooManyNodesMessage;
 extern const char* const kLinkedElementMessage;
 extern const char* const kLinkedArcMessage;
 
+// What a press on the graph does: select or move, or add a node of a kind
+// (and arcs from the nodes pressed); the order of the panel's mode buttons.
+enum class TGraphEditMode { Select, AddSupply, AddDemand, AddDx };
+
 class TGraph {
  public:
   static constexpr int kMaxNumberedNodes = 99;
@@ -179,7 +183,7 @@ class TGraph {
   int TargetIndex = -1;
   TGraphPoint Origin;
   TGraphPoint PressPoint;
-  int EditMode = 0;   // 0 select/move, 1 add supply, 2 add demand, 3 add Dx
+  TGraphEditMode EditMode = TGraphEditMode::Select;
   int DragState = 0;  // 0 idle, 1 moving a node, 2 drawing an arc, 3 placing a new node
   TGraphRect Bounds;
   int ClientWidth = 800, ClientHeight = 800;
@@ -188,7 +192,7 @@ class TGraph {
   std::function<bool()> CtrlHeld;
 
   void Clear();
-  void SetEditMode(int mode);
+  void SetEditMode(TGraphEditMode mode);
   void Redraw();
   int IndexOfNode(int number, bool onlySeen) const;
   TGraphNode* FindNode(int number, bool onlySeen) const;

@@ -16,7 +16,7 @@ bool Recreates(uint8_t code, bool undo) {
 void ShowGraph(TWorkbench& wb, TGraph& graph, bool redraw) {
   if (redraw) graph.Redraw();
   wb.Ui().UpdateView(ViewGraph);
-  wb.Ui().ShowPanel(TPanel::ZoziVor);
+  wb.Ui().ChangePanel(TPanel::ZoziVor);
 }
 
 }  // namespace

@@ -187,15 +187,16 @@ struct FakeUi : IWorkbenchUi {
 
   void UpdateView(unsigned mask) override { views.push_back(mask); }
   void UpdateSaveButton() override { ++saveButtonUpdates; }
-  void ShowPanel(TPanel p) override { panels.push_back(p); }
+  TPanel VisiblePanel() const override { return panels.empty() ? TPanel::None : panels.back(); }
+  void ChangePanel(TPanel p) override { panels.push_back(p); }
   int ListItemCount(TObjectList l) override {
     if (countLists) return countLists(l);
     return l == TObjectList::Variables ? variableCount : formulaCount;
   }
   void SelectListItem(TObjectList l, int index) override { selections.emplace_back(l, index); }
   void ListClick(TObjectList l) override { clicks.push_back(l); }
-  void ReloadVariableFrame(int) override { ++variableReloads; }
-  void ReloadFormulaFrame(int) override { ++formulaReloads; }
+  void ReloadVariableFrame(TFrameReload) override { ++variableReloads; }
+  void ReloadFormulaFrame(TFrameReload) override { ++formulaReloads; }
   void ClearUserDefinedQuantiles() override { ++quantileClears; }
   bool DependenceTreeButtonDown() override { return treeButtonDown; }
   void RepaintDependenceGrid() override { ++gridRepaints; }

@@ -49,8 +49,8 @@ class ZoziVorTest : public ModelTest {
     graph.MouseMove(Client(to));
     graph.MouseUp(Client(to), TMouseButton::Left);
   }
-  // Places a node by a click in the add mode of its kind (1 supply, 2 demand, 3 Dx).
-  TGraphNode* PlaceNode(int mode, TGraphPoint at) {
+  // Places a node by a click in the add mode of its kind.
+  TGraphNode* PlaceNode(TGraphEditMode mode, TGraphPoint at) {
     graph.SetEditMode(mode);
     Click(at);
     return graph.NodeAt(graph.SelectedIndex);

@@ -168,7 +168,7 @@ TEST_F(Graph, OrphanArcsAreAskedAboutOnlyInteractively) {
 }
 
 TEST_F(Graph, ClickInAddModeCreatesANodeAsOneStep) {
-  TGraphNode* s1 = PlaceNode(1, {100, 120});
+  TGraphNode* s1 = PlaceNode(TGraphEditMode::AddSupply, {100, 120});
   ASSERT_NE(s1, nullptr);
   EXPECT_EQ(s1->NodeName(), "s1");
   EXPECT_EQ(s1->X, 100);
@@ -180,12 +180,12 @@ TEST_F(Graph, ClickInAddModeCreatesANodeAsOneStep) {
   EXPECT_EQ(f.ui.views.back(), unsigned(ViewGraph));
 
   // A press, a drag and a release: one step with the final position.
-  graph.SetEditMode(2);
+  graph.SetEditMode(TGraphEditMode::AddDemand);
   Drag({300, 100}, {320, 140});
   EXPECT_EQ(NodeNames(), (Strings{"s1", "d2"}));
   EXPECT_EQ(Node(2)->X, 320);
   EXPECT_EQ(Node(2)->Y, 140);
-  EXPECT_EQ(PlaceNode(3, {500, 500})->NodeName(), "dx");
+  EXPECT_EQ(PlaceNode(TGraphEditMode::AddDx, {500, 500})->NodeName(), "dx");
 
   ASSERT_TRUE(wb.Undo.Undo());
   ASSERT_TRUE(wb.Undo.Undo());
@@ -199,9 +199,9 @@ TEST_F(Graph, ClickInAddModeCreatesANodeAsOneStep) {
 }
 
 TEST_F(Graph, DragBetweenNodesCreatesTheArcObjects) {
-  PlaceNode(1, {100, 100});
-  PlaceNode(2, {300, 100});
-  graph.SetEditMode(1);
+  PlaceNode(TGraphEditMode::AddSupply, {100, 100});
+  PlaceNode(TGraphEditMode::AddDemand, {300, 100});
+  graph.SetEditMode(TGraphEditMode::AddSupply);
   graph.MouseDown(Client({102, 98}), TMouseButton::Left);
   EXPECT_EQ(graph.DragState, 2);
   graph.MouseMove(Client({250, 130}));
@@ -223,10 +223,10 @@ TEST_F(Graph, DragBetweenNodesCreatesTheArcObjects) {
 }
 
 TEST_F(Graph, RefusedArcsCreateNothing) {
-  PlaceNode(1, {100, 100});  // s1
-  PlaceNode(2, {300, 100});  // d2
-  PlaceNode(2, {300, 300});  // d3
-  graph.SetEditMode(1);
+  PlaceNode(TGraphEditMode::AddSupply, {100, 100});  // s1
+  PlaceNode(TGraphEditMode::AddDemand, {300, 100});  // d2
+  PlaceNode(TGraphEditMode::AddDemand, {300, 300});  // d3
+  graph.SetEditMode(TGraphEditMode::AddSupply);
   Drag({100, 100}, {300, 100});  // s1 - d2
   const int steps = Get_TSMObjectsNumber(ObjRandomVariable);
   wb.Modified = false;
@@ -252,10 +252,10 @@ TEST_F(Graph, RefusedArcsCreateNothing) {
 }
 
 TEST_F(Graph, ClicksSelectNodesAndArcs) {
-  PlaceNode(1, {100, 100});
-  PlaceNode(1, {200, 100});
+  PlaceNode(TGraphEditMode::AddSupply, {100, 100});
+  PlaceNode(TGraphEditMode::AddSupply, {200, 100});
   Node(2)->X = 100;  // s2 lies on s1
-  graph.SetEditMode(0);
+  graph.SetEditMode(TGraphEditMode::Select);
   graph.SelectedIndex = -1;
   for (int expected : {1, 2, 1}) {
     Click({101, 100});
@@ -266,11 +266,11 @@ TEST_F(Graph, ClicksSelectNodesAndArcs) {
   Node(2)->Y = 300;
 
   // An arc s1(100,100) - d3(300,100).
-  PlaceNode(2, {300, 100});
-  graph.SetEditMode(1);
+  PlaceNode(TGraphEditMode::AddDemand, {300, 100});
+  graph.SetEditMode(TGraphEditMode::AddSupply);
   Drag({300, 100}, {100, 100});
   ASSERT_EQ(ArcCount(), 1);
-  graph.SetEditMode(0);
+  graph.SetEditMode(TGraphEditMode::Select);
   Click({200, 104});
   EXPECT_NE(graph.EdgeAt(graph.SelectedIndex), nullptr);
   Click({290, 104});  // within 14 pixels of d3
@@ -284,8 +284,8 @@ TEST_F(Graph, ClicksSelectNodesAndArcs) {
 }
 
 TEST_F(Graph, MovingANodeIsOneUndoStep) {
-  PlaceNode(1, {100, 100});
-  graph.SetEditMode(0);
+  PlaceNode(TGraphEditMode::AddSupply, {100, 100});
+  graph.SetEditMode(TGraphEditMode::Select);
   wb.Modified = false;
   graph.MouseDown(Client({100, 100}), TMouseButton::Left);
   EXPECT_EQ(graph.DragState, 1);
@@ -314,20 +314,21 @@ TEST_F(Graph, MovingANodeIsOneUndoStep) {
 }
 
 TEST_F(Graph, NodeLimits) {
-  PlaceNode(3, {50, 50});
+  PlaceNode(TGraphEditMode::AddDx, {50, 50});
   f.prompt.shown.clear();
-  PlaceNode(3, {400, 400});
+  PlaceNode(TGraphEditMode::AddDx, {400, 400});
   EXPECT_EQ(f.prompt.Texts(), Strings{kDxExistsMessage});
   EXPECT_EQ(f.prompt.Texts()[0],
             "Zozivor model already contains Dx node.\n\rNew Dx node was not created.");
   EXPECT_EQ(graph.NodeCount(), 1);
 
   for (int i = 1; i <= 99; ++i)
-    PlaceNode(i % 2 ? 1 : 2, {40 * (i % 20) + 100, 40 * (i / 20) + 100});
+    PlaceNode(i % 2 ? TGraphEditMode::AddSupply : TGraphEditMode::AddDemand,
+              {40 * (i % 20) + 100, 40 * (i / 20) + 100});
   EXPECT_EQ(graph.NodeCount(), 100);
   EXPECT_EQ(graph.NextFreeNodeNumber(), -1);
   f.prompt.shown.clear();
-  PlaceNode(1, {900, 900});
+  PlaceNode(TGraphEditMode::AddSupply, {900, 900});
   EXPECT_EQ(f.prompt.Texts(),
             Strings{"Zozivor model can contain only 99 nodes.\n\rNew node was not created."});
   EXPECT_EQ(graph.NodeCount(), 100);
@@ -338,15 +339,15 @@ TEST_F(Graph, NodeLimits) {
     graph.SelectedIndex = graph.IndexOfNode(number, false);
     graph.DeleteSelected();
   }
-  EXPECT_EQ(PlaceNode(1, {900, 900})->NodeName(), "s2");
-  EXPECT_EQ(PlaceNode(2, {900, 950})->NodeName(), "d7");
+  EXPECT_EQ(PlaceNode(TGraphEditMode::AddSupply, {900, 900})->NodeName(), "s2");
+  EXPECT_EQ(PlaceNode(TGraphEditMode::AddDemand, {900, 950})->NodeName(), "d7");
 }
 
 TEST_F(Graph, DeletingANodeTakesItsArcsAndUndoBringsThemBack) {
-  PlaceNode(1, {100, 100});  // s1
-  PlaceNode(2, {300, 100});  // d2
-  PlaceNode(2, {300, 300});  // d3
-  graph.SetEditMode(1);
+  PlaceNode(TGraphEditMode::AddSupply, {100, 100});  // s1
+  PlaceNode(TGraphEditMode::AddDemand, {300, 100});  // d2
+  PlaceNode(TGraphEditMode::AddDemand, {300, 300});  // d3
+  graph.SetEditMode(TGraphEditMode::AddSupply);
   Drag({100, 100}, {300, 100});
   // The user gave the supply and the cost their own values.
   Fetch_extended_random_variable(0, "s1")->distribution.u.params[0] = 50;
@@ -370,7 +371,7 @@ TEST_F(Graph, DeletingANodeTakesItsArcsAndUndoBringsThemBack) {
   EXPECT_EQ(Node(1)->X, 100);
 
   // Two arcs: a question; No changes nothing, not even the modified flag.
-  graph.SetEditMode(1);
+  graph.SetEditMode(TGraphEditMode::AddSupply);
   Drag({100, 100}, {300, 300});
   wb.Modified = false;
   f.prompt.answers = {TAnswer::No};
@@ -383,7 +384,7 @@ TEST_F(Graph, DeletingANodeTakesItsArcsAndUndoBringsThemBack) {
   EXPECT_EQ(wb.Undo.ActionCaption(true), "Add Zozivor Arc");
 
   // An arc alone.
-  graph.SetEditMode(0);
+  graph.SetEditMode(TGraphEditMode::Select);
   Click({200, 104});
   ASSERT_NE(graph.EdgeAt(graph.SelectedIndex), nullptr);
   graph.DeleteSelected();
@@ -436,14 +437,14 @@ TEST_F(Graph, LinkedElementsAreNotDeleted) {
 }
 
 TEST_F(Graph, AFullModelLeavesNoElementBehind) {
-  PlaceNode(1, {100, 100});
-  PlaceNode(2, {300, 100});
+  PlaceNode(TGraphEditMode::AddSupply, {100, 100});
+  PlaceNode(TGraphEditMode::AddDemand, {300, 100});
   // Room for two more variables: not enough for an arc.
   for (int i = Get_TSMObjectsNumber(ObjRandomVariable); i < MaxVariables - 2; ++i)
     AddConstant(std::string("v").append(std::to_string(i)), 0);
   wb.Modified = false;
   const std::string caption = wb.Undo.ActionCaption(true);
-  graph.SetEditMode(1);
+  graph.SetEditMode(TGraphEditMode::AddSupply);
   Drag({100, 100}, {300, 100});
   EXPECT_EQ(ArcCount(), 0);
   EXPECT_EQ(Fetch_extended_random_variable(0, "1c2"), nullptr);
@@ -452,7 +453,7 @@ TEST_F(Graph, AFullModelLeavesNoElementBehind) {
   AddConstant("w1", 0);
   AddConstant("w2", 0);
   f.prompt.shown.clear();
-  PlaceNode(1, {500, 500});
+  PlaceNode(TGraphEditMode::AddSupply, {500, 500});
   EXPECT_EQ(graph.NodeCount(), 2);
   EXPECT_EQ(graph.SelectedIndex, -1);
   EXPECT_EQ(graph.DragState, 0);

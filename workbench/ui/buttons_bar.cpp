@@ -2,21 +2,14 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "formula_frame.h"
+#include "host_commands.h"
 #include "host_files.h"
 #include "host_lists.h"
-#include "host_parts.h"
 #include "host_views.h"
-#include "list_editing.h"
-#include "tesmira/model.h"
-#include "tesmira/objects.h"
-#include "variable_frame.h"
 
 namespace tesmira::wb {
 
@@ -57,28 +50,17 @@ TButtonsBar::TButtonsBar(const TButtonsBarHost& window, QWidget* parent)
   bar->addStretch(1);
   ShowButtons({});
 
-  auto editing = [this] { return w_.Parts.ListEditing(); };
-  connect(butBack, &QPushButton::clicked, this, [editing] {
-    if (TListEditing* e = editing()) e->NavigateBack();
-  });
-  connect(butDel, &QPushButton::clicked, this, [editing] {
-    if (TListEditing* e = editing()) e->DeleteClick(true);
-  });
+  connect(butBack, &QPushButton::clicked, this, [this] { w_.Commands.JumpBack(); });
+  connect(butDel, &QPushButton::clicked, this, [this] { w_.Commands.DeleteFromList(); });
   connect(butAdd, &QPushButton::clicked, this, &TButtonsBar::AddClick);
   connect(butEdit, &QPushButton::clicked, this, &TButtonsBar::EditClick);
   connect(butMerge, &QPushButton::clicked, this, [this] { w_.Files.MergeSelectedClick(); });
   connect(butDefault, &QPushButton::clicked, this, &TButtonsBar::ResetClick);
-  // The bar goes with the variable and formula panels of the window's stack.
-  if (auto* stack = parent ? qobject_cast<QStackedWidget*>(parent->parentWidget()) : nullptr)
-    connect(stack, &QStackedWidget::currentChanged, this, &TButtonsBar::Refresh);
 }
 
 void TButtonsBar::Refresh() {
-  if (FormulaList()) {
-    if (auto* frame = w_.Parts.FormulaFrame()) ShowButtons(frame->BarButtons);
-  } else if (w_.Views.VisiblePanel() == PanelVariables) {
-    if (auto* frame = w_.Parts.VariableFrame()) ShowButtons(frame->BarButtons);
-  }
+  if (FormulaList() || w_.Views.VisiblePanel() == TPanel::Variables)
+    ShowButtons(w_.Editor.EditorBarButtons());
 }
 
 void TButtonsBar::ShowButtons(const TBarButtons& b) {
@@ -89,38 +71,27 @@ void TButtonsBar::ShowButtons(const TBarButtons& b) {
   butDel->setEnabled(b.Delete);
 }
 
-bool TButtonsBar::FormulaList() const { return w_.Views.VisiblePanel() == PanelFormulas; }
+bool TButtonsBar::FormulaList() const { return w_.Views.VisiblePanel() == TPanel::Formulas; }
 
 void TButtonsBar::AddClick() {
-  auto* editing = w_.Parts.ListEditing();
-  if (!editing) return;
-  editing->AddClick();
-  if (FormulaList()) {
-    if (auto* frame = w_.Parts.FormulaFrame()) frame->richFormula->setFocus();
-  } else if (auto* frame = w_.Parts.VariableFrame()) {
-    frame->edVarName->setFocus();
-  }
+  w_.Commands.AddToList();
+  w_.Editor.FocusEditor();
 }
 
 // Opens the linked file that holds the object the editor shows.
 void TButtonsBar::EditClick() {
-  auto* editing = w_.Parts.ListEditing();
-  if (!editing) return;
-  const bool formulas = FormulaList();
-  QTableView* list = formulas ? w_.Lists.ListView(TObjectList::Formulas)
-                              : w_.Lists.ListView(TObjectList::Variables);
-  int row = list->selectionModel()->currentIndex().row();
-  const QModelIndexList selected = list->selectionModel()->selectedRows();
-  if (!selected.isEmpty() && !list->selectionModel()->isRowSelected(row, {}))
-    row = selected.front().row();
+  const TObjectList list = FormulaList() ? TObjectList::Formulas : TObjectList::Variables;
+  int row = w_.Lists.CurrentRow(list);
+  const std::vector<int> selected = w_.Lists.SelectedRows(list);
+  if (!selected.empty() && std::find(selected.begin(), selected.end(), row) == selected.end())
+    row = selected.front();
   if (row < 0) return;
-  editing->NavigateToDefinition(formulas ? TObjectList::Formulas : TObjectList::Variables, row + 1,
-                                0, 0, formulas ? ObjFormula : ObjRandomVariable);
+  w_.Commands.JumpToDefinition(list, row);
 }
 
 void TButtonsBar::ResetClick() {
   if (FormulaList()) return;
-  if (auto* frame = w_.Parts.VariableFrame()) frame->ResetClick();
+  w_.Editor.ResetEditor();
 }
 
 }  // namespace tesmira::wb

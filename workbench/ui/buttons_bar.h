@@ -9,32 +9,27 @@
 
 class QPushButton;
 
+#include "host_editor.h"
 #include "panel_roles.h"
 
 namespace tesmira::wb {
 
 class IFileCommands;
+class IListCommands;
 class IObjectLists;
 class IPanelViews;
-class IWindowParts;
 
 // What the buttons bar uses of the main window, by role (host_*.h).
 struct TButtonsBarHost {
-  template <PlaysRoles<IPanelViews, IObjectLists, IFileCommands, IWindowParts> TWindow>
-  TButtonsBarHost(TWindow& window) : Views(window), Lists(window), Files(window), Parts(window) {}
+  template <
+      PlaysRoles<IPanelViews, IObjectLists, IFileCommands, IEditorFrame, IListCommands> TWindow>
+  TButtonsBarHost(TWindow& window)
+      : Views(window), Lists(window), Files(window), Editor(window), Commands(window) {}
   IPanelViews& Views;
   IObjectLists& Lists;
   IFileCommands& Files;
-  IWindowParts& Parts;
-};
-
-// What the shown editor offers on the bar.
-struct TBarButtons {
-  bool Back = false;   // a jump to this object can be gone back on
-  bool Edit = false;   // a linked object: open its own file
-  bool Merge = false;  // a linked object: merge it into the model
-  bool Reset = false;  // a variable of the model: its type's defaults
-  bool Delete = true;  // enabled unless linked
+  IEditorFrame& Editor;
+  IListCommands& Commands;
 };
 
 class TButtonsBar : public QWidget {
@@ -45,7 +40,8 @@ class TButtonsBar : public QWidget {
   // Shows one button of each shared place at most (Back before Edit,
   // Merge before Reset).
   void ShowButtons(const TBarButtons& buttons);
-  // Takes the buttons of the editor of the visible panel.
+  // Takes the buttons of the editor of the visible panel (the window calls
+  // it when the panel or the editor's offer changes).
   void Refresh();
 
   std::array<QPushButton*, 4> Nav{};  // |< < > >|

@@ -20,13 +20,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "buttons_bar.h"
 #include "cp437.h"
+#include "frame_place.h"
+#include "host_commands.h"
 #include "host_lists.h"
-#include "host_parts.h"
 #include "host_window.h"
 #include "list_commands.h"
-#include "list_editing.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -199,7 +198,8 @@ void TFormulaEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- the frame ---------------------------------------------------------------------------------
 
-TFormula::TFormula(const TFormulaHost& window, QWidget* parent) : QFrame(parent), w_(window) {
+TFormula::TFormula(const TFormulaHost& window, QSplitter& place)
+    : QFrame(&place), w_(window), place_(place) {
   setObjectName("FormulaFrame");
   auto* box = new QVBoxLayout(this);
   BuildEditorArea(*box);
@@ -209,6 +209,15 @@ TFormula::TFormula(const TFormulaHost& window, QWidget* parent) : QFrame(parent)
   BuildSymbolMenu();
   ConnectEditorArea();
   SetSymbolBits(1);
+  place.addWidget(this);
+  place.setStretchFactor(0, 1);
+  place.setStretchFactor(1, 1);
+  TListSignals& lists = w_.Lists.ListSignals();
+  for (auto change : {&TListSignals::SelectionChanged, &TListSignals::RowsReset})
+    connect(&lists, change, this, [this](TObjectList list) {
+      if (list == TObjectList::Formulas) SyncWithSelection();
+    });
+  SyncWithSelection();
 }
 
 // Name, description, formula text, the verify buttons and the message line.
@@ -323,9 +332,7 @@ void TFormula::BuildSymbolMenu() {
   mitViewList->setCheckable(true);
   mitViewDetails->setCheckable(true);
   mitVarEdit = popList->addAction("Edit", this, &TFormula::VarEditClick);
-  mitSymbolHelp = popList->addAction("Help", this, [this] {
-    if (auto* editing = w_.Parts.ListEditing()) editing->HelpTopicClick();
-  });
+  mitSymbolHelp = popList->addAction("Help", this, [this] { w_.Commands.HelpTopic(); });
   connect(popList, &QMenu::aboutToShow, this, &TFormula::PopListPopup);
   listForHelper->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(listForHelper, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -344,12 +351,7 @@ void TFormula::ConnectEditorArea() {
 TWorkbench& TFormula::Workbench() { return w_.Host.Workbench(); }
 
 std::vector<int> TFormula::SelectedRows() const {
-  std::vector<int> rows;
-  for (const QModelIndex& i :
-       w_.Lists.ListView(TObjectList::Formulas)->selectionModel()->selectedRows())
-    rows.push_back(i.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return w_.Lists.SelectedRows(TObjectList::Formulas);
 }
 
 unsigned TFormula::SymbolBits() const {
@@ -373,7 +375,7 @@ void TFormula::ApplySettings() {
   SortColumn = st.SymbSort == 0 || st.SymbSort == 1 ? st.SymbSort : -1;
   ReportStyle = st.SymbReport == 1;
   SetSymbolBits(static_cast<unsigned>(st.Symb) & 63u);
-  SetFrameWidth(this, st.ForList.Split);
+  SetFrameWidth(place_, st.ForList.Split);
   settingsApplied_ = true;
   StoreSettings();
 }
@@ -412,13 +414,11 @@ void TFormula::PopListPopup() {
 }
 
 void TFormula::VarEditClick() {
-  auto* editing = w_.Parts.ListEditing();
-  if (editing == nullptr || CurrentSymbolType() != 0 || current_ < 0) return;
+  if (CurrentSymbolType() != 0 || current_ < 0) return;
   const int number =
       Variable_exists(Utf8ToCp437(listForHelper->currentItem()->text(0).toStdString()).c_str());
   if (number <= 0) return;
-  editing->NavigateToDefinition(TObjectList::Variables, current_ + 1, ObjRandomVariable, number,
-                                ObjFormula);
+  w_.Commands.JumpToVariable(current_, number);
 }
 
 void TFormula::showEvent(QShowEvent* event) {
@@ -478,11 +478,10 @@ void TFormula::SyncWithSelection() {
   SetRed(labMessage, false);
   SetRed(edForName, false);
   SetRed(richFormula, false);
-  const QModelIndex current =
-      w_.Lists.ListView(TObjectList::Formulas)->selectionModel()->currentIndex();
   lab7of9->setText(QString::fromStdString(
-      CounterCaption(static_cast<int>(rows.size()), rows.size() == 1 ? rows.front() : current.row(),
-                     w_.Lists.ListView(TObjectList::Formulas)->model()->rowCount())));
+      CounterCaption(static_cast<int>(rows.size()),
+                     rows.size() == 1 ? rows.front() : w_.Lists.CurrentRow(TObjectList::Formulas),
+                     w_.Lists.RowCount(TObjectList::Formulas))));
   if (!s.Any) {
     edForName->clear();
     memForDescription->clear();
@@ -506,16 +505,14 @@ void TFormula::SyncWithSelection() {
   Snapshots.Clear();
   busy_ = false;
   {
-    const auto* editing = w_.Parts.ListEditing();
-    const TNavEntry* top =
-        editing && !editing->NavStack.empty() ? &editing->NavStack.back() : nullptr;
+    const TNavEntry* top = w_.Commands.LastJump();
     TBarButtons& b = BarButtons;
     b = {};
     b.Back = top && !s.Linked && rows.size() == 1 && top->TargetKind == ObjFormula &&
              QString::fromStdString(top->TargetName) == edForName->text();
     b.Merge = b.Edit = s.Linked;
     b.Delete = !s.Linked;
-    if (auto* bar = w_.Parts.ButtonsBar()) bar->Refresh();
+    emit BarButtonsChanged();
   }
 }
 
@@ -570,7 +567,7 @@ bool TFormula::CommitText(bool verify) {
 void TFormula::WarnInvalidFormula() {
   QWidget* focus = QApplication::focusWidget();
   if (focus == nullptr || focus == richFormula || isAncestorOf(focus) ||
-      focus->objectName() == "butDel")
+      w_.Commands.IsDeleteButton(focus))
     return;
   // The press that took the focus selects in the list rather than dragging.
   if (w_.Lists.IsListView(TObjectList::Formulas, focus))
@@ -590,7 +587,7 @@ void TFormula::VerifyClick() {
 
 void TFormula::VerifyAllClick() {
   CommitText(false);
-  if (auto* editing = w_.Parts.ListEditing()) editing->VerifyAllClick();
+  w_.Commands.VerifyAll();
   richFormula->setFocus();
 }
 
@@ -675,23 +672,6 @@ QMenu* TFormula::BuildInsertMenu(QWidget* parent) {
     addGroup(QString::fromStdString(PredefinedGroupTitle(group)), PredefinedWords(group),
              group == 0 ? 0 : group);
   return insert;
-}
-
-TFormula* InstallFormulaFrame(const TFormulaHost& window) {
-  QSplitter* splitter =
-      SplitBesideList(window.Lists.ListView(TObjectList::Formulas), "panFor", "splFor");
-  if (splitter == nullptr) return nullptr;
-  auto* frame = new TFormula(window, splitter);
-  splitter->addWidget(frame);
-  splitter->setStretchFactor(0, 1);
-  splitter->setStretchFactor(1, 1);
-  QObject::connect(window.Lists.ListView(TObjectList::Formulas)->selectionModel(),
-                   &QItemSelectionModel::selectionChanged, frame,
-                   [frame] { frame->SyncWithSelection(); });
-  QObject::connect(window.Lists.ListView(TObjectList::Formulas)->model(),
-                   &QAbstractItemModel::modelReset, frame, [frame] { frame->SyncWithSelection(); });
-  frame->SyncWithSelection();
-  return frame;
 }
 
 }  // namespace tesmira::wb

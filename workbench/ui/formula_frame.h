@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <array>
 
-#include "buttons_bar.h"
+#include "bar_buttons.h"
 #include "formula_frame_core.h"
 #include "panel_roles.h"
 
@@ -17,6 +17,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QToolButton;
 class QTreeWidget;
@@ -25,16 +26,16 @@ class QVBoxLayout;
 namespace tesmira::wb {
 
 class IHostWindow;
+class IListCommands;
 class IObjectLists;
-class IWindowParts;
 
 // What the formula frame uses of the main window, by role (host_*.h).
 struct TFormulaHost {
-  template <PlaysRoles<IHostWindow, IObjectLists, IWindowParts> TWindow>
-  TFormulaHost(TWindow& window) : Host(window), Lists(window), Parts(window) {}
+  template <PlaysRoles<IHostWindow, IObjectLists, IListCommands> TWindow>
+  TFormulaHost(TWindow& window) : Host(window), Lists(window), Commands(window) {}
   IHostWindow& Host;
   IObjectLists& Lists;
-  IWindowParts& Parts;
+  IListCommands& Commands;
 };
 
 class TFormula;
@@ -79,7 +80,8 @@ class TFormulaEdit : public QLineEdit {
 class TFormula : public QFrame {
   Q_OBJECT
  public:
-  TFormula(const TFormulaHost& window, QWidget* parent);
+  // place: the splitter beside the formula list, which the frame joins.
+  TFormula(const TFormulaHost& window, QSplitter& place);
   TWorkbench& Workbench();
 
   // Loads the selected formulas (flag 1).
@@ -121,6 +123,12 @@ class TFormula : public QFrame {
   TFormulaEdit* richFormula = nullptr;
   // What the window's button bar offers for the selection shown.
   TBarButtons BarButtons;
+
+ signals:
+  // BarButtons changed.
+  void BarButtonsChanged();
+
+ public:
   QPushButton *butVerify = nullptr, *butVerifyAll = nullptr, *BitBtn3 = nullptr, *butAll = nullptr,
               *butNone = nullptr;
   QLabel *labMessage = nullptr, *lab7of9 = nullptr, *labInsertMode = nullptr;
@@ -149,14 +157,12 @@ class TFormula : public QFrame {
   void WarnInvalidFormula();
 
   TFormulaHost w_;
+  QSplitter& place_;
   bool settingsApplied_ = false;
   int current_ = -1;
   bool linked_ = false;
   bool busy_ = false;
   QString linkHint_;  // "Link from: " and the linked file, shown without a message
 };
-
-// Puts the formula frame beside the formula list; returns it.
-TFormula* InstallFormulaFrame(const TFormulaHost& window);
 
 }  // namespace tesmira::wb

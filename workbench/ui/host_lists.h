@@ -1,11 +1,13 @@
 // The main window's role of holding the variable and formula lists and their
-// selection (see host_window.h).
+// selection (see host_window.h). A panel sees the lists' rows, never their
+// views.
 #pragma once
+
+#include <QObject>
+#include <vector>
 
 #include "services.h"
 
-class QListView;
-class QTableView;
 class QWidget;
 
 namespace tesmira::wb {
@@ -13,13 +15,26 @@ namespace tesmira::wb {
 // The button bar's steps through the current list.
 enum class TNavigate { First, Previous, Next, Last };
 
+// What changes in a list, as the window tells its panels.
+class TListSignals : public QObject {
+  Q_OBJECT
+ signals:
+  void SelectionChanged(TObjectList list);
+  void CurrentChanged(TObjectList list);
+  // The rows were read again from the model.
+  void RowsReset(TObjectList list);
+};
+
 class IObjectLists {
  public:
   virtual ~IObjectLists() = default;
 
-  // The list's table and its names-only view.
-  virtual QTableView* ListView(TObjectList list) const = 0;
-  virtual QListView* NamesView(TObjectList list) const = 0;
+  // The list's selected rows (0-based, in order), its current row (-1:
+  // none) and its number of rows.
+  virtual std::vector<int> SelectedRows(TObjectList list) const = 0;
+  virtual int CurrentRow(TObjectList list) const = 0;
+  virtual int RowCount(TObjectList list) const = 0;
+  virtual TListSignals& ListSignals() = 0;
   // Redraws the list's rows (after a change to what they show).
   virtual void RepaintList(TObjectList list) = 0;
   // Whether the widget is one of the list's two views.

@@ -1,25 +1,18 @@
-// The main window's role of knowing its other parts, so that one panel can
-// reach another (see host_window.h). Each is null until it is made.
+// The main window's role of knowing the panels that give the window's menus
+// commands of their own: the dependence and ZoziVor panels, and the link
+// manager while it is open (see host_window.h). Each is null until it is made.
 #pragma once
 
 namespace tesmira::wb {
 
-class TButtonsBar;
 class TDependencePanel;
-class TFormula;
 class TFrmLink;
-class TListEditing;
-class TRandomVariablesForm;
 class TZoziVorPanel;
 
 class IWindowParts {
  public:
   virtual ~IWindowParts() = default;
 
-  virtual TListEditing* ListEditing() const = 0;
-  virtual TFormula* FormulaFrame() const = 0;
-  virtual TRandomVariablesForm* VariableFrame() const = 0;
-  virtual TButtonsBar* ButtonsBar() const = 0;
   virtual TDependencePanel* DependencePanel() const = 0;
   virtual TZoziVorPanel* ZoziVorPanel() const = 0;
   virtual void SetLinkManager(TFrmLink* link) = 0;

@@ -35,6 +35,7 @@
 #include "batch_sample_selection.h"
 #include "cp437.h"
 #include "dependence_panel.h"
+#include "host_editor.h"
 #include "host_files.h"
 #include "host_lists.h"
 #include "host_menus.h"
@@ -48,7 +49,6 @@
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "utilities.h"
-#include "variable_frame.h"
 #include "variable_frame_core.h"
 #include "zozivor_panel.h"
 
@@ -83,58 +83,6 @@ QString PrivateClipboardFormat(int kind) {
   return "application/x-tesmira-" + QString::fromLatin1(title).toLower().replace(' ', '-');
 }
 
-QSplitter* SplitBesideList(QWidget* list, const char* panelName, const char* splitterName) {
-  QWidget* pane = list;
-  while (pane->parentWidget() && pane->parentWidget()->objectName() != panelName)
-    pane = pane->parentWidget();
-  QWidget* panel = pane->parentWidget();
-  if (panel == nullptr || panel->layout() == nullptr) return nullptr;
-  auto* splitter = new QSplitter(Qt::Horizontal, panel);
-  splitter->setObjectName(splitterName);
-  delete panel->layout()->replaceWidget(pane, splitter);
-  splitter->addWidget(pane);
-  return splitter;
-}
-
-void SetFrameWidth(QWidget* frame, int width) {
-  auto* splitter = qobject_cast<QSplitter*>(frame->parentWidget());
-  if (splitter == nullptr || width <= 0) return;
-  const int total = splitter->width() - splitter->handleWidth();
-  splitter->setSizes({std::max(1, total - width), width});
-}
-
-bool TQtProgramStarter::StartProgram(const std::string& program,
-                                     const std::vector<std::string>& args) {
-  QStringList list;
-  for (const std::string& a : args) list << QString::fromStdString(a);
-  return QProcess::startDetached(QString::fromStdString(program), list);
-}
-
-bool TQtProgramStarter::OpenDocument(const std::string& path) {
-  const QString p = QString::fromStdString(path);
-  const int hash = p.indexOf('#');
-  QUrl url = QUrl::fromLocalFile(hash < 0 ? p : p.left(hash));
-  if (hash >= 0) url.setFragment(p.mid(hash + 1));
-  // The desktop's opener tells of a missing viewer only by its exit code,
-  // after it was started: wait a little for it. One still running has
-  // started the viewer; it is left to run on.
-  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (opener.isEmpty()) return QDesktopServices::openUrl(url);
-  auto* process = new QProcess(QCoreApplication::instance());
-  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-  process->start(opener, {url.toString()});
-  if (!process->waitForStarted()) {
-    process->deleteLater();
-    return false;
-  }
-  if (!process->waitForFinished(2000)) return true;
-  return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-}
-
-std::string TQtProgramStarter::FindExecutable(const std::string& name) {
-  return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
-}
-
 bool TListEditing::AskBatch(TFrmBatch& dialog, std::string& name, int& count, int maximum) {
   dialog.edName->setText(QString::fromStdString(name));
   dialog.edCount->setRange(std::min(1, maximum), std::max(maximum, 0));
@@ -151,10 +99,10 @@ void TListEditing::UseBatchDialog(TFrmBatch& dialog) {
   };
 }
 
-TListEditing::TListEditing(const TListEditingHost& window)
-    : QObject(&window.Host.Window()), w_(window) {
-  QTableView* vars = window.Lists.ListView(TObjectList::Variables);
-  QTableView* fors = window.Lists.ListView(TObjectList::Formulas);
+TListEditing::TListEditing(const TListEditingHost& window, const TListTables& tables)
+    : QObject(&window.Host.Window()), w_(window), tables_(tables) {
+  QTableView* vars = tables.Variables;
+  QTableView* fors = tables.Formulas;
   views_ = {vars, fors, vars->viewport(), fors->viewport()};
   setObjectName("ListEditing");
   BatchDialog = [this](std::string& name, int& count, int maximum) {
@@ -206,8 +154,7 @@ int TListEditing::Kind(TObjectList list) {
 }
 
 QTableView* TListEditing::View(TObjectList list) const {
-  return list == TObjectList::Variables ? w_.Lists.ListView(TObjectList::Variables)
-                                        : w_.Lists.ListView(TObjectList::Formulas);
+  return list == TObjectList::Variables ? tables_.Variables : tables_.Formulas;
 }
 
 // The views are watched through pointers of their own: the window itself may
@@ -224,11 +171,11 @@ TObjectList TListEditing::ListOfView(QObject* view) const {
 }
 
 bool TListEditing::CurrentList(TObjectList& list) const {
-  if (w_.Views.VisiblePanel() == PanelVariables) {
+  if (w_.Views.VisiblePanel() == TPanel::Variables) {
     list = TObjectList::Variables;
     return true;
   }
-  if (w_.Views.VisiblePanel() == PanelFormulas) {
+  if (w_.Views.VisiblePanel() == TPanel::Formulas) {
     list = TObjectList::Formulas;
     return true;
   }
@@ -289,9 +236,7 @@ void TListEditing::BuildMenus() {
   mitInvertSelection = add(
       edit, "Invert Selection", [this] { InvertSelectionClick(); }, QKeySequence("Ctrl+I"));
   edit->addSeparator();
-  mitRestore = add(edit, "Restore Last Valid Values", [this] {
-    if (auto* frame = w_.Parts.VariableFrame()) frame->ShowSelection();
-  });
+  mitRestore = add(edit, "Restore Last Valid Values", [this] { w_.Editor.RestoreEditor(); });
   if (TDependencePanel* dependence = w_.Parts.DependencePanel()) dependence->AddEditMenuItems(edit);
   mitEditOptions = add(edit, "Options...", [this] { w_.Files.OptionsClick(); });
   // The graph's Arrange Nodes, with its separator, comes last.
@@ -336,21 +281,14 @@ void TListEditing::BuildMenus() {
   connect(mitHelpTopic, &QAction::triggered, this, &TListEditing::HelpTopicClick);
   // The edit shortcuts act on the lists' panels; elsewhere the text edits keep theirs.
   for (QAction* a : {mitCut, mitCopy, mitPaste, mitSelectAll, mitInvertSelection}) {
-    w_.Lists.ListView(TObjectList::Variables)->addAction(a);
-    w_.Lists.ListView(TObjectList::Formulas)->addAction(a);
+    tables_.Variables->addAction(a);
+    tables_.Formulas->addAction(a);
   }
 }
 
 void TListEditing::BuildToolbar(TObjectList list) {
   const bool vars = list == TObjectList::Variables;
-  QTableView* view = View(list);
   QToolBar* bar = w_.Menus.ListToolBar(list);
-  if (bar == nullptr) {
-    bar = new QToolBar(view->parentWidget());
-    bar->setObjectName(vars ? "ToolBar1" : "ToolBar2");
-    if (auto* box = qobject_cast<QBoxLayout*>(view->parentWidget()->layout()))
-      box->insertWidget(box->indexOf(view), bar);
-  }
   const int i = Index(list);
   auto button = [&](const char* name, const QString& text, const QString& hint) {
     auto* b = new QToolButton(bar);
@@ -364,8 +302,8 @@ void TListEditing::BuildToolbar(TObjectList list) {
                      vars ? "Add random variable" : "Add formula/UDF");
   connect(butAdd[i], &QToolButton::clicked, this, [this, list] {
     if (w_.Views.VisiblePanel() !=
-        (list == TObjectList::Variables ? PanelVariables : PanelFormulas))
-      w_.Views.ChangePanel(list == TObjectList::Variables ? PanelVariables : PanelFormulas);
+        (list == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas))
+      w_.Views.ChangePanel(list == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
     AddClick();
   });
   butDelete[i] = button(vars ? "butVarDelete" : "butForDelete", "Delete", "Delete selected");
@@ -413,7 +351,7 @@ void TListEditing::UpdateEditMenu() {
       listPanel && clip && clip->hasFormat(PrivateClipboardFormat(Kind(list)));
   in.EditFocused = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
   in.ClipboardHasText = clip && clip->hasText();
-  in.VariablesPanel = w_.Views.VisiblePanel() == PanelVariables;
+  in.VariablesPanel = w_.Views.VisiblePanel() == TPanel::Variables;
   auto* graph = GraphPanel();
   in.GraphPanel = graph != nullptr;
   in.GraphSelection = graph != nullptr && graph->Graph().SelectedIndex >= 0;
@@ -427,7 +365,7 @@ void TListEditing::UpdateEditMenu() {
   mitPaste->setEnabled(s.Paste || (listPanel && in.FileOpen));
   mitRestore->setVisible(s.RestoreVisible);
   if (TDependencePanel* dependence = w_.Parts.DependencePanel())
-    dependence->UpdateEditMenuItems(w_.Views.VisiblePanel() == PanelDependence);
+    dependence->UpdateEditMenuItems(w_.Views.VisiblePanel() == TPanel::Dependence);
 }
 
 // ---- commands -----------------------------------------------------------------------
@@ -437,9 +375,8 @@ void TListEditing::AddClick() {
   if (!CurrentList(list)) return;
   const int kind = Kind(list);
   // A new variable takes the distribution the editor's box shows.
-  const TRandomVariablesForm* editor = w_.Parts.VariableFrame();
   const int type = kind == ObjFormula ? 0
-                                      : NewVariableType(editor ? editor->BoxType() : 0,
+                                      : NewVariableType(w_.Editor.EditorDistributionType(),
                                                         Get_TSMObjectsNumber(ObjRandomVariable));
   AddObject(w_.Host.Workbench(), kind, type);
   UpdateEditMenu();
@@ -447,7 +384,7 @@ void TListEditing::AddClick() {
 
 // The ZoziVor panel when it is the one shown.
 TZoziVorPanel* TListEditing::GraphPanel() const {
-  if (w_.Views.VisiblePanel() != PanelZoziVor) return nullptr;
+  if (w_.Views.VisiblePanel() != TPanel::ZoziVor) return nullptr;
   return w_.Parts.ZoziVorPanel();
 }
 
@@ -613,12 +550,12 @@ void TListEditing::VerifyDistributionFiles() {
 }
 
 void TListEditing::VerifyAllClick() {
-  if (CheckFormulaSet(w_.Host.Workbench(), false, w_.Views.VisiblePanel() == PanelFormulas))
+  if (CheckFormulaSet(w_.Host.Workbench(), false, w_.Views.VisiblePanel() == TPanel::Formulas))
     w_.Host.Workbench().Prompt().Show(TMessageKind::Information, "Formula/UDF check OK.");
 }
 
 void TListEditing::ShowVariable(int row) {
-  if (w_.Views.VisiblePanel() != PanelVariables) w_.Views.ChangePanel(PanelVariables);
+  if (w_.Views.VisiblePanel() != TPanel::Variables) w_.Views.ChangePanel(TPanel::Variables);
   SelectRows(TObjectList::Variables, {row});
 }
 
@@ -695,12 +632,12 @@ void TListEditing::TutorialClick() {
 }
 
 void TListEditing::HelpTopicClick() {
-  const int panel = w_.Views.VisiblePanel();
-  const int id = panel == PanelVariables    ? 10
-                 : panel == PanelFormulas   ? 20
-                 : panel == PanelDependence ? 30
-                 : panel == PanelZoziVor    ? 40
-                                            : 1;
+  const TPanel panel = w_.Views.VisiblePanel();
+  const int id = panel == TPanel::Variables    ? 10
+                 : panel == TPanel::Formulas   ? 20
+                 : panel == TPanel::Dependence ? 30
+                 : panel == TPanel::ZoziVor    ? 40
+                                               : 1;
   LoadHelpDocument(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(),
                    ContextHelpTopic(id));
 }
@@ -737,7 +674,7 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
   }
   w_.Views.UpdateView(ViewCaption | ViewModelObjects | ViewKeepSelection);
   if (originKind != kind)
-    w_.Views.ChangePanel(target == TObjectList::Variables ? PanelVariables : PanelFormulas);
+    w_.Views.ChangePanel(target == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
   if (const int found = ObjectNumberByName(kind, entry.TargetName); found > 0)
     w_.Lists.SelectListItem(target, found - 1);
 }
@@ -750,7 +687,7 @@ void TListEditing::NavigateBack() {
   const TObjectList list =
       entry.OriginKind == ObjRandomVariable ? TObjectList::Variables : TObjectList::Formulas;
   if (entry.OriginKind != entry.TargetKind)
-    w_.Views.ChangePanel(list == TObjectList::Variables ? PanelVariables : PanelFormulas);
+    w_.Views.ChangePanel(list == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
   const int found = ObjectNumberByName(entry.OriginKind, entry.OriginName);
   w_.Views.UpdateView(ViewEnsureSelection);
   if (found > 0) w_.Lists.SelectListItem(list, found - 1);

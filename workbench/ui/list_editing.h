@@ -20,6 +20,7 @@
 #include "main_view.h"
 #include "navigation.h"
 #include "panel_roles.h"
+#include "program_starter.h"
 #include "services.h"
 
 class QAction;
@@ -33,6 +34,7 @@ namespace tesmira::wb {
 
 class TFrmBatch;
 class TZoziVorPanel;
+class IEditorFrame;
 class IFileCommands;
 class IHostWindow;
 class IObjectLists;
@@ -42,41 +44,40 @@ class IWindowParts;
 
 // What the list editing uses of the main window, by role (host_*.h).
 struct TListEditingHost {
-  template <
-      PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IFileCommands, IWindowParts>
-          TWindow>
+  template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IFileCommands,
+                       IEditorFrame, IWindowParts>
+                TWindow>
   TListEditingHost(TWindow& window)
-      : Host(window), Views(window), Lists(window), Menus(window), Files(window), Parts(window) {}
+      : Host(window),
+        Views(window),
+        Lists(window),
+        Menus(window),
+        Files(window),
+        Editor(window),
+        Parts(window) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IObjectLists& Lists;
   IWindowMenus& Menus;
   IFileCommands& Files;
+  IEditorFrame& Editor;
   IWindowParts& Parts;
+};
+
+// The two lists' tables the window hands the list editing, which works on
+// them (keys, mouse, drag and drop, header, pop-up, toolbar).
+struct TListTables {
+  QTableView* Variables = nullptr;
+  QTableView* Formulas = nullptr;
 };
 
 // The MIME type of the private clipboard format of an object kind (1..7).
 QString PrivateClipboardFormat(int kind);
 
-// Puts the list (or its own pane with its toolbar) of the panel named
-// panelName into a new splitter, where an editor frame can join it; null when
-// the panel has no layout.
-QSplitter* SplitBesideList(QWidget* list, const char* panelName, const char* splitterName);
-// Gives the editor frame beside a list that width (none when width <= 0).
-void SetFrameWidth(QWidget* frame, int width);
-
-// QProcess and the desktop services.
-class TQtProgramStarter : public IProgramStarter {
- public:
-  bool StartProgram(const std::string& program, const std::vector<std::string>& args) override;
-  bool OpenDocument(const std::string& path) override;
-  std::string FindExecutable(const std::string& name) override;
-};
-
 class TListEditing : public QObject, public IVariableEditor {
   Q_OBJECT
  public:
-  explicit TListEditing(const TListEditingHost& window);
+  TListEditing(const TListEditingHost& window, const TListTables& tables);
   ~TListEditing() override;
 
   // Tests hand in a recording starter; the default starts real programs.
@@ -159,6 +160,7 @@ class TListEditing : public QObject, public IVariableEditor {
   void StartDrag(TObjectList list);
 
   TListEditingHost w_;
+  TListTables tables_;
   // The two lists and their viewports.
   std::array<QPointer<QObject>, 4> views_;
   TQtProgramStarter qtStarter_;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -27,6 +28,7 @@
 #include "main_view.h"
 #include "model_helpers.h"
 #include "object_list_model.h"
+#include "report_panel.h"
 #include "run_commands.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -96,9 +98,15 @@ void TFrmTesmiraMain::BuildPanels() {
   panVar_->setObjectName("panVar");
   auto* varBox = new QVBoxLayout(panVar_);
   varBox->setContentsMargins(0, 0, 0, 0);
-  varBox->addWidget(BuildListPane(panVar_, TObjectList::Variables), 1);
+  // The list's pane and, beside it, the editor frame's place.
+  splVar_ = new QSplitter(Qt::Horizontal, panVar_);
+  splVar_->setObjectName("splVar");
+  splVar_->addWidget(BuildListPane(panVar_, TObjectList::Variables));
+  varBox->addWidget(splVar_, 1);
   auto* bar = new TButtonsBar(*this, panVar_);
   formButtonsBar = bar;
+  // The bar goes with the variable and formula panels of the stack.
+  connect(stack_, &QStackedWidget::currentChanged, bar, &TButtonsBar::Refresh);
   NavButtons = bar->Nav;
   butMerge = bar->butMerge;
   varBox->addWidget(formButtonsBar);
@@ -108,24 +116,17 @@ void TFrmTesmiraMain::BuildPanels() {
   panFor_->setObjectName("panFor");
   auto* forBox = new QVBoxLayout(panFor_);
   forBox->setContentsMargins(0, 0, 0, 0);
-  forBox->addWidget(BuildListPane(panFor_, TObjectList::Formulas), 1);
+  splFor_ = new QSplitter(Qt::Horizontal, panFor_);
+  splFor_->setObjectName("splFor");
+  splFor_->addWidget(BuildListPane(panFor_, TObjectList::Formulas));
+  forBox->addWidget(splFor_, 1);
   stack_->addWidget(panFor_);
 
-  richReport = new QTextEdit(stack_);
-  richReport->setObjectName("richReport");
-  richReport->setReadOnly(true);
-  // Read-only, the report keeps a caret: Ctrl+Home and Ctrl+End reach the
-  // start and the end of its text.
-  richReport->setTextInteractionFlags(richReport->textInteractionFlags() |
-                                      Qt::TextSelectableByKeyboard);
-  QFont mono("DejaVu Sans Mono");
-  mono.setStyleHint(QFont::Monospace);
-  richReport->setFont(mono);
-  richReport->setPlainText(kEmptyReport);
+  richReport = new TReportPanel(stack_);
   stack_->addWidget(richReport);
-  pages_[PanelVariables] = panVar_;
-  pages_[PanelFormulas] = panFor_;
-  pages_[PanelReport] = richReport;
+  Page(TPanel::Variables) = panVar_;
+  Page(TPanel::Formulas) = panFor_;
+  Page(TPanel::Report) = richReport;
 
   for (QTableView* list : {listVar, listFor})
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -152,20 +153,20 @@ void TFrmTesmiraMain::UpdateView(unsigned mask) {
           }
         break;
       case TViewStep::ChoosePanel: {
-        const bool modelPanel = panel_ == PanelVariables || panel_ == PanelFormulas ||
-                                panel_ == PanelDependence || panel_ == PanelZoziVor;
+        const bool modelPanel = panel_ == TPanel::Variables || panel_ == TPanel::Formulas ||
+                                panel_ == TPanel::Dependence || panel_ == TPanel::ZoziVor;
         const bool zozivor = GetHeaderModelType() == 3;
-        if (wb_.FileOpen && zozivor && InputKind(wb_.CurrentFileKind) && pages_[PanelZoziVor]) {
-          if (!modelPanel || (mask & ViewCaption)) ChangePanel(PanelZoziVor);
+        if (wb_.FileOpen && zozivor && InputKind(wb_.CurrentFileKind) && Page(TPanel::ZoziVor)) {
+          if (!modelPanel || (mask & ViewCaption)) ChangePanel(TPanel::ZoziVor);
         } else if (!wb_.FileOpen || InputKind(wb_.CurrentFileKind)) {
           // Without the graph panel a ZoziVor model shows its variables.
-          if (!modelPanel || (zozivor && (mask & ViewCaption))) ChangePanel(PanelVariables);
+          if (!modelPanel || (zozivor && (mask & ViewCaption))) ChangePanel(TPanel::Variables);
         } else if (wb_.CurrentFileKind == FileKindOutputFile) {
-          ChangePanel(PanelReport);
+          ChangePanel(TPanel::Report);
           if (link_) link_->hide();
           if (run_) run_->ReportGenerateClick();
         } else if (wb_.CurrentFileKind == FileKindSampleFile) {
-          ChangePanel(PanelVariables);
+          ChangePanel(TPanel::Variables);
           if (run_) run_->SimulateClick();
           if (link_) link_->hide();
         }
@@ -223,11 +224,11 @@ void TFrmTesmiraMain::ShowCaseDescription() {
   }
 }
 
-void TFrmTesmiraMain::ChangePanel(int index) {
-  if (index < PanelZoziVor || index > PanelReport) return;
-  if (panel_ == PanelDependence) DependencePanel()->LeavePanel();
-  if (index == PanelZoziVor && panel_ != PanelZoziVor) UpdateGraph(ViewGraphRebuild);
-  if (index == PanelFormulas && wb_.FileOpen && Get_TSMObjectsNumber(ObjFormula) == 0) {
+void TFrmTesmiraMain::ChangePanel(TPanel index) {
+  if (index == TPanel::None) return;
+  if (panel_ == TPanel::Dependence) DependencePanel()->LeavePanel();
+  if (index == TPanel::ZoziVor && panel_ != TPanel::ZoziVor) UpdateGraph(ViewGraphRebuild);
+  if (index == TPanel::Formulas && wb_.FileOpen && Get_TSMObjectsNumber(ObjFormula) == 0) {
     // The formula panel of a model always shows at least one (empty)
     // formula, selected as Add selects it; the addition is not recorded
     // for undo.
@@ -242,21 +243,21 @@ void TFrmTesmiraMain::ChangePanel(int index) {
     }
   }
   panel_ = index;
-  if (index == PanelFormulas)
+  if (index == TPanel::Formulas)
     static_cast<QVBoxLayout*>(panFor_->layout())->addWidget(formButtonsBar);
-  else if (index == PanelVariables)
+  else if (index == TPanel::Variables)
     static_cast<QVBoxLayout*>(panVar_->layout())->addWidget(formButtonsBar);
-  stack_->setCurrentWidget(pages_[index] ? pages_[index] : panEmpty_);
+  stack_->setCurrentWidget(Page(index) ? Page(index) : panEmpty_);
   DependencePanel()->UpdateMenuItems();
   UpdatePrintItem();
-  if (index == PanelVariables) {
+  if (index == TPanel::Variables) {
     ListClick(TObjectList::Variables);
-  } else if (index == PanelFormulas) {
+  } else if (index == TPanel::Formulas) {
     ListClick(TObjectList::Formulas);
     ActiveView(TObjectList::Formulas)->setFocus();
-  } else if (index == PanelDependence) {
+  } else if (index == TPanel::Dependence) {
     EnterDependencePanel();
-  } else if (index == PanelReport) {
+  } else if (index == TPanel::Report) {
     richReport->setFocus();
   } else if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
     focus->clearFocus();
@@ -265,30 +266,23 @@ void TFrmTesmiraMain::ChangePanel(int index) {
                                                             {mitViewVar, toolVar},
                                                             {mitViewFor, toolFun},
                                                             {mitViewDep, toolDep}}};
-  if (index < PanelReport) {
-    marks[index].first->setChecked(true);
-    marks[index].second->setChecked(true);
+  if (index != TPanel::Report) {
+    marks[static_cast<std::size_t>(index)].first->setChecked(true);
+    marks[static_cast<std::size_t>(index)].second->setChecked(true);
   }
-  toolRep->setChecked(index == PanelReport);
+  toolRep->setChecked(index == TPanel::Report);
 }
 
-void TFrmTesmiraMain::SetPanelPage(int index, QWidget* page) {
-  if (index != PanelZoziVor && index != PanelDependence) return;
+void TFrmTesmiraMain::SetPanelPage(TPanel panel, QWidget* page) {
+  if (panel != TPanel::ZoziVor && panel != TPanel::Dependence) return;
   stack_->addWidget(page);
-  pages_[index] = page;
-  (index == PanelZoziVor ? mitViewDual : mitViewDep)->setVisible(true);
-  (index == PanelZoziVor ? toolDual : toolDep)->setVisible(true);
+  Page(panel) = page;
+  (panel == TPanel::ZoziVor ? mitViewDual : mitViewDep)->setVisible(true);
+  (panel == TPanel::ZoziVor ? toolDual : toolDep)->setVisible(true);
 }
 
-QWidget* TFrmTesmiraMain::PanelPage(int index) const {
-  return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[index] : nullptr;
-}
-
-void TFrmTesmiraMain::ShowPanel(TPanel panel) {
-  ChangePanel(panel == TPanel::Variables  ? PanelVariables
-              : panel == TPanel::Formulas ? PanelFormulas
-              : panel == TPanel::ZoziVor  ? PanelZoziVor
-                                          : PanelDependence);
+QWidget* TFrmTesmiraMain::PanelPage(TPanel panel) const {
+  return panel == TPanel::None ? nullptr : pages_[static_cast<std::size_t>(panel)];
 }
 
 void TFrmTesmiraMain::ShowIndexColumn(bool show) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "host_commands.h"
+#include "host_editor.h"
 #include "host_files.h"
 #include "host_lists.h"
 #include "host_menus.h"
@@ -36,6 +38,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTextEdit;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTableView;
 class QToolBar;
@@ -49,6 +52,7 @@ class TFormula;
 class TListEditing;
 class TObjectListModel;
 class TRandomVariablesForm;
+class TReportPanel;
 class TRunCommands;
 class TFrmLink;
 class TInplaceNameEditor;
@@ -75,7 +79,7 @@ struct TMainWidgets {
   QListView *listVarNames = nullptr, *listForNames = nullptr;
   QToolBar *ToolBar1 = nullptr, *ToolBar2 = nullptr;  // above the two lists
   QToolButton *butVarView = nullptr, *butForView = nullptr;
-  QTextEdit* richReport = nullptr;
+  TReportPanel* richReport = nullptr;
   QLineEdit* edModelDescription = nullptr;
   QLabel* labModelDescriptionLabel = nullptr;
   QToolBar* tbMain = nullptr;
@@ -103,11 +107,12 @@ struct TMainWidgets {
 class TFrmTesmiraMain : public QMainWindow,
                         public IWorkbenchUi,
                         public IHostWindow,
-                        public IPanelViews,
                         public IObjectLists,
                         public IWindowMenus,
                         public IReportPane,
                         public IFileCommands,
+                        public IEditorFrame,
+                        public IListCommands,
                         public IWindowParts,
                         private TMainWidgets {
   Q_OBJECT
@@ -142,7 +147,6 @@ class TFrmTesmiraMain : public QMainWindow,
   void SaveClick();
   void SaveAsClick(bool fromSimulate = false) override;
   void SaveReportDocumentAs();
-  bool WriteReportFile(const std::string& name, std::string_view bytes);
   bool SaveCommandEnabled() const;
   void ToolSaveClick();
   void MergeSelectedClick() override;
@@ -180,8 +184,8 @@ class TFrmTesmiraMain : public QMainWindow,
   // pending edit is committed (the in-place name editor keeps it off).
   void CommitActiveEdit();
 
-  void ChangePanel(int index) override;
-  int VisiblePanel() const override { return panel_; }
+  void ChangePanel(TPanel panel) override;
+  TPanel VisiblePanel() const override { return panel_; }
   void ShowIndexColumn(bool show);
   void SyncSelection(bool toModel) override;
   void Navigate(TNavigate step) override;  // the button bar's |< < > >|
@@ -189,12 +193,11 @@ class TFrmTesmiraMain : public QMainWindow,
   // IWorkbenchUi
   void UpdateView(unsigned mask) override;
   void UpdateSaveButton() override;
-  void ShowPanel(TPanel panel) override;
   int ListItemCount(TObjectList list) override;
   void SelectListItem(TObjectList list, int index) override;
   void ListClick(TObjectList list) override;
-  void ReloadVariableFrame(int flag) override;
-  void ReloadFormulaFrame(int flag) override;
+  void ReloadVariableFrame(TFrameReload what) override;
+  void ReloadFormulaFrame(TFrameReload what) override;
   void ClearUserDefinedQuantiles() override;
   bool DependenceTreeButtonDown() override;
   void RepaintDependenceGrid() override;
@@ -206,25 +209,43 @@ class TFrmTesmiraMain : public QMainWindow,
   // The panels' roles (main_window_parts.cpp)
   QWidget& Window() override { return *this; }
   const std::string& ProgramDir() const override { return ProgramFolder; }
-  QTableView* ListView(TObjectList list) const override { return ListOf(list); }
-  QListView* NamesView(TObjectList list) const override;
+  std::vector<int> SelectedRows(TObjectList list) const override;
+  int CurrentRow(TObjectList list) const override;
+  int RowCount(TObjectList list) const override;
+  TListSignals& ListSignals() override { return listSignals_; }
+  QListView* NamesView(TObjectList list) const;
   void RepaintList(TObjectList list) override;
   bool IsListView(TObjectList list, const QWidget* widget) const override;
   QToolBar* ListToolBar(TObjectList list) const override;
   QMenu* Menu(TWindowMenu menu) const override;
   void AddBeforeRecentFiles(QAction* action) override;
   QAction* Tool(TWindowTool tool) const override;
-  TReportPane ReportPane() override;
-  TListEditing* ListEditing() const override { return editing_; }
+  TReportPanel& ReportPane() override { return *richReport; }
+  TListEditing* ListEditing() const { return editing_; }
   TRunCommands* RunCommands() const { return run_; }
-  TFormula* FormulaFrame() const override { return formulaFrame_; }
-  TRandomVariablesForm* VariableFrame() const override { return variableFrame_; }
-  TButtonsBar* ButtonsBar() const override;
+  TButtonsBar* ButtonsBar() const;
+  // IEditorFrame: the frame beside the list shown.
+  TBarButtons EditorBarButtons() const override;
+  void FocusEditor() override;
+  void ResetEditor() override;
+  void RestoreEditor() override;
+  int EditorDistributionType() const override;
+  // IListCommands: the list editing's.
+  void AddToList() override;
+  void DeleteFromList() override;
+  void JumpBack() override;
+  void JumpToDefinition(TObjectList list, int row) override;
+  void JumpToVariable(int formulaRow, int variable) override;
+  const TNavEntry* LastJump() const override;
+  bool IsDeleteButton(const QWidget* widget) const override;
+  void VerifyAll() override;
+  void HelpTopic() override;
+  bool DistributionFilesPresent() override;
 
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).
-  void SetPanelPage(int index, QWidget* page);
-  QWidget* PanelPage(int index) const;
+  void SetPanelPage(TPanel panel, QWidget* page);
+  QWidget* PanelPage(TPanel panel) const;
 
   // ---- pieces that later commands fill, each in its own source file ----
   // main_window_dependence.cpp: the Dependence menu and panel.
@@ -246,13 +267,6 @@ class TFrmTesmiraMain : public QMainWindow,
   // For the window tests only: the window's widgets.
   const TMainWidgets& TestWidgets() const { return *this; }
 
-  // The report pane's state (its widget is the window's own).
-  TReportTag ReportTag = TReportTag::Empty;
-  // The office document of the last office report, where it is kept.
-  std::string ReportDocument;
-  // The bytes of the last rich-text report, saved as they are.
-  std::string LastReportStream;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -262,8 +276,6 @@ class TFrmTesmiraMain : public QMainWindow,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The report panel's text while it holds no report.
-  static constexpr const char* kEmptyReport = "(Click on Report|Generate to create report)";
   // Whether a file of this kind is a model (read or legacy): the input panels show it.
   static bool InputKind(int kind) {
     return kind == FileKindModelFile || kind == FileKindLegacyModel;
@@ -304,13 +316,17 @@ class TFrmTesmiraMain : public QMainWindow,
   QString settingsPath_;
   QStringList args_;
   bool firstShow_ = true;
-  int panel_ = -1;
+  TPanel panel_ = TPanel::None;
   QStackedWidget* stack_ = nullptr;
   QWidget *panVar_ = nullptr, *panFor_ = nullptr, *panEmpty_ = nullptr;
-  std::array<QWidget*, 5> pages_{};  // by panel index
+  // Beside each list, the place of its editor frame.
+  QSplitter *splVar_ = nullptr, *splFor_ = nullptr;
+  TListSignals listSignals_;
+  std::array<QWidget*, 5> pages_{};  // by panel (TPanel::ZoziVor first)
+  QWidget*& Page(TPanel panel) { return pages_[static_cast<std::size_t>(panel)]; }
   TObjectListModel *varModel_ = nullptr, *forModel_ = nullptr;
   TFrmLink* link_ = nullptr;
-  // The parts the panels reach through IWindowParts, made in the constructor.
+  // The parts the window's roles answer for, made in the constructor.
   TListEditing* editing_ = nullptr;
   TRunCommands* run_ = nullptr;
   TFormula* formulaFrame_ = nullptr;

@@ -64,7 +64,7 @@ void TFrmTesmiraMain::ProcessCommandLine() {
     SetModelClick(TModelKind::Formula);
     CreateVariablesFromSampleFile(QFileInfo(args_[1]).absoluteFilePath().toStdString());
     UpdateView(ViewAfterLoad);
-    ChangePanel(PanelFormulas);
+    ChangePanel(TPanel::Formulas);
   }
 }
 

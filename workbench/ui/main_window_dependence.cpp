@@ -47,18 +47,18 @@ class TPanelTree : public IDependenceTree {
 }  // namespace
 
 TDependencePanel* TFrmTesmiraMain::DependencePanel() const {
-  return static_cast<TDependencePanel*>(PanelPage(PanelDependence));
+  return static_cast<TDependencePanel*>(PanelPage(TPanel::Dependence));
 }
 
 void TFrmTesmiraMain::BuildDependence() {
   // Vines that stand alone or hang under a tree show in tree mode too.
   SetExposedVinesInTrees(true);
   auto* panel = new TDependencePanel(wb_, this);
-  SetPanelPage(PanelDependence, panel);
+  SetPanelPage(TPanel::Dependence, panel);
   tree_ = std::make_unique<TPanelTree>(panel->Tree());
   panel->UpdateViewHook = [this](unsigned mask) { UpdateView(mask); };
   panel->ShowPanelHook = [this] {
-    if (panel_ != PanelDependence) ChangePanel(PanelDependence);
+    if (panel_ != TPanel::Dependence) ChangePanel(TPanel::Dependence);
   };
   panel->BuildMenu(mnuDependence);
   mnuDependence->menuAction()->setVisible(true);

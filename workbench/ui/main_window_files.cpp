@@ -17,6 +17,7 @@
 #include "model_helpers.h"
 #include "office_writer.h"
 #include "replacing_file.h"
+#include "report_panel.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "utilities.h"
@@ -37,23 +38,21 @@ const char* const kModelSaveFilter = "Tesmira model files (.tsm)|*.tsm";
 
 bool TFrmTesmiraMain::ConfirmDiscardReport(bool ask, bool quitting) {
   const QString ending = quitting ? "quitting the program?" : "discarding it?";
-  if (ask && richReport->document()->lineCount() > 2 && ReportTag != TReportTag::Empty &&
+  if (ask && richReport->document()->lineCount() > 2 && richReport->Tag() != TReportTag::Empty &&
       richReport->document()->isModified()) {
     TAnswer a = wb_.Prompt().Ask(TMessageKind::Confirmation,
                                  "Do you wish to save the report before " + ending.toStdString(),
                                  BtnYesNoCancel);
     if (a == TAnswer::Cancel) return false;
     if (a == TAnswer::Yes) {
-      const int keep = panel_;
-      panel_ = PanelReport;
+      const TPanel keep = panel_;
+      panel_ = TPanel::Report;
       SaveAsClick();
       panel_ = keep;
       if (richReport->document()->isModified()) return false;
     }
   }
-  richReport->setPlainText(kEmptyReport);
-  richReport->document()->setModified(false);
-  ReportTag = TReportTag::Empty;
+  richReport->Clear();
   return true;
 }
 
@@ -62,7 +61,7 @@ bool TFrmTesmiraMain::NewClick() {
   if (!NewModelAfterPrompt(wb_)) return false;
   wb_.FileOpen = true;
   ResetAfterLoad(false, true);
-  ChangePanel(PanelVariables);
+  ChangePanel(TPanel::Variables);
   return true;
 }
 
@@ -153,8 +152,8 @@ bool TFrmTesmiraMain::MarkForWrite(bool extractOnly, bool all) {
     return true;
   }
   Mark_AllTSMObjectsSelected(false);
-  const bool takeVar = all || panel_ == PanelVariables;
-  const bool takeFor = all || panel_ == PanelFormulas;
+  const bool takeVar = all || panel_ == TPanel::Variables;
+  const bool takeFor = all || panel_ == TPanel::Formulas;
   const std::pair<QTableView*, int> lists[] = {{listVar, ObjRandomVariable}, {listFor, ObjFormula}};
   for (const auto& [view, kind] : lists) {
     if ((view == listVar && !takeVar) || (view == listFor && !takeFor)) continue;
@@ -182,9 +181,9 @@ std::vector<void*> SelectedTreeNodes(TDependencePanel* panel) {
 }  // namespace
 
 void TFrmTesmiraMain::ExtractClick(bool all) {
-  const bool takeVar = (all || panel_ == PanelVariables) && HasSelection(listVar);
-  const bool takeFor = !takeVar && (all || panel_ == PanelFormulas) && HasSelection(listFor);
-  const std::vector<void*> treeNodes = !takeVar && !takeFor && (all || panel_ == PanelDependence)
+  const bool takeVar = (all || panel_ == TPanel::Variables) && HasSelection(listVar);
+  const bool takeFor = !takeVar && (all || panel_ == TPanel::Formulas) && HasSelection(listFor);
+  const std::vector<void*> treeNodes = !takeVar && !takeFor && (all || panel_ == TPanel::Dependence)
                                            ? TreeExtractNodes(SelectedTreeNodes(DependencePanel()))
                                            : std::vector<void*>();
   if (!takeVar && !takeFor && treeNodes.empty()) {
@@ -262,7 +261,7 @@ void TFrmTesmiraMain::ConvertDOSClick() {
 
 void TFrmTesmiraMain::SaveClick() {
   if (RemoveEmptyFormulas() > 0) UpdateView(ViewFormulas | ViewKeepSelection);
-  if (!CheckFormulaSet(wb_, true, panel_ == PanelFormulas)) return;
+  if (!CheckFormulaSet(wb_, true, panel_ == TPanel::Formulas)) return;
   MarkForWrite(false, true);
   if (!SaveModelAs(wb_, false).empty()) {
     AddToMRU(wb_.CurrentFileName);
@@ -274,7 +273,7 @@ void TFrmTesmiraMain::SaveClick() {
 // The office document of the report, copied to where the user chooses; the
 // panel then names the copy.
 void TFrmTesmiraMain::SaveReportDocumentAs() {
-  const QFileInfo document(QString::fromStdString(ReportDocument));
+  const QFileInfo document(QString::fromStdString(richReport->Document()));
   const bool odt = document.suffix().compare("odt", Qt::CaseInsensitive) == 0;
   TFileDialogOptions options;
   options.Title = "Save Tesmira Report";
@@ -306,27 +305,15 @@ void TFrmTesmiraMain::SaveReportDocumentAs() {
                       "There was a problem writing the file " + ExtractFileName(name));
     return;
   }
-  ReportDocument = target.toStdString();
-  richReport->setPlainText(QString(kOfficeNote) + "\n" + target);
-  richReport->document()->setModified(false);
-}
-
-// Saves a report file whole (beside its target, renamed over it when
-// complete); false, after saying so, when it could not be written.
-bool TFrmTesmiraMain::WriteReportFile(const std::string& name, std::string_view bytes) {
-  std::string error;
-  if (common::ReplaceFileContent(name, bytes, error)) return true;
-  wb_.Prompt().Show(TMessageKind::Error,
-                    "There was a problem writing the file " + ExtractFileName(name));
-  return false;
+  richReport->MoveDocument(target.toStdString());
 }
 
 void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
   // Run > Simulate asks to save the model, whatever the panel shows.
-  const TSaveAsTarget target = fromSimulate
-                                   ? TSaveAsTarget::Model
-                                   : SaveAsTarget(panel_ == PanelReport, ReportTag,
-                                                  !ReportDocument.empty(), wb_.CurrentFileKind);
+  const TSaveAsTarget target =
+      fromSimulate ? TSaveAsTarget::Model
+                   : SaveAsTarget(panel_ == TPanel::Report, richReport->Tag(),
+                                  !richReport->Document().empty(), wb_.CurrentFileKind);
   if (target == TSaveAsTarget::Nothing) {
     wb_.Prompt().Show(TMessageKind::Information, kNoReportToSave);
     return;
@@ -336,7 +323,7 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
     return;
   }
   if (target == TSaveAsTarget::Report) {
-    const bool plain = ReportTag != TReportTag::Rtf;
+    const bool plain = richReport->Tag() != TReportTag::Rtf;
     TFileDialogOptions options;
     options.Title = "Save Tesmira Report";
     options.Filter = plain
@@ -350,21 +337,16 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
                                              name + " already exists.\nDo you want to replace it?",
                                              BtnYesNo) != TAnswer::Yes)
       return;
-    std::string_view bytes = LastReportStream;
-    QByteArray text;
-    if (plain || LastReportStream.empty()) {
-      QString lines = richReport->toPlainText();
-      lines.replace("\n", "\r\n");
-      text = lines.toUtf8();
-      bytes = {text.constData(), std::size_t(text.size())};
-    }
     // A report that was not written stays modified, so that discarding it
     // still asks.
-    if (WriteReportFile(name, bytes)) richReport->document()->setModified(false);
+    std::string error;
+    if (!richReport->SaveAs(name, error))
+      wb_.Prompt().Show(TMessageKind::Error,
+                        "There was a problem writing the file " + ExtractFileName(name));
     return;
   }
   if (RemoveEmptyFormulas() > 0) UpdateView(ViewFormulas | ViewKeepSelection);
-  if (!CheckFormulaSet(wb_, true, panel_ == PanelFormulas)) return;
+  if (!CheckFormulaSet(wb_, true, panel_ == TPanel::Formulas)) return;
   MarkForWrite(false, true);
   TFileDialogOptions options;
   options.Title = "Save As";
@@ -443,20 +425,20 @@ void TFrmTesmiraMain::FileMenuClick() {
   CommitActiveEdit();
   const bool open = wb_.FileOpen;
   const bool input = InputKind(wb_.CurrentFileKind);
-  const bool report = panel_ == PanelReport;
+  const bool report = panel_ == TPanel::Report;
   const bool links = GetLinkedFilesNumber() > 0;
   mitModelType->setEnabled(open);
   mitSave->setEnabled(SaveCommandEnabled());
   mitSaveAs->setEnabled(open && (input || (wb_.CurrentFileKind == FileKindOutputFile &&
-                                           ReportTag != TReportTag::Empty)));
+                                           richReport->Tag() != TReportTag::Empty)));
   const bool treeSelection = TreeSelectionExtractable(SelectedTreeNodes(DependencePanel()));
   const bool anySelection = HasSelection(listVar) || HasSelection(listFor) || treeSelection;
   mitExtractAll->setEnabled(open && anySelection && input && !report);
   QTableView* list = CurrentList();
-  mitExtract->setEnabled(open && input &&
-                         (panel_ == PanelDependence ? treeSelection : list && HasSelection(list)));
-  mitExtract->setText(panel_ == PanelFormulas ? "Extract Selected Formula/UDF To A File..."
-                      : panel_ == PanelDependence
+  mitExtract->setEnabled(
+      open && input && (panel_ == TPanel::Dependence ? treeSelection : list && HasSelection(list)));
+  mitExtract->setText(panel_ == TPanel::Formulas ? "Extract Selected Formula/UDF To A File..."
+                      : panel_ == TPanel::Dependence
                           ? "Extract Selected Dependence Tree To A File..."
                           : "Extract Selected Random Variables To A File...");
   mitMergeSel->setEnabled(open && list && HasSelection(list) && links && input);
@@ -469,12 +451,13 @@ void TFrmTesmiraMain::FileMenuClick() {
 }
 
 void TFrmTesmiraMain::UpdatePrintItem() {
-  if (auto* print = findChild<QAction*>("mitFilePrint")) print->setEnabled(panel_ == PanelReport);
+  if (auto* print = findChild<QAction*>("mitFilePrint"))
+    print->setEnabled(panel_ == TPanel::Report);
 }
 
 void TFrmTesmiraMain::UpdateSaveButton() {
   toolSave->setEnabled(SaveButtonEnabled(wb_.FileOpen, wb_.CurrentFileKind, wb_.Modified,
-                                         !wb_.CurrentFileName.empty(), ReportTag));
+                                         !wb_.CurrentFileName.empty(), richReport->Tag()));
   // Ctrl+S works after every change, not only once the File menu was opened.
   if (mitSave) mitSave->setEnabled(SaveCommandEnabled());
 }

@@ -1,19 +1,40 @@
 // The main window's private clipboard formats and context help, with the
 // lists' editing commands, the Run menu's launchers, the Help documents and
 // the two editor frames beside the lists.
+#include <QItemSelectionModel>
+#include <QSplitter>
+#include <QTableView>
+
+#include "buttons_bar.h"
 #include "formula_frame.h"
 #include "inplace_name_editor.h"
 #include "list_editing.h"
 #include "main_window.h"
+#include "object_list_model.h"
 #include "variable_frame.h"
 
 namespace tesmira::wb {
 
 void TFrmTesmiraMain::BuildHelpAndClipboard() {
-  editing_ = new TListEditing(*this);
+  editing_ = new TListEditing(*this, {listVar, listFor});
   edInplace = new TInplaceNameEditor(this);
-  variableFrame_ = InstallVariableFrame(*this);
-  formulaFrame_ = InstallFormulaFrame(*this);
+  // The lists tell the frames beside them of their changes, after the list
+  // editing has seen them.
+  for (TObjectList list : {TObjectList::Variables, TObjectList::Formulas}) {
+    QItemSelectionModel* selection = ListOf(list)->selectionModel();
+    connect(selection, &QItemSelectionModel::selectionChanged, &listSignals_,
+            [this, list] { emit listSignals_.SelectionChanged(list); });
+    connect(selection, &QItemSelectionModel::currentChanged, &listSignals_,
+            [this, list] { emit listSignals_.CurrentChanged(list); });
+    connect(ListOf(list)->model(), &QAbstractItemModel::modelReset, &listSignals_,
+            [this, list] { emit listSignals_.RowsReset(list); });
+  }
+  variableFrame_ = new TRandomVariablesForm(*this, *splVar_);
+  formulaFrame_ = new TFormula(*this, *splFor_);
+  TButtonsBar* bar = ButtonsBar();
+  connect(variableFrame_, &TRandomVariablesForm::BarButtonsChanged, bar, &TButtonsBar::Refresh);
+  connect(formulaFrame_, &TFormula::BarButtonsChanged, bar, &TButtonsBar::Refresh);
+  bar->Refresh();
 }
 
 bool TFrmTesmiraMain::ClearPrivateClipboard() {

@@ -184,8 +184,8 @@ void TFrmTesmiraMain::RebuildList(QTableView* view, TObjectListModel* model, uns
 }
 
 QTableView* TFrmTesmiraMain::CurrentList() const {
-  if (panel_ == PanelVariables) return listVar;
-  if (panel_ == PanelFormulas) return listFor;
+  if (panel_ == TPanel::Variables) return listVar;
+  if (panel_ == TPanel::Formulas) return listFor;
   return nullptr;
 }
 
@@ -216,8 +216,8 @@ void TFrmTesmiraMain::ListClick(TObjectList list) {
   EditMenuClick();
 }
 
-void TFrmTesmiraMain::ReloadVariableFrame(int) { varModel_->Rebuild(); }
-void TFrmTesmiraMain::ReloadFormulaFrame(int) { forModel_->Rebuild(); }
+void TFrmTesmiraMain::ReloadVariableFrame(TFrameReload) { varModel_->Rebuild(); }
+void TFrmTesmiraMain::ReloadFormulaFrame(TFrameReload) { forModel_->Rebuild(); }
 
 void TFrmTesmiraMain::SyncSelection(bool toModel) {
   const std::pair<QTableView*, int> lists[] = {{listVar, ObjRandomVariable}, {listFor, ObjFormula}};
@@ -293,7 +293,7 @@ bool TFrmTesmiraMain::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFrmTesmiraMain::KeyUpSteps(QWidget* target, QKeyEvent* key) {
   if (key->isAutoRepeat() || key->modifiers() != Qt::NoModifier) return false;
-  if (panel_ != PanelVariables && panel_ != PanelFormulas) return false;
+  if (panel_ != TPanel::Variables && panel_ != TPanel::Formulas) return false;
   const bool inList = qobject_cast<QAbstractItemView*>(target) != nullptr;
   const bool inEdit = qobject_cast<QLineEdit*>(target) || qobject_cast<QPlainTextEdit*>(target) ||
                       qobject_cast<QTextEdit*>(target) || qobject_cast<QAbstractSpinBox*>(target);

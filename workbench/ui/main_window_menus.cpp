@@ -24,6 +24,7 @@
 #include "main_window.h"
 #include "model_helpers.h"
 #include "options_dialog.h"
+#include "report_panel.h"
 #include "tesmira/model_files.h"
 #include "tesmira/short_string.h"
 #include "vine_view.h"
@@ -147,10 +148,11 @@ void TFrmTesmiraMain::BuildModelMenu() {
   connect(mnuModel, &QMenu::aboutToShow, this, &TFrmTesmiraMain::ViewMenuClick);
   auto* panels = new QActionGroup(this);
   mitViewVar =
-      AddMenuItem(mnuModel, "Random Variables Input", [this] { ChangePanel(PanelVariables); });
-  mitViewFor = AddMenuItem(mnuModel, "Formula/UDF Input", [this] { ChangePanel(PanelFormulas); });
-  mitViewDep = AddMenuItem(mnuModel, "Dependence", [this] { ChangePanel(PanelDependence); });
-  mitViewDual = AddMenuItem(mnuModel, "Zozivor Graph", [this] { ChangePanel(PanelZoziVor); });
+      AddMenuItem(mnuModel, "Random Variables Input", [this] { ChangePanel(TPanel::Variables); });
+  mitViewFor =
+      AddMenuItem(mnuModel, "Formula/UDF Input", [this] { ChangePanel(TPanel::Formulas); });
+  mitViewDep = AddMenuItem(mnuModel, "Dependence", [this] { ChangePanel(TPanel::Dependence); });
+  mitViewDual = AddMenuItem(mnuModel, "Zozivor Graph", [this] { ChangePanel(TPanel::ZoziVor); });
   for (QAction* a : {mitViewVar, mitViewFor, mitViewDep, mitViewDual}) {
     a->setCheckable(true);
     panels->addAction(a);
@@ -175,10 +177,10 @@ void TFrmTesmiraMain::BuildMainToolbar() {
   toolSave = tbMain->addAction("Save", this, [this] { ToolSaveClick(); });
   tbMain->addSeparator();
   auto* toolPanels = new QActionGroup(this);
-  toolVar = tbMain->addAction("Variables", this, [this] { ChangePanel(PanelVariables); });
-  toolDep = tbMain->addAction("Dependence", this, [this] { ChangePanel(PanelDependence); });
-  toolFun = tbMain->addAction("Formulas", this, [this] { ChangePanel(PanelFormulas); });
-  toolDual = tbMain->addAction("Zozivor Graph", this, [this] { ChangePanel(PanelZoziVor); });
+  toolVar = tbMain->addAction("Variables", this, [this] { ChangePanel(TPanel::Variables); });
+  toolDep = tbMain->addAction("Dependence", this, [this] { ChangePanel(TPanel::Dependence); });
+  toolFun = tbMain->addAction("Formulas", this, [this] { ChangePanel(TPanel::Formulas); });
+  toolDual = tbMain->addAction("Zozivor Graph", this, [this] { ChangePanel(TPanel::ZoziVor); });
   for (QAction* a : {toolVar, toolDep, toolFun, toolDual}) {
     a->setCheckable(true);
     toolPanels->addAction(a);

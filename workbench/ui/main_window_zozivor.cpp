@@ -5,12 +5,12 @@
 namespace tesmira::wb {
 
 TZoziVorPanel* TFrmTesmiraMain::ZoziVorPanel() const {
-  return qobject_cast<TZoziVorPanel*>(PanelPage(PanelZoziVor));
+  return qobject_cast<TZoziVorPanel*>(PanelPage(TPanel::ZoziVor));
 }
 
 void TFrmTesmiraMain::BuildZoziVor() {
   auto* panel = new TZoziVorPanel(*this);
-  SetPanelPage(PanelZoziVor, panel);
+  SetPanelPage(TPanel::ZoziVor, panel);
   // Every model write leaves the layout beside a ZoziVor model.
   wb_.AfterSaveHook = [panel](const std::string& fileName) {
     return panel->Graph().SaveLayout(fileName);

@@ -21,6 +21,7 @@
 #include "dependence_fill.h"
 #include "dependence_panel.h"
 #include "hand_over_windows.h"
+#include "host_commands.h"
 #include "host_files.h"
 #include "host_lists.h"
 #include "host_menus.h"
@@ -29,9 +30,10 @@
 #include "host_views.h"
 #include "host_window.h"
 #include "ini_file.h"
-#include "list_editing.h"
 #include "model_helpers.h"
+#include "program_starter.h"
 #include "report_dialog.h"
+#include "report_panel.h"
 #include "report_printer.h"
 #include "rtf_reader.h"
 #include "simulation_dialog.h"
@@ -65,48 +67,6 @@ double TextPoints(const std::string& text, const TRepFont& font) {
 }  // namespace
 
 // ---- the report panel as a target ------------------------------------------------------
-
-void TPanelReportTarget::Clear() {
-  edit_->clear();
-  if (rtf_) rtf_->clear();
-}
-
-void TPanelReportTarget::SetVisible(bool visible) { edit_->setVisible(visible); }
-
-void TPanelReportTarget::AppendLines(const std::vector<std::string>& lines) {
-  QString text;
-  for (const std::string& l : lines) {
-    if (!text.isEmpty() || edit_->document()->characterCount() > 1) text += '\n';
-    text += QString::fromStdString(l);
-  }
-  QTextCursor c(edit_->document());
-  c.movePosition(QTextCursor::End);
-  c.insertText(text);
-}
-
-void TPanelReportTarget::LoadRtf(const std::string& bytes) {
-  if (rtf_) *rtf_ = bytes;
-  // Headings, emphasis and tables as the document has them.
-  FillRtfDocument(bytes, *edit_->document());
-}
-
-int64_t TPanelReportTarget::TextLength() const { return edit_->document()->characterCount() - 1; }
-
-void TPanelReportTarget::SetCaret(int64_t position) {
-  QTextCursor c(edit_->document());
-  c.setPosition(static_cast<int>(std::clamp<int64_t>(position, 0, TextLength())));
-  edit_->setTextCursor(c);
-}
-
-void TPanelReportTarget::SetModified(bool modified) { edit_->document()->setModified(modified); }
-
-void TPanelReportTarget::ScrollToLine(int line) {
-  const QTextBlock b = edit_->document()->findBlockByLineNumber(line);
-  if (!b.isValid()) return;
-  QTextCursor c(b);
-  edit_->setTextCursor(c);
-  edit_->ensureCursorVisible();
-}
 
 void TTextEditReportTarget::Clear() { edit_->clear(); }
 
@@ -193,7 +153,7 @@ void TRunCommands::Build() {
   // File > Print... comes before the recent files.
   mitFilePrint = new QAction("Print...", this);
   mitFilePrint->setObjectName("mitFilePrint");
-  mitFilePrint->setEnabled(w_.Views.VisiblePanel() == PanelReport);
+  mitFilePrint->setEnabled(w_.Views.VisiblePanel() == TPanel::Report);
   mitFilePrint->setShortcut(QKeySequence("Ctrl+P"));
   connect(mitFilePrint, &QAction::triggered, this, [this] { PrintClick(false); });
   w_.Menus.AddBeforeRecentFiles(mitFilePrint);
@@ -227,7 +187,7 @@ void TRunCommands::Build() {
 }
 
 void TRunCommands::BuildReportPopup() {
-  QTextEdit* pane = w_.Report.ReportPane().Pane;
+  TReportPanel* pane = &w_.Report.ReportPane();
   popRichReport = new QMenu(pane);
   popRichReport->setObjectName("popRichReport");
   auto add = [this, pane](const QString& text, auto slot, const QKeySequence& key = {}) {
@@ -268,11 +228,11 @@ void TRunCommands::MenuClick() {
   w_.Menus.Tool(TWindowTool::Run)
       ->setEnabled(mitSimulate->isEnabled() && w_.Menus.Menu(TWindowMenu::Run)->isEnabled());
   mitReportGen->setEnabled(kind == FileKindOutputFile || wb_.ReportAvailable);
-  const bool reportPanel = w_.Views.VisiblePanel() == PanelReport;
+  const bool reportPanel = w_.Views.VisiblePanel() == TPanel::Report;
   mitReportPrint->setEnabled(reportPanel);
   mitReportSaveAs->setEnabled(reportPanel);
   // A generated report (of a run or of an opened output file) can be viewed.
-  const bool viewable = wb_.ReportAvailable || *w_.Report.ReportPane().Tag != TReportTag::Empty;
+  const bool viewable = wb_.ReportAvailable || w_.Report.ReportPane().Tag() != TReportTag::Empty;
   mitReportView->setEnabled(viewable);
   w_.Menus.Tool(TWindowTool::Report)->setEnabled(viewable);
 }
@@ -296,8 +256,7 @@ TFrmReport& TRunCommands::ReportDialog() {
   if (!report_) {
     report_ = new TFrmReport(wb_, Sections, &w_.Host.Window());
     report_->Generate = [this](TReportFormat format) {
-      const TReportPane pane = w_.Report.ReportPane();
-      TPanelReportTarget target(pane.Pane, pane.Stream);
+      TReportPanel& pane = w_.Report.ReportPane();
       TReportContext ctx;
       ctx.sections = &Sections;
       ctx.modelFileName = wb_.CurrentFileName;
@@ -316,24 +275,19 @@ TFrmReport& TRunCommands::ReportDialog() {
       // Whatever happens the panel shows what there is; only a written
       // report changes its tag.
       try {
-        wb::GenerateReport(static_cast<int>(format), 0, target, ctx);
+        wb::GenerateReport(static_cast<int>(format), 0, pane.Target(), ctx);
       } catch (const TConversionCancelled&) {
         // The user's own choice: nothing was made, the panel keeps its report.
         MenuClick();
         return;
       } catch (...) {
         MenuClick();
-        w_.Views.ChangePanel(PanelReport);
+        w_.Views.ChangePanel(TPanel::Report);
         throw;
       }
-      *pane.Tag = ReportTagOf(format);
-      *pane.Document = document;
-      // Only a full RTF report is kept as its bytes: the others may be edited.
-      pane.Pane->setReadOnly(format == TReportFormat::Rtf);
-      pane.Pane->setTextInteractionFlags(pane.Pane->textInteractionFlags() |
-                                         Qt::TextSelectableByKeyboard);
+      pane.Show(ReportTagOf(format), document);
       MenuClick();
-      w_.Views.ChangePanel(PanelReport);
+      w_.Views.ChangePanel(TPanel::Report);
       if (format == TReportFormat::OfficeDocument && !opened)
         wb_.Prompt().Show(TMessageKind::Warning,
                           "No application could open the report document " + document + ".");
@@ -388,12 +342,12 @@ void TRunCommands::ReportGenerateClick() {
 }
 
 void TRunCommands::ReportViewClick() {
-  if (!wb_.ReportAvailable && *w_.Report.ReportPane().Tag == TReportTag::Empty) return;
-  w_.Views.ChangePanel(PanelReport);
+  if (!wb_.ReportAvailable && w_.Report.ReportPane().Tag() == TReportTag::Empty) return;
+  w_.Views.ChangePanel(TPanel::Report);
 }
 
 void TRunCommands::PrintClick(bool fromPane) {
-  if (!fromPane && w_.Views.VisiblePanel() != PanelReport) return;
+  if (!fromPane && w_.Views.VisiblePanel() != TPanel::Report) return;
   const QString title = "Tesmira data report for the " +
                         QString::fromStdString(ExtractFileName(wb_.CurrentFileName)) + " model";
   QPrinter printer;
@@ -404,15 +358,15 @@ void TRunCommands::PrintClick(bool fromPane) {
     dialog.setOptions({});
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  const TReportPane pane = w_.Report.ReportPane();
-  if (*pane.Tag == TReportTag::PlainText)
-    PrintPlainReport(pane.Pane->toPlainText(), pane.Pane->font(), printer, title);
-  else if (!pane.Stream->empty()) {
+  const TReportPanel& pane = w_.Report.ReportPane();
+  if (pane.Tag() == TReportTag::PlainText)
+    PrintPlainReport(pane.toPlainText(), pane.font(), printer, title);
+  else if (!pane.Stream().empty()) {
     QTextDocument document;
-    FillRtfDocument(*pane.Stream, document);
+    FillRtfDocument(pane.Stream(), document);
     PrintRichReport(document, printer, title);
   } else {
-    PrintRichReport(*pane.Pane->document(), printer, title);
+    PrintRichReport(*pane.document(), printer, title);
   }
 }
 
@@ -426,10 +380,7 @@ void TRunCommands::ClearUserDefinedQuantiles() {
   if (simulation_) simulation_->ClearUserDefinedQuantiles();
 }
 
-bool TRunCommands::CheckDistributionFiles() {
-  auto* editing = w_.Parts.ListEditing();
-  return editing == nullptr || wb::CheckDistributionFiles(wb_, *editing, false, -1);
-}
+bool TRunCommands::CheckDistributionFiles() { return w_.Commands.DistributionFilesPresent(); }
 
 bool TRunCommands::CurrentMatrixIncomplete() { return !CheckMatrixCells(MatrixMembers(), false); }
 
@@ -438,9 +389,9 @@ void TRunCommands::UncheckMatrixView() {
   if (panel && panel->ShowMatrixCheckBox->isEnabled()) panel->ShowMatrixCheckBox->setChecked(false);
 }
 
-bool TRunCommands::FormulasPanelVisible() { return w_.Views.VisiblePanel() == PanelFormulas; }
+bool TRunCommands::FormulasPanelVisible() { return w_.Views.VisiblePanel() == TPanel::Formulas; }
 
-void TRunCommands::ShowVariablesPanel() { w_.Views.ChangePanel(PanelVariables); }
+void TRunCommands::ShowVariablesPanel() { w_.Views.ChangePanel(TPanel::Variables); }
 
 void TRunCommands::SaveModelAs() { w_.Files.SaveAsClick(true); }
 
@@ -456,7 +407,7 @@ int TRunCommands::ShowSimulationDialog() {
 void TRunCommands::RepaintVariableList() { w_.Lists.RepaintList(TObjectList::Variables); }
 
 void TRunCommands::AddEmptyFormulaIfNeeded() {
-  if (w_.Views.VisiblePanel() != PanelFormulas || Get_TSMObjectsNumber(ObjFormula) > 0) return;
+  if (w_.Views.VisiblePanel() != TPanel::Formulas || Get_TSMObjectsNumber(ObjFormula) > 0) return;
   TUdf udf;
   std::memset(&udf, 0, sizeof udf);
   SetShortString(udf.name, UniqueObjectName("F", 6));

@@ -26,6 +26,7 @@ namespace tesmira::wb {
 
 class IFileCommands;
 class IHostWindow;
+class IListCommands;
 class IObjectLists;
 class IPanelViews;
 class IReportPane;
@@ -35,7 +36,7 @@ class IWindowParts;
 // What the run commands use of the main window, by role (host_*.h).
 struct TRunCommandsHost {
   template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IReportPane,
-                       IFileCommands, IWindowParts>
+                       IFileCommands, IListCommands, IWindowParts>
                 TWindow>
   TRunCommandsHost(TWindow& window)
       : Host(window),
@@ -44,6 +45,7 @@ struct TRunCommandsHost {
         Menus(window),
         Report(window),
         Files(window),
+        Commands(window),
         Parts(window) {}
   IHostWindow& Host;
   IPanelViews& Views;
@@ -51,6 +53,7 @@ struct TRunCommandsHost {
   IWindowMenus& Menus;
   IReportPane& Report;
   IFileCommands& Files;
+  IListCommands& Commands;
   IWindowParts& Parts;
 };
 
@@ -58,24 +61,6 @@ class TFrmSimulation;
 class TFrmReport;
 class TPellianWindows;
 class TWorkbench;
-
-// The report panel as a report target.
-class TPanelReportTarget : public IReportTarget {
- public:
-  TPanelReportTarget(QTextEdit* edit, std::string* rtfStream) : edit_(edit), rtf_(rtfStream) {}
-  void Clear() override;
-  void SetVisible(bool visible) override;
-  void AppendLines(const std::vector<std::string>& lines) override;
-  void LoadRtf(const std::string& bytes) override;
-  int64_t TextLength() const override;
-  void SetCaret(int64_t position) override;
-  void SetModified(bool modified) override;
-  void ScrollToLine(int line) override;
-
- private:
-  QTextEdit* edit_;
-  std::string* rtf_;
-};
 
 // A preview pane as a report target.
 class TTextEditReportTarget : public IReportTarget {

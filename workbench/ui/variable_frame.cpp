@@ -19,11 +19,11 @@
 #include "buttons_bar.h"
 #include "cp437.h"
 #include "elide_text.h"
+#include "frame_place.h"
+#include "host_commands.h"
 #include "host_lists.h"
-#include "host_parts.h"
 #include "host_window.h"
 #include "list_commands.h"
-#include "list_editing.h"
 #include "random_paint.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -46,8 +46,8 @@ void Colour(QWidget* w, int colour) {
 
 }  // namespace
 
-TRandomVariablesForm::TRandomVariablesForm(const TVariableFrameHost& window, QWidget* parent)
-    : QFrame(parent), w_(window) {
+TRandomVariablesForm::TRandomVariablesForm(const TVariableFrameHost& window, QSplitter& place)
+    : QFrame(&place), w_(window), place_(place) {
   setObjectName("RandomVariablesForm");
   auto* box = new QVBoxLayout(this);
   labMessage = new QLabel(this);
@@ -149,6 +149,14 @@ TRandomVariablesForm::TRandomVariablesForm(const TVariableFrameHost& window, QWi
   connect(butBrowse, &QPushButton::clicked, this, &TRandomVariablesForm::BrowseClick);
   connect(tabHelp, &QTabBar::currentChanged, this, &TRandomVariablesForm::TabHelpChange);
   preview->installEventFilter(this);
+  place.addWidget(this);
+  TListSignals& lists = w_.Lists.ListSignals();
+  for (auto change :
+       {&TListSignals::SelectionChanged, &TListSignals::CurrentChanged, &TListSignals::RowsReset})
+    connect(&lists, change, this, [this](TObjectList list) {
+      if (list == TObjectList::Variables) ShowSelection();
+    });
+  ShowSelection();
 }
 
 bool TRandomVariablesForm::eventFilter(QObject* watched, QEvent* event) {
@@ -164,18 +172,10 @@ int TRandomVariablesForm::BoxType() const {
 }
 
 std::vector<int> TRandomVariablesForm::SelectedRows() const {
-  std::vector<int> rows;
-  for (const QModelIndex& i :
-       w_.Lists.ListView(TObjectList::Variables)->selectionModel()->selectedRows())
-    rows.push_back(i.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return w_.Lists.SelectedRows(TObjectList::Variables);
 }
 
-int TRandomVariablesForm::Current() const {
-  const QModelIndex i = w_.Lists.ListView(TObjectList::Variables)->selectionModel()->currentIndex();
-  return i.isValid() ? i.row() : -1;
-}
+int TRandomVariablesForm::Current() const { return w_.Lists.CurrentRow(TObjectList::Variables); }
 
 void TRandomVariablesForm::ShowMessage(const QString& text, bool red) {
   message_ = text;
@@ -199,7 +199,7 @@ void TRandomVariablesForm::ShowSelection() {
   setEnabled(v.Enabled);
   lab7of9->setText(QString::fromStdString(
       CounterCaption(static_cast<int>(rows.size()), rows.empty() ? -1 : rows.front(),
-                     w_.Lists.ListView(TObjectList::Variables)->model()->rowCount())));
+                     w_.Lists.RowCount(TObjectList::Variables))));
   ShowMessage(QString::fromStdString(v.Message), v.MessageRed);
   Colour(edVarName, 0);
   edVarName->setText(QString::fromStdString(v.Name));
@@ -239,9 +239,7 @@ void TRandomVariablesForm::ShowSelection() {
   plotShown_ = v.Enabled && !v.HideGrid && !v.Discrete && rows.size() == 1;
   {
     // Back to where a jump to this variable's definition started.
-    const auto* editing = w_.Parts.ListEditing();
-    const TNavEntry* top =
-        editing && !editing->NavStack.empty() ? &editing->NavStack.back() : nullptr;
+    const TNavEntry* top = w_.Commands.LastJump();
     const bool one = rows.size() == 1;
     TBarButtons& b = BarButtons;
     b.Back = top && !v.Linked && one && top->TargetKind == ObjRandomVariable &&
@@ -251,7 +249,7 @@ void TRandomVariablesForm::ShowSelection() {
     b.Edit = v.Linked && one;
     b.Reset = !v.Linked && one;
     b.Delete = !v.Linked;
-    if (auto* bar = w_.Parts.ButtonsBar()) bar->Refresh();
+    emit BarButtonsChanged();
   }
   busy_ = false;
   FrameResize();
@@ -319,7 +317,7 @@ void TRandomVariablesForm::TabHelpChange(int) {
 
 void TRandomVariablesForm::ApplySettings() {
   const TWorkbenchSettings& st = w_.Host.Settings();
-  SetFrameWidth(this, st.VarList.Split);
+  SetFrameWidth(place_, st.VarList.Split);
   settingsApplied_ = true;
   tabHelp->setCurrentIndex(std::clamp(st.ShowPlot, 0, 1));
   StoreSettings();
@@ -365,7 +363,7 @@ void TRandomVariablesForm::ResetClick() {
 
 void TRandomVariablesForm::WarnInvalidColumn(int c) {
   QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || isAncestorOf(focus) || focus->objectName() == "butDel") return;
+  if (focus == nullptr || isAncestorOf(focus) || w_.Commands.IsDeleteButton(focus)) return;
   // The press that took the focus shows the pressed variable, not a drag.
   if (w_.Lists.IsListView(TObjectList::Variables, focus))
     w_.Host.Workbench().PendingListClick = true;
@@ -431,24 +429,6 @@ void TRandomVariablesForm::BrowseClick() {
   if (row < 0) return;
   if (BrowseVariableFile(w_.Host.Workbench(), row)) w_.Lists.RepaintList(TObjectList::Variables);
   ShowSelection();
-}
-
-TRandomVariablesForm* InstallVariableFrame(const TVariableFrameHost& window) {
-  QSplitter* splitter =
-      SplitBesideList(window.Lists.ListView(TObjectList::Variables), "panVar", "splVar");
-  if (splitter == nullptr) return nullptr;
-  auto* frame = new TRandomVariablesForm(window, splitter);
-  splitter->addWidget(frame);
-  QObject::connect(window.Lists.ListView(TObjectList::Variables)->selectionModel(),
-                   &QItemSelectionModel::selectionChanged, frame,
-                   [frame] { frame->ShowSelection(); });
-  QObject::connect(window.Lists.ListView(TObjectList::Variables)->selectionModel(),
-                   &QItemSelectionModel::currentChanged, frame,
-                   [frame] { frame->ShowSelection(); });
-  QObject::connect(window.Lists.ListView(TObjectList::Variables)->model(),
-                   &QAbstractItemModel::modelReset, frame, [frame] { frame->ShowSelection(); });
-  frame->ShowSelection();
-  return frame;
 }
 
 }  // namespace tesmira::wb

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "buttons_bar.h"
+#include "bar_buttons.h"
 #include "panel_roles.h"
 #include "variable_frame_core.h"
 
@@ -18,21 +18,22 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QTabBar;
 
 namespace tesmira::wb {
 
 class IHostWindow;
+class IListCommands;
 class IObjectLists;
-class IWindowParts;
 
 // What the variable frame uses of the main window, by role (host_*.h).
 struct TVariableFrameHost {
-  template <PlaysRoles<IHostWindow, IObjectLists, IWindowParts> TWindow>
-  TVariableFrameHost(TWindow& window) : Host(window), Lists(window), Parts(window) {}
+  template <PlaysRoles<IHostWindow, IObjectLists, IListCommands> TWindow>
+  TVariableFrameHost(TWindow& window) : Host(window), Lists(window), Commands(window) {}
   IHostWindow& Host;
   IObjectLists& Lists;
-  IWindowParts& Parts;
+  IListCommands& Commands;
 };
 
 class TRandomPaint;
@@ -40,7 +41,8 @@ class TRandomPaint;
 class TRandomVariablesForm : public QFrame {
   Q_OBJECT
  public:
-  TRandomVariablesForm(const TVariableFrameHost& window, QWidget* parent);
+  // place: the splitter beside the variable list, which the frame joins.
+  TRandomVariablesForm(const TVariableFrameHost& window, QSplitter& place);
 
   // Shows the selected variables (flag 1).
   void ShowSelection();
@@ -72,6 +74,12 @@ class TRandomVariablesForm : public QFrame {
   QPushButton* butBrowse = nullptr;
   // What the window's button bar offers for the selection shown.
   TBarButtons BarButtons;
+
+ signals:
+  // BarButtons changed.
+  void BarButtonsChanged();
+
+ public:
   TRandomPaint* preview = nullptr;
   QTabBar* tabHelp = nullptr;
   QScrollArea* scrParams = nullptr;  // the parameter grid
@@ -99,10 +107,9 @@ class TRandomVariablesForm : public QFrame {
   int FreeHeight(bool forGrid) const;
   int DiscreteRows() const;
   TVariableFrameHost w_;
+  QSplitter& place_;
   bool busy_ = false, resizing_ = false, settingsApplied_ = false;
   bool helpShown_ = false, plotShown_ = false;  // the selection allows them
 };
-
-TRandomVariablesForm* InstallVariableFrame(const TVariableFrameHost& window);
 
 }  // namespace tesmira::wb

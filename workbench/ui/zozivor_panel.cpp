@@ -151,7 +151,8 @@ TZoziVorPanel::TZoziVorPanel(const TZoziVorHost& main)
     a->setObjectName(names[mode]);
     a->setCheckable(true);
     modes->addAction(a);
-    connect(a, &QAction::triggered, this, [this, mode] { graph_.SetEditMode(mode); });
+    connect(a, &QAction::triggered, this,
+            [this, mode] { graph_.SetEditMode(static_cast<TGraphEditMode>(mode)); });
     *buttons[mode] = a;
   }
   butDualSelect->setChecked(true);
@@ -212,10 +213,10 @@ void TZoziVorPanel::UpdateGraph(unsigned mask) {
   if (mask & ViewGraph) {
     const bool dx = graph_.FindNode(-1, false) != nullptr;
     // With the Dx node there the Dx mode draws arcs, shown as the demand button.
-    if (dx && graph_.EditMode == 3) butDualAddDemand->setChecked(true);
+    if (dx && graph_.EditMode == TGraphEditMode::AddDx) butDualAddDemand->setChecked(true);
     butDualAddDx->setEnabled(!dx);
     graph_.Redraw();
-    if (main_.Views.VisiblePanel() == PanelZoziVor) ClearActiveControl();
+    if (main_.Views.VisiblePanel() == TPanel::ZoziVor) ClearActiveControl();
   }
 }
 
@@ -229,8 +230,8 @@ void TZoziVorPanel::ResetAfterLoad(bool loaded) {
 }
 
 void TZoziVorPanel::EditMenuShown() {
-  const bool here = main_.Views.VisiblePanel() == PanelZoziVor;
-  ArrangeSeparator->setVisible(here || main_.Views.VisiblePanel() == PanelDependence);
+  const bool here = main_.Views.VisiblePanel() == TPanel::ZoziVor;
+  ArrangeSeparator->setVisible(here || main_.Views.VisiblePanel() == TPanel::Dependence);
   mitArrange->menuAction()->setVisible(here);
   mitArrange->setEnabled(main_.Host.Workbench().FileOpen && !graph_.Elements.empty());
 }
@@ -243,7 +244,7 @@ void TZoziVorPanel::DeleteSelected() {
 bool TZoziVorPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::KeyRelease &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
-      main_.Views.VisiblePanel() == PanelZoziVor) {
+      main_.Views.VisiblePanel() == TPanel::ZoziVor) {
     DeleteSelected();
     return true;
   }

@@ -65,4 +65,12 @@ inline std::size_t LetterCut(std::string_view text, std::size_t limit) {
 // characters. Names are compared on this part, without regard to case.
 inline std::string_view NameOf(std::string_view text) { return text.substr(0, MaxNameLength); }
 
+// Whether two texts name the same object: equal on their NameOf parts but
+// for the case of ASCII letters.
+inline bool SameName(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return std::equal(NameOf(a).begin(), NameOf(a).end(), NameOf(b).begin(), NameOf(b).end(),
+                    [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace tesmira

@@ -1,16 +1,8 @@
-// Short strings (tesmira/short_string.h) and the engine's compare of names.
+// Short strings and the compare of names (tesmira/short_string.h), with the
+// engine's ASCII helpers.
 #pragma once
 
 #include <string_view>
 
 #include "ascii_text.h"
 #include "tesmira/short_string.h"
-
-namespace tesmira {
-
-// Names are compared without regard to case, on at most their first 32 characters.
-inline bool SameName(std::string_view a, std::string_view b) {
-  return common::SameNameAscii(NameOf(a), NameOf(b));
-}
-
-}  // namespace tesmira

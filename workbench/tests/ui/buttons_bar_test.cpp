@@ -26,7 +26,7 @@ class ButtonsBarTest : public WindowTest {
     w.OpenGivenFile(own);
     f.chooser.openAnswers = {{linked}};
     w.LinkOrMergeClick(true);
-    w.ChangePanel(PanelVariables);
+    w.ChangePanel(TPanel::Variables);
     bar = qobject_cast<TButtonsBar*>(w.TestWidgets().formButtonsBar);
     return w;
   }
@@ -47,23 +47,24 @@ TEST_F(ButtonsBarTest, SharedPlacesFollowTheShownObject) {
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(GetLinkedFilesNumber(), 1);
   const struct {
-    int panel;
+    TPanel panel;
     const char* name;
     QStringList shown;
   } cases[] = {
-      {PanelVariables, "a", {"&Reset", "&Add", "&Delete"}},
-      {PanelVariables, "ext_a", {"&Edit", "&Merge", "&Add", "&Delete (off)"}},
-      {PanelFormulas, "f", {"&Add", "&Delete"}},
-      {PanelFormulas, "ext_f", {"&Edit", "&Merge", "&Add", "&Delete (off)"}},
+      {TPanel::Variables, "a", {"&Reset", "&Add", "&Delete"}},
+      {TPanel::Variables, "ext_a", {"&Edit", "&Merge", "&Add", "&Delete (off)"}},
+      {TPanel::Formulas, "f", {"&Add", "&Delete"}},
+      {TPanel::Formulas, "ext_f", {"&Edit", "&Merge", "&Add", "&Delete (off)"}},
   };
   for (const auto& c : cases) {
     w.ChangePanel(c.panel);
-    ClickRow(c.panel == PanelVariables ? w.TestWidgets().listVar : w.TestWidgets().listFor, c.name);
+    ClickRow(c.panel == TPanel::Variables ? w.TestWidgets().listVar : w.TestWidgets().listFor,
+             c.name);
     EXPECT_EQ(Shown(), c.shown) << c.name;
   }
 
   // Edit opens the linked file that holds the object; Back returns.
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   ClickRow(w.TestWidgets().listVar, "ext_a");
   QTest::mouseClick(bar->butEdit, Qt::LeftButton);
   EXPECT_EQ(w.Workbench().CurrentFileName, Path("ext.tsm"));
@@ -100,7 +101,7 @@ TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {
   EXPECT_EQ(IsLinkedTSMObject(row + 1, ObjRandomVariable), 0);
 
   // Add on the formula panel focuses the formula text.
-  w.ChangePanel(PanelFormulas);
+  w.ChangePanel(TPanel::Formulas);
   auto* formulas = w.findChild<TFormula*>();
   ASSERT_NE(formulas, nullptr);
   const int count = Get_TSMObjectsNumber(ObjFormula);

@@ -415,7 +415,7 @@ TEST_F(DepWindow, TheDependenceMenuReachesThePanel) {
   auto* panel = w.findChild<TDependencePanel*>("panDep");
   ASSERT_NE(panel, nullptr);
   panel->mitNewTree->trigger();
-  EXPECT_EQ(w.VisiblePanel(), PanelDependence);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Dependence);
   EXPECT_EQ(panel->listDepends->topLevelItemCount(), 2);
   // A double-click on a list item adds it to the tree; undo goes through the
   // window's tree.

@@ -32,7 +32,7 @@ class DependenceViewUser : public WindowTest {
   }
   // The dependence panel, in vine mode or tree mode.
   void ShowPanel(bool vines) {
-    win->ChangePanel(PanelDependence);
+    win->ChangePanel(TPanel::Dependence);
     QTest::mouseClick(vines ? panel->chkDepVines : panel->chkDepTree, Qt::LeftButton);
     panel->FillDependenceView();
   }

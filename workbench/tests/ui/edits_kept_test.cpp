@@ -168,7 +168,7 @@ TEST_F(EditsKept, UndoOfADeleteGivesTheTreeBackAndRedoTakesItAgain) {
     EXPECT_FLOAT_EQ(Rho("energy"), 0.3f);
     EXPECT_FLOAT_EQ(Rho("failures"), 0.5f);
     EXPECT_FLOAT_EQ(Rho("yield"), -0.5f);
-    EXPECT_EQ(w.VisiblePanel(), PanelVariables);
+    EXPECT_EQ(w.VisiblePanel(), TPanel::Variables);
     if (round == 1) break;
     Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Variable_exists("energy"), 0);
@@ -699,7 +699,7 @@ TEST_F(EditsKept, AfterAFailedOpenNothingTakesInput) {
   EXPECT_TRUE(w.windowTitle().endsWith(" - no file"));
   EXPECT_FALSE(w.TestWidgets().listFor->isVisible());
   EXPECT_FALSE(Formulas().isEnabled());
-  w.ChangePanel(PanelFormulas);
+  w.ChangePanel(TPanel::Formulas);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjFormula), 0);
   EXPECT_FALSE(w.Workbench().Modified);
 }
@@ -722,7 +722,7 @@ TEST_F(EditsKept, RenameAndCorrelationKeysActOnlyOnTheShownDependencePanel) {
   ClickRow(w.TestWidgets().listVar, "demand");
   Key(Qt::Key_F3);
   EXPECT_EQ(QApplication::focusWidget(), w.TestWidgets().listVar);
-  EXPECT_EQ(w.VisiblePanel(), PanelVariables);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Variables);
 }
 
 TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {

@@ -27,7 +27,7 @@ class FormulaFrameTest : public WindowTest {
     auto& w = Open();
     w.OpenGivenFile(WriteModel("m.tsm", {"x", "cost"}, formulas));
     w.show();
-    w.ChangePanel(PanelFormulas);
+    w.ChangePanel(TPanel::Formulas);
     w.TestWidgets().listFor->selectRow(0);
     return w;
   }
@@ -188,7 +188,7 @@ TEST_F(FormulaFrameTest, AnOverlongFormulaLeftByAClickKeepsTheLayout) {
     w.OpenGivenFile(WriteModel("m.tsm", {"x"}, formulas));
     if (size.isValid()) w.resize(size);
     w.show();
-    w.ChangePanel(PanelFormulas);
+    w.ChangePanel(TPanel::Formulas);
     QTableView* list = w.TestWidgets().listFor;
     ClickRow(list, "Kosten_der_Lagerhaltung_Regio_10");
     QApplication::processEvents();
@@ -260,7 +260,7 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   EXPECT_TRUE(fr.mitVarEdit->isVisible());
   EXPECT_FALSE(fr.mitSymbolHelp->isVisible());
   fr.mitVarEdit->trigger();
-  EXPECT_EQ(w.VisiblePanel(), PanelVariables);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Variables);
   EXPECT_EQ(w.TestWidgets().listVar->selectionModel()->selectedRows().front().row(), 1);
   ASSERT_EQ(editing->NavStack.size(), 1u);
   EXPECT_EQ(editing->NavStack[0].OriginName, "g");
@@ -270,7 +270,7 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(back->isVisible());
   back->click();
-  EXPECT_EQ(w.VisiblePanel(), PanelFormulas);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Formulas);
   EXPECT_EQ(w.TestWidgets().listFor->selectionModel()->selectedRows().front().row(), 1);
   EXPECT_TRUE(editing->NavStack.empty());
 

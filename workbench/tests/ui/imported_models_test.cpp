@@ -123,7 +123,7 @@ class ImportedModelsTest : public WindowTest {
   }
   // Types the formula into the formula panel's editor as a user does.
   void TypeFormula(TFrmTesmiraMain& w, const QString& text) {
-    w.ChangePanel(PanelFormulas);
+    w.ChangePanel(TPanel::Formulas);
     w.TestWidgets().listFor->selectRow(0);
     TFormula& fr = *w.findChild<TFormula*>("FormulaFrame");
     fr.richFormula->setFocus();
@@ -215,7 +215,7 @@ TEST_F(ImportedModelsTest, BatchWithoutTheFirstColumnReadsTheRightOnes) {
   auto& w = Open();
   w.show();
   w.NewModelOfType(TModelKind::Formula);
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   TListEditing& e = *w.findChild<TListEditing*>();
   e.SampleSelectionDialog = [](const std::vector<std::string>&, std::vector<char>& checked) {
     checked = {0, 1, 1, 0};

@@ -161,7 +161,7 @@ TEST_F(LinkedNames, ExtractingTheSelectedTree) {
   w.show();
   const std::string m = WriteSupply("supply.tsm");
   w.OpenGivenFile(m);
-  w.ChangePanel(PanelDependence);
+  w.ChangePanel(TPanel::Dependence);
   QTreeWidget* tree = w.DependencePanel()->treeDepends;
   ASSERT_NE(tree, nullptr);
   TDepTreeAdapter& adapter = w.DependencePanel()->Tree();

@@ -113,7 +113,7 @@ TEST_F(ListEditingTest, CopyPasteThroughTheClipboard) {
   ASSERT_TRUE(clip->hasFormat(PrivateClipboardFormat(1)));
   EXPECT_EQ(clip->data(PrivateClipboardFormat(1)).size(), 4 + 3 * 2176);
   w.NewModelOfType(TModelKind::Formula);
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   w.TestWidgets().listVar->setFocus();
   e.PasteClick(false);
   EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"x1", "y1", "z1"}));
@@ -159,7 +159,7 @@ TEST_F(ListEditingTest, SelectionCommandsAndDeleteKey) {
 TEST_F(ListEditingTest, AddBatchAndVerify) {
   auto& w = Open();
   w.NewModelOfType(TModelKind::Formula);
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   TListEditing& e = Editing(w);
   e.butAdd[0]->click();
   e.butAdd[0]->click();
@@ -174,7 +174,7 @@ TEST_F(ListEditingTest, AddBatchAndVerify) {
   e.BatchCreateClick();
   EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"V1", "V2", "A1", "A2"}));
   EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{2, 3}));
-  w.ChangePanel(PanelFormulas);
+  w.ChangePanel(TPanel::Formulas);
   e.butVerify[1]->click();
   EXPECT_EQ(f.prompt.shown.back().text, "Formula/UDF check OK.");
 }
@@ -184,7 +184,7 @@ TEST_F(ListEditingTest, CreateFromSampleFileAsksForTheVariables) {
   WriteText(sam, "2\na\nb\n1\ny\n1    ;* n\n1\n2\n3\n");
   auto& w = Open();
   w.NewModelOfType(TModelKind::Formula);
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   TListEditing& e = Editing(w);
   QMenu* menu = e.butBatch[0]->menu();
   ASSERT_TRUE(menu->actions().contains(e.mitCreateFromSampleFile));

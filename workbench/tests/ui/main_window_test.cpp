@@ -63,7 +63,7 @@ TEST_F(WindowTest, StartsWithoutFileAndNewMakesAnEmptyFormulaModel) {
   w.TestWidgets().mitNewFormula->trigger();
   EXPECT_EQ(w.windowTitle(), "Tesmira v2.2 - [Input] Formula Model");
   EXPECT_TRUE(w.TestWidgets().listVar->isVisibleTo(&w));
-  EXPECT_EQ(w.VisiblePanel(), PanelVariables);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Variables);
 }
 
 TEST_F(WindowTest, StartUpCreatesTheApplicationWindowsAndShowsOnlyTheMain) {
@@ -146,7 +146,7 @@ TEST_F(WindowTest, LaterPanelsAndMenusTakeTheirPlaces) {
   EXPECT_TRUE(w.TestWidgets().mitViewDep->isVisible());
   EXPECT_TRUE(w.TestWidgets().toolDep->isVisible());
   EXPECT_TRUE(w.TestWidgets().mitViewDual->isVisible());  // the graph panel is there from the start
-  QWidget* page = w.PanelPage(PanelDependence);
+  QWidget* page = w.PanelPage(TPanel::Dependence);
   ASSERT_NE(page, nullptr);
 
   w.show();
@@ -154,17 +154,17 @@ TEST_F(WindowTest, LaterPanelsAndMenusTakeTheirPlaces) {
   EXPECT_TRUE(w.TestWidgets().mitViewDep->isEnabled());
   EXPECT_FALSE(w.TestWidgets().mitViewDual->isEnabled());  // a formula model has no graph
   w.TestWidgets().mitViewDep->trigger();
-  EXPECT_EQ(w.VisiblePanel(), PanelDependence);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Dependence);
   EXPECT_TRUE(page->isVisible());
   EXPECT_TRUE(w.TestWidgets().toolDep->isChecked());
   w.TestWidgets().toolVar->trigger();
-  EXPECT_EQ(w.VisiblePanel(), PanelVariables);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Variables);
   EXPECT_FALSE(page->isVisible());
   EXPECT_TRUE(w.TestWidgets().mitViewVar->isChecked());
 
   // A ZoziVor model shows its graph panel.
   w.NewModelOfType(TModelKind::Zozivor);
-  EXPECT_EQ(w.VisiblePanel(), PanelZoziVor);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::ZoziVor);
   EXPECT_TRUE(w.TestWidgets().mitViewDual->isChecked());
 }
 
@@ -489,7 +489,7 @@ TEST_F(WindowTest, F2EditsTheSelectedNameInPlace) {
 
   // Leaving the editor for another control commits the name of the item
   // that was being edited; the formula list works the same way.
-  w.ChangePanel(PanelFormulas);
+  w.ChangePanel(TPanel::Formulas);
   w.TestWidgets().listFor->selectRow(0);
   w.TestWidgets().listFor->setFocus();
   QTest::keyClick(w.TestWidgets().listFor, Qt::Key_F2);
@@ -530,7 +530,7 @@ TEST_F(WindowTest, AThousandObjectsOpenAndScrollAskingOnlyForShownRows) {
   }
   w.TestWidgets().listVar->scrollToBottom();
   w.TestWidgets().listVar->selectRow(999);
-  w.ChangePanel(PanelFormulas);
+  w.ChangePanel(TPanel::Formulas);
   w.TestWidgets().listFor->scrollToBottom();
   w.TestWidgets().listFor->selectRow(500);
   QApplication::processEvents();
@@ -607,7 +607,7 @@ TEST_F(WindowTest, CommandLine) {
     w.ProcessCommandLine();
     if (c.imported) {
       EXPECT_EQ(GetHeaderModelType(), 2);
-      EXPECT_EQ(w.VisiblePanel(), PanelFormulas);
+      EXPECT_EQ(w.VisiblePanel(), TPanel::Formulas);
       ASSERT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 5);
       for (int i = 1; i <= 5; ++i) {
         auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable));

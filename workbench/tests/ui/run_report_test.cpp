@@ -150,9 +150,9 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
   w.TestWidgets().mnuFile->aboutToShow();
   EXPECT_FALSE(run->mitFilePrint->isEnabled());
   w.TestWidgets().toolRep->trigger();
-  EXPECT_EQ(w.VisiblePanel(), PanelReport);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Report);
   EXPECT_TRUE(run->mitFilePrint->isEnabled());
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   EXPECT_FALSE(run->mitFilePrint->isEnabled());
   w.TestWidgets().toolRep->trigger();
   EXPECT_TRUE(w.TestWidgets().toolRep->isChecked());  // pressed while the report is shown
@@ -161,7 +161,7 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
   EXPECT_TRUE(run->mitReportSaveAs->isEnabled());
 
   w.TestWidgets().richReport->setPlainText("page 1\n\fpage 2\n\fpage 3");
-  w.ReportTag = TReportTag::PlainText;
+  w.TestWidgets().richReport->Show(TReportTag::PlainText);
   EXPECT_EQ(run->mitFilePrint->shortcut(), QKeySequence("Ctrl+P"));
   run->mitFilePrint->trigger();
   EXPECT_EQ(printDialogs, 1);
@@ -193,7 +193,7 @@ TEST_F(RunReportTest, VariableListShowsTheSavedDescriptionsDuringTheDialog) {
     shown = w.TestWidgets().listVar->model()->index(0, 3).data().toString().toStdString();
     return 1;
   };
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   run->mitSimulate->trigger();
   EXPECT_EQ(shown, "before");
   EXPECT_EQ(ShortStringView(a->description), "before");
@@ -357,16 +357,16 @@ TEST_F(RunReportTest, GenerateWritesThePlainTextReportIntoThePanel) {
   RunModel();
   TFrmReport& d = PlainReport();
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
-  EXPECT_EQ(w.ReportTag, TReportTag::PlainText);
-  EXPECT_EQ(w.VisiblePanel(), PanelReport);
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::PlainText);
+  EXPECT_EQ(w.VisiblePanel(), TPanel::Report);
   EXPECT_TRUE(w.TestWidgets().richReport->toPlainText().contains("Summary Report"));
   EXPECT_FALSE(w.TestWidgets().richReport->isReadOnly());
 
   // A failing generation leaves the tag alone and still shows the panel.
-  w.ReportTag = TReportTag::Rtf;
+  w.TestWidgets().richReport->Show(TReportTag::Rtf);
   d.Generate = [](TReportFormat) { throw std::runtime_error("no report data"); };
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, TReportTag::Rtf);
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::Rtf);
   EXPECT_EQ(f.prompt.Texts().back(), "no report data");
   EXPECT_EQ(d.windowTitle().toStdString(), "Generate Report");
 }
@@ -378,8 +378,8 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
   d.PrepareReportDialog();
   d.radRtf->setChecked(true);
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, TReportTag::Rtf);
-  ASSERT_EQ(w.LastReportStream.rfind("{\\rtf", 0), 0u);
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::Rtf);
+  ASSERT_EQ(w.TestWidgets().richReport->Stream().rfind("{\\rtf", 0), 0u);
   const QString text = w.TestWidgets().richReport->toPlainText();
   EXPECT_FALSE(text.startsWith("{\\rtf"));
   EXPECT_TRUE(text.contains("Summary Report"));
@@ -397,7 +397,7 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
     tables += qobject_cast<QTextTable*>(frame) != nullptr;
   EXPECT_GT(tables, 0);
   QTextDocument doc;
-  FillRtfDocument(w.LastReportStream, doc);
+  FillRtfDocument(w.TestWidgets().richReport->Stream(), doc);
   EXPECT_TRUE(doc.toPlainText().contains("Summary Report"));
   run->PrintClick(false);
   EXPECT_EQ(printDialogs, 1);
@@ -454,8 +454,8 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   d.radWord->setChecked(true);
   EXPECT_EQ(d.findChild<QWidget*>("butTemplate"), nullptr);  // no template is applied
   d.GenerateClick();
-  EXPECT_EQ(w.ReportTag, TReportTag::OfficeDocument);
-  const std::string document = w.ReportDocument;
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::OfficeDocument);
+  const std::string document = w.TestWidgets().richReport->Document();
   EXPECT_EQ(document.rfind(Path("m-report."), 0), 0u) << document;
   EXPECT_TRUE(std::filesystem::exists(document));
   EXPECT_EQ(starter->opened, std::vector<std::string>{document});
@@ -471,12 +471,12 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   EXPECT_TRUE(w.TestWidgets().toolRep->isEnabled());
 
   // Save As offers the document itself.
-  w.ChangePanel(PanelReport);
+  w.ChangePanel(TPanel::Report);
   const std::string copy = Path("kept");
   f.chooser.saveAnswers.push_back(copy);
   w.SaveAsClick();
   const std::string saved = copy + std::filesystem::path(document).extension().string();
-  EXPECT_EQ(w.ReportDocument, saved);
+  EXPECT_EQ(w.TestWidgets().richReport->Document(), saved);
   std::ifstream a(document, std::ios::binary), b(saved, std::ios::binary);
   std::stringstream sa, sb;
   sa << a.rdbuf();
@@ -521,7 +521,7 @@ TEST_F(RunReportTest, OfficeConversionShowsProgressAndCancels) {
   EXPECT_FALSE(std::filesystem::exists(intermediate));
   EXPECT_TRUE(starter->opened.empty());
   EXPECT_EQ(w.TestWidgets().richReport->toPlainText(), before);
-  EXPECT_EQ(w.ReportTag, TReportTag::PlainText);
+  EXPECT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::PlainText);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -583,7 +583,7 @@ TEST_F(RunReportTest, SimulateLeavesTheMatrixView) {
   ASSERT_EQ(SetDependenceType(nullptr, DepDVine), 1);
   ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 1, 0.3));
   ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
-  w.ChangePanel(PanelDependence);
+  w.ChangePanel(TPanel::Dependence);
   auto* panel = w.DependencePanel();
   QTest::mouseClick(panel->chkDepVines, Qt::LeftButton);
   QCheckBox* box = panel->ShowMatrixCheckBox;
@@ -607,7 +607,7 @@ TEST_F(RunReportTest, ModelChangesClearTheUserDefinedQuantiles) {
   const std::pair<const char*, std::function<void()>> changes[] = {
       {"add a formula",
        [&] {
-         w.ChangePanel(PanelFormulas);
+         w.ChangePanel(TPanel::Formulas);
          QTest::mouseClick(w.findChild<QToolButton*>("butForAdd"), Qt::LeftButton);
        }},
       {"undo", [&] { w.TestWidgets().mitUndo->trigger(); }},

@@ -85,7 +85,7 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   d.PrepareReportDialog();
   d.radPlain->setChecked(true);
   d.GenerateClick();
-  ASSERT_EQ(w.VisiblePanel(), PanelReport);
+  ASSERT_EQ(w.VisiblePanel(), TPanel::Report);
   w.TestWidgets().richReport->append("My own note");
   ASSERT_TRUE(w.TestWidgets().richReport->document()->isModified());
   const std::vector<std::string> before = Files("models");
@@ -131,8 +131,8 @@ TEST_F(SavingTest, SaveAsWithoutAReportSavesTheModel) {
   TRunCommands& run = *w.findChild<TRunCommands*>();
   run.MenuClick();
   run.mitReportView->trigger();
-  ASSERT_EQ(w.VisiblePanel(), PanelReport);
-  ASSERT_EQ(w.ReportTag, TReportTag::Empty);
+  ASSERT_EQ(w.VisiblePanel(), TPanel::Report);
+  ASSERT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::Empty);
 
   f.chooser.saveAnswers = {other};  // "Overwrite?" answered Yes
   w.FileMenuClick();

@@ -111,7 +111,7 @@ class StructurePaths : public test::WindowTest {
   }
 
   TDependencePanel* ShowPanel() {
-    win->ChangePanel(PanelDependence);
+    win->ChangePanel(TPanel::Dependence);
     return win->DependencePanel();
   }
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }

@@ -33,7 +33,7 @@ class VariableFrameTest : public WindowTest {
     w.OpenGivenFile(WriteModel("m.tsm", names));
     w.resize(1000, height);
     w.show();
-    w.ChangePanel(PanelVariables);
+    w.ChangePanel(TPanel::Variables);
     w.TestWidgets().listVar->selectRow(0);
     QApplication::processEvents();
     return Frame(w);
@@ -45,7 +45,7 @@ TEST_F(VariableFrameTest, EditsTheSelectedVariable) {
   w.OpenGivenFile(WriteModel("m.tsm", {"x", "y"}));
   w.resize(1000, 800);
   w.show();
-  w.ChangePanel(PanelVariables);
+  w.ChangePanel(TPanel::Variables);
   // Selected as a user does: a click on its row.
   ClickRow(w.TestWidgets().listVar, "x");
   TRandomVariablesForm& fr = Frame(w);
@@ -202,7 +202,7 @@ TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
     w.OpenGivenFile(model);
     if (size.isValid()) w.resize(size);
     w.show();
-    w.ChangePanel(PanelVariables);
+    w.ChangePanel(TPanel::Variables);
     ClickRow(w.TestWidgets().listVar, QString::fromStdString(names[7]));
     QApplication::processEvents();
     TRandomVariablesForm& fr = Frame(w);

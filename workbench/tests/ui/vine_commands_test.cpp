@@ -26,7 +26,7 @@ class VineCommands : public test::WindowTest {
   }
   // The dependence panel in vine mode, after the model was built.
   TDependencePanel* ShowPanel() {
-    win->ChangePanel(PanelDependence);
+    win->ChangePanel(TPanel::Dependence);
     TDependencePanel* panel = win->DependencePanel();
     panel->chkDepVines->click();
     return panel;

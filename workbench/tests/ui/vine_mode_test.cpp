@@ -34,7 +34,7 @@ class VineMode : public test::WindowTest {
     ASSERT_EQ(SetDependenceType(nullptr, DepTree), 1);
   }
   TDependencePanel* ShowPanel() {
-    win->ChangePanel(PanelDependence);
+    win->ChangePanel(TPanel::Dependence);
     return win->DependencePanel();
   }
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -319,7 +319,7 @@ TEST_F(VineMode, TheEditMenuRemovesWhileTheDependencePanelIsShown) {
   QAction* subtree = item("Remove Subtree");
   QAction* structure = item("Remove Entire Dependence Structure");
 
-  win->ChangePanel(PanelVariables);
+  win->ChangePanel(TPanel::Variables);
   emit win->TestWidgets().mnuEdit->aboutToShow();
   for (QAction* a : {node, subtree, structure}) EXPECT_FALSE(a->isVisible());
   EXPECT_TRUE(item("Options...")->isEnabled());

@@ -85,7 +85,7 @@ class WholeText : public WindowTest {
     auto& w = Open();
     w.show();
     w.OpenGivenFile(file);
-    w.ChangePanel(PanelDependence);
+    w.ChangePanel(TPanel::Dependence);
     TDependencePanel* panel = w.DependencePanel();
     panel->chkDepVines->click();
     QApplication::processEvents();
@@ -145,19 +145,19 @@ TEST_F(WholeText, OptionsDialogKeepsItsSamplesInside) {
 TEST_F(WholeText, MainWindowPanels) {
   auto& w = OpenModel();
   EXPECT_EQ(Cut(&w), "");
-  for (int panel : {PanelVariables, PanelFormulas, PanelDependence, PanelReport}) {
+  for (TPanel panel : {TPanel::Variables, TPanel::Formulas, TPanel::Dependence, TPanel::Report}) {
     w.ChangePanel(panel);
     QApplication::processEvents();
-    EXPECT_EQ(Cut(&w), "") << panel;
+    EXPECT_EQ(Cut(&w), "") << static_cast<int>(panel);
   }
   // The dependence panel's matrix view.
-  w.ChangePanel(PanelDependence);
+  w.ChangePanel(TPanel::Dependence);
   w.DependencePanel()->NewCorrelationMatrixClick();
   QApplication::processEvents();
   ASSERT_TRUE(w.DependencePanel()->panDepMx->isVisible());
   EXPECT_EQ(Cut(&w), "");
   w.NewModelOfType(TModelKind::Zozivor);
-  w.ChangePanel(PanelZoziVor);
+  w.ChangePanel(TPanel::ZoziVor);
   QApplication::processEvents();
   EXPECT_EQ(Cut(&w), "");
 }
@@ -171,7 +171,7 @@ TEST_F(WholeText, Popups) {
   EXPECT_EQ(Cut(&slider), "");
 
   auto& w = OpenModel();
-  w.ChangePanel(PanelFormulas);
+  w.ChangePanel(TPanel::Formulas);
   auto* formulas = w.findChild<TFormula*>();
   ASSERT_NE(formulas, nullptr);
   auto* popup = formulas->findChild<TFrmFormulaPopup*>();

@@ -11,6 +11,7 @@
 
 #include "main_window.h"
 #include "model_fixture.h"
+#include "report_panel.h"
 #include "run_commands.h"
 #include "simulation_dialog.h"
 #include "tesmira/simulation.h"

@@ -35,9 +35,9 @@ class ZoziVorPanelTest : public WindowTest {
     w.show();
     w.NewModelOfType(TModelKind::Zozivor);
     QCoreApplication::processEvents();
-    panel = qobject_cast<TZoziVorPanel*>(w.PanelPage(PanelZoziVor));
+    panel = qobject_cast<TZoziVorPanel*>(w.PanelPage(TPanel::ZoziVor));
     EXPECT_NE(panel, nullptr);
-    EXPECT_EQ(w.VisiblePanel(), PanelZoziVor);
+    EXPECT_EQ(w.VisiblePanel(), TPanel::ZoziVor);
     return *panel;
   }
   TGraph& Graph() { return panel->Graph(); }
@@ -78,7 +78,7 @@ TEST_F(ZoziVorPanelTest, ToolbarModesMouseAndDrawing) {
   EXPECT_TRUE(p.butDualSelect->isChecked());
 
   p.butDualAddSupply->trigger();
-  EXPECT_EQ(Graph().EditMode, 1);
+  EXPECT_EQ(Graph().EditMode, TGraphEditMode::AddSupply);
   Click(100, 100);
   p.butDualAddDemand->trigger();
   Click(300, 100);
@@ -111,7 +111,7 @@ TEST_F(ZoziVorPanelTest, ToolbarModesMouseAndDrawing) {
   EXPECT_EQ(Node(-1)->NodeName(), "dx");
   EXPECT_FALSE(p.butDualAddDx->isEnabled());
   EXPECT_TRUE(p.butDualAddDemand->isChecked());
-  EXPECT_EQ(Graph().EditMode, 3);
+  EXPECT_EQ(Graph().EditMode, TGraphEditMode::AddDx);
   f.prompt.shown.clear();
   Click(600, 500);
   EXPECT_EQ(f.prompt.Texts(),
@@ -189,7 +189,7 @@ TEST_F(ZoziVorPanelTest, WarningRemovesArcsWithoutTheirNode) {
   EXPECT_NE(Fetch_UDF(0, "9u1"), nullptr);
   // Undoing a variable's deletion showed its list; back to the graph.
   win->TestWidgets().toolDual->trigger();
-  EXPECT_EQ(win->VisiblePanel(), PanelZoziVor);
+  EXPECT_EQ(win->VisiblePanel(), TPanel::ZoziVor);
 }
 
 TEST_F(ZoziVorPanelTest, ArrangeNodesActsOnThisPanelOnly) {
@@ -269,7 +269,7 @@ TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   win->NewModelOfType(TModelKind::Zozivor);
   EXPECT_EQ(Graph().Elements.size(), 0u);
   win->OpenGivenFile(model);
-  EXPECT_EQ(win->VisiblePanel(), PanelZoziVor);
+  EXPECT_EQ(win->VisiblePanel(), TPanel::ZoziVor);
   ASSERT_EQ(Graph().NodeCount(), 2);
   EXPECT_EQ(Node(1)->X, 120);
   EXPECT_EQ(Node(1)->Y, 80);

@@ -1,0 +1,37 @@
+// The main window's role of giving the lists' commands to the panels beside
+// them (see host_window.h).
+#pragma once
+
+#include "navigation.h"
+#include "services.h"
+
+class QWidget;
+
+namespace tesmira::wb {
+
+class IListCommands {
+ public:
+  virtual ~IListCommands() = default;
+
+  // On the list of the visible panel: Add, Delete (as the Delete button),
+  // and the way back of the newest jump to a definition.
+  virtual void AddToList() = 0;
+  virtual void DeleteFromList() = 0;
+  virtual void JumpBack() = 0;
+  // Shows the definition of the list's object at row (0-based), opening its
+  // linked file.
+  virtual void JumpToDefinition(TObjectList list, int row) = 0;
+  // Shows the definition of the variable (numbered from 1) that the formula
+  // at formulaRow uses.
+  virtual void JumpToVariable(int formulaRow, int variable) = 0;
+  // The newest jump to a definition, or null.
+  virtual const TNavEntry* LastJump() const = 0;
+  // Whether the widget is the button bar's Delete button.
+  virtual bool IsDeleteButton(const QWidget* widget) const = 0;
+  virtual void VerifyAll() = 0;
+  virtual void HelpTopic() = 0;
+  // Whether every variable's distribution file is there (a run's quiet check).
+  virtual bool DistributionFilesPresent() = 0;
+};
+
+}  // namespace tesmira::wb
