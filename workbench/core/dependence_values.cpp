@@ -300,6 +300,10 @@ void StoreBivariateType(TWorkbench& wb, int code) {
     }
   }
   if (!former.empty()) {
+    // A copy an earlier conversion saved holds the structure under its
+    // former copula: converting back must not swap that in.
+    ReleaseSavedStructure();
+    wb.StructureSwapState = TStructureSwap::None;
     CurrentUndoGroup group(wb.Undo);
     group.AddItem(std::make_unique<TUndoCopula>(std::move(former)));
     group.Push();
