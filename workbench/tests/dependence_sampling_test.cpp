@@ -16,12 +16,10 @@
 // h-functions (the simplifying assumption of a vine makes that the pair's
 // copula). Independence is read only from a value 0 of a copula whose 0 is
 // independence: the elliptical copula at 0 is uncorrelated, not independent.
-// Left out, each a known limit of its own: the elliptical copula's
-// conditionals beyond two conditioning members (its h-function's infinite
-// slope at the band's edges makes the law drift on the written samples),
-// and members added or deleted after a conversion of another copula than
-// the normal one (such a converted vine does not take a member at its end,
-// and a delete with its undo loses its values).
+// Left out, a limit of the written samples: the elliptical copula's
+// conditionals beyond two conditioning members (the values come from
+// tables of quantiles, and the h-function's infinite slope at the edge of
+// its support turns their steps into a drift; see Check).
 //
 // Tolerance of a rank correlation r from n samples: 5 standard errors,
 // (1 - r^2 / 2) / sqrt(n - 3 - |given|), n = 20 000. A failure prints its
@@ -111,8 +109,15 @@ std::vector<double> Ranks(const std::vector<float>& x) {
   std::vector<int> order(x.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](int a, int b) { return x[a] < x[b]; });
+  // Tied values (the sampled quantiles repeat) share their mean rank: an
+  // order among them would be the samples' order, the same in every column.
   std::vector<double> r(x.size());
-  for (std::size_t i = 0; i < order.size(); ++i) r[order[i]] = static_cast<double>(i);
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i + 1;
+    while (j < order.size() && x[order[j]] == x[order[i]]) ++j;
+    for (std::size_t k = i; k < j; ++k) r[order[k]] = 0.5 * static_cast<double>(i + j - 1);
+    i = j;
+  }
   return r;
 }
 
@@ -809,10 +814,12 @@ class DependenceSampling : public test::DependenceTest {
       if (t.given.empty() || (copula != CopulaNormal && IndependentOfGiven(t))) {
         reached = Correlation(column(t.a), column(t.b));
       } else if (copula == CopulaElliptical && t.given.size() > 2) {
-        // Not checked: the elliptical h-function has an infinite slope at
-        // its band's edges, and through more than two nested levels the
-        // law evaluated on the written samples drifts (seen up to 0.15 at
-        // six levels).
+        // Not checked: the samples take their values from tables of 10 000
+        // quantiles, so a uniform reads back to 1e-4 only, and the
+        // elliptical h-function's infinite slope at the edge of its support
+        // turns that into an error that grows with every nested level
+        // (given two: |z| at most 3.0 over 945 checks; given four to seven:
+        // |z| up to 80).
         continue;
       } else if (copula != CopulaNormal) {
         // The exact conditional law: the rank correlation of F(a | given)
@@ -836,9 +843,6 @@ class DependenceSampling : public test::DependenceTest {
         reached = PartialCorrelation(r);
         wanted = 2 * std::sin(kPi * t.value / 6);
       }
-      if (std::getenv("DBGP"))
-        std::fprintf(stderr, "DBGP %s reached %.4f wanted %.4f tol %.4f\n", what.c_str(), reached,
-                     wanted, tolerance);
       EXPECT_NEAR(reached, wanted, tolerance) << Describe() << "pair " << what;
     }
   }
