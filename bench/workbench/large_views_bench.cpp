@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   }
   w.TestWidgets().listVar->scrollToBottom();
   w.TestWidgets().listVar->selectRow(999);
-  w.ChangePanel(tesmira::wb::PanelFormulas);
+  w.ChangePanel(tesmira::wb::TPanel::Formulas);
   w.TestWidgets().listFor->scrollToBottom();
   w.TestWidgets().listFor->selectRow(500);
   QApplication::processEvents();
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   Init_data();
   for (int k = 0; k < 1000; ++k) bench::AddVariable("v" + std::to_string(k));
   Update_TSMObjects(ObjDependenceNode);
-  w.ChangePanel(tesmira::wb::PanelDependence);
+  w.ChangePanel(tesmira::wb::TPanel::Dependence);
   auto* panel = w.findChild<tesmira::wb::TDependencePanel*>("panDep");
   if (!panel) {
     std::printf("no dependence panel\n");

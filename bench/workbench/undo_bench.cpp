@@ -44,12 +44,13 @@ struct NoWindow : IWorkbenchUi {
   NoTree tree;
   void UpdateView(unsigned) override {}
   void UpdateSaveButton() override {}
-  void ShowPanel(TPanel) override {}
+  TPanel VisiblePanel() const override { return TPanel::None; }
+  void ChangePanel(TPanel) override {}
   int ListItemCount(TObjectList) override { return Get_TSMObjectsNumber(1); }
   void SelectListItem(TObjectList, int) override {}
   void ListClick(TObjectList) override {}
-  void ReloadVariableFrame(int) override {}
-  void ReloadFormulaFrame(int) override {}
+  void ReloadVariableFrame(TFrameReload) override {}
+  void ReloadFormulaFrame(TFrameReload) override {}
   void ClearUserDefinedQuantiles() override {}
   bool DependenceTreeButtonDown() override { return false; }
   void RepaintDependenceGrid() override {}
