@@ -38,6 +38,18 @@ class ReportPictures : public ReportWriter {
     AddFormula("f", "R+A+B");
     Run();
   }
+  // The D-vine x1 - x2 - x3 (normal copula) with x1, x3 | x2 as given.
+  void DVineOfThree(double top) {
+    for (const char* x : {"x1", "x2", "x3"}) AddVariable(x);
+    ASSERT_TRUE(example::Link("x1", "x2", 0.0, CopulaNormal));
+    ASSERT_TRUE(example::Link("x2", "x3", 0.0, CopulaNormal));
+    SetCurrentDependenceStructureRoot(Node("x1"), "");
+    ASSERT_EQ(SetDependenceType(nullptr, DepDVine), 1);
+    ASSERT_TRUE(Vine_SetCorrValue(Node("x1"), 1, 0.6));
+    ASSERT_TRUE(Vine_SetCorrValue(Node("x2"), 1, 0.45));
+    ASSERT_TRUE(Vine_SetCorrValue(Node("x1"), 2, top));
+    SetCurrentDependenceStructureRoot(nullptr, "");
+  }
   std::string RtfReport() {
     MemoryTarget t;
     GenerateReport(1, 0, t, Context());
@@ -129,15 +141,7 @@ TEST_F(ReportPictures, CompositeNodeJoinsAVineToATree) {
 }
 
 TEST_F(ReportPictures, DVineInLevels) {
-  for (const char* x : {"x1", "x2", "x3"}) AddVariable(x);
-  ASSERT_TRUE(example::Link("x1", "x2", 0.0, CopulaNormal));
-  ASSERT_TRUE(example::Link("x2", "x3", 0.0, CopulaNormal));
-  SetCurrentDependenceStructureRoot(Node("x1"), "");
-  ASSERT_EQ(SetDependenceType(nullptr, DepDVine), 1);
-  ASSERT_TRUE(Vine_SetCorrValue(Node("x1"), 1, 0.6));
-  ASSERT_TRUE(Vine_SetCorrValue(Node("x2"), 1, 0.45));
-  ASSERT_TRUE(Vine_SetCorrValue(Node("x1"), 2, 0.3));
-  SetCurrentDependenceStructureRoot(nullptr, "");
+  DVineOfThree(0.3);
   SyncNodes();
   AddFormula("f", "x1+x3");
   Run();
@@ -152,15 +156,8 @@ TEST_F(ReportPictures, DVineInLevels) {
 // The pictures show a pair without a value as 0; the run samples it as
 // independent, and the report says so under each vine.
 TEST_F(ReportPictures, PairsWithoutAValueAreNamedUnderTheirVine) {
-  for (const char* x : {"x1", "x2", "x3", "c1", "c2", "c3"}) AddVariable(x);
-  ASSERT_TRUE(example::Link("x1", "x2", 0.0, CopulaNormal));
-  ASSERT_TRUE(example::Link("x2", "x3", 0.0, CopulaNormal));
-  SetCurrentDependenceStructureRoot(Node("x1"), "");
-  ASSERT_EQ(SetDependenceType(nullptr, DepDVine), 1);
-  ASSERT_TRUE(Vine_SetCorrValue(Node("x1"), 1, 0.6));
-  ASSERT_TRUE(Vine_SetCorrValue(Node("x2"), 1, 0.45));
-  ASSERT_TRUE(Vine_SetCorrValue(Node("x1"), 2, CorrNotSet));
-  SetCurrentDependenceStructureRoot(nullptr, "");
+  DVineOfThree(CorrNotSet);
+  for (const char* x : {"c1", "c2", "c3"}) AddVariable(x);
   ASSERT_TRUE(example::Link("c1", "c2", 0.0, CopulaNormal));
   ASSERT_TRUE(example::Link("c1", "c3", 0.0, CopulaNormal));
   SetCurrentDependenceStructureRoot(Node("c1"), "");
