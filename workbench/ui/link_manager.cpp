@@ -18,8 +18,8 @@
 
 #include "cp437.h"
 #include "host_files.h"
+#include "host_links.h"
 #include "host_lists.h"
-#include "host_parts.h"
 #include "host_views.h"
 #include "host_window.h"
 #include "ini_file.h"
@@ -96,11 +96,11 @@ TFrmLink::TFrmLink(const TLinkManagerHost& main, const QString& settingsPath, QW
     move(centred.topLeft());
   }
   FillLinkList();
-  main_.Parts.SetLinkManager(this);
+  main_.Links.SetLinkManager(this);
 }
 
 TFrmLink::~TFrmLink() {
-  main_.Parts.SetLinkManager(nullptr);
+  main_.Links.SetLinkManager(nullptr);
   if (!shown_) return;
   // Nothing may leave a destructor: a settings file that cannot be written
   // keeps its old place, and the main window's own write at exit says so.

@@ -34,12 +34,11 @@
 
 #include "batch_sample_selection.h"
 #include "cp437.h"
-#include "dependence_panel.h"
 #include "host_editor.h"
+#include "host_edits.h"
 #include "host_files.h"
 #include "host_lists.h"
 #include "host_menus.h"
-#include "host_parts.h"
 #include "host_views.h"
 #include "host_window.h"
 #include "main_view.h"
@@ -50,7 +49,6 @@
 #include "tesmira/objects.h"
 #include "utilities.h"
 #include "variable_frame_core.h"
-#include "zozivor_panel.h"
 
 namespace tesmira::wb {
 
@@ -237,14 +235,8 @@ void TListEditing::BuildMenus() {
       edit, "Invert Selection", [this] { InvertSelectionClick(); }, QKeySequence("Ctrl+I"));
   edit->addSeparator();
   mitRestore = add(edit, "Restore Last Valid Values", [this] { w_.Editor.RestoreEditor(); });
-  if (TDependencePanel* dependence = w_.Parts.DependencePanel()) dependence->AddEditMenuItems(edit);
+  // The window puts the other panels' items around Options.
   mitEditOptions = add(edit, "Options...", [this] { w_.Files.OptionsClick(); });
-  // The graph's Arrange Nodes, with its separator, comes last.
-  if (auto* graph = w_.Parts.ZoziVorPanel())
-    for (QAction* a : {graph->ArrangeSeparator, graph->mitArrange->menuAction()}) {
-      edit->removeAction(a);
-      edit->addAction(a);
-    }
   for (QAction* a : {mitCut, mitCopy, mitPaste, mitSelectAll, mitInvertSelection})
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(edit, &QMenu::aboutToShow, this, &TListEditing::UpdateEditMenu);
@@ -352,9 +344,8 @@ void TListEditing::UpdateEditMenu() {
   in.EditFocused = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
   in.ClipboardHasText = clip && clip->hasText();
   in.VariablesPanel = w_.Views.VisiblePanel() == TPanel::Variables;
-  auto* graph = GraphPanel();
-  in.GraphPanel = graph != nullptr;
-  in.GraphSelection = graph != nullptr && graph->Graph().SelectedIndex >= 0;
+  in.GraphPanel = w_.Edits.GraphShown();
+  in.GraphSelection = in.GraphPanel && w_.Edits.GraphSelection();
   const TEditMenuState s = EditMenuState(in);
   mitCut->setEnabled(s.Cut);
   mitCopy->setEnabled(s.Copy);
@@ -364,8 +355,7 @@ void TListEditing::UpdateEditMenu() {
   // The shortcut reaches the command, which decides; the menu shows the state.
   mitPaste->setEnabled(s.Paste || (listPanel && in.FileOpen));
   mitRestore->setVisible(s.RestoreVisible);
-  if (TDependencePanel* dependence = w_.Parts.DependencePanel())
-    dependence->UpdateEditMenuItems(w_.Views.VisiblePanel() == TPanel::Dependence);
+  w_.Edits.UpdatePanelEditItems();
 }
 
 // ---- commands -----------------------------------------------------------------------
@@ -382,15 +372,9 @@ void TListEditing::AddClick() {
   UpdateEditMenu();
 }
 
-// The ZoziVor panel when it is the one shown.
-TZoziVorPanel* TListEditing::GraphPanel() const {
-  if (w_.Views.VisiblePanel() != TPanel::ZoziVor) return nullptr;
-  return w_.Parts.ZoziVorPanel();
-}
-
 void TListEditing::DeleteClick(bool withSender) {
-  if (auto* graph = GraphPanel()) {
-    graph->DeleteSelected();
+  if (w_.Edits.GraphShown()) {
+    w_.Edits.DeleteGraphSelection();
     UpdateEditMenu();
     return;
   }

@@ -33,19 +33,18 @@ class QToolButton;
 namespace tesmira::wb {
 
 class TFrmBatch;
-class TZoziVorPanel;
 class IEditorFrame;
 class IFileCommands;
 class IHostWindow;
 class IObjectLists;
 class IPanelViews;
+class IPanelEdits;
 class IWindowMenus;
-class IWindowParts;
 
 // What the list editing uses of the main window, by role (host_*.h).
 struct TListEditingHost {
   template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IFileCommands,
-                       IEditorFrame, IWindowParts>
+                       IEditorFrame, IPanelEdits>
                 TWindow>
   TListEditingHost(TWindow& window)
       : Host(window),
@@ -54,14 +53,14 @@ struct TListEditingHost {
         Menus(window),
         Files(window),
         Editor(window),
-        Parts(window) {}
+        Edits(window) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IObjectLists& Lists;
   IWindowMenus& Menus;
   IFileCommands& Files;
   IEditorFrame& Editor;
-  IWindowParts& Parts;
+  IPanelEdits& Edits;
 };
 
 // The two lists' tables the window hands the list editing, which works on
@@ -150,7 +149,6 @@ class TListEditing : public QObject, public IVariableEditor {
   QTableView* View(TObjectList list) const;
   // The list of the visible panel, or none.
   bool CurrentList(TObjectList& list) const;
-  TZoziVorPanel* GraphPanel() const;
   std::vector<int> SelectedRows(TObjectList list) const;
   void SelectRows(TObjectList list, const std::vector<int>& rows);
   void SelectMarks(TObjectList list, const std::vector<char>& marks);

@@ -17,6 +17,7 @@ namespace tesmira::wb {
 
 void TFrmTesmiraMain::BuildHelpAndClipboard() {
   editing_ = new TListEditing(*this, {listVar, listFor});
+  OrderEditMenu();
   edInplace = new TInplaceNameEditor(this);
   // The lists tell the frames beside them of their changes, after the list
   // editing has seen them.

@@ -19,13 +19,12 @@
 #include <cstring>
 
 #include "dependence_fill.h"
-#include "dependence_panel.h"
 #include "hand_over_windows.h"
 #include "host_commands.h"
 #include "host_files.h"
 #include "host_lists.h"
+#include "host_matrix.h"
 #include "host_menus.h"
-#include "host_parts.h"
 #include "host_report.h"
 #include "host_views.h"
 #include "host_window.h"
@@ -384,10 +383,7 @@ bool TRunCommands::CheckDistributionFiles() { return w_.Commands.DistributionFil
 
 bool TRunCommands::CurrentMatrixIncomplete() { return !CheckMatrixCells(MatrixMembers(), false); }
 
-void TRunCommands::UncheckMatrixView() {
-  TDependencePanel* panel = w_.Parts.DependencePanel();
-  if (panel && panel->ShowMatrixCheckBox->isEnabled()) panel->ShowMatrixCheckBox->setChecked(false);
-}
+void TRunCommands::UncheckMatrixView() { w_.Matrix.UncheckMatrixView(); }
 
 bool TRunCommands::FormulasPanelVisible() { return w_.Views.VisiblePanel() == TPanel::Formulas; }
 
