@@ -42,6 +42,7 @@ set(_roles window views lists menus report files editor commands edits matrix li
 set(_uses_buttons_bar views lists files editor commands)
 set(_uses_formula_frame window lists commands)
 set(_uses_variable_frame window lists commands)
+set(_uses_launch_commands window views menus)
 set(_uses_link_manager window views lists files links)
 set(_uses_list_editing window views lists menus files editor edits)
 set(_uses_run_commands window views lists menus report files commands matrix)

@@ -51,6 +51,7 @@ namespace tesmira::wb {
 class TButtonsBar;
 class TDependencePanel;
 class TFormula;
+class TLaunchCommands;
 class TListEditing;
 class TObjectListModel;
 class TRandomVariablesForm;
@@ -227,6 +228,7 @@ class TFrmTesmiraMain : public QMainWindow,
   QAction* Tool(TWindowTool tool) const override;
   TReportPanel& ReportPane() override { return *richReport; }
   TListEditing* ListEditing() const { return editing_; }
+  TLaunchCommands* LaunchCommands() const { return launch_; }
   TRunCommands* RunCommands() const { return run_; }
   TButtonsBar* ButtonsBar() const;
   // IEditorFrame: the frame beside the list shown.
@@ -272,8 +274,9 @@ class TFrmTesmiraMain : public QMainWindow,
   void UpdateGraph(unsigned mask);        // UpdateView 0x400 / 0x200
   void ResetGraphAfterLoad(bool loaded);  // graph cleared; a loaded file's layout read
   TZoziVorPanel* ZoziVorPanel() const;
-  // main_window_help.cpp: private clipboard formats and context help.
-  void BuildHelpAndClipboard();  // at creation: formats, Help menu items
+  // main_window_help.cpp: the lists' editing, the sibling programs, the Help
+  // menu's documents and the private clipboard.
+  void BuildHelpAndClipboard();  // at creation: Run and Help menu items
   bool ClearPrivateClipboard();  // before the window closes; false keeps it open
 
   // For the window tests only: the window's widgets.
@@ -343,6 +346,7 @@ class TFrmTesmiraMain : public QMainWindow,
   TFrmLink* link_ = nullptr;
   // The parts the window's roles answer for, made in the constructor.
   TListEditing* editing_ = nullptr;
+  TLaunchCommands* launch_ = nullptr;
   TRunCommands* run_ = nullptr;
   TFormula* formulaFrame_ = nullptr;
   TRandomVariablesForm* variableFrame_ = nullptr;

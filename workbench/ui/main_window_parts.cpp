@@ -15,6 +15,7 @@
 #include "buttons_bar.h"
 #include "dependence_panel.h"
 #include "formula_frame.h"
+#include "launch_commands.h"
 #include "list_editing.h"
 #include "main_window.h"
 #include "tesmira/objects.h"
@@ -136,7 +137,7 @@ bool TFrmTesmiraMain::IsDeleteButton(const QWidget* widget) const {
 
 void TFrmTesmiraMain::VerifyAll() { editing_->VerifyAllClick(); }
 
-void TFrmTesmiraMain::HelpTopic() { editing_->HelpTopicClick(); }
+void TFrmTesmiraMain::HelpTopic() { launch_->HelpTopicClick(); }
 
 bool TFrmTesmiraMain::DistributionFilesPresent() {
   return editing_ == nullptr || CheckDistributionFiles(wb_, *editing_, false, -1);
