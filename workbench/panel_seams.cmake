@@ -14,7 +14,8 @@
 #   - includes another panel's header (one declared below, or the dependence
 #     or ZoziVor panel's), or names a way into another panel that the window
 #     no longer gives (the retired role IWindowParts, the window's
-#     DependencePanel() and ZoziVorPanel(), the dependence panel's
+#     DependencePanel(), ZoziVorPanel() and Window(), a call on the window
+#     as a dialog parent, DialogParent()->..., the dependence panel's
 #     ShowMatrixCheckBox and AddEditMenuItems, the ZoziVor panel's mitArrange
 #     and ArrangeSeparator). What a panel needs of another is a role's call.
 # A panel's sources are <panel>.cpp and <panel>.h.
@@ -60,7 +61,8 @@ endforeach()
 list(REMOVE_DUPLICATES _walled)
 # The ways into another panel that the window no longer gives: to every
 # panel, and to every panel but the one whose members they name.
-set(_retired "IWindowParts" "DependencePanel[ \t]*\\(" "ZoziVorPanel[ \t]*\\(")
+set(_retired "IWindowParts" "DependencePanel[ \t]*\\(" "ZoziVorPanel[ \t]*\\("
+    "Window[ \t]*\\([ \t]*\\)" "DialogParent[ \t]*\\([ \t]*\\)[ \t]*->")
 set(_retired_dependence_panel ShowMatrixCheckBox AddEditMenuItems)
 set(_retired_zozivor_panel mitArrange ArrangeSeparator)
 

@@ -12,7 +12,7 @@
 namespace tesmira::wb {
 
 TLaunchCommands::TLaunchCommands(const TLaunchCommandsHost& window)
-    : QObject(&window.Host.Window()), w_(window) {
+    : QObject(window.Host.DialogParent()), w_(window) {
   setObjectName("LaunchCommands");
   QMenu* run = w_.Menus.Menu(TWindowMenu::Run);
   mitTesplore = run->addAction("&Tesplore", this, [this] { LaunchDisplayClick(); });
@@ -28,7 +28,7 @@ TLaunchCommands::TLaunchCommands(const TLaunchCommandsHost& window)
   mitHelpTopic->setVisible(false);
   help->insertActions(first, {mitHelpIndex, mitTutorial, mitHelpTopic});
   help->insertSeparator(first);
-  w_.Host.Window().addAction(mitHelpTopic);
+  w_.Host.AddShortcut(mitHelpTopic);
   connect(mitHelpIndex, &QAction::triggered, this, &TLaunchCommands::HelpIndexClick);
   connect(mitTutorial, &QAction::triggered, this, &TLaunchCommands::TutorialClick);
   connect(mitHelpTopic, &QAction::triggered, this, &TLaunchCommands::HelpTopicClick);

@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -92,7 +90,7 @@ TFrmLink::TFrmLink(const TLinkManagerHost& main, const QString& settingsPath, QW
     // The first time: over the middle of the main window, not at the
     // screen's corner over its menu.
     QRect centred(QPoint(0, 0), size());
-    centred.moveCenter(main_.Host.Window().frameGeometry().center());
+    centred.moveCenter(main_.Host.FrameRect().center());
     move(centred.topLeft());
   }
   FillLinkList();
@@ -129,12 +127,8 @@ void TFrmLink::KeepClearOfMenu() {
   const QSize extra = frame.size() - size();  // the frame around the client area
   QSize client = size().boundedTo(area.size() - extra);
   QRect place(frame.topLeft(), client + extra);
-  const auto* window = qobject_cast<const QMainWindow*>(&main_.Host.Window());
-  const QMenuBar* bar = window ? window->menuBar() : nullptr;
-  if (bar && bar->isVisible()) {
-    const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-    if (place.intersects(menu)) place.moveTop(menu.bottom() + 1);
-  }
+  const QRect menu = main_.Host.MenuBarRect();
+  if (!menu.isEmpty() && place.intersects(menu)) place.moveTop(menu.bottom() + 1);
   if (place.bottom() > area.bottom()) {
     // Shorter, down to what the list and the tool bar need.
     const int least = std::max({50, minimumHeight(), minimumSizeHint().height()});

@@ -89,18 +89,18 @@ void TListEditing::UseBatchDialog(TFrmBatch& dialog) {
 }
 
 TListEditing::TListEditing(const TListEditingHost& window, const TListTables& tables)
-    : QObject(&window.Host.Window()), w_(window), tables_(tables) {
+    : QObject(window.Host.DialogParent()), w_(window), tables_(tables) {
   QTableView* vars = tables.Variables;
   QTableView* fors = tables.Formulas;
   views_ = {vars, fors, vars->viewport(), fors->viewport()};
   setObjectName("ListEditing");
   BatchDialog = [this](std::string& name, int& count, int maximum) {
-    TFrmBatch dialog(&w_.Host.Window());
+    TFrmBatch dialog(w_.Host.DialogParent());
     return AskBatch(dialog, name, count, maximum);
   };
   SampleSelectionDialog = [this](const std::vector<std::string>& names,
                                  std::vector<char>& checked) {
-    return ChooseSampleVariables(&w_.Host.Window(), names, checked);
+    return ChooseSampleVariables(w_.Host.DialogParent(), names, checked);
   };
   BuildMenus();
   for (TObjectList list : {TObjectList::Variables, TObjectList::Formulas}) {
@@ -232,7 +232,7 @@ void TListEditing::BuildMenus() {
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(edit, &QMenu::aboutToShow, this, &TListEditing::UpdateEditMenu);
 
-  popList = new QMenu(&w_.Host.Window());
+  popList = new QMenu(w_.Host.DialogParent());
   popList->setObjectName("popGroupByColumn");
   popList->addAction(mitCut);
   popList->addAction(mitCopy);

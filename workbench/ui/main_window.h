@@ -213,7 +213,11 @@ class TFrmTesmiraMain : public QMainWindow,
   std::vector<void*> MatrixNodes() override;
 
   // The panels' roles (main_window_parts.cpp)
-  QWidget& Window() override { return *this; }
+  QWidget* DialogParent() override { return this; }
+  void AddShortcut(QAction* action) override { addAction(action); }
+  bool HoldsWidget(const QWidget* widget) const override;
+  QRect FrameRect() const override;
+  QRect MenuBarRect() const override;
   const std::string& ProgramDir() const override { return ProgramFolder; }
   std::vector<int> SelectedRows(TObjectList list) const override;
   int CurrentRow(TObjectList list) const override;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
@@ -23,6 +24,18 @@
 #include "zozivor_panel.h"
 
 namespace tesmira::wb {
+
+bool TFrmTesmiraMain::HoldsWidget(const QWidget* widget) const {
+  return widget != nullptr && isAncestorOf(widget);
+}
+
+QRect TFrmTesmiraMain::FrameRect() const { return frameGeometry(); }
+
+QRect TFrmTesmiraMain::MenuBarRect() const {
+  const QMenuBar* bar = menuBar();
+  if (!bar || !bar->isVisible()) return {};
+  return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+}
 
 std::vector<int> TFrmTesmiraMain::SelectedRows(TObjectList list) const {
   std::vector<int> rows;

@@ -12,3 +12,4 @@ void Run(TDependencePanel& panel) { panel.ShowMatrixCheckBox->setChecked(false);
 void Edit(TDependencePanel* panel, QMenu* edit) { panel->AddEditMenuItems(edit); }
 void Arrange(TZoziVorPanel* graph) { graph->mitArrange->setEnabled(false); }
 void Separator(TZoziVorPanel* graph) { graph->ArrangeSeparator->setVisible(true); }
+void Parent(IHostWindow& host) { host.DialogParent()->setWindowTitle("x"); }
