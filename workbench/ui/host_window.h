@@ -1,7 +1,8 @@
 // The main window as its panels see it, in roles: each panel is handed the
 // roles it uses when the window makes it (the table in panel_seams.cmake).
-// This role is the window itself: the parent of dialogs and the place of
-// shortcuts, the workbench, the settings and the program's folder.
+// This role is the window as a panel needs it: the parent of its dialogs,
+// menus and objects, the place of shortcuts, the window's place on the
+// screen, the workbench, the settings and the program's folder.
 #pragma once
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "settings.h"
 #include "workbench.h"
 
+class QAction;
+class QRect;
 class QWidget;
 
 namespace tesmira::wb {
@@ -17,7 +20,17 @@ class IHostWindow {
  public:
   virtual ~IHostWindow() = default;
 
-  virtual QWidget& Window() = 0;
+  // The window as the parent of a panel's dialogs, menus and objects;
+  // nothing more is asked of it (the seam check refuses calls on it).
+  virtual QWidget* DialogParent() = 0;
+  // Makes the action's shortcut work wherever the focus is in the window.
+  virtual void AddShortcut(QAction* action) = 0;
+  // Whether the widget is the window or inside it.
+  virtual bool HoldsWidget(const QWidget* widget) const = 0;
+  // The window's frame and its menu bar on the screen (the bar's rectangle
+  // is empty while it is hidden).
+  virtual QRect FrameRect() const = 0;
+  virtual QRect MenuBarRect() const = 0;
   virtual TWorkbench& Workbench() = 0;
   virtual const TWorkbenchSettings& Settings() const = 0;
   // The editor frames keep their settings here; they are written at exit.

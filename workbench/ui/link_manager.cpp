@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -18,8 +16,8 @@
 
 #include "cp437.h"
 #include "host_files.h"
+#include "host_links.h"
 #include "host_lists.h"
-#include "host_parts.h"
 #include "host_views.h"
 #include "host_window.h"
 #include "ini_file.h"
@@ -92,15 +90,15 @@ TFrmLink::TFrmLink(const TLinkManagerHost& main, const QString& settingsPath, QW
     // The first time: over the middle of the main window, not at the
     // screen's corner over its menu.
     QRect centred(QPoint(0, 0), size());
-    centred.moveCenter(main_.Host.Window().frameGeometry().center());
+    centred.moveCenter(main_.Host.FrameRect().center());
     move(centred.topLeft());
   }
   FillLinkList();
-  main_.Parts.SetLinkManager(this);
+  main_.Links.SetLinkManager(this);
 }
 
 TFrmLink::~TFrmLink() {
-  main_.Parts.SetLinkManager(nullptr);
+  main_.Links.SetLinkManager(nullptr);
   if (!shown_) return;
   // Nothing may leave a destructor: a settings file that cannot be written
   // keeps its old place, and the main window's own write at exit says so.
@@ -129,12 +127,8 @@ void TFrmLink::KeepClearOfMenu() {
   const QSize extra = frame.size() - size();  // the frame around the client area
   QSize client = size().boundedTo(area.size() - extra);
   QRect place(frame.topLeft(), client + extra);
-  const auto* window = qobject_cast<const QMainWindow*>(&main_.Host.Window());
-  const QMenuBar* bar = window ? window->menuBar() : nullptr;
-  if (bar && bar->isVisible()) {
-    const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-    if (place.intersects(menu)) place.moveTop(menu.bottom() + 1);
-  }
+  const QRect menu = main_.Host.MenuBarRect();
+  if (!menu.isEmpty() && place.intersects(menu)) place.moveTop(menu.bottom() + 1);
   if (place.bottom() > area.bottom()) {
     // Shorter, down to what the list and the tool bar need.
     const int least = std::max({50, minimumHeight(), minimumSizeHint().height()});

@@ -17,19 +17,20 @@ namespace tesmira::wb {
 class IFileCommands;
 class IHostWindow;
 class IObjectLists;
+class ILinkManagerPlace;
 class IPanelViews;
-class IWindowParts;
 
 // What the link manager uses of the main window, by role (host_*.h).
 struct TLinkManagerHost {
-  template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IFileCommands, IWindowParts> TWindow>
+  template <
+      PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IFileCommands, ILinkManagerPlace> TWindow>
   TLinkManagerHost(TWindow& window)
-      : Host(window), Views(window), Lists(window), Files(window), Parts(window) {}
+      : Host(window), Views(window), Lists(window), Files(window), Links(window) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IObjectLists& Lists;
   IFileCommands& Files;
-  IWindowParts& Parts;
+  ILinkManagerPlace& Links;
 };
 
 class TFrmLink : public QWidget {

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,14 +18,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
@@ -34,23 +30,22 @@
 
 #include "batch_sample_selection.h"
 #include "cp437.h"
-#include "dependence_panel.h"
 #include "host_editor.h"
+#include "host_edits.h"
 #include "host_files.h"
 #include "host_lists.h"
 #include "host_menus.h"
-#include "host_parts.h"
 #include "host_views.h"
 #include "host_window.h"
 #include "main_view.h"
 #include "model_helpers.h"
+#include "private_clipboard.h"
 #include "small_dialogs.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "utilities.h"
 #include "variable_frame_core.h"
-#include "zozivor_panel.h"
 
 namespace tesmira::wb {
 
@@ -77,12 +72,6 @@ class THeaderCaptions : public QIdentityProxyModel {
 
 }  // namespace
 
-QString PrivateClipboardFormat(int kind) {
-  char title[256] = {};
-  GetDatatypeTitle(kind, title);
-  return "application/x-tesmira-" + QString::fromLatin1(title).toLower().replace(' ', '-');
-}
-
 bool TListEditing::AskBatch(TFrmBatch& dialog, std::string& name, int& count, int maximum) {
   dialog.edName->setText(QString::fromStdString(name));
   dialog.edCount->setRange(std::min(1, maximum), std::max(maximum, 0));
@@ -100,18 +89,18 @@ void TListEditing::UseBatchDialog(TFrmBatch& dialog) {
 }
 
 TListEditing::TListEditing(const TListEditingHost& window, const TListTables& tables)
-    : QObject(&window.Host.Window()), w_(window), tables_(tables) {
+    : QObject(window.Host.DialogParent()), w_(window), tables_(tables) {
   QTableView* vars = tables.Variables;
   QTableView* fors = tables.Formulas;
   views_ = {vars, fors, vars->viewport(), fors->viewport()};
   setObjectName("ListEditing");
   BatchDialog = [this](std::string& name, int& count, int maximum) {
-    TFrmBatch dialog(&w_.Host.Window());
+    TFrmBatch dialog(w_.Host.DialogParent());
     return AskBatch(dialog, name, count, maximum);
   };
   SampleSelectionDialog = [this](const std::vector<std::string>& names,
                                  std::vector<char>& checked) {
-    return ChooseSampleVariables(&w_.Host.Window(), names, checked);
+    return ChooseSampleVariables(w_.Host.DialogParent(), names, checked);
   };
   BuildMenus();
   for (TObjectList list : {TObjectList::Variables, TObjectList::Formulas}) {
@@ -237,19 +226,13 @@ void TListEditing::BuildMenus() {
       edit, "Invert Selection", [this] { InvertSelectionClick(); }, QKeySequence("Ctrl+I"));
   edit->addSeparator();
   mitRestore = add(edit, "Restore Last Valid Values", [this] { w_.Editor.RestoreEditor(); });
-  if (TDependencePanel* dependence = w_.Parts.DependencePanel()) dependence->AddEditMenuItems(edit);
+  // The window puts the other panels' items around Options.
   mitEditOptions = add(edit, "Options...", [this] { w_.Files.OptionsClick(); });
-  // The graph's Arrange Nodes, with its separator, comes last.
-  if (auto* graph = w_.Parts.ZoziVorPanel())
-    for (QAction* a : {graph->ArrangeSeparator, graph->mitArrange->menuAction()}) {
-      edit->removeAction(a);
-      edit->addAction(a);
-    }
   for (QAction* a : {mitCut, mitCopy, mitPaste, mitSelectAll, mitInvertSelection})
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(edit, &QMenu::aboutToShow, this, &TListEditing::UpdateEditMenu);
 
-  popList = new QMenu(&w_.Host.Window());
+  popList = new QMenu(w_.Host.DialogParent());
   popList->setObjectName("popGroupByColumn");
   popList->addAction(mitCut);
   popList->addAction(mitCopy);
@@ -261,24 +244,6 @@ void TListEditing::BuildMenus() {
   mitSelSameCol =
       add(popList, "Select Same Value", [this] { SelectSameValueClick(clickedColumn_); });
 
-  QMenu* run = w_.Menus.Menu(TWindowMenu::Run);
-  mitTesplore = add(run, "&Tesplore", [this] { LaunchDisplayClick(); });
-  mitTesvane = add(run, "Tesvane", [this] { LaunchSensitivityClick(); });
-  run->menuAction()->setVisible(true);
-
-  QMenu* help = w_.Menus.Menu(TWindowMenu::Help);
-  QAction* first = help->actions().isEmpty() ? nullptr : help->actions().front();
-  mitHelpIndex = new QAction("Tesmira &Help", help);
-  mitTutorial = new QAction("&Getting Started Tutorials", help);
-  mitHelpTopic = new QAction("Help Topic", help);
-  mitHelpTopic->setShortcut(QKeySequence(Qt::Key_F1));
-  mitHelpTopic->setVisible(false);
-  help->insertActions(first, {mitHelpIndex, mitTutorial, mitHelpTopic});
-  help->insertSeparator(first);
-  w_.Host.Window().addAction(mitHelpTopic);
-  connect(mitHelpIndex, &QAction::triggered, this, &TListEditing::HelpIndexClick);
-  connect(mitTutorial, &QAction::triggered, this, &TListEditing::TutorialClick);
-  connect(mitHelpTopic, &QAction::triggered, this, &TListEditing::HelpTopicClick);
   // The edit shortcuts act on the lists' panels; elsewhere the text edits keep theirs.
   for (QAction* a : {mitCut, mitCopy, mitPaste, mitSelectAll, mitInvertSelection}) {
     tables_.Variables->addAction(a);
@@ -347,14 +312,12 @@ void TListEditing::UpdateEditMenu() {
   in.ListPanel = listPanel;
   in.ListSelection = listPanel && View(list)->selectionModel()->hasSelection();
   in.ListFocused = listPanel && focus != nullptr && IsListView(focus);
-  in.ClipboardHasListFormat =
-      listPanel && clip && clip->hasFormat(PrivateClipboardFormat(Kind(list)));
+  in.ClipboardHasListFormat = listPanel && HasPrivateBlock(Kind(list));
   in.EditFocused = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
   in.ClipboardHasText = clip && clip->hasText();
   in.VariablesPanel = w_.Views.VisiblePanel() == TPanel::Variables;
-  auto* graph = GraphPanel();
-  in.GraphPanel = graph != nullptr;
-  in.GraphSelection = graph != nullptr && graph->Graph().SelectedIndex >= 0;
+  in.GraphPanel = w_.Edits.GraphShown();
+  in.GraphSelection = in.GraphPanel && w_.Edits.GraphSelection();
   const TEditMenuState s = EditMenuState(in);
   mitCut->setEnabled(s.Cut);
   mitCopy->setEnabled(s.Copy);
@@ -364,8 +327,7 @@ void TListEditing::UpdateEditMenu() {
   // The shortcut reaches the command, which decides; the menu shows the state.
   mitPaste->setEnabled(s.Paste || (listPanel && in.FileOpen));
   mitRestore->setVisible(s.RestoreVisible);
-  if (TDependencePanel* dependence = w_.Parts.DependencePanel())
-    dependence->UpdateEditMenuItems(w_.Views.VisiblePanel() == TPanel::Dependence);
+  w_.Edits.UpdatePanelEditItems();
 }
 
 // ---- commands -----------------------------------------------------------------------
@@ -382,15 +344,9 @@ void TListEditing::AddClick() {
   UpdateEditMenu();
 }
 
-// The ZoziVor panel when it is the one shown.
-TZoziVorPanel* TListEditing::GraphPanel() const {
-  if (w_.Views.VisiblePanel() != TPanel::ZoziVor) return nullptr;
-  return w_.Parts.ZoziVorPanel();
-}
-
 void TListEditing::DeleteClick(bool withSender) {
-  if (auto* graph = GraphPanel()) {
-    graph->DeleteSelected();
+  if (w_.Edits.GraphShown()) {
+    w_.Edits.DeleteGraphSelection();
     UpdateEditMenu();
     return;
   }
@@ -414,11 +370,7 @@ void TListEditing::CopyClick() {
   if (!CurrentList(list)) return;
   const std::vector<int> rows = SelectedRows(list);
   if (rows.empty()) return;
-  const std::string block = BuildClipboardBlock(Kind(list), rows);
-  auto* data = new QMimeData;
-  data->setData(PrivateClipboardFormat(Kind(list)),
-                QByteArray(block.data(), static_cast<qsizetype>(block.size())));
-  QGuiApplication::clipboard()->setMimeData(data);
+  PutPrivateBlock(Kind(list), BuildClipboardBlock(Kind(list), rows));
 }
 
 void TListEditing::CutClick() {
@@ -437,17 +389,13 @@ void TListEditing::PasteClick(bool after) {
   }
   TObjectList list;
   if (!CurrentList(list)) return;
-  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-  const QString format = PrivateClipboardFormat(Kind(list));
-  if (!clip || !clip->hasFormat(format)) return;
-  const QByteArray bytes = clip->data(format);
+  const std::optional<std::string> block = PrivateBlock(Kind(list));
+  if (!block) return;
   const QModelIndex current = View(list)->selectionModel()->currentIndex();
   int at = -1;
   if (View(list)->selectionModel()->hasSelection())
     at = (current.isValid() ? current.row() : SelectedRows(list).front()) + (after ? 1 : 0);
-  const std::vector<int> rows = PasteClipboardBlock(
-      w_.Host.Workbench(), Kind(list),
-      std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), at);
+  const std::vector<int> rows = PasteClipboardBlock(w_.Host.Workbench(), Kind(list), *block, at);
   if (!rows.empty()) SelectRows(list, rows);
   UpdateEditMenu();
 }
@@ -613,35 +561,6 @@ void TListEditing::CreateFromSampleFileClick() {
   SelectRows(TObjectList::Variables, all);
 }
 
-void TListEditing::LaunchDisplayClick() {
-  LaunchDisplayProgram(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(),
-                       CurrentSampleFile(w_.Host.Workbench().CurrentFileName));
-}
-
-void TListEditing::LaunchSensitivityClick() {
-  LaunchSensitivityProgram(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(),
-                           CurrentSampleFile(w_.Host.Workbench().CurrentFileName));
-}
-
-void TListEditing::HelpIndexClick() {
-  LoadHelpDocument(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(), kHelpDocument);
-}
-
-void TListEditing::TutorialClick() {
-  starter_->OpenDocument(w_.Host.ProgramDir() + kTutorialDocument);
-}
-
-void TListEditing::HelpTopicClick() {
-  const TPanel panel = w_.Views.VisiblePanel();
-  const int id = panel == TPanel::Variables    ? 10
-                 : panel == TPanel::Formulas   ? 20
-                 : panel == TPanel::Dependence ? 30
-                 : panel == TPanel::ZoziVor    ? 40
-                                               : 1;
-  LoadHelpDocument(w_.Host.Workbench().Prompt(), *starter_, w_.Host.ProgramDir(),
-                   ContextHelpTopic(id));
-}
-
 void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, int targetKind,
                                         int targetNumber, int originKind) {
   const int kind = targetKind == 0 ? originKind : targetKind;
@@ -691,22 +610,6 @@ void TListEditing::NavigateBack() {
   const int found = ObjectNumberByName(entry.OriginKind, entry.OriginName);
   w_.Views.UpdateView(ViewEnsureSelection);
   if (found > 0) w_.Lists.SelectListItem(list, found - 1);
-}
-
-bool TListEditing::ClearPrivateClipboard() {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  bool confirmed = false;
-  for (int kind = 1; kind <= 7; ++kind) {
-    const QMimeData* data = clipboard->mimeData();
-    if (!data || !data->hasFormat(PrivateClipboardFormat(kind))) continue;
-    if (!confirmed &&
-        w_.Host.Workbench().Prompt().Ask(TMessageKind::Confirmation, "Clear clipboard data?",
-                                         BtnYesNo) != TAnswer::Yes)
-      continue;
-    confirmed = true;
-    clipboard->clear();
-  }
-  return true;
 }
 
 // ---- events ---------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // The editing commands of the main window's variable and formula lists: the
 // Edit menu's list items, the lists' pop-up, toolbar buttons, drag and drop,
-// header sorting, type-ahead and keys, the private clipboard, the Run menu's
-// program launchers and the Help menu's documents. The commands are the
-// core's (list_commands.h, launchers.h); this class wires them to widgets.
+// header sorting, type-ahead and keys, and Cut, Copy and Paste through the
+// private clipboard (private_clipboard.h). The commands are the core's
+// (list_commands.h); this class wires them to widgets.
 #pragma once
 
 #include <QObject>
@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "launchers.h"
 #include "list_commands.h"
 #include "main_view.h"
 #include "navigation.h"
 #include "panel_roles.h"
-#include "program_starter.h"
 #include "services.h"
 
 class QAction;
@@ -33,19 +31,18 @@ class QToolButton;
 namespace tesmira::wb {
 
 class TFrmBatch;
-class TZoziVorPanel;
 class IEditorFrame;
 class IFileCommands;
 class IHostWindow;
 class IObjectLists;
 class IPanelViews;
+class IPanelEdits;
 class IWindowMenus;
-class IWindowParts;
 
 // What the list editing uses of the main window, by role (host_*.h).
 struct TListEditingHost {
   template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IFileCommands,
-                       IEditorFrame, IWindowParts>
+                       IEditorFrame, IPanelEdits>
                 TWindow>
   TListEditingHost(TWindow& window)
       : Host(window),
@@ -54,14 +51,14 @@ struct TListEditingHost {
         Menus(window),
         Files(window),
         Editor(window),
-        Parts(window) {}
+        Edits(window) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IObjectLists& Lists;
   IWindowMenus& Menus;
   IFileCommands& Files;
   IEditorFrame& Editor;
-  IWindowParts& Parts;
+  IPanelEdits& Edits;
 };
 
 // The two lists' tables the window hands the list editing, which works on
@@ -71,17 +68,12 @@ struct TListTables {
   QTableView* Formulas = nullptr;
 };
 
-// The MIME type of the private clipboard format of an object kind (1..7).
-QString PrivateClipboardFormat(int kind);
-
 class TListEditing : public QObject, public IVariableEditor {
   Q_OBJECT
  public:
   TListEditing(const TListEditingHost& window, const TListTables& tables);
   ~TListEditing() override;
 
-  // Tests hand in a recording starter; the default starts real programs.
-  void SetProgramStarter(IProgramStarter* starter) { starter_ = starter ? starter : &qtStarter_; }
   // The batch dialog: fills the name and count and answers true on OK.
   std::function<bool(std::string& name, int& count, int maximum)> BatchDialog;
   // Asks through the application's own batch dialog instead of a new one.
@@ -107,11 +99,6 @@ class TListEditing : public QObject, public IVariableEditor {
   void BatchCreateClick();
   void CreateFromDistributionFileClick();
   void CreateFromSampleFileClick();
-  void LaunchDisplayClick();
-  void LaunchSensitivityClick();
-  void HelpIndexClick();
-  void TutorialClick();
-  void HelpTopicClick();
   // Shows the definition of an object (a target kind of 0: the origin
   // itself), opening its linked file when it comes from one, and records
   // the way back; numbers are 1-based.
@@ -120,8 +107,6 @@ class TListEditing : public QObject, public IVariableEditor {
   // Returns to the origin of the newest jump.
   void NavigateBack();
   std::vector<TNavEntry> NavStack;
-  // Clears the private formats after asking; always lets the window close.
-  bool ClearPrivateClipboard();
   void UpdateEditMenu();
   const TListSortState& SortState(TObjectList list) const;
 
@@ -131,9 +116,7 @@ class TListEditing : public QObject, public IVariableEditor {
 
   QAction *mitCut = nullptr, *mitCopy = nullptr, *mitPaste = nullptr, *mitDelete = nullptr,
           *mitSelectAll = nullptr, *mitInvertSelection = nullptr, *mitRestore = nullptr,
-          *mitEditOptions = nullptr, *mitTesplore = nullptr, *mitTesvane = nullptr,
-          *mitHelpIndex = nullptr, *mitTutorial = nullptr, *mitHelpTopic = nullptr,
-          *mitSelSameCol = nullptr;
+          *mitEditOptions = nullptr, *mitSelSameCol = nullptr;
   QMenu* popList = nullptr;
   QAction* mitCreateFromSampleFile = nullptr;
   std::array<QToolButton*, 2> butBatch{}, butVerify{}, butAdd{}, butDelete{}, butNatural{};
@@ -150,7 +133,6 @@ class TListEditing : public QObject, public IVariableEditor {
   QTableView* View(TObjectList list) const;
   // The list of the visible panel, or none.
   bool CurrentList(TObjectList& list) const;
-  TZoziVorPanel* GraphPanel() const;
   std::vector<int> SelectedRows(TObjectList list) const;
   void SelectRows(TObjectList list, const std::vector<int>& rows);
   void SelectMarks(TObjectList list, const std::vector<char>& marks);
@@ -163,8 +145,6 @@ class TListEditing : public QObject, public IVariableEditor {
   TListTables tables_;
   // The two lists and their viewports.
   std::array<QPointer<QObject>, 4> views_;
-  TQtProgramStarter qtStarter_;
-  IProgramStarter* starter_ = &qtStarter_;
   std::string typeAhead_;
   bool typeAheadMatch_ = false;
   QPoint pressPos_;

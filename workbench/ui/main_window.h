@@ -15,10 +15,12 @@
 
 #include "host_commands.h"
 #include "host_editor.h"
+#include "host_edits.h"
 #include "host_files.h"
+#include "host_links.h"
 #include "host_lists.h"
+#include "host_matrix.h"
 #include "host_menus.h"
-#include "host_parts.h"
 #include "host_report.h"
 #include "host_views.h"
 #include "host_window.h"
@@ -49,6 +51,7 @@ namespace tesmira::wb {
 class TButtonsBar;
 class TDependencePanel;
 class TFormula;
+class TLaunchCommands;
 class TListEditing;
 class TObjectListModel;
 class TRandomVariablesForm;
@@ -56,6 +59,7 @@ class TReportPanel;
 class TRunCommands;
 class TFrmLink;
 class TInplaceNameEditor;
+class TZoziVorPanel;
 
 // The model kinds File > New makes: a formula model or a Zozivor model.
 enum class TModelKind { Formula, Zozivor };
@@ -113,7 +117,9 @@ class TFrmTesmiraMain : public QMainWindow,
                         public IFileCommands,
                         public IEditorFrame,
                         public IListCommands,
-                        public IWindowParts,
+                        public IPanelEdits,
+                        public IMatrixView,
+                        public ILinkManagerPlace,
                         private TMainWidgets {
   Q_OBJECT
  public:
@@ -207,7 +213,11 @@ class TFrmTesmiraMain : public QMainWindow,
   std::vector<void*> MatrixNodes() override;
 
   // The panels' roles (main_window_parts.cpp)
-  QWidget& Window() override { return *this; }
+  QWidget* DialogParent() override { return this; }
+  void AddShortcut(QAction* action) override { addAction(action); }
+  bool HoldsWidget(const QWidget* widget) const override;
+  QRect FrameRect() const override;
+  QRect MenuBarRect() const override;
   const std::string& ProgramDir() const override { return ProgramFolder; }
   std::vector<int> SelectedRows(TObjectList list) const override;
   int CurrentRow(TObjectList list) const override;
@@ -222,6 +232,7 @@ class TFrmTesmiraMain : public QMainWindow,
   QAction* Tool(TWindowTool tool) const override;
   TReportPanel& ReportPane() override { return *richReport; }
   TListEditing* ListEditing() const { return editing_; }
+  TLaunchCommands* LaunchCommands() const { return launch_; }
   TRunCommands* RunCommands() const { return run_; }
   TButtonsBar* ButtonsBar() const;
   // IEditorFrame: the frame beside the list shown.
@@ -241,6 +252,13 @@ class TFrmTesmiraMain : public QMainWindow,
   void VerifyAll() override;
   void HelpTopic() override;
   bool DistributionFilesPresent() override;
+  // IPanelEdits: the dependence and ZoziVor panels in the Edit menu.
+  bool GraphShown() const override;
+  bool GraphSelection() const override;
+  void DeleteGraphSelection() override;
+  void UpdatePanelEditItems() override;
+  // IMatrixView
+  void UncheckMatrixView() override;
 
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).
@@ -252,16 +270,17 @@ class TFrmTesmiraMain : public QMainWindow,
   void BuildDependence();       // at creation: mnuDependence, the panel's page
   void UpdateDependenceView();  // UpdateView 0x010
   void EnterDependencePanel();  // ChangePanel to the dependence panel
-  TDependencePanel* DependencePanel() const override;
+  TDependencePanel* DependencePanel() const;
   // main_window_run.cpp: the Run and Report menus.
   void BuildRunAndReport();  // at creation: mnuRun, mnuReport, toolRun, toolRep
   // main_window_zozivor.cpp: the ZoziVor graph panel.
   void BuildZoziVor();                    // at creation: the panel's page
   void UpdateGraph(unsigned mask);        // UpdateView 0x400 / 0x200
   void ResetGraphAfterLoad(bool loaded);  // graph cleared; a loaded file's layout read
-  TZoziVorPanel* ZoziVorPanel() const override;
-  // main_window_help.cpp: private clipboard formats and context help.
-  void BuildHelpAndClipboard();  // at creation: formats, Help menu items
+  TZoziVorPanel* ZoziVorPanel() const;
+  // main_window_help.cpp: the lists' editing, the sibling programs, the Help
+  // menu's documents and the private clipboard.
+  void BuildHelpAndClipboard();  // at creation: Run and Help menu items
   bool ClearPrivateClipboard();  // before the window closes; false keeps it open
 
   // For the window tests only: the window's widgets.
@@ -290,6 +309,9 @@ class TFrmTesmiraMain : public QMainWindow,
   QAction* AddMenuItem(QMenu* menu, const QString& text, const std::function<void()>& slot,
                        const QKeySequence& key = {});
   void BuildPanels();
+  // The Edit menu's items of the dependence and ZoziVor panels around the
+  // list editing's: the dependence panel's before Options, Arrange Nodes last.
+  void OrderEditMenu();
   QWidget* BuildListPane(QWidget* parent, TObjectList which);
   void ReadSettings();
   void WriteSettings();
@@ -328,6 +350,7 @@ class TFrmTesmiraMain : public QMainWindow,
   TFrmLink* link_ = nullptr;
   // The parts the window's roles answer for, made in the constructor.
   TListEditing* editing_ = nullptr;
+  TLaunchCommands* launch_ = nullptr;
   TRunCommands* run_ = nullptr;
   TFormula* formulaFrame_ = nullptr;
   TRandomVariablesForm* variableFrame_ = nullptr;

@@ -1,6 +1,6 @@
-// The main window's private clipboard formats and context help, with the
-// lists' editing commands, the Run menu's launchers, the Help documents and
-// the two editor frames beside the lists.
+// The main window's lists' editing commands, the Run menu's launchers and
+// the Help documents (launch_commands.h), the private clipboard's clearing at
+// close and the two editor frames beside the lists.
 #include <QItemSelectionModel>
 #include <QSplitter>
 #include <QTableView>
@@ -8,15 +8,19 @@
 #include "buttons_bar.h"
 #include "formula_frame.h"
 #include "inplace_name_editor.h"
+#include "launch_commands.h"
 #include "list_editing.h"
 #include "main_window.h"
 #include "object_list_model.h"
+#include "private_clipboard.h"
 #include "variable_frame.h"
 
 namespace tesmira::wb {
 
 void TFrmTesmiraMain::BuildHelpAndClipboard() {
   editing_ = new TListEditing(*this, {listVar, listFor});
+  OrderEditMenu();
+  launch_ = new TLaunchCommands(*this);
   edInplace = new TInplaceNameEditor(this);
   // The lists tell the frames beside them of their changes, after the list
   // editing has seen them.
@@ -37,8 +41,6 @@ void TFrmTesmiraMain::BuildHelpAndClipboard() {
   bar->Refresh();
 }
 
-bool TFrmTesmiraMain::ClearPrivateClipboard() {
-  return editing_ == nullptr || editing_->ClearPrivateClipboard();
-}
+bool TFrmTesmiraMain::ClearPrivateClipboard() { return AskClearPrivateClipboard(wb_.Prompt()); }
 
 }  // namespace tesmira::wb

@@ -1,24 +1,41 @@
 // The main window in its panels' roles (host_*.h): the lists, menus,
-// toolbar places, the editor frame of the list shown and the lists'
-// commands.
+// toolbar places, the editor frame of the list shown, the lists' commands
+// and the dependence and ZoziVor panels where those commands meet them.
 #include <QAction>
+#include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
 #include <algorithm>
 
 #include "buttons_bar.h"
+#include "dependence_panel.h"
 #include "formula_frame.h"
+#include "launch_commands.h"
 #include "list_editing.h"
 #include "main_window.h"
 #include "tesmira/objects.h"
 #include "variable_frame.h"
+#include "zozivor_panel.h"
 
 namespace tesmira::wb {
+
+bool TFrmTesmiraMain::HoldsWidget(const QWidget* widget) const {
+  return widget != nullptr && isAncestorOf(widget);
+}
+
+QRect TFrmTesmiraMain::FrameRect() const { return frameGeometry(); }
+
+QRect TFrmTesmiraMain::MenuBarRect() const {
+  const QMenuBar* bar = menuBar();
+  if (!bar || !bar->isVisible()) return {};
+  return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+}
 
 std::vector<int> TFrmTesmiraMain::SelectedRows(TObjectList list) const {
   std::vector<int> rows;
@@ -133,10 +150,49 @@ bool TFrmTesmiraMain::IsDeleteButton(const QWidget* widget) const {
 
 void TFrmTesmiraMain::VerifyAll() { editing_->VerifyAllClick(); }
 
-void TFrmTesmiraMain::HelpTopic() { editing_->HelpTopicClick(); }
+void TFrmTesmiraMain::HelpTopic() { launch_->HelpTopicClick(); }
 
 bool TFrmTesmiraMain::DistributionFilesPresent() {
   return editing_ == nullptr || CheckDistributionFiles(wb_, *editing_, false, -1);
+}
+
+// ---- the dependence and ZoziVor panels -------------------------------------------------
+
+bool TFrmTesmiraMain::GraphShown() const {
+  return panel_ == TPanel::ZoziVor && ZoziVorPanel() != nullptr;
+}
+
+bool TFrmTesmiraMain::GraphSelection() const {
+  TZoziVorPanel* graph = ZoziVorPanel();
+  return graph != nullptr && graph->Graph().SelectedIndex >= 0;
+}
+
+void TFrmTesmiraMain::DeleteGraphSelection() {
+  if (TZoziVorPanel* graph = ZoziVorPanel()) graph->DeleteSelected();
+}
+
+void TFrmTesmiraMain::UpdatePanelEditItems() {
+  if (TDependencePanel* dependence = DependencePanel())
+    dependence->UpdateEditMenuItems(panel_ == TPanel::Dependence);
+}
+
+void TFrmTesmiraMain::UncheckMatrixView() {
+  TDependencePanel* panel = DependencePanel();
+  if (panel && panel->ShowMatrixCheckBox->isEnabled()) panel->ShowMatrixCheckBox->setChecked(false);
+}
+
+void TFrmTesmiraMain::OrderEditMenu() {
+  QAction* options = editing_->mitEditOptions;
+  if (TDependencePanel* dependence = DependencePanel()) {
+    mnuEdit->removeAction(options);
+    dependence->AddEditMenuItems(mnuEdit);
+    mnuEdit->addAction(options);
+  }
+  if (TZoziVorPanel* graph = ZoziVorPanel())
+    for (QAction* a : {graph->ArrangeSeparator, graph->mitArrange->menuAction()}) {
+      mnuEdit->removeAction(a);
+      mnuEdit->addAction(a);
+    }
 }
 
 }  // namespace tesmira::wb

@@ -19,13 +19,12 @@
 #include <cstring>
 
 #include "dependence_fill.h"
-#include "dependence_panel.h"
 #include "hand_over_windows.h"
 #include "host_commands.h"
 #include "host_files.h"
 #include "host_lists.h"
+#include "host_matrix.h"
 #include "host_menus.h"
-#include "host_parts.h"
 #include "host_report.h"
 #include "host_views.h"
 #include "host_window.h"
@@ -96,12 +95,12 @@ void TTextEditReportTarget::SetCaret(int64_t position) {
 // ---- the commands ----------------------------------------------------------------------
 
 TRunCommands::TRunCommands(const TRunCommandsHost& window, TWorkbench& wb, QString settingsPath)
-    : QObject(&window.Host.Window()),
+    : QObject(window.Host.DialogParent()),
       Starter(std::make_unique<TQtProgramStarter>()),
       w_(window),
       wb_(wb),
       settingsPath_(std::move(settingsPath)),
-      handOver_(std::make_unique<TPellianWindows>(window.Host.Window())) {
+      handOver_(std::make_unique<TPellianWindows>(*window.Host.DialogParent())) {
   setObjectName("RunCommands");
   if (!settingsPath_.isEmpty()) {
     common::TIniFile ini(settingsPath_.toStdString());
@@ -239,7 +238,8 @@ void TRunCommands::MenuClick() {
 
 TFrmSimulation& TRunCommands::SimulationDialog() {
   if (!simulation_) {
-    simulation_ = new TFrmSimulation(wb_, &w_.Host.Window(), settingsPath_, &w_.Host.Window());
+    simulation_ =
+        new TFrmSimulation(wb_, w_.Host.DialogParent(), settingsPath_, w_.Host.DialogParent());
     simulation_->Launch = [this](TSiblingProgram program, const std::string& file) {
       if (program == TSiblingProgram::Display)
         LaunchDisplayProgram(wb_.Prompt(), *Starter, w_.Host.ProgramDir(), file);
@@ -254,7 +254,7 @@ TFrmSimulation& TRunCommands::SimulationDialog() {
 
 TFrmReport& TRunCommands::ReportDialog() {
   if (!report_) {
-    report_ = new TFrmReport(wb_, Sections, &w_.Host.Window());
+    report_ = new TFrmReport(wb_, Sections, w_.Host.DialogParent());
     report_->Generate = [this](TReportFormat format) {
       TReportPanel& pane = w_.Report.ReportPane();
       TReportContext ctx;
@@ -310,7 +310,7 @@ std::string TRunCommands::ConvertWithProgress(const std::string& rtf) {
   // Cancel ends the conversion.
   QWidget* owner = QApplication::activeModalWidget();
   QProgressDialog progress("Converting the report with the word processor...", "Cancel", 0, 0,
-                           owner ? owner : &w_.Host.Window());
+                           owner ? owner : w_.Host.DialogParent());
   progress.setObjectName("ConversionProgress");
   progress.setWindowTitle("Report");
   progress.setWindowModality(Qt::WindowModal);
@@ -354,7 +354,7 @@ void TRunCommands::PrintClick(bool fromPane) {
   if (ChoosePrinter) {
     if (!ChoosePrinter(printer)) return;
   } else {
-    QPrintDialog dialog(&printer, &w_.Host.Window());
+    QPrintDialog dialog(&printer, w_.Host.DialogParent());
     dialog.setOptions({});
     if (dialog.exec() != QDialog::Accepted) return;
   }
@@ -384,10 +384,7 @@ bool TRunCommands::CheckDistributionFiles() { return w_.Commands.DistributionFil
 
 bool TRunCommands::CurrentMatrixIncomplete() { return !CheckMatrixCells(MatrixMembers(), false); }
 
-void TRunCommands::UncheckMatrixView() {
-  TDependencePanel* panel = w_.Parts.DependencePanel();
-  if (panel && panel->ShowMatrixCheckBox->isEnabled()) panel->ShowMatrixCheckBox->setChecked(false);
-}
+void TRunCommands::UncheckMatrixView() { w_.Matrix.UncheckMatrixView(); }
 
 bool TRunCommands::FormulasPanelVisible() { return w_.Views.VisiblePanel() == TPanel::Formulas; }
 

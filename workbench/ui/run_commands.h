@@ -30,13 +30,13 @@ class IListCommands;
 class IObjectLists;
 class IPanelViews;
 class IReportPane;
+class IMatrixView;
 class IWindowMenus;
-class IWindowParts;
 
 // What the run commands use of the main window, by role (host_*.h).
 struct TRunCommandsHost {
   template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IReportPane,
-                       IFileCommands, IListCommands, IWindowParts>
+                       IFileCommands, IListCommands, IMatrixView>
                 TWindow>
   TRunCommandsHost(TWindow& window)
       : Host(window),
@@ -46,7 +46,7 @@ struct TRunCommandsHost {
         Report(window),
         Files(window),
         Commands(window),
-        Parts(window) {}
+        Matrix(window) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IObjectLists& Lists;
@@ -54,7 +54,7 @@ struct TRunCommandsHost {
   IReportPane& Report;
   IFileCommands& Files;
   IListCommands& Commands;
-  IWindowParts& Parts;
+  IMatrixView& Matrix;
 };
 
 class TFrmSimulation;

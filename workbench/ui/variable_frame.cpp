@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "buttons_bar.h"
 #include "cp437.h"
 #include "elide_text.h"
 #include "frame_place.h"

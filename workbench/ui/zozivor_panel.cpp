@@ -130,7 +130,10 @@ void TGraphControl::mouseReleaseEvent(QMouseEvent* event) {
 // ---- the panel ------------------------------------------------------------------
 
 TZoziVorPanel::TZoziVorPanel(const TZoziVorHost& main)
-    : QWidget(nullptr), main_(main), window_(&main.Host.Window()), graph_(main.Host.Workbench()) {
+    : QWidget(nullptr),
+      main_(main),
+      window_(main.Host.DialogParent()),
+      graph_(main.Host.Workbench()) {
   setObjectName("panDual");
   graph_.CtrlHeld = [] {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
@@ -290,7 +293,7 @@ void TZoziVorPanel::ScrollBarsChanged(const TScrollBarState& h, const TScrollBar
 void TZoziVorPanel::ClearActiveControl() {
   // No edit of the window keeps the focus: the graph takes the keys.
   QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || focus == Control || !main_.Host.Window().isAncestorOf(focus)) return;
+  if (focus == nullptr || focus == Control || !main_.Host.HoldsWidget(focus)) return;
   if (Control->isVisible())
     Control->setFocus();
   else

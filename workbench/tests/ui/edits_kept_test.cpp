@@ -21,6 +21,7 @@
 #include "formula_frame_core.h"
 #include "list_commands.h"
 #include "list_editing.h"
+#include "private_clipboard.h"
 #include "variable_frame.h"
 #include "window_fixture.h"
 

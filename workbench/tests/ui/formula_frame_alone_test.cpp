@@ -41,7 +41,11 @@ class FakeFrameHost : public QWidget,
   TNavEntry jump;
   bool jumped = false;
 
-  QWidget& Window() override { return *this; }
+  QWidget* DialogParent() override { return this; }
+  void AddShortcut(QAction* action) override { addAction(action); }
+  bool HoldsWidget(const QWidget* widget) const override { return isAncestorOf(widget); }
+  QRect FrameRect() const override { return frameGeometry(); }
+  QRect MenuBarRect() const override { return {}; }
   TWorkbench& Workbench() override { return f.wb; }
   const TWorkbenchSettings& Settings() const override { return settings; }
   TWorkbenchSettings& MutableSettings() override { return settings; }

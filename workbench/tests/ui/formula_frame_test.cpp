@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "fake_starter.h"
+#include "launch_commands.h"
 #include "list_editing.h"
 #include "window_fixture.h"
 
@@ -245,8 +246,8 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   w.TestWidgets().listFor->selectRow(1);
   TFormula& fr = Frame(w);
   test::FakeStarter starter;
-  auto* editing = w.findChild<TListEditing*>("ListEditing");
-  editing->SetProgramStarter(&starter);
+  TListEditing* editing = w.ListEditing();
+  w.LaunchCommands()->SetProgramStarter(&starter);
   w.ProgramFolder = Path("");
   WriteText(Path("TesmiraHelp.html"), "<html></html>");
   auto select = [&](const QString& caption) {

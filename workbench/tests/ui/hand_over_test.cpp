@@ -16,9 +16,9 @@
 
 #include "fake_starter.h"
 #include "ini_file.h"
+#include "launch_commands.h"
 #include "launchers.h"
 #include "link_manager.h"
-#include "list_editing.h"
 #include "run_commands.h"
 #include "simulation_dialog.h"
 #include "window_fixture.h"
@@ -274,7 +274,7 @@ TEST_F(HandOverTest, TheRunMenuStartsTheSiblingsOfTheProgramFolder) {
   auto& w = Open({QString::fromStdString(model)});
   w.show();
   QApplication::processEvents();
-  auto& e = *w.findChild<TListEditing*>("ListEditing");
+  auto& e = *w.LaunchCommands();
   w.ProgramFolder = Path("prog/");
   e.mitTesplore->trigger();
   e.mitTesvane->trigger();

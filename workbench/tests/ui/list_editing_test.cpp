@@ -1,4 +1,6 @@
 #include "list_editing.h"
+#include "launch_commands.h"
+#include "private_clipboard.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -230,7 +232,7 @@ TEST_F(ListEditingTest, RunMenuStartsTheSiblingPrograms) {
   w.OpenGivenFile(m);
   test::FakeStarter starter;
   starter.openWorks = false;
-  TListEditing& e = Editing(w);
+  TLaunchCommands& e = *w.LaunchCommands();
   e.SetProgramStarter(&starter);
   w.ProgramFolder = "/prog/";
   e.mitTesvane->trigger();

@@ -3,7 +3,7 @@
 #include "host_window.h"
 
 void Search(IHostWindow& host, QWidget* list) {
-  QWidget& w = host.Window();
+  QWidget& w = *host.DialogParent();
   w.findChild<QTableView*>("listVar");
   while (list->parentWidget()) list = list->parentWidget();
   const auto all = w.findChildren<QWidget*>();

@@ -1,0 +1,53 @@
+// The Run menu's sibling programs (Tesplore, Tesvane) and the Help menu's
+// documents (the help, the tutorials, the topic of the panel shown on F1).
+// The commands are the core's (launchers.h); this class puts them into the
+// window's menus. One object per main window, its child.
+#pragma once
+
+#include <QObject>
+
+#include "panel_roles.h"
+#include "program_starter.h"
+
+class QAction;
+
+namespace tesmira::wb {
+
+class IHostWindow;
+class IPanelViews;
+class IWindowMenus;
+
+// What the launch commands use of the main window, by role (host_*.h).
+struct TLaunchCommandsHost {
+  template <PlaysRoles<IHostWindow, IPanelViews, IWindowMenus> TWindow>
+  TLaunchCommandsHost(TWindow& window) : Host(window), Views(window), Menus(window) {}
+  IHostWindow& Host;
+  IPanelViews& Views;
+  IWindowMenus& Menus;
+};
+
+class TLaunchCommands : public QObject {
+  Q_OBJECT
+ public:
+  explicit TLaunchCommands(const TLaunchCommandsHost& window);
+
+  // Tests hand in a recording starter; the default starts real programs.
+  void SetProgramStarter(IProgramStarter* starter) { starter_ = starter ? starter : &qtStarter_; }
+
+  void LaunchDisplayClick();
+  void LaunchSensitivityClick();
+  void HelpIndexClick();
+  void TutorialClick();
+  // The help topic of the panel shown.
+  void HelpTopicClick();
+
+  QAction *mitTesplore = nullptr, *mitTesvane = nullptr, *mitHelpIndex = nullptr,
+          *mitTutorial = nullptr, *mitHelpTopic = nullptr;
+
+ private:
+  TLaunchCommandsHost w_;
+  TQtProgramStarter qtStarter_;
+  IProgramStarter* starter_ = &qtStarter_;
+};
+
+}  // namespace tesmira::wb
