@@ -5,16 +5,20 @@
 // screen, the workbench, the settings and the program's folder.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "settings.h"
 #include "workbench.h"
 
 class QAction;
+class QObject;
 class QRect;
 class QWidget;
 
 namespace tesmira::wb {
+
+class TPellianWindows;
 
 class IHostWindow {
  public:
@@ -25,6 +29,12 @@ class IHostWindow {
   virtual QWidget* DialogParent() = 0;
   // Makes the action's shortcut work wherever the focus is in the window.
   virtual void AddShortcut(QAction* action) = 0;
+  // Events the window itself receives (a key released while no panel's
+  // widget has the focus) go to filter first.
+  virtual void WatchWindowEvents(QObject* filter) = 0;
+  // The hand-over of the window's place on the screen to the belief-net
+  // program and back.
+  virtual std::unique_ptr<TPellianWindows> MakeHandOver() = 0;
   // Whether the widget is the window or inside it.
   virtual bool HoldsWidget(const QWidget* widget) const = 0;
   // The window's frame and its menu bar on the screen (the bar's rectangle

@@ -215,6 +215,8 @@ class TFrmTesmiraMain : public QMainWindow,
   // The panels' roles (main_window_parts.cpp)
   QWidget* DialogParent() override { return this; }
   void AddShortcut(QAction* action) override { addAction(action); }
+  void WatchWindowEvents(QObject* filter) override { installEventFilter(filter); }
+  std::unique_ptr<TPellianWindows> MakeHandOver() override;
   bool HoldsWidget(const QWidget* widget) const override;
   QRect FrameRect() const override;
   QRect MenuBarRect() const override;

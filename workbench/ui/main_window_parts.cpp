@@ -19,11 +19,17 @@
 #include "launch_commands.h"
 #include "list_editing.h"
 #include "main_window.h"
+
+#include "hand_over_windows.h"
 #include "tesmira/objects.h"
 #include "variable_frame.h"
 #include "zozivor_panel.h"
 
 namespace tesmira::wb {
+
+std::unique_ptr<TPellianWindows> TFrmTesmiraMain::MakeHandOver() {
+  return std::make_unique<TPellianWindows>(*this);
+}
 
 bool TFrmTesmiraMain::HoldsWidget(const QWidget* widget) const {
   return widget != nullptr && isAncestorOf(widget);

@@ -100,7 +100,7 @@ TRunCommands::TRunCommands(const TRunCommandsHost& window, TWorkbench& wb, QStri
       w_(window),
       wb_(wb),
       settingsPath_(std::move(settingsPath)),
-      handOver_(std::make_unique<TPellianWindows>(*window.Host.DialogParent())) {
+      handOver_(window.Host.MakeHandOver()) {
   setObjectName("RunCommands");
   if (!settingsPath_.isEmpty()) {
     common::TIniFile ini(settingsPath_.toStdString());

@@ -130,10 +130,7 @@ void TGraphControl::mouseReleaseEvent(QMouseEvent* event) {
 // ---- the panel ------------------------------------------------------------------
 
 TZoziVorPanel::TZoziVorPanel(const TZoziVorHost& main)
-    : QWidget(nullptr),
-      main_(main),
-      window_(main.Host.DialogParent()),
-      graph_(main.Host.Workbench()) {
+    : QWidget(nullptr), main_(main), graph_(main.Host.Workbench()) {
   setObjectName("panDual");
   graph_.CtrlHeld = [] {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
@@ -200,7 +197,7 @@ TZoziVorPanel::TZoziVorPanel(const TZoziVorHost& main)
   connect(main.Menus.Menu(TWindowMenu::Edit), &QMenu::aboutToShow, this,
           &TZoziVorPanel::EditMenuShown);
   EditMenuShown();
-  window_->installEventFilter(this);
+  main.Host.WatchWindowEvents(this);
 }
 
 TZoziVorPanel::~TZoziVorPanel() {
@@ -245,7 +242,8 @@ void TZoziVorPanel::DeleteSelected() {
 }
 
 bool TZoziVorPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::KeyRelease &&
+  // Only the window's own events come here.
+  if (event->type() == QEvent::KeyRelease &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
       main_.Views.VisiblePanel() == TPanel::ZoziVor) {
     DeleteSelected();

@@ -99,7 +99,6 @@ class TZoziVorPanel : public QWidget, public IGraphView {
   TZoziVorHost main_;
   // The window whose keys the panel filters, kept apart from main_: the
   // filter sees the window's own events while it is destroyed.
-  QWidget* window_ = nullptr;
   TGraph graph_;
   bool overrideCursor_ = false;
 };

@@ -14,6 +14,7 @@
 
 #include "fakes.h"
 #include "formula_frame.h"
+#include "hand_over_windows.h"
 #include "host_commands.h"
 #include "host_lists.h"
 #include "host_window.h"
@@ -43,6 +44,8 @@ class FakeFrameHost : public QWidget,
 
   QWidget* DialogParent() override { return this; }
   void AddShortcut(QAction* action) override { addAction(action); }
+  void WatchWindowEvents(QObject* filter) override { installEventFilter(filter); }
+  std::unique_ptr<TPellianWindows> MakeHandOver() override { return nullptr; }
   bool HoldsWidget(const QWidget* widget) const override { return isAncestorOf(widget); }
   QRect FrameRect() const override { return frameGeometry(); }
   QRect MenuBarRect() const override { return {}; }
