@@ -93,6 +93,19 @@ TEST_F(RunCodes, FormulaErrorsAndRejections) {
   EXPECT_NE(Message(r).find("Division by zero"), std::string::npos) << Message(r);
 }
 
+// A variable named name that reads column position of a sample file.
+void AddSampleFileVariable(const std::string& name, int position, const std::string& file) {
+  TExtendedRandomVariable rv{};
+  Ran_var_init(&rv);
+  example::SetName(rv.distribution.name, MaxNameLength, name);
+  rv.distribution.distType = DistSampleFile;
+  example::SetName(rv.distribution.u.sample.sampleFile, 126, file);
+  rv.samplePosition = static_cast<int16_t>(position);
+  TExtendedRandomVariable* created = nullptr;
+  int32_t size = 0;
+  ASSERT_GT(Create_extended_random_variable(&rv, &created, &size), 0);
+}
+
 using RunLoop = SimulationTest;
 
 TEST_F(RunLoop, ProgressCallsAndStop) {
@@ -281,15 +294,7 @@ TEST_F(RunLoop, SampleFileVariablesReadTheirOwnColumns) {
     SetModelFileName(Path("model.tsm").c_str());
     std::string sum;
     for (const auto& [name, position] : c.variables) {
-      TExtendedRandomVariable rv{};
-      Ran_var_init(&rv);
-      example::SetName(rv.distribution.name, MaxNameLength, name);
-      rv.distribution.distType = DistSampleFile;
-      example::SetName(rv.distribution.u.sample.sampleFile, 126, Path("src.sam"));
-      rv.samplePosition = static_cast<int16_t>(position);
-      TExtendedRandomVariable* created = nullptr;
-      int32_t size = 0;
-      ASSERT_GT(Create_extended_random_variable(&rv, &created, &size), 0);
+      ASSERT_NO_FATAL_FAILURE(AddSampleFileVariable(name, position, Path("src.sam")));
       sum += (sum.empty() ? "" : "+") + name;
     }
     for (std::size_t k = 1; k < c.variables.size(); ++k)
@@ -363,15 +368,7 @@ TEST_F(RunLoop, SampleFileRunsWriteTheFileTheRequestNames) {
         << "0  ; Number of output variables\r\n2  ; Number of samples\r\n"
         << " 1.0000E+00\r\n 2.0000E+00\r\n";
   }
-  TExtendedRandomVariable rv{};
-  Ran_var_init(&rv);
-  example::SetName(rv.distribution.name, MaxNameLength, "p");
-  rv.distribution.distType = DistSampleFile;
-  example::SetName(rv.distribution.u.sample.sampleFile, 126, Path("src.sam"));
-  rv.samplePosition = 1;
-  TExtendedRandomVariable* created = nullptr;
-  int32_t size = 0;
-  ASSERT_GT(Create_extended_random_variable(&rv, &created, &size), 0);
+  ASSERT_NO_FATAL_FAILURE(AddSampleFileVariable("p", 1, Path("src.sam")));
   Node("p");
   AddFormula("twice", "2*p");
   const std::pair<std::string, std::string> cases[] = {
@@ -397,19 +394,12 @@ TEST_F(RunLoop, InputSamplesDrawnWithTheirProbabilities) {
     std::ofstream prb(Path("src.PRB"), std::ios::binary);
     prb << "0.25\r\n0.75\r\n0\r\n";
   }
-  TExtendedRandomVariable rv{};
-  Ran_var_init(&rv);
-  example::SetName(rv.distribution.name, MaxNameLength, "p");
-  rv.distribution.distType = DistSampleFile;
-  example::SetName(rv.distribution.u.sample.sampleFile, 126, Path("src.sam"));
-  rv.samplePosition = 1;
-  TExtendedRandomVariable* created = nullptr;
-  int32_t size = 0;
-  ASSERT_GT(Create_extended_random_variable(&rv, &created, &size), 0);
+  ASSERT_NO_FATAL_FAILURE(AddSampleFileVariable("p", 1, Path("src.sam")));
   Node("p");
   AddFormula("twice", "2*p");
   TRunRequest r = Request(20, 3, RunWriteInputs | RunWriteOutputs);
   ASSERT_EQ(Run_simul(&r), 1) << Message(r);
+  int32_t size = 0;
   auto* data = static_cast<TSampleData*>(Fetch_object(ObjSampleData, 0, nullptr, &size));
   EXPECT_EQ(data->accepted, 2000);
   // Sample 3 has probability 0; sample 1 about a quarter of the draws
