@@ -396,14 +396,22 @@ void TDepTreeEditor::DropCanonical(TTreeItem item, TTreeItem target, bool before
   if (TTreeItem end = ChainEnd(first); end != nullptr && target != nullptr && target != item) {
     TTreeItem after = !before && target == first ? end : target;
     // A member's values sit after its links: the end of the chain, taking
-    // its first child, would read them two places off.
-    void* holder = !before && tree_.ChildCount(after) == 0 ? tree_.ItemNode(after) : nullptr;
-    std::vector<double> values;
-    for (TTreeItem up = tree_.ParentItem(after); holder && up; up = tree_.ParentItem(up))
-      values.push_back(Vine_GetCorrValue(holder, static_cast<int>(values.size()) + 1));
+    // its first child, would read them two places off. They are written
+    // again after the link, and again around its undo and redo.
+    std::unique_ptr<TUndoVineLevels> kept;
+    if (!before && tree_.ChildCount(after) == 0) {
+      void* holder = tree_.ItemNode(after);
+      std::vector<double> values;
+      for (TTreeItem up = tree_.ParentItem(after); up; up = tree_.ParentItem(up))
+        values.push_back(Vine_GetCorrValue(holder, static_cast<int>(values.size()) + 1));
+      kept = std::make_unique<TUndoVineLevels>(NodeObjectName(holder), std::move(values));
+      group.AddItem(std::make_unique<TUndoVineLevels>(*kept));
+    }
     LinkIntoChain(item, after, before, code, group);
-    for (std::size_t level = 1; level <= values.size(); ++level)
-      Vine_SetCorrValue(holder, static_cast<int>(level), values[level - 1]);
+    if (kept) {
+      kept->Write();
+      group.AddItem(std::move(kept));
+    }
     SetDependenceType(tree_.ItemNode(item), DepCanonicalVine);
     return;
   }

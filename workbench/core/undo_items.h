@@ -173,6 +173,24 @@ class TUndoVineValue : public TUndoItem {
   double value_;
 };
 
+// A vine member's values, levels 1 and up, written again where the member
+// keeps them now: its values sit after its links, so a member that gains or
+// loses its first child reads them elsewhere. A link that changes that
+// count is undone and redone between two of these.
+class TUndoVineLevels : public TUndoItem {
+ public:
+  TUndoVineLevels(std::string name, std::vector<double> values)
+      : name_(std::move(name)), values_(std::move(values)) {}
+  std::string Caption(bool) const override { return "Vine Correlation Value"; }
+  bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+  // Writes them now (the first place the member keeps them after a link).
+  bool Write() const;
+
+ private:
+  std::string name_;
+  std::vector<double> values_;
+};
+
 // A structure's copula type: the nodes it was given to, each with the type
 // to restore; applying exchanges them with the live types.
 class TUndoCopula : public TUndoItem {

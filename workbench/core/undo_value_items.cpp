@@ -69,6 +69,21 @@ bool TUndoVineValue::Apply(TWorkbench& wb, bool, bool) {
   return true;
 }
 
+bool TUndoVineLevels::Write() const {
+  void* node = Fetch_dep_node(0, name_.c_str());
+  if (node == nullptr) return false;
+  TStructureOf structure(node);
+  for (std::size_t level = 1; level <= values_.size(); ++level)
+    Vine_SetCorrValue(node, static_cast<int>(level), values_[level - 1]);
+  return true;
+}
+
+bool TUndoVineLevels::Apply(TWorkbench& wb, bool, bool) {
+  if (!Write()) return false;
+  wb.Ui().RepaintDependenceGrid();
+  return true;
+}
+
 bool TUndoCopula::Apply(TWorkbench& wb, bool, bool) {
   for (auto& [name, copula] : copulas_) {
     void* node = Fetch_dep_node(0, name.c_str());

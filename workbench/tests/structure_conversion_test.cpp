@@ -221,6 +221,18 @@ TEST_F(StructureConversion, CanonicalVineKeptAsAChainGrowsAtItsEnd) {
   EXPECT_EQ(GetDependenceType(Node("e")), DepCanonicalVine);
   for (int level = 1; level <= 3; ++level)
     EXPECT_NEAR(Vine_GetCorrValue(Node("d"), level), last[level - 1], 1e-6) << level;
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(dwb.Undo.Undo());
+    FillDependenceTree(tree, o);
+    EXPECT_EQ(Shape(), "a(b(c(d)))");
+    for (int level = 1; level <= 3; ++level)
+      EXPECT_NEAR(Vine_GetCorrValue(Node("d"), level), last[level - 1], 1e-6) << "undo " << level;
+    ASSERT_TRUE(dwb.Undo.Redo());
+    FillDependenceTree(tree, o);
+    EXPECT_EQ(Shape(), "a(b(c(d(e))))");
+    for (int level = 1; level <= 3; ++level)
+      EXPECT_NEAR(Vine_GetCorrValue(Node("d"), level), last[level - 1], 1e-6) << "redo " << level;
+  }
   for (int level = 1; level <= 4; ++level) ASSERT_TRUE(Vine_SetCorrValue(Node("e"), level, 0.2));
   SetCurrentDependenceStructureRoot(nullptr, nullptr);
   ASSERT_TRUE(SetModelFileName(Path("model.tsm").c_str()));
