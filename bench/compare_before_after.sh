@@ -44,7 +44,7 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-targets=(copulas_bench tesvane_large_bench tesvane_window_bench)
+targets=(copulas_bench tesvane_large_bench)
 
 # The revision before, with this tree's bench/.
 src=build/before-src
@@ -57,6 +57,12 @@ for from in "$src" .; do
   cmake -S "$from" -B "$from/build/bench" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DTESMIRA_BENCH=ON -DTESMIRA_TESTS=OFF > /dev/null
   cmake --build "$from/build/bench" --target "${targets[@]}" -j "$jobs" > /dev/null
+  # The window bench reaches into the window's own members, which change
+  # with the window: a revision it does not build against has no window row.
+  if ! cmake --build "$from/build/bench" --target tesvane_window_bench -j "$jobs" > /dev/null 2>&1; then
+    rm -f "$from/build/bench/bench/sensitivity/tesvane_window_bench"
+    echo "tesvane_window_bench does not build against $from; no whole-program peak there"
+  fi
 done
 before=$src/build/bench/bench
 after=build/bench/bench
