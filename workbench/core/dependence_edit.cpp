@@ -215,9 +215,42 @@ bool TDepTreeEditor::DropIntoTree(const TDropRequest& r) {
   return DropItem(item, r, moveFlag);
 }
 
+int TDepTreeEditor::JoinedCopula(TTreeItem item, TTreeItem target) {
+  // Dropped nowhere, a tree's item heads a structure of its own; a vine's
+  // joins the vine shown.
+  const bool vineLayout = VineMode && (VineType == 2 || VineType == 3);
+  if (target == nullptr && !vineLayout) return -1;
+  TTreeItem root = target ? target : tree_.FirstItem();
+  while (root != nullptr && tree_.ParentItem(root) != nullptr) root = tree_.ParentItem(root);
+  if (root == nullptr || root == item || (item != nullptr && tree_.IsInSubtree(root, item)))
+    return -1;
+  return GetBivariateType(tree_.ItemNode(root));
+}
+
+void TDepTreeEditor::TakeStructureCopula(TTreeItem item, int copula, CurrentUndoGroup& group) {
+  if (copula < 0) return;
+  std::vector<std::pair<std::string, int>> former;
+  std::vector<TTreeItem> pending{item};
+  while (!pending.empty()) {
+    TTreeItem at = pending.back();
+    pending.pop_back();
+    void* node = tree_.ItemNode(at);
+    const int old = GetBivariateType(node);
+    if (old != copula && SetBivariateType(node, copula) == 1)
+      former.emplace_back(NodeObjectName(node), old);
+    for (TTreeItem child : tree_.Children(at)) pending.push_back(child);
+  }
+  if (!former.empty()) group.AddItem(std::make_unique<TUndoCopula>(std::move(former)));
+}
+
 bool TDepTreeEditor::DropItem(TTreeItem item, const TDropRequest& r, uint8_t moveFlag) {
   CurrentUndoGroup group(wb_.Undo);
   TTreeItem target = r.Target;
+  // A member that joins a structure samples with the structure's copula,
+  // the one the panel shows and the copula choice set for every member: a
+  // node keeps the copula it had elsewhere (a new one Frank's), and a tree
+  // draws each arc with its child's.
+  const int joined = JoinedCopula(item, target);
   if (VineMode && (VineType == 2 || VineType == 3)) {
     bool before = r.Source == TDropSource::List ? r.Ctrl : false;
     if (r.Source == TDropSource::Tree && target != nullptr) {
@@ -231,6 +264,7 @@ bool TDepTreeEditor::DropItem(TTreeItem item, const TDropRequest& r, uint8_t mov
       DropDVine(item, target, before, moveFlag, group);
     if (target != nullptr) RefreshText(target);
     RefreshText(item);
+    TakeStructureCopula(item, joined, group);
     Finish(tree_.FirstItem(), group, true);
     return true;
   }
@@ -248,6 +282,7 @@ bool TDepTreeEditor::DropItem(TTreeItem item, const TDropRequest& r, uint8_t mov
   } else {
     SetDependenceType(tree_.ItemNode(item), VineType);
   }
+  TakeStructureCopula(item, joined, group);
   tree_.Expand(item);
   tree_.SetCurrent(item);
   Finish(tree_.ParentItem(item), group, true);
@@ -323,6 +358,7 @@ bool TDepTreeEditor::DropSeveral(const TDropRequest& r, std::vector<void*> nodes
   if (!Has(flags, kDropFlags)) return false;
   const uint8_t code = UndoNodeAdded;
   const bool noTarget = target == nullptr;
+  const int joined = noTarget && !vineLayout ? -1 : JoinedCopula(nullptr, target);
   CurrentUndoGroup group(wb_.Undo);
   TTreeItem item = nullptr;
   for (void* node : nodes) {
@@ -362,6 +398,7 @@ bool TDepTreeEditor::DropSeveral(const TDropRequest& r, std::vector<void*> nodes
     tree_.Expand(item);
     group.AddItem(std::make_unique<TUndoDepNode>(
         code, node, false, NodeObjectName(NodeParent(node)), "", NodeObjectName(node)));
+    if (parent != nullptr) TakeStructureCopula(item, joined, group);
     if (noTarget && vineLayout && VineType == 2) {
       target = tree_.FirstItem();
       flags = HitOnItem;
@@ -626,6 +663,11 @@ void* TDepTreeEditor::AddLatent() {
   if (parentNode != nullptr) {
     void* p = parentNode;
     if (!Process_dep_node(node, &p, nullptr, DepNodeAttach)) parentNode = nullptr;
+  }
+  // Its arc samples with the structure's copula (the undo item keeps it).
+  if (parentNode != nullptr) {
+    const int copula = JoinedCopula(nullptr, parent);
+    if (copula >= 0) SetBivariateType(node, copula);
   }
   group.AddItem(std::make_unique<TUndoDepNode>(UndoNodeLatent | UndoNodeAdded, node, false,
                                                NodeObjectName(parentNode), "", name));

@@ -100,6 +100,12 @@ class TDepTreeEditor {
   bool StandsForStructure(TTreeItem item) const;
   void LiftChildren(TTreeItem item, CurrentUndoGroup& group);
   bool DropItem(TTreeItem item, const TDropRequest& r, uint8_t moveFlag);
+  // The copula of the structure an item joins: its root's, or -1 when the
+  // item joins none.
+  int JoinedCopula(TTreeItem item, TTreeItem target);
+  // Gives the item and its subtree the structure's copula, as one undo step
+  // with the move.
+  void TakeStructureCopula(TTreeItem item, int copula, CurrentUndoGroup& group);
   bool DropSeveral(const TDropRequest& r, std::vector<void*> nodes);
   bool DropTreeMode(TTreeItem item, TTreeItem target, unsigned flags, const TDropRequest& r,
                     uint8_t moveFlag, CurrentUndoGroup& group);

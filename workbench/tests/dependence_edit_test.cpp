@@ -233,6 +233,49 @@ TEST_F(DepTreeDrops, CommandsAddFromTheList) {
   EXPECT_FALSE(editor.AddFromList(1, 5));  // no such list item
 }
 
+// The copula choice sets every member's copula, and a tree draws each arc
+// with its child's: a node that joins takes the structure's, in the same
+// undo step, whether it comes from the list, from another structure with its
+// subtree, or several at once; dropped nowhere it keeps its own.
+TEST_F(DepTreeDrops, AJoiningNodeTakesTheStructuresCopula) {
+  for (const char* n : {"r", "a", "b", "c"}) SetBivariateType(Node(n), CopulaClayton);
+  tree.SetCurrent(Item("c"));
+  ASSERT_TRUE(editor.AddFromList(1, 1));
+  EXPECT_EQ(Shape(), "r(a(b),c(x))");
+  EXPECT_EQ(GetBivariateType(Node("x")), CopulaClayton);
+  ASSERT_TRUE(dwb.Undo.Undo());
+  EXPECT_EQ(GetBivariateType(Node("x")), CopulaFrank);
+  EXPECT_EQ(Shape(), "r(a(b),c)");
+  ASSERT_TRUE(dwb.Undo.Redo());
+  EXPECT_EQ(GetBivariateType(Node("x")), CopulaClayton);
+  ASSERT_TRUE(dwb.Undo.Undo());
+
+  // Several list items at once.
+  Variables({"y"});
+  ListAll({"x", "y"});
+  SelectList({"x", "y"});
+  TDropRequest several;
+  several.Source = TDropSource::List;
+  several.Target = Item("b");
+  several.Flags = HitOnItem;
+  ASSERT_TRUE(editor.DropIntoTree(several));
+  EXPECT_EQ(GetBivariateType(Node("x")), CopulaClayton);
+  EXPECT_EQ(GetBivariateType(Node("y")), CopulaClayton);
+  ASSERT_TRUE(dwb.Undo.Undo());
+
+  // A subtree moved from another structure of the view, and back out to
+  // stand alone.
+  for (const char* n : {"a", "b"}) SetBivariateType(Node(n), CopulaNormal);
+  ASSERT_TRUE(DropTree("a", nullptr, HitNowhere, true));
+  EXPECT_EQ(GetBivariateType(Node("a")), CopulaNormal);
+  ASSERT_TRUE(DropTree("a", "c", HitOnItem, true));
+  EXPECT_EQ(Shape(), "r(c(a(b)))");
+  EXPECT_EQ(GetBivariateType(Node("a")), CopulaClayton);
+  EXPECT_EQ(GetBivariateType(Node("b")), CopulaClayton);
+  ASSERT_TRUE(dwb.Undo.Undo());
+  EXPECT_EQ(GetBivariateType(Node("b")), CopulaNormal);
+}
+
 TEST_F(DepTreeDrops, RemovingNodesSubtreesAndTheStructure) {
   // Remove Node: the children stay in the tree.
   tree.SetCurrent(Item("a"));
@@ -291,6 +334,7 @@ TEST_F(DepTreeDrops, UndoGivesBackTheChildrensOrder) {
 }
 
 TEST_F(DepTreeDrops, LatentNodesAreCreatedAndDeletedWithUndo) {
+  for (const char* n : {"r", "a", "b", "c"}) SetBivariateType(Node(n), CopulaGumbel);
   tree.SetCurrent(Item("c"));
   void* latent = editor.AddLatent();
   ASSERT_NE(latent, nullptr);
@@ -298,6 +342,13 @@ TEST_F(DepTreeDrops, LatentNodesAreCreatedAndDeletedWithUndo) {
   EXPECT_EQ(GetDependenceType(latent), DepLatentNode);
   EXPECT_EQ(ParentOf("LATENT1"), "c");
   EXPECT_EQ(Shape(), "r(a(b),c(LATENT1))");
+  // Its arc is drawn with the tree's copula, also after Undo and Redo.
+  EXPECT_EQ(GetBivariateType(latent), CopulaGumbel);
+  ASSERT_TRUE(dwb.Undo.Undo());
+  EXPECT_EQ(Node("LATENT1"), nullptr);
+  ASSERT_TRUE(dwb.Undo.Redo());
+  ASSERT_NE(Node("LATENT1"), nullptr);
+  EXPECT_EQ(GetBivariateType(Node("LATENT1")), CopulaGumbel);
 
   tree.SetCurrent(Item("LATENT1"));
   ASSERT_TRUE(editor.RemoveItemClick(0));
@@ -372,6 +423,16 @@ class DepVineDrops : public DependenceTest {
     Variables({"a", "b", "c", "x"});
     editor.VineMode = true;
   }
+  // The list's x dropped with Ctrl onto target's item: before it.
+  bool DropXBefore(const char* target) {
+    ListAll({"x"});
+    SelectList({"x"});
+    TDropRequest r;
+    r.Target = Item(target);
+    r.Flags = HitOnItem;
+    r.Ctrl = true;
+    return editor.DropIntoTree(r);
+  }
 };
 
 TEST_F(DepVineDrops, CanonicalListNodeBeforeTheRootBecomesTheRoot) {
@@ -380,13 +441,7 @@ TEST_F(DepVineDrops, CanonicalListNodeBeforeTheRootBecomesTheRoot) {
   AddUnder("a", "b");
   AddUnder("a", "c");
   for (const char* n : {"a", "b", "c"}) SetDependenceType(Node(n), DepCanonicalVine);
-  ListAll({"x"});
-  SelectList({"x"});
-  TDropRequest r;
-  r.Target = Item("a");
-  r.Flags = HitOnItem;
-  r.Ctrl = true;
-  ASSERT_TRUE(editor.DropIntoTree(r));
+  ASSERT_TRUE(DropXBefore("a"));
   EXPECT_EQ(Shape(), "x(a,b,c)");
   EXPECT_EQ(ModelShape({"a", "b", "c", "x"}), "a<x b<x c<x x< ");
   EXPECT_EQ(GetDependenceType(Node("x")), DepCanonicalVine);
@@ -394,6 +449,22 @@ TEST_F(DepVineDrops, CanonicalListNodeBeforeTheRootBecomesTheRoot) {
   std::vector<std::string> names = Names(ObjDependenceNode);
   EXPECT_LT(std::find(names.begin(), names.end(), "a"), std::find(names.begin(), names.end(), "b"));
   EXPECT_LT(std::find(names.begin(), names.end(), "b"), std::find(names.begin(), names.end(), "c"));
+}
+
+// A member inserted before a vine's root becomes the root, whose copula is
+// the vine's: it takes the vine's copula rather than handing it its own.
+TEST_F(DepVineDrops, ANewRootKeepsTheVinesCopula) {
+  editor.VineType = 3;
+  AddRoot("a");
+  AddUnder("a", "b");
+  AddUnder("b", "c");
+  for (const char* n : {"a", "b", "c"}) {
+    SetDependenceType(Node(n), DepDVine);
+    SetBivariateType(Node(n), CopulaGumbel);
+  }
+  ASSERT_TRUE(DropXBefore("a"));
+  EXPECT_EQ(Shape(), "x(a(b(c)))");
+  EXPECT_EQ(GetBivariateType(Node("x")), CopulaGumbel);
 }
 
 TEST_F(DepVineDrops, DVineItemMovedBeforeItsParent) {
