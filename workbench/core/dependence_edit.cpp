@@ -191,7 +191,7 @@ bool TDepTreeEditor::DropIntoTree(const TDropRequest& r) {
           RefuseLinkedNode(wb_, tree_.ItemNode(item)))
         return false;
   const uint8_t moveFlag = r.Source == TDropSource::Tree ? UndoNodeMoved : 0;
-  const bool vineLayout = VineMode && (VineType == 2 || VineType == 3);
+  const bool vineLayout = VineLayout();
   if (r.Source == TDropSource::List) {
     std::vector<void*> nodes = tree_.ListSelection();
     if (r.ListItem >= 0) {
@@ -218,8 +218,7 @@ bool TDepTreeEditor::DropIntoTree(const TDropRequest& r) {
 int TDepTreeEditor::JoinedCopula(TTreeItem item, TTreeItem target) {
   // Dropped nowhere, a tree's item heads a structure of its own; a vine's
   // joins the vine shown.
-  const bool vineLayout = VineMode && (VineType == 2 || VineType == 3);
-  if (target == nullptr && !vineLayout) return -1;
+  if (target == nullptr && !VineLayout()) return -1;
   TTreeItem root = target ? target : tree_.FirstItem();
   while (root != nullptr && tree_.ParentItem(root) != nullptr) root = tree_.ParentItem(root);
   if (root == nullptr || root == item || (item != nullptr && tree_.IsInSubtree(root, item)))
@@ -251,7 +250,7 @@ bool TDepTreeEditor::DropItem(TTreeItem item, const TDropRequest& r, uint8_t mov
   // node keeps the copula it had elsewhere (a new one Frank's), and a tree
   // draws each arc with its child's.
   const int joined = JoinedCopula(item, target);
-  if (VineMode && (VineType == 2 || VineType == 3)) {
+  if (VineLayout()) {
     bool before = r.Source == TDropSource::List ? r.Ctrl : false;
     if (r.Source == TDropSource::Tree && target != nullptr) {
       std::vector<TTreeItem> order = tree_.Items();
@@ -344,7 +343,7 @@ bool TDepTreeEditor::DropSeveral(const TDropRequest& r, std::vector<void*> nodes
   if (nodes.empty()) return false;
   TTreeItem target = r.Target;
   unsigned flags = r.Flags;
-  const bool vineLayout = VineMode && (VineType == 2 || VineType == 3);
+  const bool vineLayout = VineLayout();
   if (vineLayout && VineType == 2) {
     if (target == nullptr) {
       flags = HitNowhere;
@@ -358,7 +357,7 @@ bool TDepTreeEditor::DropSeveral(const TDropRequest& r, std::vector<void*> nodes
   if (!Has(flags, kDropFlags)) return false;
   const uint8_t code = UndoNodeAdded;
   const bool noTarget = target == nullptr;
-  const int joined = noTarget && !vineLayout ? -1 : JoinedCopula(nullptr, target);
+  const int joined = JoinedCopula(nullptr, target);
   CurrentUndoGroup group(wb_.Undo);
   TTreeItem item = nullptr;
   for (void* node : nodes) {

@@ -50,6 +50,8 @@ class TDepTreeEditor {
   // The panel's state that the operations read.
   bool VineMode = false;
   int VineType = 2;  // the vine-type combo: 1 matrix, 2 canonical, 3 D-vine
+  // The tree shows a canonical vine or a D-vine as its chain or star.
+  bool VineLayout() const { return VineMode && (VineType == 2 || VineType == 3); }
   std::string StructureName;
   // Called for every node that becomes a structure root.
   std::function<void(void* node)> LastRootHook;
