@@ -245,11 +245,12 @@ void TDepTreeEditor::TakeStructureCopula(TTreeItem item, int copula, CurrentUndo
 bool TDepTreeEditor::DropItem(TTreeItem item, const TDropRequest& r, uint8_t moveFlag) {
   CurrentUndoGroup group(wb_.Undo);
   TTreeItem target = r.Target;
-  // A member that joins a structure samples with the structure's copula,
-  // the one the panel shows and the copula choice set for every member: a
-  // node keeps the copula it had elsewhere (a new one Frank's), and a tree
-  // draws each arc with its child's.
-  const int joined = JoinedCopula(item, target);
+  // A node from the list that joins a structure samples with the
+  // structure's copula, the one the panel shows and the copula choice set
+  // for every member: it kept the copula it had before (a new node Frank's),
+  // and a tree draws each arc with its child's. Nodes moved in the tree keep
+  // theirs: a model may give its links copulas of their own.
+  const int joined = r.Source == TDropSource::List ? JoinedCopula(item, target) : -1;
   if (VineLayout()) {
     bool before = r.Source == TDropSource::List ? r.Ctrl : false;
     if (r.Source == TDropSource::Tree && target != nullptr) {

@@ -234,9 +234,9 @@ TEST_F(DepTreeDrops, CommandsAddFromTheList) {
 }
 
 // The copula choice sets every member's copula, and a tree draws each arc
-// with its child's: a node that joins takes the structure's, in the same
-// undo step, whether it comes from the list, from another structure with its
-// subtree, or several at once; dropped nowhere it keeps its own.
+// with its child's: a node from the list that joins takes the structure's,
+// in the same undo step, alone or several at once; nodes moved in the tree
+// keep their own.
 TEST_F(DepTreeDrops, AJoiningNodeTakesTheStructuresCopula) {
   for (const char* n : {"r", "a", "b", "c"}) SetBivariateType(Node(n), CopulaClayton);
   tree.SetCurrent(Item("c"));
@@ -263,16 +263,15 @@ TEST_F(DepTreeDrops, AJoiningNodeTakesTheStructuresCopula) {
   EXPECT_EQ(GetBivariateType(Node("y")), CopulaClayton);
   ASSERT_TRUE(dwb.Undo.Undo());
 
-  // A subtree moved from another structure of the view, and back out to
-  // stand alone.
+  // Links of their own copula (a model made through the engine's calls may
+  // mix them in one tree) keep it when the tree's nodes move, also out to
+  // stand alone and back.
   for (const char* n : {"a", "b"}) SetBivariateType(Node(n), CopulaNormal);
   ASSERT_TRUE(DropTree("a", nullptr, HitNowhere, true));
   EXPECT_EQ(GetBivariateType(Node("a")), CopulaNormal);
   ASSERT_TRUE(DropTree("a", "c", HitOnItem, true));
   EXPECT_EQ(Shape(), "r(c(a(b)))");
-  EXPECT_EQ(GetBivariateType(Node("a")), CopulaClayton);
-  EXPECT_EQ(GetBivariateType(Node("b")), CopulaClayton);
-  ASSERT_TRUE(dwb.Undo.Undo());
+  EXPECT_EQ(GetBivariateType(Node("a")), CopulaNormal);
   EXPECT_EQ(GetBivariateType(Node("b")), CopulaNormal);
 }
 
