@@ -1,7 +1,8 @@
 // The dependence view in the main window as a user drives it: the node-name
-// box, Ctrl+S in the tree and elsewhere, removing a canonical vine's root and
-// undoing it, pairs that are not set in "Matrix view", and F3 in the vine
-// view. Each step checks that the view shows what the model holds.
+// box, Ctrl+S in the tree and elsewhere, the copula of a variable added after
+// the copula choice, removing a canonical vine's root and undoing it, pairs
+// that are not set in "Matrix view", and F3 in the vine view. Each step
+// checks that the view shows what the model holds.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -223,6 +224,41 @@ TEST_F(DependenceViewUser, CtrlSSelectsTheSubtreeInTheTreeAndSavesElsewhere) {
   Init_data();
   ASSERT_GT(LoadTSMFile(model.c_str(), TsmOpen), 0);
   EXPECT_FLOAT_EQ(static_cast<float>(Get_node_correlation_with_parent(Node("c"))), 0.5f);
+}
+
+// A copula chosen in the combo, then a variable double-clicked in the list:
+// its link is drawn with the chosen copula, also after Save and Open.
+TEST_F(DependenceViewUser, AVariableAddedAfterTheCopulaChoiceTakesIt) {
+  OpenModel({"a", "b", "c"});
+  ASSERT_TRUE(Attach("b", "a"));
+  SetCurrentDependenceStructureRoot(Node("a"), "s");
+  ShowPanel(false);
+  ClickLabel("b");
+  QTest::mouseClick(panel->cbxBivariateType, Qt::LeftButton);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // the popup closes
+  for (int k = 0; k < panel->cbxBivariateType->count() &&
+                  panel->cbxBivariateType->currentData().toInt() != CopulaClayton;
+       ++k)
+    Keys(Qt::Key_Down);
+  ASSERT_EQ(GetBivariateType(Node("b")), CopulaClayton);
+
+  QTreeWidgetItem* listed = nullptr;
+  for (int k = 0; k < panel->listDepends->topLevelItemCount(); ++k)
+    if (panel->Tree().ItemNode(panel->listDepends->topLevelItem(k)) == Node("c"))
+      listed = panel->listDepends->topLevelItem(k);
+  ASSERT_NE(listed, nullptr);
+  const QPoint at = panel->listDepends->visualItemRect(listed).center();
+  QTest::mouseClick(panel->listDepends->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(panel->listDepends->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(ParentOf("c"), "b");
+  EXPECT_EQ(GetBivariateType(Node("c")), CopulaClayton);
+  ExpectViewIsModel("after the add");
+
+  Keys(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_FALSE(win->Workbench().Modified);
+  Init_data();
+  ASSERT_GT(LoadTSMFile(model.c_str(), TsmOpen), 0);
+  EXPECT_EQ(GetBivariateType(Node("c")), CopulaClayton);
 }
 
 // Removing a canonical vine's root: the view and the model agree after each
