@@ -240,17 +240,25 @@ void TFormTesvaneMain::BuildLeftPanel() {
   connect(btnCancel, &QPushButton::clicked, this, [this]() { CancelButtonClick(); });
   auto* choose = new QGroupBox("Choose variables");
   pnlVariables = choose;
-  auto* cl = new QHBoxLayout(choose);
+  // One grid for both lists: the captions may wrap, so that the lists share
+  // the panel's width equally instead of the wider caption taking it from the
+  // other list, and the rows stay level.
+  auto* cl = new QGridLayout(choose);
+  cl->setRowStretch(2, 1);
+  int column = 0;
   auto makeList = [&](const QString& caption, QCheckBox*& box, QListWidget*& list) {
-    auto* col = new QVBoxLayout();
-    col->addWidget(new QLabel(caption));
+    auto* title = new QLabel(caption);
+    title->setWordWrap(true);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    cl->addWidget(title, 0, column);
     box = new QCheckBox("Select all");
     box->setEnabled(false);
-    col->addWidget(box);
+    cl->addWidget(box, 1, column);
     list = new QListWidget();
     list->setItemDelegate(new common::TWholeLetterRows(list));
-    col->addWidget(list, 1);
-    cl->addLayout(col, 1);
+    cl->addWidget(list, 2, column);
+    cl->setColumnStretch(column, 1);
+    ++column;
     connect(list, &QListWidget::itemChanged, this, [this, list]() { CheckListChanged(list); });
     connect(box, &QCheckBox::clicked, this, [this, box]() { SelectAllClicked(box, true); });
   };

@@ -193,5 +193,31 @@ TEST_F(WholeTextTest, LongNamesLeaveTheNumbersWhole) {
   }
 }
 
+// Names of ten letters, as a model's variables often have, at 800 x 650: both
+// lists are as wide as each other and show every name whole, with no
+// scroll bar across (the wider caption above one list used to narrow the
+// other).
+TEST_F(WholeTextTest, BothListsShowTenLetterNamesWhole) {
+  const std::string file = Folder() + "/ten.sae";
+  {
+    std::ofstream out(file);
+    out << "demand, leadtime_a, leadtime_b, unit_cost\n";
+    for (int i = 0; i < 20; ++i)
+      out << i << ", " << i % 7 << ", " << i % 5 << ", " << i % 3 << "\n";
+  }
+  TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(QString::fromStdString(file));
+  QCoreApplication::processEvents();
+  EXPECT_LE(std::abs(w.cklstConditioned->width() - w.cklstConditioning->width()), 1);
+  for (QListWidget* list : {w.cklstConditioned, w.cklstConditioning}) {
+    SCOPED_TRACE(list == w.cklstConditioned ? "predicted" : "base");
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < list->count(); ++i)
+      EXPECT_LE(list->visualItemRect(list->item(i)).right(), list->viewport()->width())
+          << list->item(i)->text().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tesvane
