@@ -9,7 +9,8 @@
 #           type beside its floor and Gumbel beside the chain of its calls
 #           (before, after, before, after, ...)
 #   peers   Gumbel and Clayton draws at rank correlation 0.7 against the peer
-#           (OpenTURNS, as bench/compare_peers.sh), before and after
+#           (OpenTURNS, as bench/compare_peers.sh, warmed and at its own
+#           thread count), before and after
 #           alternating with the peer, $PAIRS times; ratios as min / median,
 #           of the wall time and of the process's CPU time (which a busy
 #           machine disturbs less)
@@ -104,7 +105,8 @@ seconds() {
   "$1/copulas/copulas_bench" "$2" "$samples" |
     awk '/^TESMIRA_SECONDS/ {w = $2} /^TESMIRA_CPU_SECONDS/ {c = $2} END {print w, c}'
 }
-peer_seconds() { "$python" bench/copula_peer.py "$samples" "$1" "$2" | tr -d '()CPUs' | xargs; }
+# The peer's wall and CPU seconds at its own thread count.
+peer_seconds() { "$python" bench/copula_peer.py "$samples" "$1" "$2" | awk '/^PEER_DEFAULT/ {print $2, $3}'; }
 ratio() { awk -v x="$1" -v y="$2" 'BEGIN {printf "%.3f", x / y}'; }
 summary() {
   printf '%s\n' "$@" | sort -g | awk '{r[NR] = $1}

@@ -9,7 +9,12 @@
 #           NormalCopula(R).getSample
 #   gumbel  Gumbel conditional draws at rank correlation 0.7, two uniforms and
 #           one conditional inverse each (copulas_bench gumbel), against
-#           GumbelCopula(theta).getSample with the same theta
+#           GumbelCopula(theta).getSample with the same theta (bench/
+#           copula_peer.py); each side draws a first small sample in the same
+#           process, not timed, and the peer is timed at its own thread count
+#           and at 1 thread (in turn first); every pair gives the wall and CPU
+#           time of each side and the threads each used, and the closing note
+#           the medians of the seconds and of the ratios, wall and CPU
 #   clayton the same for the Clayton copula (copulas_bench clayton) against
 #           ClaytonCopula(theta).getSample
 #   tree    the whole run of a tree of 10 normal variables with 5 formulas and
@@ -22,8 +27,10 @@
 #   bench/compare_peers.sh [samples] [matrix|gumbel|clayton|tree|growth|all ...]
 #
 # Environment: PAIRS (pairs per target, default 3), TESMIRA_JOBS (build jobs,
-# default all cores). The folder build/bench is configured as the bench preset
-# does and only the programs needed are built.
+# default all cores), TESMIRA_BENCH_BUILD (the build folder, default
+# build/bench). A folder not yet configured is configured as the bench preset
+# does (one already configured is kept as it is, which must be a Release
+# build with TESMIRA_BENCH=ON), and only the programs needed are built.
 set -euo pipefail
 shopt -s inherit_errexit
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,13 +55,15 @@ for t in "${targets[@]}"; do
 done
 
 TESMIRA_EXTRA_PACKAGES="python3-openturns python3-numpy time" bash scripts/install-deps
-build=build/bench
+build=${TESMIRA_BENCH_BUILD:-build/bench}
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DTESMIRA_BENCH=ON \
-  -DTESMIRA_TESTS=OFF > /dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DTESMIRA_BENCH=ON \
+    -DTESMIRA_TESTS=OFF > /dev/null
+fi
 cmake --build "$build" --target "${build_targets[@]}" -j "${TESMIRA_JOBS:-$(nproc)}" > /dev/null
 
 work=$(mktemp -d)
@@ -85,15 +94,6 @@ copula.getSample(n)
 print(f"{time.perf_counter() - t0:.3f}")
 PY
 peer_matrix() { "$python" "$work/matrix.py" "$samples"; }
-
-# Our draws of copula $1 (gumbel or clayton) and the peer's of the same theta.
-ours_copula() {
-  "$build/bench/copulas/copulas_bench" "$1" "$samples" > "$work/$1.txt"
-  printf '%s (CPU %s s)\n' "$(seconds_of "$work/$1.txt")" \
-    "$(awk '/^TESMIRA_CPU_SECONDS/ {print $2}' "$work/$1.txt")"
-}
-
-peer_copula() { "$python" bench/copula_peer.py "$samples" "$theta" "$1"; }
 
 # Our whole tree run of $1 samples, with its sampling time and peak memory.
 # Each size replaces its own files, as a repeated run does: a run that first
@@ -154,12 +154,24 @@ peer_tree() { "$python" "$work/tree.py" "$samples" "$work/peer.csv"; }
 loadavg() { cut -d ' ' -f 1-3 /proc/loadavg; }
 closing=()
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
+# The median of the numbers given, with printf format $1.
+median() {
+  local format=$1
+  shift
+  printf '%s\n' "$@" | sort -g | awk -v f="$format" '{r[NR] = $1}
+    END {printf f, NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2}'
+}
+min_median() { printf 'min %.2f / median %s' "$(printf '%s\n' "$@" | sort -g | head -n 1)" "$(median %.2f "$@")"; }
+# The distinct values given, as "a/b/...".
+distinct() { printf '%s\n' "$@" | sort -nu | paste -sd /; }
+
 # compare TITLE FIRST SECOND [NAME1 NAME2]: runs the commands FIRST and SECOND
 # (each prints its seconds, then a note) alternately, $pairs times, prints
 # every pair and FIRST ÷ SECOND as min / median.
 compare() {
   local title=$1 first=$2 second=$3 name1=${4:-ours} name2=${5:-peer}
-  local i out1 out2 s1 s2 note1 note2 ratio ratios=() before
+  local i out1 out2 s1 s2 note1 note2 ratios=() before
   before=$(loadavg)
   echo "== $title, $pairs pairs, load average before $before"
   for ((i = 1; i <= pairs; i++)); do
@@ -167,15 +179,59 @@ compare() {
     read -r s1 note1 <<< "$out1"
     out2=$($second)
     read -r s2 note2 <<< "$out2"
-    ratio=$(awk -v a="$s1" -v b="$s2" 'BEGIN {printf "%.3f", a / b}')
-    ratios+=("$ratio")
-    echo "pair $i: $name1 $s1 s${note1:+ $note1}, $name2 $s2 s${note2:+ $note2}, ratio $ratio"
+    ratios+=("$(ratio "$s1" "$s2")")
+    echo "pair $i: $name1 $s1 s${note1:+ $note1}, $name2 $s2 s${note2:+ $note2}, ratio ${ratios[-1]}"
   done
   local summary
-  summary=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{r[NR] = $1}
-    END {m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
-         printf "min %.2f / median %.2f", r[1], m}')
-  summary="$title: $name1 ÷ $name2: $summary (load average before $before, after $(loadavg))"
+  summary="$title: $name1 ÷ $name2: $(min_median "${ratios[@]}") (load average before $before, after $(loadavg))"
+  closing+=("$summary")
+  echo "$summary"
+}
+
+# compare_copula TITLE KIND: our draws of copula KIND (gumbel or clayton)
+# and the peer's of the same theta, alternately, $pairs times; the peer at
+# its own thread count and at 1 thread, the one or the other first in turn.
+# Prints each side's wall and CPU seconds and threads for every pair, then
+# the medians of the seconds and ours ÷ peer, wall and CPU, as min / median.
+compare_copula() {
+  local title=$1 kind=$2 before i order tag w c ran all set
+  local ow=() oc=() othreads=() dw=() dc=() dran=() dall=() dset=() ew=() ec=() eran=()
+  local rdw=() rdc=() rew=() rec=() dpar=()
+  before=$(loadavg)
+  echo "== $title, $pairs pairs, load average before $before"
+  for ((i = 1; i <= pairs; i++)); do
+    "$build/bench/copulas/copulas_bench" "$kind" "$samples" > "$work/ours.txt"
+    ow+=("$(awk '/^TESMIRA_SECONDS/ {print $2}' "$work/ours.txt")")
+    oc+=("$(awk '/^TESMIRA_CPU_SECONDS/ {print $2}' "$work/ours.txt")")
+    othreads+=("$(awk '/^TESMIRA_THREADS/ {print $2}' "$work/ours.txt")")
+    order=$((i % 2 ? 0 : 1))
+    "$python" bench/copula_peer.py "$samples" "$theta" "$kind" \
+      "$([ $order = 0 ] && echo default || echo one)" > "$work/peer.txt"
+    while read -r tag w c ran all set; do
+      case $tag in
+        PEER_DEFAULT) dw+=("$w") dc+=("$c") dran+=("$ran") dall+=("$all") dset+=("$set") ;;
+        PEER_ONE_THREAD) ew+=("$w") ec+=("$c") eran+=("$ran") ;;
+      esac
+    done < "$work/peer.txt"
+    rdw+=("$(ratio "${ow[-1]}" "${dw[-1]}")")
+    rdc+=("$(ratio "${oc[-1]}" "${dc[-1]}")")
+    rew+=("$(ratio "${ow[-1]}" "${ew[-1]}")")
+    rec+=("$(ratio "${oc[-1]}" "${ec[-1]}")")
+    dpar+=("$(ratio "${dc[-1]}" "${dw[-1]}")")
+    echo "pair $i: ours ${ow[-1]} s (CPU ${oc[-1]} s, threads ${othreads[-1]});" \
+      "peer at its own thread count (threads: ${dset[-1]} set, ${dran[-1]} of ${dall[-1]} ran) ${dw[-1]} s (CPU ${dc[-1]} s);" \
+      "peer at 1 thread (threads: ${eran[-1]} ran) ${ew[-1]} s (CPU ${ec[-1]} s)$([ $order = 1 ] && echo ', timed first');" \
+      "ours ÷ peer: own count ${rdw[-1]} (CPU ${rdc[-1]}), 1 thread ${rew[-1]} (CPU ${rec[-1]})"
+  done
+  local summary
+  summary="$title: medians of the seconds, wall / CPU: ours $(median %.3f "${ow[@]}") / $(median %.3f "${oc[@]}")"
+  summary+=" (threads $(distinct "${othreads[@]}")), peer at its own thread count"
+  summary+=" $(median %.3f "${dw[@]}") / $(median %.3f "${dc[@]}") (threads: $(distinct "${dset[@]}") set,"
+  summary+=" $(distinct "${dran[@]}") of $(distinct "${dall[@]}") ran, CPU ÷ wall $(median %.2f "${dpar[@]}")), peer at 1 thread"
+  summary+=" $(median %.3f "${ew[@]}") / $(median %.3f "${ec[@]}") (threads: $(distinct "${eran[@]}") ran);"
+  summary+=" ours ÷ peer at its own thread count: wall $(min_median "${rdw[@]}"), CPU $(min_median "${rdc[@]}");"
+  summary+=" at 1 thread: wall $(min_median "${rew[@]}"), CPU $(min_median "${rec[@]}")"
+  summary+=" (load average before $before, after $(loadavg))"
   closing+=("$summary")
   echo "$summary"
 }
@@ -189,8 +245,7 @@ for t in "${targets[@]}"; do
       "$build/bench/copulas/copulas_bench" "$t" 1 > "$work/theta.txt"
       theta=$(awk '/^theta/ {print $2}' "$work/theta.txt")
       name=$([ "$t" = gumbel ] && echo Gumbel || echo Clayton)
-      compare "$name conditional draws (rank correlation 0.7, theta $(printf %.6f "$theta"))" \
-        "ours_copula $t" "peer_copula $t" ;;
+      compare_copula "$name conditional draws (rank correlation 0.7, theta $(printf %.6f "$theta"))" "$t" ;;
     tree)
       compare "10-variable tree, 5 formulas, both sample files" "ours_tree $samples" peer_tree ;;
     growth)

@@ -3,9 +3,12 @@
 // work of one tree arc per sample. 10^6 draws take (ns per draw) milliseconds.
 //
 //   copulas_bench [benchmark options]
-//   copulas_bench gumbel N   times N Gumbel draws at rank correlation 0.7 and
-//                            prints the Gumbel theta and "TESMIRA_SECONDS s"
-//                            (for bench/compare_peers.sh)
+//   copulas_bench gumbel N   times N Gumbel draws at rank correlation 0.7,
+//                            after a first 1000 in the same process, not
+//                            timed, and prints the Gumbel theta,
+//                            "TESMIRA_SECONDS s", "TESMIRA_CPU_SECONDS s" and
+//                            the process's threads, "TESMIRA_THREADS n" (for
+//                            bench/compare_peers.sh)
 //   copulas_bench clayton N  the same for the Clayton type 5
 //   copulas_bench draws [N]  CPU time per draw of every copula type at rank
 //                            correlations 0.7 and -0.7 (N draws, default
@@ -33,6 +36,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "dependence/copula_tables.h"
 #include "dependence/copulas.h"
@@ -121,24 +126,43 @@ double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
+// The threads of this process.
+long ThreadCount() {
+  std::error_code error;
+  long count = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+       it.increment(error))
+    ++count;
+  return count;
+}
+
 // The loop of BM_ConditionalDraw for one type at 0.7, timed as a whole (wall
-// and CPU time).
+// and CPU time) after a first small run of it that is not timed, as the
+// peer's draws are.
 int TimeDraws(int type, long draws) {
-  int32_t idum = -1;
-  NextUniform(idum);
   const double p = CopulaParameter(type, 0.7);
-  double sum = 0;
+  const auto run = [&](int32_t seed, long count) {
+    int32_t idum = seed;
+    NextUniform(idum);
+    double sum = 0;
+    for (long k = 0; k < count; ++k) {
+      const double u = NextUniform(idum);
+      const double t = NextUniform(idum);
+      sum += ConditionalInverse(type, p, u, t);
+    }
+    return sum;
+  };
+  benchmark::DoNotOptimize(run(-2, 1000));
   const double cpu0 = CpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
-  for (long k = 0; k < draws; ++k) {
-    const double u = NextUniform(idum);
-    const double t = NextUniform(idum);
-    sum += ConditionalInverse(type, p, u, t);
-  }
+  const double sum = run(-1, draws);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("theta %.17g\nmean draw %.4f\nTESMIRA_SECONDS %.3f\nTESMIRA_CPU_SECONDS %.3f\n", p,
-              sum / double(draws), seconds, CpuSeconds() - cpu0);
+  const double cpu = CpuSeconds() - cpu0;
+  std::printf(
+      "theta %.17g\nmean draw %.4f\nTESMIRA_SECONDS %.3f\nTESMIRA_CPU_SECONDS %.3f\n"
+      "TESMIRA_THREADS %ld\n",
+      p, sum / double(draws), seconds, cpu, ThreadCount());
   return 0;
 }
 
