@@ -12,11 +12,11 @@
 namespace fn {
 namespace {
 
-const char kReadHeader[] = "SaeSampleFileReader::ReadHeader";
-const char kLoadSortSamples[] = "SaeSampleFileReader::LoadSortSamples";
+const char kSaeReadHeader[] = "SaeSampleFileReader::ReadHeader";
+const char kSaeLoadSortSamples[] = "SaeSampleFileReader::LoadSortSamples";
 
 inline bool is_line_end(char c) { return c == '\r' || c == '\n'; }
-inline bool is_space(char c) {
+inline bool is_field_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -32,7 +32,7 @@ inline const char* line_end(const char* p, const char* end) {
 
 // Skips white space, which passes line ends and blank lines.
 inline const char* skip_space(const char* p, const char* end) {
-  while (p != end && is_space(*p)) ++p;
+  while (p != end && is_field_space(*p)) ++p;
   return p;
 }
 
@@ -294,14 +294,14 @@ void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
       binary = std::memchr(begin, 0, static_cast<std::size_t>(end - begin)) != nullptr;
       more += CountNonBlankLines(begin, end);
     }
-    if (binary) throw ut::Exception("The file is not a sample file", kReadHeader);
+    if (binary) throw ut::Exception("The file is not a sample file", kSaeReadHeader);
     lines += more;
     const ut::String comma(",");
     // Split once: asking for field i walks the line from its start each time.
     std::vector<ut::String> fields = names.delimited_fields(comma);
     const int n = static_cast<int>(fields.size());
     // A names line without names, or without samples after it, has nothing to show.
-    if (n == 0 || lines == 0) throw ut::Exception("Invalid SAE file format", kReadHeader);
+    if (n == 0 || lines == 0) throw ut::Exception("Invalid SAE file format", kSaeReadHeader);
     for (int i = 0; i < n; ++i) {
       ut::String& name = fields[static_cast<std::size_t>(i)];
       name.trim();
@@ -314,7 +314,7 @@ void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
         std::min<std::uint64_t>(lines, std::numeric_limits<std::uint32_t>::max()));
     SampleSet.NumSamples = std::min(SampleSet.NumSamplesInFile, InitialSamples);
   }
-  if (!found) throw ut::Exception("Invalid SAE file format", kReadHeader);
+  if (!found) throw ut::Exception("Invalid SAE file format", kSaeReadHeader);
   FilePath = path;
 }
 
@@ -336,12 +336,12 @@ void SaeSampleFileReader::LoadSortSamples() {
   if (r.not_finite) {
     std::size_t k =
         static_cast<std::size_t>(std::find(kept.begin(), kept.end(), r.column) - kept.begin());
-    ThrowNotFinite(r.samples + 1, SampleSet.GetVariable(k).GetName(), kLoadSortSamples);
+    ThrowNotFinite(r.samples + 1, SampleSet.GetVariable(k).GetName(), kSaeLoadSortSamples);
   }
   if (r.bad_line || r.end_of_text) {
     throw ut::Exception(
         "Error reading sample line " + ut::int_to_string(r.samples + 1) + " in the SAE file.",
-        kLoadSortSamples);
+        kSaeLoadSortSamples);
   }
   for (std::size_t k = 0; k < nvars; ++k) SampleSet.GetVariable(k).ComputeQuantiles();
 }

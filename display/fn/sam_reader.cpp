@@ -12,8 +12,8 @@
 namespace fn {
 namespace {
 
-const char kReadHeader[] = "SamSampleFileReader::ReadHeader";
-const char kLoadSortSamples[] = "SamSampleFileReader::LoadSortSamples";
+const char kSamReadHeader[] = "SamSampleFileReader::ReadHeader";
+const char kSamLoadSortSamples[] = "SamSampleFileReader::LoadSortSamples";
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -57,7 +57,7 @@ void SamSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
   // A folder opens for reading here but holds no lines.
   struct stat st;
   if (File && ::fstat(::fileno(File), &st) == 0 && S_ISDIR(st.st_mode)) CloseFile();
-  if (!File) throw ut::Exception("Can't open sample file \"" + path + "\"", kReadHeader);
+  if (!File) throw ut::Exception("Can't open sample file \"" + path + "\"", kSamReadHeader);
   LineNumber = 0;
   ColumnNames.clear();
   std::size_t column = 0;
@@ -72,14 +72,14 @@ void SamSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
     if (!ok) {
       throw ut::Exception(ut::String("Number of ") + kind + " variables expected in line " +
                               line_text(LineNumber) + ".",
-                          kReadHeader);
+                          kSamReadHeader);
     }
     announced[section] = count;
     for (std::int64_t i = 0; i < count; ++i) {
       if (!ReadLine() || !SkipRemarks()) {
         throw ut::Exception(ut::String("Name of ") + kind + " variable expected in line " +
                                 line_text(LineNumber) + ".",
-                            kReadHeader);
+                            kSamReadHeader);
       }
       std::size_t end = Position;
       while (end < Line.size() && !is_space(Line[end])) ++end;
@@ -99,14 +99,14 @@ void SamSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
                 NumberText::Ok &&
             samples > 0 && samples <= std::numeric_limits<std::uint32_t>::max();
   if (!ok) {
-    throw ut::Exception("Number of samples in line " + line_text(LineNumber) + ".", kReadHeader);
+    throw ut::Exception("Number of samples in line " + line_text(LineNumber) + ".", kSamReadHeader);
   }
   SampleSet.NumSamplesInFile = static_cast<std::uint32_t>(samples);
   DataStart = std::ftell(File);
   CountLine = LineNumber;
   if (!ReadLine()) {
     throw ut::Exception("Can't read past header (line " + line_text(LineNumber) + ").",
-                        kReadHeader);
+                        kSamReadHeader);
   }
   SampleSet.NumSamples = std::min(SampleSet.NumSamples, SampleSet.NumSamplesInFile);
   FilePath = path;
@@ -114,7 +114,7 @@ void SamSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
 
 void SamSampleFileReader::LoadSortSamples() {
   if (SampleSet.NumVariables() == 0) {
-    throw ut::Exception("There are no random variables in the SAM file", kLoadSortSamples);
+    throw ut::Exception("There are no random variables in the SAM file", kSamLoadSortSamples);
   }
   const ut::SizeTSet& kept_set = SampleSet.GetKeptIndices();
   std::vector<std::size_t> kept(kept_set.begin(), kept_set.end());
@@ -128,7 +128,7 @@ void SamSampleFileReader::LoadSortSamples() {
     if (kept[k] < targets.size()) targets[kept[k]] = var.GetSamples().data();
   }
   if (!File || std::fseek(File, DataStart, SEEK_SET) != 0) {
-    throw ut::Exception("Can't open sample file \"" + FilePath + "\"", kLoadSortSamples);
+    throw ut::Exception("Can't open sample file \"" + FilePath + "\"", kSamLoadSortSamples);
   }
   LineNumber = CountLine;
   const std::size_t columns = ColumnNames.size();
@@ -141,9 +141,9 @@ void SamSampleFileReader::LoadSortSamples() {
         throw ut::Exception("Can't read sample " + ut::int_to_string(s + 1) + " of variable \"" +
                                 ColumnNames[c] + "\" defined in line " + line_text(LineNumber) +
                                 ".",
-                            kLoadSortSamples);
+                            kSamLoadSortSamples);
       }
-      if (r == NumberText::NotFinite) ThrowNotFinite(s + 1, ColumnNames[c], kLoadSortSamples);
+      if (r == NumberText::NotFinite) ThrowNotFinite(s + 1, ColumnNames[c], kSamLoadSortSamples);
       if (targets[c]) targets[c][s] = value;
     }
   }

@@ -10,12 +10,8 @@
 
 namespace {
 
+using testfiles::Slurp;
 using testfiles::TempDir;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 std::string FirstLines(const std::string& text, int n) {
   std::size_t pos = 0;

@@ -40,6 +40,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole content of a file (empty when it cannot be read).
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 // The workbench's 11-character value text: " 1.2345E+02", "-3.0000E-01".
 inline std::string ValueText(double v) {
   char buf[32];

@@ -8,12 +8,8 @@
 
 namespace {
 
+using testfiles::Slurp;
 using testfiles::TempDir;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 TEST(Settings, WindowPlacement) {
   TempDir dir;

@@ -8,11 +8,10 @@
 #include <QVBoxLayout>
 
 #include "doc/palette_file.h"
+#include "ui/plot_canvas.h"
 #include "ui/services.h"
 
 namespace {
-
-QColor ToQColor(TColor c) { return QColor::fromRgb(ColorToRgb(c)); }
 
 TColor FromQColor(const QColor& c) { return c.red() | c.green() << 8 | c.blue() << 16; }
 

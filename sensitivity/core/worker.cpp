@@ -114,7 +114,7 @@ void TMyThread::RunBlock(TBatchEngine& engine, const std::vector<const TCorrRati
     std::exception_ptr Error;
     bool Done = false;
   };
-  std::vector<TSlot> slots(count);
+  std::vector<TSlot> results(count);
   std::mutex lock;
   std::condition_variable ready, room;
   size_t next = 0, consumed = 0;
@@ -143,9 +143,9 @@ void TMyThread::RunBlock(TBatchEngine& engine, const std::vector<const TCorrRati
         }
         {
           std::lock_guard<std::mutex> g(lock);
-          slots[i].Result = std::move(local.Result);
-          slots[i].Error = local.Error;
-          slots[i].Done = true;
+          results[i].Result = std::move(local.Result);
+          results[i].Error = local.Error;
+          results[i].Done = true;
         }
         ready.notify_all();
       }
@@ -157,8 +157,8 @@ void TMyThread::RunBlock(TBatchEngine& engine, const std::vector<const TCorrRati
     TSlot slot;
     {
       std::unique_lock<std::mutex> g(lock);
-      ready.wait(g, [&]() { return slots[i].Done; });
-      slot = std::move(slots[i]);
+      ready.wait(g, [&]() { return results[i].Done; });
+      slot = std::move(results[i]);
       consumed = i + 1;
     }
     room.notify_all();

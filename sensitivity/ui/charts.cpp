@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "png_writer.h"
+#include "qt_strings.h"
 #include "result_views.h"
 
 namespace tesvane {
@@ -19,8 +20,6 @@ const QColor AxisColor(0x40, 0x40, 0x40);
 // The smallest exported picture: one that reads like a figure, whatever the
 // chart's size on the screen.
 constexpr QSize ReadablePictureSize(640, 480);
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The chart's title and the band above the plot.
 QFont TitleFont() {

@@ -19,6 +19,7 @@
 
 #include "file_commands.h"
 #include "grid_sizing.h"
+#include "qt_strings.h"
 #include "result_views.h"
 #include "run_listener.h"
 #include "services.h"
@@ -29,7 +30,6 @@
 namespace tesvane {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr int DesignedVariablesPanelWidth = 225;
 constexpr int DesignedLeftPanelWidth = 225;
 constexpr int DesignedColumnWidth = 80;

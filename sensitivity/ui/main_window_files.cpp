@@ -4,6 +4,7 @@
 
 #include "file_commands.h"
 #include "main_window.h"
+#include "qt_strings.h"
 #include "reader_host.h"
 #include "run_listener.h"
 #include "services.h"
@@ -15,8 +16,6 @@
 namespace tesvane {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 // While a file is read, the user's input reaches only the Cancel button and
 // the dialogs the reader shows (the variable picker, message boxes); clicks

@@ -16,6 +16,7 @@
 #include "main_window.h"
 #include "options_dialog.h"
 #include "png_writer.h"
+#include "qt_strings.h"
 #include "replacing_file.h"
 #include "result_views.h"
 #include "services.h"
@@ -25,8 +26,6 @@
 namespace tesvane {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 const QColor FlagColor(231, 75, 75);
 constexpr int MatrixLabelWidth = 80;
 }  // namespace

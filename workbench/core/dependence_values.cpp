@@ -20,13 +20,6 @@ namespace tesmira::wb {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-  std::size_t a = text.find_first_not_of(" \t");
-  if (a == std::string::npos) return "";
-  std::size_t b = text.find_last_not_of(" \t");
-  return text.substr(a, b - a + 1);
-}
-
 // The engine's refusal of a value for the current structure, or "".
 std::string Refusal(double value) {
   char message[256] = {};
@@ -84,7 +77,7 @@ std::vector<TTreeItem> SelectedItems(TDepTreeAdapter& tree) {
 
 TRankCheck CheckDeprank(const std::string& text, bool mark) {
   TRankCheck r;
-  const std::string t = Trim(text);
+  const std::string t = TrimBlanks(text);
   if (IsMissingText(t)) return r;
   r.IsNumber = TryParseNumber(r.Value, t);
   if (!mark) return r;
@@ -192,7 +185,7 @@ TCellEditOutcome SetMatrixCellText(TWorkbench& wb, const std::vector<void*>& mem
   void* b = members[static_cast<std::size_t>(column - 1)];
   if (RefuseLinkedNode(wb, a)) return out;
   const double old = CMatrix_GetCell(a, b);
-  const std::string t = Trim(text);
+  const std::string t = TrimBlanks(text);
   double value = CorrNotSet;
   if (!t.empty()) {
     if (IsMissingText(t)) return out;
@@ -348,7 +341,7 @@ std::vector<std::string> StructureNames() {
 }
 
 std::string CheckStructureRename(const std::string& name) {
-  if (Trim(name).empty()) return "The structure name must not be empty.";
+  if (TrimBlanks(name).empty()) return "The structure name must not be empty.";
   if (IsReservedStructureName(name)) return "\"" + name + "\" is a reserved name.";
   void* root = GetCurrentDependenceStructureRoot();
   char own[256] = {};

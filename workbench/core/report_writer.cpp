@@ -12,6 +12,7 @@
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/structures.h"
+#include "utilities.h"
 
 namespace tesmira::wb {
 namespace {
@@ -20,19 +21,9 @@ constexpr int kPageLines = 60;
 const std::string kWall = "\xB3";  // code page 437 box characters
 constexpr char kHorizontal = '\xC4';
 
-std::string Short(const unsigned char* s) {
-  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
 std::string TrimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
   return s;
-}
-
-std::string Trim(std::string s) {
-  s = TrimRight(std::move(s));
-  const size_t b = s.find_first_not_of(" \t");
-  return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 // Splits a line at width columns after a tab, blank, ',', '-' or '.'.
@@ -155,7 +146,7 @@ std::string TReporter::TableCell(const std::string& text, int width, char alignm
 
 void TReporter::WriteHeading(const std::string& text, int level) {
   const std::string stars = Repeat('*', 4 - level);
-  const std::string line = stars + " " + Trim(text) + " " + stars;
+  const std::string line = stars + " " + TrimBlanks(text) + " " + stars;
   WriteLine("", 0);
   WriteLine(AlignText(line, 73, 'c'), 2);
   WriteLine("", 0);
@@ -229,7 +220,7 @@ bool TReporter::WalkSection(int id, int depth, bool parentIncluded, int& titleCo
     if ((mode == 1 || mode == 2) && included) {
       std::string line = Repeat(' ', 2 * depth);
       for (int d = 1; d <= depth && d <= 5; ++d) line += std::to_string(sectionNumbers_[d]) + ".";
-      line += " " + Short(info.title);
+      line += " " + ShortText(info.title);
       if (mode == 1) {
         WriteLine(line, depth);
         if (contentsCursor_ == -1) contentsCursor_ = static_cast<int>(lines_.size()) - 1;
@@ -260,7 +251,7 @@ bool TReporter::WalkSection(int id, int depth, bool parentIncluded, int& titleCo
           d.sectionId = static_cast<uint8_t>(id);
           d.row = k;
           d.column = 1;
-          if (Rep_get_object_data(&d) == 1) WriteLine(MarkSummaryFileName(Short(d.text)), 0);
+          if (Rep_get_object_data(&d) == 1) WriteLine(MarkSummaryFileName(ShortText(d.text)), 0);
         } else if (info.kind == RepTable) {
           WriteTable(id, k);
         }
@@ -275,7 +266,7 @@ bool TReporter::WalkSection(int id, int depth, bool parentIncluded, int& titleCo
 std::string TReporter::FormatCell(const TRepObjectData& d, int format, int width, int precision) {
   const bool byDefault = format < 0;
   switch (d.cellKind) {
-    case RepCellText: return Short(d.text);
+    case RepCellText: return ShortText(d.text);
     case 5: return std::string(1, d.character);
     case RepCellInteger: return AlignText(std::to_string(d.integer), 8, 'r');
     case RepCellStatistic:
@@ -289,7 +280,7 @@ std::string TReporter::FormatCell(const TRepObjectData& d, int format, int width
     case RepCellCorrelation:
       return byDefault ? FormatNumberAs(d.number, 1, 5, 2)
                        : FormatNumberAs(d.number, format, width, precision);
-    case 12: return Short(d.text) + AlignText(std::to_string(d.integer), 6, 'r');
+    case 12: return ShortText(d.text) + AlignText(std::to_string(d.integer), 6, 'r');
     default: return std::string();
   }
 }
@@ -313,7 +304,7 @@ void TReporter::WriteTable(int sectionId, int tableNumber) {
     for (int j = 1; j <= rows; ++j) {
       if (j == 1) {
         WriteLine("", 0);
-        WriteLine("Total " + Trim(title) + "s: " + std::to_string(info.rows), 0);
+        WriteLine("Total " + TrimBlanks(title) + "s: " + std::to_string(info.rows), 0);
         WriteLine("", 0);
       }
       WriteObjectDescription(j);
@@ -340,7 +331,7 @@ std::string TReporter::RowName(int s, int k) const {
   if (GetHeaderModelType() == 3 || k < 1) return std::string();
   auto formula = [](int n) {
     const auto* f = static_cast<const TUdf*>(Get_TSMObject(n, ObjFormula));
-    return f ? Short(f->name) : std::string();
+    return f ? ShortText(f->name) : std::string();
   };
   if (s == 4 || s == 22 || s == 6 || s == 20)
     return nFormulas_ > 0 && k <= nFormulas_ ? formula(k) : std::string();
@@ -348,7 +339,7 @@ std::string TReporter::RowName(int s, int k) const {
   if (k <= nVariables_) {
     const auto* rv =
         static_cast<const TExtendedRandomVariable*>(Get_TSMObject(k, ObjRandomVariable));
-    return rv ? Short(rv->distribution.name) : std::string();
+    return rv ? ShortText(rv->distribution.name) : std::string();
   }
   k -= nVariables_;
   if (k <= static_cast<int>(extraNodes_.size())) return extraNodes_[static_cast<size_t>(k - 1)];
@@ -406,7 +397,7 @@ void TReporter::FilterMatrix(TGrid& grid, int nIn, std::vector<bool>& rowShown,
   const int rows = static_cast<int>(grid.size());
   const int columns = static_cast<int>(colShown.size());
   for (int r = 2; r <= rows; ++r) {
-    const std::string name = Trim(grid[static_cast<size_t>(r - 1)][1].text);
+    const std::string name = TrimBlanks(grid[static_cast<size_t>(r - 1)][1].text);
     bool row = true, column = true;
     if (ctx_.isSampleChecked) {
       row = ctx_.isSampleChecked(name, true);
@@ -494,8 +485,8 @@ void TReporter::WriteGridTable(int s, const TRepTableInfo& info) {
           std::max(widths[static_cast<size_t>(c)],
                    MeasureText(grid[static_cast<size_t>(r)][static_cast<size_t>(c)].text));
   }
-  if (Short(info.header).size() > 0) {
-    WriteLine(Short(info.header), 0);
+  if (ShortText(info.header).size() > 0) {
+    WriteLine(ShortText(info.header), 0);
     WriteLine("", 0);
   }
   const int fixed = (s == 4 || s == 16 || s == 18) ? 2 : 1;
@@ -548,8 +539,8 @@ void TReporter::WritePerOutputTable(int s, const TRepTableInfo& info) {
   if (preview) rows = std::min(rows, 3);
   for (int j = 2; j <= rows; ++j) {
     name = RowName(s, j - 1);
-    const std::string title =
-        Short(info.header) + "for " + "Variable " + std::to_string(j - 1) + ": " + Trim(cell(j, 1));
+    const std::string title = ShortText(info.header) + "for " + "Variable " +
+                              std::to_string(j - 1) + ": " + TrimBlanks(cell(j, 1));
     WriteLine("", 0);
     SelectStyle(103);
     WriteLine(title, 0);
@@ -582,11 +573,11 @@ std::vector<TReporter::TParameterColumn> TReporter::ParameterTable(
   TExtendedRandomVariable copy = rv;
   std::vector<TParameterColumn> columns;
   const int titles = Process_extended_random_variable(&copy, DistributionTitleOp);
-  typeTitle = Short(copy.text[0]);
+  typeTitle = ShortText(copy.text[0]);
   if (titles < 1) return columns;
   const int count = Process_extended_random_variable(&copy, RepresentationTitlesOp);
   for (int i = 1; i <= count && i <= TextLines; ++i)
-    columns.push_back({Short(copy.text[i - 1]), {}, {}});
+    columns.push_back({ShortText(copy.text[i - 1]), {}, {}});
   const int type = rv.distribution.distType;
   const bool byFile = type == 11 || type == 12 || type == 14 || type == 15;
   for (int i = 1; i <= static_cast<int>(columns.size()); ++i) {
@@ -594,12 +585,12 @@ std::vector<TReporter::TParameterColumn> TReporter::ParameterTable(
     std::memcpy(&copy.representation, &i, sizeof i);
     const int labels = Process_extended_random_variable(&copy, ValueLabelsOp);
     for (int r = 1; r <= labels && r <= TextLines; ++r)
-      col.labels.push_back(MarkReportSymbols(Short(copy.text[r - 1])));
+      col.labels.push_back(MarkReportSymbols(ShortText(copy.text[r - 1])));
     const int values = Process_extended_random_variable(&copy, DistributionValueTextsOp);
     for (int r = 1; r <= static_cast<int>(col.labels.size()); ++r) {
       std::optional<std::string> v;
       if (byFile) {
-        if (r == 1) v = Short(copy.text[0]);
+        if (r == 1) v = ShortText(copy.text[0]);
       } else if (r <= values && r <= ValueSlots) {
         double x;
         std::memcpy(&x, &copy.values[r - 1], sizeof x);
@@ -618,11 +609,12 @@ void TReporter::WriteObjectDescription(int n) {
     if (!rv) return;
     char title[256] = {};
     GetDatatypeTitle(ObjRandomVariable, title);
-    WriteLine((Trim(title) + " name: ").substr(0, 39) + Short(rv->distribution.name) +
+    WriteLine((TrimBlanks(title) + " name: ").substr(0, 39) + ShortText(rv->distribution.name) +
                   "     index: " + std::to_string(n),
               0);
-    const std::string description = Short(rv->description);
-    if (!Trim(description).empty()) WriteLine(("Description: " + description).substr(0, 113), 0);
+    const std::string description = ShortText(rv->description);
+    if (!TrimBlanks(description).empty())
+      WriteLine(("Description: " + description).substr(0, 113), 0);
     std::string typeTitle;
     const auto columns = ParameterTable(*rv, typeTitle);
     WriteLine(TrimRight("Distribution type: " + typeTitle), 0);
@@ -654,11 +646,11 @@ void TReporter::WriteObjectDescription(int n) {
     auto* f = static_cast<TUdf*>(Get_TSMObject(n, ObjFormula));
     if (!f) return;
     const std::string lead = GetNumberOfFormulas() > 9 ? " " : "";
-    WriteLine(
-        (n < 10 ? lead : "") + std::to_string(n) + ". " + Short(f->name) + ": " + Short(f->text),
-        0);
-    const std::string description = Short(f->description);
-    if (!Trim(description).empty()) WriteLine(lead + "     Description: " + description, 0);
+    WriteLine((n < 10 ? lead : "") + std::to_string(n) + ". " + ShortText(f->name) + ": " +
+                  ShortText(f->text),
+              0);
+    const std::string description = ShortText(f->description);
+    if (!TrimBlanks(description).empty()) WriteLine(lead + "     Description: " + description, 0);
     WriteLine("", 0);
   } else if (objectKind_ == ObjDependenceNode) {
     if (n == 1 && nNodes_ > 0) WriteDependenceStructures();
@@ -747,9 +739,10 @@ void TReporter::WriteCommonPart() {
   WriteRule();
   WriteLine("Model File: " + file, 0);
   WriteLine(
-      ("Model Type: " + (header ? Short(header->modelTypeName) : std::string())).substr(0, 44), 0);
+      ("Model Type: " + (header ? ShortText(header->modelTypeName) : std::string())).substr(0, 44),
+      0);
   // An output file's description names its model by the file's own letters.
-  const std::string description = header ? Short(header->description) : std::string();
+  const std::string description = header ? ShortText(header->description) : std::string();
   WriteLine("Case Description: " + (description.empty() ? description : MarkFileName(description)),
             0);
   std::tm now{};

@@ -10,22 +10,12 @@
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "utilities.h"
 
 namespace tesmira::wb {
 namespace {
 
-std::string Short(const unsigned char* s) {
-  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::string();
-  const size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
-bool IsBlank(const std::string& s) { return Trim(s).empty(); }
+bool IsBlank(const std::string& s) { return TrimBlanks(s).empty(); }
 
 const char* const kParagraphWords =
     "\\ql \\li0\\ri0\\widctlpar\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0";
@@ -135,7 +125,7 @@ double EstimatedTextWidth(std::string_view utf8, const TRepFont& font) {
 }
 
 int TRTFReporter::MeasureText(const std::string& text) {
-  const std::string shown = ReportLineToUtf8(Trim(text)) + "0";
+  const std::string shown = ReportLineToUtf8(TrimBlanks(text)) + "0";
   const double points = ctx_.measureText ? ctx_.measureText(shown, measureFont_)
                                          : EstimatedTextWidth(shown, measureFont_);
   return static_cast<int>(std::ceil(points * 20));
@@ -239,7 +229,7 @@ std::string TRTFReporter::TableCell(const std::string& text, int, char, int sect
   std::string cell;
   if (section == 18 && column == 1) cell = "\\ql ";
   if (section == 18 && column >= 3) cell = "\\qr ";
-  return cell + RtfEscape(Trim(text)) + "\\cell ";
+  return cell + RtfEscape(TrimBlanks(text)) + "\\cell ";
 }
 
 void TRTFReporter::EndTableRow(const std::string& rowText) {
@@ -407,10 +397,10 @@ void TRTFReporter::WriteObjectDescription(int n) {
     if (!rv) return;
     char title[256] = {};
     GetDatatypeTitle(ObjRandomVariable, title);
-    std::string line = RtfEscape((Trim(title) + " name: ").substr(0, 39)) +
-                       RtfEscape(Short(rv->distribution.name)) +
+    std::string line = RtfEscape((TrimBlanks(title) + " name: ").substr(0, 39)) +
+                       RtfEscape(ShortText(rv->distribution.name)) +
                        "\\tab Index: " + std::to_string(n);
-    const std::string description = Short(rv->description);
+    const std::string description = ShortText(rv->description);
     if (!IsBlank(description))
       line += " \\i Description: " + RtfEscape(description.substr(0, 117)) + "\\i0";
     WriteRawLine(line, 0);
@@ -422,7 +412,7 @@ void TRTFReporter::WriteObjectDescription(int n) {
       return;
     }
     std::string head;
-    for (const auto& c : columns) head += RtfEscape(Trim(c.title)) + " \\tab ";
+    for (const auto& c : columns) head += RtfEscape(TrimBlanks(c.title)) + " \\tab ";
     WriteRawLine(head, 0);
     for (int r = 1; r <= 19; ++r) {
       std::string row;
@@ -435,9 +425,9 @@ void TRTFReporter::WriteObjectDescription(int n) {
         }
         const std::string& label = c.labels[static_cast<size_t>(r - 1)];
         const auto& value = c.values[static_cast<size_t>(r - 1)];
-        row += i == 0 ? std::string("{").append(RtfEscape(Trim(label))) + "}"
+        row += i == 0 ? std::string("{").append(RtfEscape(TrimBlanks(label))) + "}"
                       : std::string(" ").append(RtfEscape(label));
-        row += " = " + (value ? RtfEscape(Trim(*value)) : std::string()) + "\\tab ";
+        row += " = " + (value ? RtfEscape(TrimBlanks(*value)) : std::string()) + "\\tab ";
         if (i == 0 && !value) suppressed = true;
       }
       if (suppressed || common::LowerCaseAscii(row) == " \\tab  \\tab  \\tab ") continue;
@@ -450,10 +440,10 @@ void TRTFReporter::WriteObjectDescription(int n) {
     const bool many = GetNumberOfFormulas() > 9;
     WriteRawLine("", 0);
     WriteRawLine("\\pard \\tqr\\tx800\\tx900{" + std::string(many && n < 10 ? "  " : "") +
-                     std::to_string(n) + ".  " + RtfEscape(Short(f->name)) + ":  " +
-                     RtfEscape(Short(f->text)) + " }",
+                     std::to_string(n) + ".  " + RtfEscape(ShortText(f->name)) + ":  " +
+                     RtfEscape(ShortText(f->text)) + " }",
                  0);
-    const std::string description = Short(f->description);
+    const std::string description = ShortText(f->description);
     if (!IsBlank(description))
       WriteRawLine("\\pard \\tqr\\tx800\\tx900{" + std::string(many ? "  " : "") +
                        "       \\i Description: " + RtfEscape(description) + " }",

@@ -30,6 +30,16 @@ std::string RepeatChar(char c, int n) {
   return std::string(static_cast<std::size_t>(std::max(n, 0)), c);
 }
 
+std::string TrimBlanks(std::string_view text) {
+  const std::size_t b = text.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return std::string();
+  return std::string(text.substr(b, text.find_last_not_of(" \t") - b + 1));
+}
+
+std::string ShortText(const unsigned char* shortString) {
+  return std::string(reinterpret_cast<const char*>(shortString + 1), shortString[0]);
+}
+
 bool IsMissingText(std::string_view text) {
   if (text.empty() || text == "N/A") return true;
   return text.size() == 1 && std::string_view("+,-.").find(text[0]) != std::string_view::npos;

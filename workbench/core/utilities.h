@@ -13,6 +13,10 @@ std::string BlanksToUnderscores(std::string_view text);
 // changes it.
 std::string EditBlanksToUnderscores(std::string& editText);
 std::string RepeatChar(char c, int n);
+// The text without the blanks and tabs at its ends.
+std::string TrimBlanks(std::string_view text);
+// A record's short string (a length byte, then the characters) as a string.
+std::string ShortText(const unsigned char* shortString);
 
 // True for an empty text, "N/A", or exactly one of "+", ",", "-", ".".
 bool IsMissingText(std::string_view text);

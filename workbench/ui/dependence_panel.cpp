@@ -25,6 +25,7 @@
 #include "model_helpers.h"
 #include "morvik_vine.h"
 #include "name_rule.h"
+#include "qt_strings.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -38,8 +39,6 @@
 namespace tesmira::wb {
 
 namespace {
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QColor Colour(TCellColour c) {
   switch (c) {

@@ -13,6 +13,7 @@
 #include "dependence_panel.h"
 #include "model_helpers.h"
 #include "morvik_vine.h"
+#include "qt_strings.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/structures.h"
@@ -21,11 +22,7 @@
 
 namespace tesmira::wb {
 
-namespace {
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-}  // namespace
+namespace {}  // namespace
 
 void TDependencePanel::BuildActions() {
   BuildTreePopup();

@@ -10,6 +10,7 @@
 #include "dependence_panel.h"
 #include "dependence_values.h"
 #include "model_helpers.h"
+#include "qt_strings.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/structures.h"
@@ -19,8 +20,6 @@
 namespace tesmira::wb {
 
 namespace {
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 bool IsVineStructureRoot(void* node) {
   return node != nullptr && (IsVineOrMatrix(node) || IsCompositeNode(node));

@@ -26,6 +26,7 @@
 #include "font_dialog.h"
 #include "format_dialog.h"
 #include "model_helpers.h"
+#include "qt_strings.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -36,8 +37,6 @@
 namespace tesmira::wb {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string Trim(const std::string& s) {
   const std::size_t a = s.find_first_not_of(' ');

@@ -15,6 +15,7 @@
 
 #include "ini_file.h"
 #include "model_helpers.h"
+#include "qt_strings.h"
 #include "tesmira/model.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
@@ -23,11 +24,7 @@
 
 namespace tesmira::wb {
 
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
+namespace {}  // namespace
 
 TFrmSimulation::TFrmSimulation(TWorkbench& wb, QWidget* mainWindow, QString settingsPath,
                                QWidget* parent)

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "qt_strings.h"
 #include "simulation_dialog.h"
 #include "utilities.h"
 #include "workbench.h"
@@ -20,8 +21,6 @@
 namespace tesmira::wb {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QLineEdit* NamedEdit(QWidget* parent, const char* name, const char* text) {
   auto* e = new QLineEdit(text, parent);

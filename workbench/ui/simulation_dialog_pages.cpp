@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "qt_strings.h"
 #include "simulation_dialog.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
@@ -21,11 +22,7 @@
 
 namespace tesmira::wb {
 
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- the pages' controls ---------------------------------------------------------
 

@@ -17,6 +17,7 @@
 
 #include "cp437.h"
 #include "elide_text.h"
+#include "qt_strings.h"
 #include "run_preparation.h"
 #include "simulation_dialog.h"
 #include "small_dialogs.h"
@@ -30,8 +31,6 @@
 namespace tesmira::wb {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Restores what a run changes, on every path.
 template <class F>

@@ -12,6 +12,7 @@
 
 #include "model_helpers.h"
 #include "pairing_choices.h"
+#include "qt_strings.h"
 #include "tesmira/vines.h"
 #include "workbench.h"
 
@@ -20,8 +21,6 @@ namespace tesmira::wb {
 namespace {
 
 const QColor PendingBrush(128, 0, 0);
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

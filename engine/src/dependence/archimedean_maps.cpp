@@ -6,6 +6,7 @@
 // to 0.03 near 0 and by 0.01 elsewhere.
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "dependence/copulas.h"
@@ -15,7 +16,6 @@ namespace tesmira {
 namespace {
 
 constexpr int kGaussPoints = 64;
-constexpr double kPi = 3.14159265358979323846;
 
 // Gauss-Legendre nodes and weights on [0, 1].
 struct TGauss {
@@ -23,7 +23,7 @@ struct TGauss {
   TGauss() {
     const int n = kGaussPoints;
     for (int i = 0; i < (n + 1) / 2; ++i) {
-      double z = std::cos(kPi * (i + 0.75) / (n + 0.5));
+      double z = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5));
       double dp = 1.0;
       for (int pass = 0; pass < 100; ++pass) {
         double p1 = 1.0, p2 = 0.0;
@@ -118,7 +118,7 @@ struct TRankTable {
   }
 };
 
-double Sign(double r) { return r < 0.0 ? -1.0 : 1.0; }
+double RankSign(double r) { return r < 0.0 ? -1.0 : 1.0; }
 
 }  // namespace
 
@@ -126,14 +126,14 @@ double ClaytonThetaFromRank(double r) {
   if (r == 0.0) return 0.0;
   static const TRankTable table(ClaytonCdf, [](double t) { return 2.0 * t / (1.0 - t); });
   const double t = std::fmin(table.TauOf(std::fabs(r)), 0.9999);
-  return Sign(r) * 2.0 * t / (1.0 - t);
+  return RankSign(r) * 2.0 * t / (1.0 - t);
 }
 
 double GumbelThetaFromRank(double r) {
   if (r == 0.0) return 1.0;
   static const TRankTable table(GumbelCdf, [](double t) { return 1.0 / (1.0 - t); });
   const double t = std::fmin(table.TauOf(std::fabs(r)), 0.9999);
-  return Sign(r) / (1.0 - t);
+  return RankSign(r) / (1.0 - t);
 }
 
 }  // namespace tesmira

@@ -21,7 +21,7 @@ double Param(const TDistribution& d, int k) {
   return v;
 }
 
-bool IsFileType(int type) {
+bool IsQuantileFileType(int type) {
   return type == DistFile100 || type == DistFile1000 || type == DistFile10000;
 }
 
@@ -105,7 +105,7 @@ long double DistributionQuantile(const TDistribution& d, long double u) {
 bool TabulateQuantiles(double* table, const TDistribution& d, int resolution,
                        std::string_view folder) {
   int type = d.distType;
-  if (IsFileType(type)) return ReadQuantileFile(table, d, folder);
+  if (IsQuantileFileType(type)) return ReadQuantileFile(table, d, folder);
   if (type < DistConstant || type > DistFile10000 || type == DistSampleFile) return false;
   int n = QuantileTableSize(d, resolution);
   if (n < 1) return false;
@@ -183,7 +183,7 @@ std::string ResolveDistributionFile(std::string_view storedName, std::string_vie
 }
 
 bool ReadQuantileFile(double* table, const TDistribution& d, std::string_view folder) {
-  if (!IsFileType(d.distType)) return false;
+  if (!IsQuantileFileType(d.distType)) return false;
   int n = QuantileTableSize(d);
   std::string_view stored(reinterpret_cast<const char*>(d.u.fileName + 1),
                           std::min<std::size_t>(d.u.fileName[0], sizeof d.u.fileName - 1));

@@ -9,6 +9,7 @@
 
 #include "dependence/generator.h"
 #include "model/store.h"
+#include "rank_statistics.h"
 #include "tesmira/model.h"
 #include "tesmira/structures.h"
 
@@ -187,26 +188,7 @@ TEST(CopulaTables, OldBandTable) {
   EXPECT_NEAR(SolveBandLevel(50, 0.625), 0.5, 1e-12);
 }
 
-std::vector<double> Ranks(const std::vector<double>& x) {
-  std::vector<int> order(x.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return x[a] < x[b]; });
-  std::vector<double> rank(x.size());
-  for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = double(i);
-  return rank;
-}
-
-double Spearman(const std::vector<double>& x, const std::vector<double>& y) {
-  const auto rx = Ranks(x), ry = Ranks(y);
-  const double n = double(x.size()), mean = (n - 1) / 2;
-  double sxy = 0, sxx = 0, syy = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    sxy += (rx[i] - mean) * (ry[i] - mean);
-    sxx += (rx[i] - mean) * (rx[i] - mean);
-    syy += (ry[i] - mean) * (ry[i] - mean);
-  }
-  return sxy / std::sqrt(sxx * syy);
-}
+using test::Spearman;
 
 // The old band at level k/N has the rank correlation k/N exactly; the
 // minimum-information copula on a finer grid interpolates its rows, so its

@@ -12,6 +12,7 @@
 
 #include "dependence/copula_tables.h"
 #include "dependence/generator.h"
+#include "rank_statistics.h"
 
 namespace tesmira {
 namespace {
@@ -751,32 +752,8 @@ TEST(Copulas, BracketedRootFinder) {
 
 // ---- sampling ---------------------------------------------------------------------------
 
-std::vector<double> Ranks(const std::vector<double>& x) {
-  std::vector<int> order(x.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return x[a] < x[b]; });
-  std::vector<double> rank(x.size());
-  for (size_t i = 0; i < order.size();) {
-    size_t j = i;
-    while (j + 1 < order.size() && x[order[j + 1]] == x[order[i]]) ++j;
-    for (size_t k = i; k <= j; ++k)
-      rank[order[k]] = 0.5 * (i + j) + 1.0;  // ties share the mean rank
-    i = j + 1;
-  }
-  return rank;
-}
-
-double Spearman(const std::vector<double>& x, const std::vector<double>& y) {
-  const auto rx = Ranks(x), ry = Ranks(y);
-  const double n = static_cast<double>(x.size()), mean = (n + 1) / 2;
-  double sxy = 0, sxx = 0, syy = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    sxy += (rx[i] - mean) * (ry[i] - mean);
-    sxx += (rx[i] - mean) * (rx[i] - mean);
-    syy += (ry[i] - mean) * (ry[i] - mean);
-  }
-  return sxy / std::sqrt(sxx * syy);
-}
+using test::Ranks;
+using test::Spearman;
 
 // Exact Spearman rank correlation of each type's copula at the parameter its
 // fit gives for r = 0.7, computed independently (by integrating the copula,

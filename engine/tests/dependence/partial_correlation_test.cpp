@@ -9,7 +9,7 @@ namespace {
 // A positive-definite 4 x 4 correlation matrix and its canonical vine: the
 // partial correlation of positions (level, p) given positions 1..level-1,
 // computed independently from the inverse of each submatrix.
-const std::vector<std::vector<double>> kMatrix4 = {
+const std::vector<std::vector<double>> kSpd4 = {
     {1.0, 0.6, 0.3, -0.2}, {0.6, 1.0, 0.5, 0.1}, {0.3, 0.5, 1.0, 0.4}, {-0.2, 0.1, 0.4, 1.0}};
 
 struct VineValue {
@@ -29,7 +29,7 @@ const VineValue kVine4[] = {
 
 TEST(PartialCorrelationSweep, YieldsTheCanonicalVineOfAPositiveDefiniteMatrix) {
   std::vector<std::vector<double>> vine;
-  ASSERT_TRUE(tesmira::CanonicalVineFromMatrix(kMatrix4, vine));
+  ASSERT_TRUE(tesmira::CanonicalVineFromMatrix(kSpd4, vine));
   for (const VineValue& v : kVine4) EXPECT_NEAR(vine[v.position - 1][v.level], v.value, 1e-12);
 }
 

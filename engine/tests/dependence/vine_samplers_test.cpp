@@ -16,6 +16,7 @@
 #include "dependence/generator.h"
 #include "dependence/partial_peeling.h"
 #include "distributions/special_functions.h"
+#include "rank_statistics.h"
 
 namespace tesmira {
 namespace {
@@ -37,18 +38,8 @@ double Pearson(const std::vector<double>& x, const std::vector<double>& y) {
   return sxy / std::sqrt(sxx * syy);
 }
 
-std::vector<double> Ranks(const std::vector<double>& x) {
-  std::vector<std::size_t> order(x.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&x](std::size_t a, std::size_t b) { return x[a] < x[b]; });
-  std::vector<double> r(x.size());
-  for (std::size_t k = 0; k < order.size(); ++k) r[order[k]] = double(k);
-  return r;
-}
-
-double Spearman(const std::vector<double>& x, const std::vector<double>& y) {
-  return Pearson(Ranks(x), Ranks(y));
-}
+using test::Ranks;
+using test::Spearman;
 
 // Columns of kSamples draws of a sampler over n positions; the root's
 // uniform is drawn from the same stream before each sample, as the run does.

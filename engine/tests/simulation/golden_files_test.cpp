@@ -165,7 +165,7 @@ std::string FirstDifference(const std::string& name, const std::string& expected
 
 int g_progressCalls = 0;
 int g_stopAtCall = 0;
-bool StopAtCall(int32_t, int32_t) { return ++g_progressCalls < g_stopAtCall; }
+bool StopGoldenRunAtCall(int32_t, int32_t) { return ++g_progressCalls < g_stopAtCall; }
 
 class GoldenFiles : public SimulationTest {
  protected:
@@ -332,7 +332,7 @@ TEST_F(GoldenFiles, RunsLeaveTheirRecordedFiles) {
       TRunRequest r = Request(40, 5, RunWriteInputs | RunWriteOutputs);
       g_progressCalls = 0;
       g_stopAtCall = 167;  // after the second block of the 16th run
-      r.progress = StopAtCall;
+      r.progress = StopGoldenRunAtCall;
       WriteAll((folder / "model.SAM").string(), "old");
       runs += Run(r);
     } else if (name == "selected") {

@@ -216,13 +216,13 @@ TEST_F(VineRun, CompositeNodePassesItsValueToTheVine) {
   EXPECT_NEAR(Spearman(c[0], c[2]), -0.5, kTolerance);
 }
 
-bool StopAtOnce(int32_t, int32_t) { return false; }
+bool StopVineRunAtOnce(int32_t, int32_t) { return false; }
 
 TEST_F(VineRun, NothingSurvivesFromAStoppedRun) {
   Structure(2, true, DepDVine, CopulaNormal);
   ASSERT_TRUE(Vine_SetCorrValue(N(1), 1, 0.8));
   TRunRequest r = Request(kRuns, 3, RunWriteBinary);
-  r.progress = StopAtOnce;
+  r.progress = StopVineRunAtOnce;
   Run_simul(&r);
   ASSERT_TRUE(Vine_SetCorrValue(N(1), 1, -0.6));
   const auto c = Run(2, 3);
