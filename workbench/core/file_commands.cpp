@@ -117,6 +117,9 @@ std::string ImportNotesMessage(const std::vector<TImportNote>& notes) {
   for (const TImportNote& n : notes) {
     if (n.Kind == ImportNoteDamaged)
       damaged += "The file " + Cp437ToUtf8(n.First) + " is damaged: " + n.Second + ".\n";
+    else if (n.Kind == ImportNoteMissing)
+      damaged +=
+          "The file " + Cp437ToUtf8(n.First) + " is missing: " + Cp437ToUtf8(n.Second) + ".\n";
     else if (n.Kind == ImportNoteRenamed)
       renamed += "  " + ShownName(n.First) + " became " + ShownName(n.Second) + "\n";
     else if (n.Kind == ImportNoteRefused)

@@ -63,9 +63,15 @@ void RefreshCurrentFileKind(TWorkbench& wb);
 
 // What an import could not take as it stood: a damaged file (First its
 // name, Second what was lost), a name changed (First the name as given,
-// Second the name taken) or refused (First the name, Second why). Names and
-// file names are code page 437.
-enum TImportNoteKind { ImportNoteDamaged = 1, ImportNoteRenamed = 2, ImportNoteRefused = 3 };
+// Second the name taken) or refused (First the name, Second why), a missing
+// file (First its name, Second what the model lacks for it). Names and file
+// names are code page 437.
+enum TImportNoteKind {
+  ImportNoteDamaged = 1,
+  ImportNoteRenamed = 2,
+  ImportNoteRefused = 3,
+  ImportNoteMissing = 4
+};
 struct TImportNote {
   int Kind = 0;
   std::string First, Second;

@@ -406,8 +406,19 @@ bool RelinkFile(TWorkbench& wb, int index) {
                      why + "\nThe link to " + ExtractFileName(oldName) + " is kept.");
     return false;
   }
+  // The new file takes the old one's place among the links: the links
+  // after it are read again after it, as opening the saved model reads them,
+  // so that a name two files share comes from the same file in the window
+  // and in the model opened again. When one of them is gone, it could not
+  // be read again: the new file is linked last instead.
+  std::vector<std::string> later;
+  for (int n = index + 1; n <= GetLinkedFilesNumber(); ++n) later.push_back(LinkedFileName(n));
+  if (!std::all_of(later.begin(), later.end(), [](const std::string& n) { return FileExists(n); }))
+    later.clear();
+  for (int n = index + static_cast<int>(later.size()); n > index; --n) UnlinkTSMFile(n);
   if (UnlinkTSMFile(index) < 0) {
     wb.Prompt().Show(TMessageKind::Warning, "There was a problem when unlinking " + oldName);
+    for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
     return false;
   }
   // The old file's objects are gone before the new file is read, so that a
@@ -415,6 +426,7 @@ bool RelinkFile(TWorkbench& wb, int index) {
   std::string linked;
   if (LoadModelFiles(wb, dialog, LoadLink, linked) == 0 && !oldName.empty())
     LoadTSMFile(oldName.c_str(), TsmLink);
+  for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
   return true;
 }
 

@@ -153,10 +153,12 @@ struct TWindowPlace {
 TWindowPlace ReadLinkWindowPlace(const common::TIniFile& ini, int screenWidth, int screenHeight);
 
 // Gives link index (1-based) another file: asks for it, unlinks the old file
-// and links the new one as the Link command does (at the end of the table,
-// after the other links, where a model opened again reads it). A failed link
-// links the old file again. False when nothing changed: the choice was
-// cancelled, or the old file could not be unlinked (with a message).
+// and links the new one as the Link command does, in the old one's place:
+// the links after it are read again after it, as a model opened again reads
+// them (when one of their files is gone, the new file is linked last). A
+// failed link links the old file again. False when nothing changed: the
+// choice was cancelled, or the old file could not be unlinked (with a
+// message).
 bool RelinkFile(TWorkbench& wb, int index);
 
 // Merges the objects of the given links (1-based) into the model, the last

@@ -286,6 +286,44 @@ TEST_F(FileCommandsWithModel, ADamagedLegacyFileIsSaid) {
                      "in:\n  \"a^Gb\" became \"a_b1\""}));
 }
 
+// A legacy model opened by its dependence file: its intact variable file
+// arrives whatever became of the formula file, and a file that is missing
+// is said.
+TEST_F(FileCommandsWithModel, ALegacyModelKeepsItsIntactVariableFile) {
+  // One tree node "p" of model "OLD" (875-byte record).
+  std::string node(875, '\0');
+  node[0] = 3;
+  node.replace(1, 3, "OLD");
+  node[10] = 1;
+  node[11] = 'p';
+  std::string header(256, '\0'), trailer(256, '\0');
+  header[0] = 1;
+  header[1] = 'h';
+  trailer[0] = 3;
+  trailer.replace(1, 3, "OLD");
+  struct Case {
+    const char* what;
+    std::string fml;  // empty: none
+    Strings messages;
+  };
+  const Case cases[] = {
+      {"a formula file of no formula", header + trailer, {}},
+      {"no formula file", "", {"The file OLD.FML is missing: the model has no formulas."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(NewModel(wb));
+    f.prompt.shown.clear();
+    std::remove(Path("OLD.FML").c_str());
+    WriteText(Path("OLD.DEP"), node);
+    if (!c.fml.empty()) WriteText(Path("OLD.FML"), c.fml);
+    WriteText(Path("OLD.RAN"), LegacyVariables({"p", "q"}));
+    EXPECT_EQ(Load(LoadOpen, {Path("OLD.DEP")}), 1);
+    EXPECT_EQ(Names(1), (Strings{"p", "q"}));
+    EXPECT_EQ(f.prompt.Texts(), c.messages);
+  }
+}
+
 TEST_F(FileCommandsWithModel, Previews) {
   std::string m = SaveModel("m.tsm");
   Strings lines;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -1031,6 +1032,27 @@ TEST_F(RoundTrip, RemovingOrRelinkingALinkShowsWhatOpenGives) {
   const std::string removed = Canonical();
   EXPECT_NE(removed.find("node V1 < lk2"), std::string::npos) << removed;
   EXPECT_EQ(SaveAndOpen(), removed);
+
+  // "..." to a copy of the first file elsewhere: the copy takes the first
+  // link's place, so that the name the two files share comes from it, in
+  // the window and after Open.
+  Build(steps);
+  const std::string copy = Path("linked copy.tsm");
+  std::filesystem::copy_file(linked_, copy, std::filesystem::copy_options::overwrite_existing);
+  f.chooser.openAnswers = {{copy}};
+  ASSERT_TRUE(RelinkFile(rwb, 1));
+  ui.Refill();
+  const std::string relinked = Canonical();
+  char first[256] = {};
+  GetLinkedFile(1, 0, first);
+  EXPECT_EQ(std::string(first), copy);
+  const std::size_t lk2 = relinked.find("var lk2 ");
+  ASSERT_NE(lk2, std::string::npos) << relinked;
+  EXPECT_TRUE(
+      relinked.substr(lk2, relinked.find('\n', lk2) - lk2).ends_with("link linked copy.tsm"))
+      << relinked;
+  EXPECT_EQ(relinked.find("node V1 < lk2"), std::string::npos) << relinked;
+  EXPECT_EQ(SaveAndOpen(), relinked);
 
   // "..." to a file that is no model, and with the linked file gone.
   Build(steps);

@@ -278,7 +278,8 @@ TESMIRA_API int32_t ImportADOSFile(const char* fileName, uint8_t* kind);
 enum {
   LegacyNoteDamaged = 1,  // first: the file's name; second: what was lost
   LegacyNoteRenamed = 2,  // first: the name in the file; second: the name given
-  LegacyNoteRefused = 3   // first: the name; second: why it was not taken
+  LegacyNoteRefused = 3,  // first: the name; second: why it was not taken
+  LegacyNoteMissing = 4   // first: the file's name; second: what the model lacks for it
 };
 // The number of notes.
 TESMIRA_API int32_t GetLegacyImportNotesNumber(void);

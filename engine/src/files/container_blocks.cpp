@@ -1,6 +1,7 @@
 #include "files/container_blocks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -251,12 +252,22 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
     if (e.kind == ObjDistribution) SetResolution(e.size / 8 - 1);
     // A composite node is named by the table index it had; in this model
     // another node may have that name (a linked file's, the model's own).
+    // It takes the next free number after its own, which depends only on
+    // the names the model holds, not on how many free nodes it has: a
+    // linked file's composite node keeps the name it had before a Save when
+    // the model is opened again.
     TDepNodeV2 composite;
     if (e.kind == ObjDependenceNode2 && Design2() && e.size == sizeof composite) {
       std::memcpy(&composite, block, sizeof composite);
-      const int holder = NodeIndexByName(ShortStringView(composite.varName));
+      const std::string_view given = ShortStringView(composite.varName);
+      const int holder = NodeIndexByName(given);
       if (composite.depType == DepCompositeNode && holder != 0) {
-        SetShortString(composite.varName, FreeCompositeName(NodeCount() + 1));
+        int number = 0;
+        constexpr std::string_view kPrefix = "COMP_NODE";
+        if (given.starts_with(kPrefix))
+          std::from_chars(given.data() + kPrefix.size(), given.data() + given.size(), number);
+        SetShortString(composite.varName,
+                       FreeCompositeName(std::clamp(number, 0, static_cast<int>(MaxNodes)) + 1));
         block = reinterpret_cast<const char*>(&composite);
         renamed.emplace_back(k, holder);
       }

@@ -47,6 +47,11 @@ struct ImportState {
   std::map<std::string, std::string> renamed;
   // The names that the model's files give their objects, lower case.
   std::set<std::string> modelNames;
+  // The base name of the variable file, as the model's formula file names
+  // it (or its own, when it names none); empty before a formula file was met.
+  std::string variableFile;
+  // The formula file that named it.
+  std::string formulaFile;
 };
 
 ImportState& Import() {
@@ -306,14 +311,17 @@ int32_t ReadFormulas(const std::string& path) {
     else
       Note(LegacyNoteRefused, given, "the name is in use");
   }
-  if (created > 0 && !Import().countOnly && Model()) {
-    if (!cut && !damaged && records >= 2) {
-      const uint8_t* last = bytes.data() + (records - 1) * kFormulaRecord;
-      SetShortString(Model()->designTag, FieldText(last, 255));
-    } else if (cut || damaged) {
-      SetShortString(Model()->designTag, std::string(BaseNameOf(FileNameOf(path))));
-    }
-  }
+  if (Import().countOnly) return created;
+  // The variable file: the one the trailer names, or the formula file's own
+  // when the trailer is lost (or the file holds none). Formulas or not, the
+  // model's variables are read from it.
+  std::string variables(BaseNameOf(FileNameOf(path)));
+  if (!cut && !damaged && records >= 2)
+    variables = FieldText(bytes.data() + (records - 1) * kFormulaRecord, 255);
+  Import().variableFile = variables;
+  Import().formulaFile = std::string(FileNameOf(path));
+  if (created > 0 && Model() && (cut || damaged || records >= 2))
+    SetShortString(Model()->designTag, variables);
   return created;
 }
 
@@ -433,6 +441,30 @@ std::set<std::string> ModelNames(const std::string& base) {
   return names;
 }
 
+// The variables of a model whose formula file named its variable file
+// base (or, without a formula file, of the model's own base name). A named
+// file that is missing is said; the model's own variable file, when there is
+// one, is read in its place.
+int32_t ReadModelVariables(const std::string& base, const std::string& ownBase) {
+  ImportState& st = Import();
+  std::string path = LegacyPath(base, ".RAN");
+  if (!path.empty() || st.countOnly) return ReadVariables(path);
+  const std::string missing = base + ".RAN";
+  std::string ownPath =
+      common::SameNameAscii(base, ownBase) ? std::string() : LegacyPath(ownBase, ".RAN");
+  if (!ownPath.empty()) {
+    Note(LegacyNoteMissing, missing,
+         st.formulaFile + " names it as the model's variable file; the variables were read from " +
+             std::string(FileNameOf(ownPath)));
+    return ReadVariables(ownPath);
+  }
+  Note(LegacyNoteMissing, missing,
+       st.formulaFile.empty()
+           ? "the model has no variables"
+           : st.formulaFile + " names it as the model's variable file; the model has no variables");
+  return 0;
+}
+
 bool ContainsNoCase(std::string_view text, std::string_view part) {
   if (part.empty() || part.size() > text.size()) return false;
   for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
@@ -482,7 +514,16 @@ TESMIRA_API int32_t ImportADOSFile(const char* fileName, uint8_t* kind) {
       st.notes.clear();
       st.renamed.clear();
       st.modelNames.clear();
+      st.variableFile.clear();
+      st.formulaFile.clear();
     }
+    // A call without a name reads a companion file of the model named
+    // before: its formulas under the model's base name, its variables from
+    // the file its formula file named.
+    const bool companion =
+        !st.countOnly && !named && Model() && (code == ObjFormula || code == ObjRandomVariable);
+    const std::string ownBase =
+        Model() ? std::string(BaseNameOf(ShortStringView(Model()->fileName))) : std::string();
     std::string work;
     if (fileName && fileName[0] != '\0') {
       std::string full = fileName;
@@ -497,22 +538,28 @@ TESMIRA_API int32_t ImportADOSFile(const char* fileName, uint8_t* kind) {
         SetShortString(Model()->fileName, work);
       }
     } else if (Model()) {
-      if (code == ObjFormula) work = std::string(ShortStringView(Model()->fileName)) + ".FML";
+      if (code == ObjFormula) work = ownBase + ".FML";
       if (code == ObjRandomVariable)
-        work = std::string(ShortStringView(Model()->designTag)) + ".RAN";
+        work = (st.variableFile.empty() ? ownBase : st.variableFile) + ".RAN";
     }
     const std::string base(BaseNameOf(work));
     if (named) st.modelNames = ModelNames(base);
     int32_t count = 0;
     if (ContainsNoCase(work, ".RAN")) {
       code = ObjRandomVariable;
-      count = Read_randomvariables_file(base.c_str());
+      count =
+          companion ? ReadModelVariables(base, ownBase) : Read_randomvariables_file(base.c_str());
     }
     if (ContainsNoCase(work, ".BSE")) code = ObjBasicEvent;
     if (ContainsNoCase(work, ".MIN")) code = ObjMinimalCutSet;
     if (ContainsNoCase(work, ".FLT")) code = ObjFaultTree;
     if (ContainsNoCase(work, ".FML")) {
       code = ObjFormula;
+      if (companion && LegacyPath(base, ".FML").empty()) {
+        // No formula file: the variables are the model's own.
+        Note(LegacyNoteMissing, base + ".FML", "the model has no formulas");
+        st.variableFile = base;
+      }
       count = Read_formula_file(base.c_str());
     }
     const std::string dependence = DependenceExtension();

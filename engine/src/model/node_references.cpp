@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/store.h"
+#include "model/structure_cells.h"
 #include "tesmira/model.h"
 #include "tesmira/records.h"
 
@@ -343,7 +344,46 @@ void FreeBrokenStructures(const std::vector<int>& at, const std::vector<int>& pa
 
 }  // namespace
 
-void ResolveBlockNodeReferences(const std::vector<int>& at, const std::vector<int>& lostTypes) {
+namespace {
+
+// A matrix of the block that lost a member of its chain of first children
+// (a node not created) has a new chain, whose places a member after it may
+// take by its table index, which its cell then loses: such a matrix's chain
+// goes to the front of the table. The matrices the store held before keep
+// their cells by pair; the block's are placed after this. at and place
+// (block place <-> table index) follow the nodes.
+void SeparateBlockMatrices(std::vector<int>& at, std::vector<int>& place) {
+  if (!Design2()) return;
+  const int n = static_cast<int>(at.size()) - 1;
+  const int count = NodeCount();
+  std::vector<const void*> nodes(at.size(), nullptr), clashing;
+  for (int k = 1; k <= n; ++k) {
+    const int i = at[static_cast<std::size_t>(k)];
+    if (i < 1 || i > count) continue;
+    nodes[static_cast<std::size_t>(k)] = NodeAt(i);
+    if (IsMatrixHead(i) && MatrixPlacesClash(i)) clashing.push_back(NodeAt(i));
+  }
+  if (clashing.empty()) return;
+  std::vector<std::pair<const void*, TStructureValues>> earlier;
+  for (int r = 1; r <= count; ++r)
+    if (IsMatrixHead(r) && std::find(nodes.begin(), nodes.end(), NodeAt(r)) == nodes.end())
+      earlier.emplace_back(NodeAt(r), TakeStructureValues(r));
+  for (const void* root : clashing) MoveMatrixChainToFront(NodeIndexOf(root));
+  std::fill(place.begin(), place.end(), 0);
+  for (int k = 1; k <= n; ++k) {
+    const int i =
+        nodes[static_cast<std::size_t>(k)] ? NodeIndexOf(nodes[static_cast<std::size_t>(k)]) : 0;
+    at[static_cast<std::size_t>(k)] = i;
+    if (i >= 1 && i <= count) place[static_cast<std::size_t>(i)] = k;
+  }
+  for (const auto& [root, values] : earlier) PutStructureValues(values, NodeIndexOf(root));
+}
+
+}  // namespace
+
+void ResolveBlockNodeReferences(const std::vector<int>& blockAt,
+                                const std::vector<int>& lostTypes) {
+  std::vector<int> at = blockAt;  // follows the nodes when a matrix's chain moves
   const int n = static_cast<int>(at.size()) - 1;
   if (n < 1) return;
   const int count = NodeCount();
@@ -410,6 +450,7 @@ void ResolveBlockNodeReferences(const std::vector<int>& at, const std::vector<in
     r.SetChildren(list);
   }
   FreeBrokenStructures(at, parent, children, lostTypes, placeOf);
+  SeparateBlockMatrices(at, place);
   // Matrix cells were placed by the block's numbers, chains and child counts.
   auto placeIn = [&](int i) {
     return i >= 1 && i <= count ? place[static_cast<std::size_t>(i)] : 0;

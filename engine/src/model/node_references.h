@@ -35,6 +35,15 @@ std::vector<std::vector<unsigned char>> NodeRecordsForBlock(std::vector<int>& wr
 // matrix or vine, are left as free nodes.
 void ResolveBlockNodeReferences(const std::vector<int>& at, const std::vector<int>& lostTypes = {});
 
+// Whether two members of the matrix headed by root claim one matrix
+// position: a member off the chain of first children whose table index a
+// place on the chain takes.
+bool MatrixPlacesClash(int root);
+// Moves the nodes on the chain of first children of the matrix headed by
+// root to the front of the table (places 1, 2, ...); links follow, the cells
+// that matrices address by number do not (the caller keeps them by pair).
+void MoveMatrixChainToFront(int root);
+
 // The heads of the correlation matrices that node i takes no part in.
 std::vector<void*> MatricesWithout(int i);
 // After node `removed` left the table and the nodes after it moved down by

@@ -159,29 +159,42 @@ void MoveInTable(int i, int index) {
 // A star matrix places the members after its first child by their table
 // places: when one of them comes to place 1 or 2 (a node before it went),
 // it shares a matrix position with the root or the first child and a cell
-// is lost. The root and the first child, placed by the chain whatever their
-// table places, then move to the front; true when they moved, and the caller
+// is lost. The chain of first children, placed by the chain whatever their
+// table places, then moves to the front; true when it moved, and the caller
 // puts the values back.
 bool SeparateMatrixPlaces(int root) {
-  if (!IsMatrixWithMembers(root)) return false;
-  const std::vector<int> pos = MatrixPositions(root);
-  const std::vector<int> nodes = NodesByPosition(root, LinkedNodesInStructure(root));
-  std::vector<int> seen;
-  bool clash = false;
-  for (std::size_t c = 1; c < nodes.size() && !clash; ++c) {
-    if (nodes[c] <= 0 || nodes[c] >= static_cast<int>(pos.size())) continue;
-    const int p = pos[static_cast<std::size_t>(nodes[c])];
-    clash = std::find(seen.begin(), seen.end(), p) != seen.end();
-    seen.push_back(p);
-  }
-  if (!clash) return false;
-  const void* first = NodeAt(ChildAt(root, 1));
-  MoveInTable(root, 1);
-  if (first) MoveInTable(NodeIndexOf(first), 2);
+  if (!MatrixPlacesClash(root)) return false;
+  MoveMatrixChainToFront(root);
   return true;
 }
 
 }  // namespace
+
+bool tesmira::MatrixPlacesClash(int root) {
+  if (!IsMatrixWithMembers(root)) return false;
+  const std::vector<int> pos = MatrixPositions(root);
+  const std::vector<int> nodes = NodesByPosition(root, LinkedNodesInStructure(root));
+  std::vector<int> seen;
+  for (std::size_t c = 1; c < nodes.size(); ++c) {
+    if (nodes[c] <= 0 || nodes[c] >= static_cast<int>(pos.size())) continue;
+    const int p = pos[static_cast<std::size_t>(nodes[c])];
+    if (std::find(seen.begin(), seen.end(), p) != seen.end()) return true;
+    seen.push_back(p);
+  }
+  return false;
+}
+
+void tesmira::MoveMatrixChainToFront(int root) {
+  if (!Design2()) return;
+  std::vector<const void*> chain;
+  for (int x = root; NodeAt(x) && chain.size() < static_cast<std::size_t>(NodeCount());
+       x = ChildAt(x, 1)) {
+    if (std::find(chain.begin(), chain.end(), NodeAt(x)) != chain.end()) break;
+    chain.push_back(NodeAt(x));
+  }
+  for (std::size_t k = 0; k < chain.size(); ++k)
+    MoveInTable(NodeIndexOf(chain[k]), static_cast<int>(k) + 1);
+}
 
 // ---- create, update, delete, fetch -------------------------------------------
 

@@ -74,6 +74,7 @@ bool InputSampleSource::Prepare(bool modelTakesInput, std::string& writeName) {
   else if (s.options & 3)
     writeName = InsertPost(source);
 
+  sourceName_ = sourcePath;
   int32_t c = ReadSampleFileHeader(source, inputs, outputs, reader_);
   fileInputs_ = *inputs;
   fileOutputs_ = *outputs;
@@ -154,17 +155,45 @@ void InputSampleSource::Close() {
   binary_ = false;
 }
 
+void InputSampleSource::SayDamage(int column, std::string_view line, bool ended) {
+  const std::string sample = std::to_string(samplesRead_ + 1) + " of " + std::to_string(samples_);
+  std::string value =
+      "value " + std::to_string(column) + " of " + std::to_string(inputCount_ + outputCount_);
+  if (std::string_view name = ColumnName(column); !name.empty()) value += ", " + std::string(name);
+  if (reader_.Failed()) {
+    damage_ = "The sample file " + sourceName_ + " could not be read at sample " + sample + " (" +
+              value + ")";
+  } else if (ended) {
+    damage_ = "The sample file " + sourceName_ + " is damaged: it ends " +
+              (column == 1 ? "before sample " + sample
+                           : "inside sample " + sample + ", before its " + value);
+  } else {
+    damage_ = "The sample file " + sourceName_ + " is damaged: sample " + sample + ", line " +
+              std::to_string(reader_.LineNumber()) + ": \"" + std::string(line.substr(0, 40)) +
+              "\" is not a number (" + value + ")";
+  }
+}
+
 bool InputSampleSource::Read(TSampleList& inputs, TSampleList& outputs, int32_t& idum) {
   if (binary_) {
     double u = NextUniform(idum);
-    return RunInputTable().Draw(u, fileInputs_, fileOutputs_, inputs, outputs, !modelTakesInput_) >
-           0;
+    if (RunInputTable().Draw(u, fileInputs_, fileOutputs_, inputs, outputs, !modelTakesInput_) > 0)
+      return true;
+    damage_ = "The input sample table made of " + sourceName_ + " could not be read";
+    return false;
   }
   std::string_view line;
   int columns = inputCount_ + outputCount_;
   for (int k = 1; k <= columns; ++k) {
     double x = 0;
-    if (!reader_.ReadLine(line) || !ParseNumberField(line, x)) return false;
+    if (!reader_.ReadLine(line)) {
+      SayDamage(k, {}, true);
+      return false;
+    }
+    if (!ParseNumberField(line, x)) {
+      SayDamage(k, line, false);
+      return false;
+    }
     int d = columnMap_[static_cast<std::size_t>(k)];
     if (d >= 1 && d <= inputs.count) {
       SetEntryValue(inputs.entries[d - 1], x);
@@ -173,6 +202,7 @@ bool InputSampleSource::Read(TSampleList& inputs, TSampleList& outputs, int32_t&
       if (o <= outputs.count) SetEntryValue(outputs.entries[o - 1], x);
     }
   }
+  ++samplesRead_;
   return true;
 }
 

@@ -31,8 +31,11 @@ class InputSampleSource {
   // the run then draws as many samples as it requests.
   bool Binary() const { return binary_; }
   // Reads (or, from the binary table, draws) one sample into the lists; false
-  // on a read error (the run then takes no more samples).
+  // when the file is damaged there (the run then takes no more samples, and
+  // Damage() says where and what).
   bool Read(TSampleList& inputs, TSampleList& outputs, int32_t& idum);
+  // What made Read fail: the file, the sample, its line and what is wrong.
+  const std::string& Damage() const { return damage_; }
   void Close();
 
  private:
@@ -43,7 +46,13 @@ class InputSampleSource {
   // them), else 0.
   int PositionShift(int inputs) const;
 
+  // The text of a failed read of value k (1-based) of the current sample.
+  void SayDamage(int column, std::string_view line, bool ended);
+
   TextLineReader reader_;
+  std::string sourceName_;
+  std::string damage_;
+  int32_t samplesRead_ = 0;
   TSampleList fileInputs_{};
   TSampleList fileOutputs_{};
   bool binary_ = false;

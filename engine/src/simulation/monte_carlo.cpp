@@ -193,6 +193,7 @@ class MonteCarloRun {
   bool stop_ = false;
   bool stoppedByCallback_ = false;
   bool tablesFailed_ = false;  // the empirical distributions could not be built
+  std::string inputDamage_;    // where and how the input sample file is damaged
   std::string evaluatorMessage_;
 
   // A network model: its lists replace the model's lists, which keep
@@ -487,7 +488,10 @@ void MonteCarloRun::TakeSample(int64_t r) {
     }
   } else if (source_) {
     if (!source_->Read(inputs_, outputs_, RunIdum())) {
+      // A damaged input is no result: the run fails with what was wrong, and
+      // the samples read before it replace no previous file.
       ok_ = false;
+      inputDamage_ = source_->Damage();
       return;
     }
     for (int i = 0; i < inputs_.count; ++i) inValues_[i] = EntryValue(inputs_.entries[i]);
@@ -551,7 +555,7 @@ void MonteCarloRun::KeepLastSample() {
 
 void MonteCarloRun::WriteResults() {
   std::vector<std::string> fileMessages;
-  if (runs_ >= 1 && store_.Records() >= 0 && accepted_ >= 1) {
+  if (runs_ >= 1 && store_.Records() >= 0 && accepted_ >= 1 && inputDamage_.empty()) {
     WriteResultFiles(fileMessages);
     ReleaseResultsScratch();
   } else {
@@ -654,6 +658,10 @@ int32_t MonteCarloRun::ResultCode() {
   if (!networkMessage_.empty()) code = RunZoziVorFailure;
   if (stop_ && !evaluatorMessage_.empty()) code = RunStoppedWithMessage;
   if (tablesFailed_) code = RunInitFailure;
+  if (!inputDamage_.empty()) {
+    message_ = inputDamage_;
+    code = RunDistributionFileFailure;
+  }
   return code;
 }
 

@@ -1,5 +1,6 @@
 // Import of the old DOS model files, written here record by record.
 #include <array>
+#include <filesystem>
 
 #include "model_files_fixture.h"
 #include "tesmira/files.h"
@@ -296,6 +297,70 @@ TEST_F(LegacyImportTest, DamagedFilesKeepWhatWasReadAndSaySo) {
   WriteAll(Path("N.RAN"), ran.substr(0, 100));
   EXPECT_EQ(ImportADOSFile(Path("N.RAN").c_str(), &kind), 0);
   EXPECT_EQ(Notes().size(), 1u);
+}
+
+// A model read as the workbench reads it (its dependence file, then its
+// formula file, then the variable file that one names): an intact variable
+// file arrives whatever became of the formula file, and a file that is
+// missing is said with what the model lacks for it.
+TEST_F(LegacyImportTest, EveryIntactFileOfAModelArrives) {
+  const std::string ran = VariableRecord("a", 3) + VariableRecord("b", 3);
+  std::string damagedFirst = FormulaRecord("h") + FormulaRecord(":f:a+1") + FormulaRecord("VARS");
+  damagedFirst[256] = static_cast<char>(255);  // the length byte of the first formula
+  struct Case {
+    const char* what;
+    std::string fml;      // empty: no formula file
+    const char* ranFile;  // nullptr: no variable file
+    int variables;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"no formula", FormulaRecord("h") + FormulaRecord("VARS"), "VARS.RAN", 2, {}},
+      {"damaged at its first formula",
+       damagedFirst,
+       "MODEL.RAN",
+       2,
+       {"1|MODEL.FML|record 2 has a damaged length; 0 formulas read, 1 record from there on not "
+        "taken"}},
+      {"no formula file", "", "MODEL.RAN", 2, {"4|MODEL.FML|the model has no formulas"}},
+      {"no file at all",
+       "",
+       nullptr,
+       0,
+       {"4|MODEL.FML|the model has no formulas", "4|MODEL.RAN|the model has no variables"}},
+      {"the named variable file missing, the model's own there",
+       FormulaRecord("h") + FormulaRecord(":f:a+b") + FormulaRecord("GONE"),
+       "MODEL.RAN",
+       2,
+       {"4|GONE.RAN|MODEL.FML names it as the model's variable file; the variables were read "
+        "from MODEL.RAN"}},
+      {"the named variable file missing",
+       FormulaRecord("h") + FormulaRecord(":f:a+b") + FormulaRecord("GONE"),
+       "VARS.RAN",
+       0,
+       {"4|GONE.RAN|MODEL.FML names it as the model's variable file; the model has no "
+        "variables"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Init_data());
+    for (const char* name : {"MODEL.FML", "MODEL.RAN", "VARS.RAN"})
+      std::filesystem::remove(Path(name));
+    WriteAll(Path("MODEL.DEP"),
+             NodeRecord("MODEL", "a", "", kZero, {2}) + NodeRecord("MODEL", "b", "a", kHalf, {}));
+    if (!c.fml.empty()) WriteAll(Path("MODEL.FML"), c.fml);
+    if (c.ranFile) WriteAll(Path(c.ranFile), ran);
+    uint8_t kind = 0;
+    ASSERT_EQ(DOStoTSMObjects(Path("MODEL.DEP").c_str(), &kind), 2);
+    kind = ObjFormula;
+    DOStoTSMObjects(nullptr, &kind);
+    ASSERT_EQ(kind, ObjFormula);
+    kind = ObjRandomVariable;
+    EXPECT_EQ(DOStoTSMObjects(nullptr, &kind), c.variables);
+    EXPECT_EQ(GetNumberOfRandomVariables(), c.variables);
+    EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), c.variables);
+    EXPECT_EQ(Notes(), c.notes);
+  }
 }
 
 TEST_F(LegacyImportTest, ChildIndexesOutsideTheFileAreDroppedAndSaid) {

@@ -763,48 +763,94 @@ TEST_F(GeneratedRoundTrip, ModelsComeBackAsSaved) {
 
 // A linked matrix or vine one of whose members the model's own variable
 // refuses by name: the matrix keeps the cells of its other members as the
-// file has them, a vine (whose levels are conditioned on that member) leaves
-// its nodes free; after Link and after Save and Open alike.
+// file has them, but for the members its tree hangs below the refused one,
+// which are left free, as a vine's nodes are (its levels are conditioned on
+// that member); after Link and after Save and Open alike, whatever the
+// order in which the file made its variables (which numbers its nodes and
+// shapes its matrix) and whether the model has a node of its own.
 TEST_F(GeneratedRoundTrip, LinkedStructuresLosingAMemberByName) {
   const double cells[4][4] = {{0, 0.1, 0.2, 0.3}, {0, 0, 0.4, 0.5}, {0, 0, 0, 0.6}, {}};
   for (int kind : {DepCorrelationMatrix, DepCanonicalVine, DepDVine})
     for (int refused = 0; refused < 4; ++refused) {
-      SCOPED_TRACE("kind " + std::to_string(kind) + ", v" + std::to_string(refused) + " refused");
-      ModelSpec m;
-      m.linked = true;
-      StructureSpec s;
-      s.kind = kind;
-      s.title = "S";
-      s.copula = {kind == DepCorrelationMatrix ? CopulaNormal : CopulaFrank};
-      for (int k = 0; k < 4; ++k) {
-        s.nodes.push_back("v" + std::to_string(k));
-        m.link.vars.push_back({s.nodes.back(), DistNormal, {0, 1, 0, 0}});
-        s.values.emplace_back();
-        const int levels = kind == DepCanonicalVine ? k : 3 - k;
-        for (int l = 0; l < levels; ++l)
-          s.values.back().push_back(kind == DepCorrelationMatrix ? cells[k][k + 1 + l]
-                                                                 : 0.1 * (k + l + 1));
-      }
-      m.link.structures.push_back(s);
-      m.host.vars = {{"w", DistUniform, {0, 1, 0, 0}},
-                     {s.nodes[refused], DistUniform, {0, 1, 0, 0}}};
-      const Outcome o = Run(m);
-      ASSERT_TRUE(o.ok) << o.what;
-      // The model's own variable has no part in the file's structure.
-      void* own = Node(s.nodes[static_cast<std::size_t>(refused)]);
-      EXPECT_TRUE(own == nullptr || IsFreeNode(own));
-      for (int a = 0; a < 4; ++a)
-        for (int b = a + 1; b < 4; ++b) {
-          if (a == refused || b == refused) continue;
-          void* na = Node(s.nodes[static_cast<std::size_t>(a)]);
-          void* nb = Node(s.nodes[static_cast<std::size_t>(b)]);
-          if (kind != DepCorrelationMatrix || refused == 0) {
-            EXPECT_TRUE(IsFreeNode(na) && IsFreeNode(nb)) << a << " " << b;
-            continue;
+      // The order the file makes its variables in shapes a matrix: every
+      // order, every other one with a node of the model's own before the
+      // file's; a vine in one order, with and without.
+      std::vector<int> made = {0, 1, 2, 3};
+      int orders = 0;
+      do {
+        for (bool own : {false, true}) {
+          if (kind == DepCorrelationMatrix && own != (orders % 2 == 0)) continue;
+          std::string order;
+          for (int k : made) order += " v" + std::to_string(k);
+          SCOPED_TRACE("kind " + std::to_string(kind) + ", v" + std::to_string(refused) +
+                       " refused, made" + order + (own ? ", w before" : ""));
+          ModelSpec m;
+          m.linked = true;
+          StructureSpec s;
+          s.kind = kind;
+          s.title = "S";
+          s.copula = {kind == DepCorrelationMatrix ? CopulaNormal : CopulaFrank};
+          for (int k = 0; k < 4; ++k) {
+            s.nodes.push_back("v" + std::to_string(k));
+            s.values.emplace_back();
+            const int levels = kind == DepCanonicalVine ? k : 3 - k;
+            for (int l = 0; l < levels; ++l)
+              s.values.back().push_back(kind == DepCorrelationMatrix ? cells[k][k + 1 + l]
+                                                                     : 0.1 * (k + l + 1));
           }
-          SetCurrentDependenceStructureRoot(Node("v0"), "");
-          EXPECT_NEAR(CMatrix_GetCell(na, nb), cells[a][b], 1e-6) << a << " " << b;
+          for (int k : made) m.link.vars.push_back({s.nodes[k], DistNormal, {0, 1, 0, 0}});
+          m.link.structures.push_back(s);
+          m.host.vars = {{s.nodes[refused], DistUniform, {0, 1, 0, 0}}};
+          if (own) {
+            // A node of the model's own, made before the file's are read.
+            m.host.vars.insert(m.host.vars.begin(), {"w", DistUniform, {0, 1, 0, 0}});
+            m.host.vars.push_back({"x", DistUniform, {0, 1, 0, 0}});
+            StructureSpec tree;
+            tree.nodes = {"w", "x"};
+            tree.parent = {-1, 0};
+            tree.correlation = {0, 0.5};
+            tree.copula = {CopulaNormal, CopulaNormal};
+            m.host.structures.push_back(tree);
+          }
+          const Outcome o = Run(m);
+          ASSERT_TRUE(o.ok) << o.what;
+          // The file's own tree: the members below the refused one are cut
+          // off with it.
+          std::vector<bool> below(4, false);
+          ASSERT_TRUE(Init_data());
+          ASSERT_GT(LoadTSMFile(Path("linked.tsm").c_str(), TsmOpen), 0);
+          for (int k = 0; k < 4; ++k)
+            for (void* p = Node(s.nodes[static_cast<std::size_t>(k)]); p; p = Parent(p))
+              below[static_cast<std::size_t>(k)] =
+                  below[static_cast<std::size_t>(k)] || NodeName(p) == s.nodes[refused];
+          ASSERT_TRUE(Init_data());
+          ASSERT_GT(LoadTSMFile(Path("model.tsm").c_str(), TsmOpen), 0);
+          // The model's own variable has no part in the file's structure.
+          void* mine = Node(s.nodes[static_cast<std::size_t>(refused)]);
+          EXPECT_TRUE(mine == nullptr || IsFreeNode(mine));
+          for (int k = 0; k < 4; ++k) {
+            if (k == refused) continue;
+            if (kind != DepCorrelationMatrix || below[static_cast<std::size_t>(k)]) {
+              EXPECT_TRUE(IsFreeNode(Node(s.nodes[static_cast<std::size_t>(k)]))) << k;
+            }
+          }
+          for (int a = 0; a < 4; ++a)
+            for (int b = a + 1; b < 4; ++b) {
+              if (kind != DepCorrelationMatrix || below[static_cast<std::size_t>(a)] ||
+                  below[static_cast<std::size_t>(b)])
+                continue;
+              SetCurrentDependenceStructureRoot(Node("v0"), "");
+              EXPECT_NEAR(CMatrix_GetCell(Node(s.nodes[static_cast<std::size_t>(a)]),
+                                          Node(s.nodes[static_cast<std::size_t>(b)])),
+                          cells[a][b], 1e-6)
+                  << a << " " << b;
+            }
+          if (own) {
+            EXPECT_NEAR(Get_node_correlation_with_parent(Node("x")), 0.5, 1e-6);
+          }
         }
+        ++orders;
+      } while (kind == DepCorrelationMatrix && std::next_permutation(made.begin(), made.end()));
     }
 }
 

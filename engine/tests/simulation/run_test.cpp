@@ -1,7 +1,9 @@
 // Result codes, messages, progress and the files of a run.
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "files/sample_files.h"
 #include "simulation_fixture.h"
@@ -416,6 +418,83 @@ TEST_F(RunLoop, InputSamplesDrawnWithTheirProbabilities) {
   FileKindExtension(FileKindInputTable, ext);
   EXPECT_FALSE(std::filesystem::exists(Path(std::string("src") + ext)))
       << "the table is deleted after the run";
+}
+
+// A source file damaged after its header (cut short, or a value that is not a
+// number) fails the run with the file, the sample, its line and what is
+// wrong, whether the samples are read in order or drawn with their
+// probabilities; the samples read before the damage replace none of the
+// previous run's files.
+TEST_F(RunLoop, ADamagedInputSampleFileFailsTheRunAndKeepsThePreviousFiles) {
+  const int n = 300;
+  std::string header =
+      "2  ; Number of input variables (array of names goes next)\r\np\r\nq\r\n"
+      "0  ; Number of output variables\r\n300  ; Number of samples\r\n";
+  std::vector<std::string> lines;  // the values, sample by sample: p, then q
+  for (int i = 1; i <= n; ++i) {
+    lines.push_back(" " + std::to_string(i) + ".2251E+01");
+    lines.push_back(" 1.0000E+00");
+  }
+  auto source = [&](std::size_t valuesKept, int flipped) {
+    std::string text = header;
+    for (std::size_t k = 0; k < valuesKept && k < lines.size(); ++k) {
+      std::string line = lines[k];
+      if (static_cast<int>(k) == flipped) line[line.find('E')] = '#';
+      text += line + "\r\n";
+    }
+    return text;
+  };
+  const std::string path = Path("src.sam");
+  ASSERT_NO_FATAL_FAILURE(AddSampleFileVariable("p", 1, path));
+  ASSERT_NO_FATAL_FAILURE(AddSampleFileVariable("q", 2, path));
+  Link("p", "q", 0.0, CopulaNormal);
+  AddFormula("s", "p+q");
+  struct Case {
+    const char* what;
+    std::size_t valuesKept;
+    int flipped;  // index of the value whose exponent letter is damaged, -1 none
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cut inside sample 151", 301, -1,
+       "The sample file " + path +
+           " is damaged: it ends inside sample 151 of 300, before its value 2 of 2, q"},
+      {"cut after sample 150", 300, -1,
+       "The sample file " + path + " is damaged: it ends before sample 151 of 300"},
+      {"a letter of sample 100 changed", 600, 198,
+       "The sample file " + path + " is damaged: sample 100 of 300, line 204: \" 100.2251#+01\" " +
+           "is not a number (value 1 of 2, p)"},
+  };
+  for (bool probabilities : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (probabilities ? ", with probabilities" : ""));
+      std::filesystem::remove(Path("src.PRB"));
+      if (probabilities) {
+        std::string prb;
+        for (int i = 0; i < n; ++i) prb += "0.00333333333\r\n";
+        WriteAll(Path("src.PRB"), prb);
+      }
+      // The previous run, on the whole file.
+      WriteAll(path, source(lines.size(), -1));
+      TRunRequest r = Request(3, 7, RunWriteInputs | RunWriteOutputs);
+      ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+      std::map<std::string, std::string> before;
+      for (const auto& e : std::filesystem::directory_iterator(Path("")))
+        if (e.path().filename() != "src.sam")
+          before[e.path().filename().string()] = ReadAll(e.path().string());
+      ASSERT_TRUE(before.contains("src_post.sam") && before.contains("src_post.sae"));
+
+      WriteAll(path, source(c.valuesKept, c.flipped));
+      r = Request(3, 7, RunWriteInputs | RunWriteOutputs);
+      EXPECT_EQ(Run_simul(&r), RunDistributionFileFailure);
+      EXPECT_EQ(Message(r), c.message);
+      std::map<std::string, std::string> after;
+      for (const auto& e : std::filesystem::directory_iterator(Path("")))
+        if (e.path().filename() != "src.sam")
+          after[e.path().filename().string()] = ReadAll(e.path().string());
+      EXPECT_TRUE(after == before) << "a file of the previous run was replaced or added";
+    }
+  }
 }
 
 // An output name without the legacy results extension names the result files.
