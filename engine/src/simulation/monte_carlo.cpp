@@ -369,7 +369,17 @@ int32_t MonteCarloRun::PrepareSampling() {
     ClearCopulaFault();
     bool alternative = GeneratorSeed == kSeedOfAlternativeRoutine && AlternativeRoutineCovers();
     std::string planMessage;
-    if (!BuildSamplingPlan(plan_, alternative, OldDiagonalBandMode(), planMessage)) {
+    // A matrix solved for its copula reports as the run before its first
+    // sample (none drawn yet); a stop there ends the run with nothing written.
+    auto solving = [this](int) {
+      PumpMessages();
+      return ReportProgress(s_, total_);
+    };
+    if (!BuildSamplingPlan(plan_, alternative, OldDiagonalBandMode(), planMessage, solving)) {
+      if (plan_.stopped) {
+        stoppedByCallback_ = true;
+        return RunNoRuns;
+      }
       message_ = "Model integrity/parsing failure: " + planMessage;
       return RunModelIntegrityFailure;
     }
