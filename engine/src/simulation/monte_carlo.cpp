@@ -363,6 +363,7 @@ int32_t MonteCarloRun::PrepareSampling() {
   sampling_ = !s_.inputSampleMode && !modelTakesInput_;
   if (source_ && source_->Binary())
     NextUniform(RunIdum());  // draws from the table start a stream too
+  if (s_.simulationIndex == 1) Series() = SeriesCounters{};
   if (sampling_) {
     // The stream starts here (its first draw is discarded); its seed selects the routine.
     NextUniform(RunIdum());
@@ -386,7 +387,6 @@ int32_t MonteCarloRun::PrepareSampling() {
   }
   uniforms_.assign(static_cast<std::size_t>(std::max<int>(inputs_.count, 1)), 0.0);
   scores_.assign(uniforms_.size(), 0.0);
-  if (s_.simulationIndex == 1) Series() = SeriesCounters{};
   return RunCompleted;
 }
 
