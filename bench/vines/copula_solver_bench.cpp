@@ -4,8 +4,8 @@
 // of a cell's rank correlation against an independent, finer rule: the whole
 // canonical vine integrated in n dimensions on another quasi-random set
 // (steps the fractional parts of the cube roots of the primes, eight
-// random shifts of 2^19 points each, no control variate), with its own
-// standard error printed beside it.
+// random shifts of 2^19 points each for up to 10 members, of 2^17 above,
+// no control variate), with its own standard error printed beside it.
 //
 //   copula_solver_bench [sizes...]    (default 5 10 20 30)
 #include <algorithm>
@@ -27,7 +27,6 @@ namespace {
 using namespace tesmira;
 
 constexpr int kOracleReplicates = 8;
-constexpr int kOraclePoints = 1 << 19;
 constexpr int kOracleChunks = 8;
 
 std::vector<double> PrimeCubeRootSteps(int d) {
@@ -44,6 +43,7 @@ std::vector<double> PrimeCubeRootSteps(int d) {
 // solver returns them): the mean over the replicates and its standard error.
 void OracleRanks(int copula, const TCorrRows& values, TCorrRows& mean, TCorrRows& error) {
   const int n = static_cast<int>(values.size());
+  const int kOraclePoints = n <= 10 ? 1 << 19 : 1 << 17;
   TCorrRows param(n, std::vector<double>(n, 0.0));
   for (int p = 1; p < n; ++p)
     for (int l = 1; l <= p; ++l) param[p][l] = CopulaParameter(copula, values[p][l]);
@@ -106,14 +106,14 @@ int main(int argc, char** argv) {
   }
   std::printf("load average %.2f %.2f %.2f, %d threads\n", load[0], load[1], load[2],
               common::WorkerCount(64));
-  std::printf("%-8s %7s %9s %9s %11s %11s %8s\n", "copula", "members", "wall s", "cpu s",
-              "worst miss", "oracle se", "refused");
+  std::printf("%-8s %7s %9s %9s %11s %11s %11s %8s\n", "copula", "members", "wall s", "cpu s",
+              "worst miss", "oracle se", "beyond 3se", "refused");
   const struct {
     const char* name;
     int code;
   } copulas[] = {{"Clayton", CopulaClayton}, {"Gumbel", CopulaGumbel}, {"Frank", CopulaFrank}};
-  for (const auto& c : copulas) {
-    for (int n : sizes) {
+  for (int n : sizes) {
+    for (const auto& c : copulas) {
       TCorrRows rank(n, std::vector<double>(n, 0.3));
       for (int i = 0; i < n; ++i) rank[i][i] = 1.0;
       ClearCopulaVineCache();
@@ -125,15 +125,21 @@ int main(int argc, char** argv) {
           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       TCorrRows mean, error;
       OracleRanks(c.code, sol.values, mean, error);
-      double worst = 0.0, worstError = 0.0;
+      // The worst miss, its oracle's standard error, and the worst miss
+      // beyond three of the oracle's standard errors (what the oracle's
+      // own error can not explain).
+      double worst = 0.0, worstError = 0.0, beyond = 0.0;
       for (int a = 0; a < n; ++a)
-        for (int k = a + 1; k < n; ++k)
-          if (std::fabs(mean[a][k] - rank[a][k]) > worst) {
-            worst = std::fabs(mean[a][k] - rank[a][k]);
+        for (int k = a + 1; k < n; ++k) {
+          const double miss = std::fabs(mean[a][k] - rank[a][k]);
+          if (miss > worst) {
+            worst = miss;
             worstError = error[a][k];
           }
-      std::printf("%-8s %7d %9.3f %9.3f %11.5f %11.5f %8zu\n", c.name, n, wall, cpu, worst,
-                  worstError, sol.unreachable.size());
+          beyond = std::max(beyond, miss - 3.0 * error[a][k]);
+        }
+      std::printf("%-8s %7d %9.3f %9.3f %11.5f %11.5f %11.5f %8zu\n", c.name, n, wall, cpu, worst,
+                  worstError, beyond, sol.unreachable.size());
       std::fflush(stdout);
     }
   }

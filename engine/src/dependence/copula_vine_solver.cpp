@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -97,9 +98,10 @@ class TTreeSolver {
     if (m <= capacity_) return;
     capacity_ = m;
     const std::size_t total = static_cast<std::size_t>(kSolverReplicates) * capacity_;
-    z_.assign((static_cast<std::size_t>(a_) + 2) * total, 0.0f);
-    ua_.assign(total, 0.0);
-    na_.assign(total, 0.0);
+    // Every element is written below: no zeroing first.
+    z_.reset(new float[(static_cast<std::size_t>(a_) + 2) * total]);
+    ua_.reset(new double[total]);
+    na_.reset(new double[total]);
     ForChunks(m, [&](int r, int begin, int end) {
       std::vector<double> w(static_cast<std::size_t>(a_) + 2);
       for (int i = begin; i < end; ++i) {
@@ -245,8 +247,8 @@ class TTreeSolver {
   TShiftedKronecker rule_;
   std::vector<double> cA_;
   int capacity_ = 0;
-  std::vector<float> z_;  // by coordinate, then point
-  std::vector<double> ua_, na_;
+  std::unique_ptr<float[]> z_;  // by coordinate, then point
+  std::unique_ptr<double[]> ua_, na_;
 };
 
 // The points per replicate that bring the standard error se at m points
@@ -264,8 +266,9 @@ int PointsFor(double se, int m) {
 // root is found on kFirstPoints points per replicate by the bracketed
 // Newton method (the bracket's secant its slope), starting from the normal
 // vine's answer; then, while the standard error asks for more points, the
-// estimate at the root on more points corrects it by one Newton step with
-// that slope (the function is all but linear over so short a step).
+// estimate at the root on more points corrects it by a Newton step with
+// that slope (the function is all but linear over so short a step), and a
+// long step is checked and repeated with the slope of the two estimates.
 bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, double& x) {
   const double limit = kSolverLimit;
   int m = kFirstPoints;
@@ -321,13 +324,24 @@ bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, 
     SafeguardedNewton<double>(
         0.1 * kSolverError / slope, lo, hi, f, [&](double) { return slope; }, true, root);
   }
+  double gain = slope;
   for (int next = PointsFor(se, m); next > m; next = PointsFor(se, m)) {
     control.Check();
     m = next;
     tree.Prepare(m);
-    const TReplicateEstimate e = tree.Estimate(k, root, m);
-    root = std::clamp(root - (e.mean - target) / slope, -limit, limit);
-    se = e.standardError;
+    // A step longer than a quarter of the accuracy is checked on the same
+    // points, the slope then taken from the two estimates.
+    double last = 0.0, lastValue = 0.0;
+    for (int step = 0; step < 4; ++step) {
+      const TReplicateEstimate e = tree.Estimate(k, root, m);
+      se = e.standardError;
+      const double miss = e.mean - target;
+      if (step > 0 && root != last) gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
+      last = root;
+      lastValue = e.mean;
+      root = std::clamp(root - miss / gain, -limit, limit);
+      if (std::fabs(miss) <= kSolverAccuracy / 4.0) break;
+    }
   }
   x = root;
   if (root == limit || root == -limit) {
