@@ -98,24 +98,26 @@ class TTreeSolver {
     if (m <= capacity_) return;
     capacity_ = m;
     const std::size_t total = static_cast<std::size_t>(kSolverReplicates) * capacity_;
+    const std::size_t width = static_cast<std::size_t>(a_) + 2;
     // Every element is written below: no zeroing first.
-    z_.reset(new float[(static_cast<std::size_t>(a_) + 2) * total]);
+    z_.reset(new float[width * total]);
     ua_.reset(new double[total]);
     na_.reset(new double[total]);
     ForChunks(m, [&](int r, int begin, int end) {
       std::vector<double> w(static_cast<std::size_t>(a_) + 2);
       for (int i = begin; i < end; ++i) {
         const std::size_t pt = static_cast<std::size_t>(r) * capacity_ + i;
+        float* zi = &z_[pt * width];
         for (int j = 0; j <= a_ + 1; ++j) {
           w[j] = rule_.Coordinate(r, i, j);
-          z_[j * total + pt] = static_cast<float>(NormalQuantile(w[j], 0.0, 1.0));
+          zi[j] = static_cast<float>(NormalQuantile(w[j], 0.0, 1.0));
         }
         double t = w[a_];
         for (int level = a_; level >= 1; --level)
           t = ConditionalInverse(copula_, param_[a_][level], w[level - 1], t);
         ua_[pt] = t;
         double x = 0.0;
-        for (int j = 0; j <= a_; ++j) x += cA_[j] * z_[j * total + pt];
+        for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
         na_[pt] = StandardNormalCdf(x);
       }
       return std::pair<double, double>{0.0, 0.0};
@@ -131,7 +133,7 @@ class TTreeSolver {
     const double p = CopulaParameter(copula_, x);
     const double rx = NormalRhoFromRank(x);
     const double sx = std::sqrt(std::max(0.0, 1.0 - rx * rx));
-    const std::size_t total = static_cast<std::size_t>(kSolverReplicates) * capacity_;
+    const std::size_t width = static_cast<std::size_t>(a_) + 2;
     const std::vector<std::pair<double, double>> sums =
         ForChunks(m, [&](int r, int begin, int end) {
           std::vector<double> w(static_cast<std::size_t>(a_) + 2);
@@ -143,8 +145,9 @@ class TTreeSolver {
             for (int level = a_; level >= 1; --level)
               t = ConditionalInverse(copula_, param_[k][level], w[level - 1], t);
             sy += ua_[pt] * t;
-            double xk = top * (rx * z_[a_ * total + pt] + sx * z_[(a_ + 1) * total + pt]);
-            for (int j = 0; j < a_; ++j) xk += e[j] * z_[j * total + pt];
+            const float* zi = &z_[pt * width];
+            double xk = top * (rx * zi[a_] + sx * zi[a_ + 1]);
+            for (int j = 0; j < a_; ++j) xk += e[j] * zi[j];
             sn += na_[pt] * StandardNormalCdf(xk);
           }
           return std::pair<double, double>{sy, sn};
@@ -247,7 +250,7 @@ class TTreeSolver {
   TShiftedKronecker rule_;
   std::vector<double> cA_;
   int capacity_ = 0;
-  std::unique_ptr<float[]> z_;  // by coordinate, then point
+  std::unique_ptr<float[]> z_;  // by point, then coordinate
   std::unique_ptr<double[]> ua_, na_;
 };
 

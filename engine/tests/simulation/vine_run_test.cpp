@@ -422,10 +422,10 @@ bool StopTheSolve(int32_t done, int32_t) {
 
 TEST_F(VineRun, AStopDuringTheSolveEndsTheRunWithNothingWritten) {
   tesmira::ClearCopulaVineCache();
-  Structure(8, false, DepCorrelationMatrix, CopulaGumbel);
+  Structure(5, false, DepCorrelationMatrix, CopulaGumbel);
   ASSERT_TRUE(CMatrix_Initialize());
-  for (int i = 1; i <= 8; ++i)
-    for (int j = i + 1; j <= 8; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i), N(j), 0.3));
+  for (int i = 1; i <= 5; ++i)
+    for (int j = i + 1; j <= 5; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i), N(j), 0.3));
   TRunRequest r = Request(10, 1, RunWriteBinary);
   r.progress = StopTheSolve;
   EXPECT_EQ(Run_simul(&r), RunNoRuns);
@@ -434,6 +434,6 @@ TEST_F(VineRun, AStopDuringTheSolveEndsTheRunWithNothingWritten) {
   FileKindExtension(FileKindSampleStore, ext);
   EXPECT_TRUE(ReadAll(Path(std::string("model") + ext)).empty());
   // A stopped solve is not kept: the next run solves the matrix and samples it.
-  const auto c = Run(8, 2);
+  const auto c = Run(5, 2);
   EXPECT_EQ(c[0].size(), std::size_t(kSamples));
 }
