@@ -53,6 +53,24 @@ TESMIRA_API bool CMatrix_Verify(bool convert);
 // reach the cells of some such matrix either (its matrix is not positive
 // definite): the run cannot have them.
 TESMIRA_API int32_t CMatrix_VerifyForCopula(bool convert, bool normalInstead);
+// The results of CMatrix_VerifyForCopula by name.
+enum {
+  CopulaCheckFailed = 0,
+  CopulaCheckVerified = 1,
+  CopulaCheckUnreachable = 2,
+  CopulaCheckNeitherReaches = 3
+};
+// Solves, into the engine's cache of solutions, the canonical vine of every
+// correlation matrix of the model that CMatrix_VerifyForCopula would solve
+// (another copula than the normal one, more than two members, every cell
+// set, positive definite) and whose solution is not cached yet, so that the
+// verification and the run that follow find it there. The callback (may be
+// NULL) receives the percent done of all of them (of total 100), on the
+// calling thread; false stops the solve soon, leaving the cache without
+// the unfinished matrix. Reads the model and changes nothing in it, so it
+// may run on a thread of its own while nothing changes the model. 1 done
+// (or nothing to solve), 0 stopped by the callback.
+TESMIRA_API int32_t CMatrix_SolveCopulas(TVineProgressCallback callback);
 // The text of the last refusal of CMatrix_VerifyForCopula (UTF-8 names as
 // stored); copies at most size - 1 characters and a terminating zero and
 // returns the whole length.

@@ -1,10 +1,17 @@
 #include "dependence/copula_vine_solver.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "dependence/copulas.h"
+#include "dependence/quasi_random_rule.h"
+#include "distributions/special_functions.h"
 #include "model/store.h"
 #include "parallel_tasks.h"
 #include "tesmira/records.h"
@@ -12,24 +19,392 @@
 namespace tesmira {
 namespace {
 
-// The additive recurrence of the generalised golden ratio in d dimensions
-// (phi_d the positive root of x^(d+1) = x + 1): coordinate j of point i is
-// frac(0.5 + i / phi_d^(j+1)).
-std::vector<double> KroneckerSteps(int d) {
-  double phi = 2.0;
-  for (int i = 0; i < 80; ++i) phi = std::pow(1.0 + phi, 1.0 / (d + 1));
-  std::vector<double> a(static_cast<std::size_t>(d));
-  for (int j = 0; j < d; ++j)
-    a[static_cast<std::size_t>(j)] = std::fmod(std::pow(1.0 / phi, j + 1), 1.0);
-  return a;
+constexpr double kPi = 3.14159265358979323846;
+// Points per replicate: the first pass, and the most the refinement takes.
+constexpr int kFirstPoints = 1 << 9;
+constexpr int kMostPoints = 1 << 16;
+// Each replicate's points are summed in this many fixed chunks.
+constexpr int kChunks = 4;
+constexpr uint64_t kSeed = 0x7E5A1DA5C0B01A5EULL;
+
+struct TStopped {};
+
+// The progress callback, asked on the calling thread at most every 40 ms
+// (also from inside the fan-out, where the caller takes chunks like the
+// other threads); a false answer stops every thread at its next check.
+class TSolveControl {
+ public:
+  TSolveControl(const TSolverProgress& progress, double total)
+      : progress_(progress), total_(total), caller_(std::this_thread::get_id()) {}
+
+  // True when the work is to stop.
+  bool Halt() {
+    if (stopped_.load(std::memory_order_relaxed)) return true;
+    if (!progress_ || std::this_thread::get_id() != caller_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(40)) return false;
+    last_ = now;
+    const int percent = total_ > 0.0 ? static_cast<int>(100.0 * done_ / total_) : 0;
+    if (!progress_(std::clamp(percent, 0, 100))) stopped_.store(true);
+    return stopped_.load();
+  }
+  // On the calling thread: throws TStopped when the work is to stop.
+  void Check() {
+    if (Halt()) throw TStopped{};
+  }
+  void Done(double units) { done_ += units; }
+  bool Stopped() const { return stopped_.load(); }
+  void Final() {
+    if (progress_ && !progress_(100)) stopped_.store(true);
+  }
+
+ private:
+  const TSolverProgress& progress_;
+  double total_;
+  double done_ = 0.0;
+  std::thread::id caller_;
+  std::chrono::steady_clock::time_point last_{};
+  std::atomic<bool> stopped_{false};
+};
+
+double StandardNormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+// Rank correlation of two standard normals with correlation c.
+double NormalRank(double c) { return 6.0 / kPi * std::asin(std::clamp(c, -1.0, 1.0) / 2.0); }
+
+// One tree of the solve: the points of the rule in a + 2 dimensions and
+// what every cell of the tree shares on them (U_a of the copula's vine and
+// of the normal one, the normals of the coordinates).
+class TTreeSolver {
+ public:
+  TTreeSolver(int copula, int a, const TCorrRows& param, const TCorrRows& normal, int workers,
+              TSolveControl& control)
+      : copula_(copula),
+        a_(a),
+        param_(param),
+        normal_(normal),
+        workers_(workers),
+        control_(control),
+        rule_(a + 2, kSolverReplicates, kSeed + static_cast<uint64_t>(a)) {
+    // U_a of the normal vine is Phi(sum cA_j z_j).
+    cA_.assign(static_cast<std::size_t>(a) + 1, 0.0);
+    cA_[static_cast<std::size_t>(a)] = 1.0;
+    Chain(a, cA_, nullptr);
+  }
+
+  // Fills the shared arrays for at least m points per replicate (the first
+  // m points of a longer run are those of a run of m).
+  void Prepare(int m) {
+    if (m <= capacity_) return;
+    capacity_ = m;
+    const std::size_t total = static_cast<std::size_t>(kSolverReplicates) * capacity_;
+    const std::size_t width = static_cast<std::size_t>(a_) + 2;
+    // Every element is written below: no zeroing first.
+    z_.reset(new float[width * total]);
+    ua_.reset(new double[total]);
+    na_.reset(new double[total]);
+    ForChunks(m, [&](int r, int begin, int end) {
+      std::vector<double> w(static_cast<std::size_t>(a_) + 2);
+      for (int i = begin; i < end; ++i) {
+        const std::size_t pt = static_cast<std::size_t>(r) * capacity_ + i;
+        float* zi = &z_[pt * width];
+        for (int j = 0; j <= a_ + 1; ++j) {
+          w[j] = rule_.Coordinate(r, i, j);
+          zi[j] = static_cast<float>(NormalQuantile(w[j], 0.0, 1.0));
+        }
+        double t = w[a_];
+        for (int level = a_; level >= 1; --level)
+          t = ConditionalInverse(copula_, param_[a_][level], w[level - 1], t);
+        ua_[pt] = t;
+        double x = 0.0;
+        for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
+        na_[pt] = StandardNormalCdf(x);
+      }
+      return std::pair<double, double>{0.0, 0.0};
+    });
+  }
+
+  // The rank correlation of the cell (a, k) with the pair value x, and its
+  // standard error, on m points per replicate (Prepare(m) first).
+  TReplicateEstimate Estimate(int k, double x, int m) {
+    std::vector<double> e;
+    double top = 0.0;
+    NormalChain(k, e, top);
+    const double p = CopulaParameter(copula_, x);
+    const double rx = NormalRhoFromRank(x);
+    const double sx = std::sqrt(std::max(0.0, 1.0 - rx * rx));
+    const std::size_t width = static_cast<std::size_t>(a_) + 2;
+    const std::vector<std::pair<double, double>> sums =
+        ForChunks(m, [&](int r, int begin, int end) {
+          std::vector<double> w(static_cast<std::size_t>(a_) + 2);
+          double sy = 0.0, sn = 0.0;
+          for (int i = begin; i < end; ++i) {
+            const std::size_t pt = static_cast<std::size_t>(r) * capacity_ + i;
+            for (int j = 0; j <= a_ + 1; ++j) w[j] = rule_.Coordinate(r, i, j);
+            double t = ConditionalInverse(copula_, p, w[a_], w[a_ + 1]);
+            for (int level = a_; level >= 1; --level)
+              t = ConditionalInverse(copula_, param_[k][level], w[level - 1], t);
+            sy += ua_[pt] * t;
+            const float* zi = &z_[pt * width];
+            double xk = top * (rx * zi[a_] + sx * zi[a_ + 1]);
+            for (int j = 0; j < a_; ++j) xk += e[j] * zi[j];
+            sn += na_[pt] * StandardNormalCdf(xk);
+          }
+          return std::pair<double, double>{sy, sn};
+        });
+    std::vector<double> y(kSolverReplicates, 0.0), c(kSolverReplicates, 0.0);
+    for (int r = 0; r < kSolverReplicates; ++r) {
+      for (int ch = 0; ch < kChunks; ++ch) {
+        y[r] += sums[static_cast<std::size_t>(r * kChunks + ch)].first;
+        c[r] += sums[static_cast<std::size_t>(r * kChunks + ch)].second;
+      }
+      y[r] /= m;
+      c[r] /= m;
+    }
+    const double mu = 0.25 + std::asin(NormalCorrelation(k, x) / 2.0) / (2.0 * kPi);
+    TReplicateEstimate est = CombineReplicates(y, c, mu);
+    return {12.0 * est.mean - 3.0, 12.0 * est.standardError};
+  }
+
+  // The normal vine's rank correlation of the cell with the pair value x,
+  // and its slope in x.
+  double NormalAnalog(int k, double x) const { return NormalRank(NormalCorrelation(k, x)); }
+  double NormalSlope(int k, double x) const {
+    std::vector<double> e;
+    double top = 0.0;
+    NormalChain(k, e, top);
+    const double c = NormalCorrelation(k, x);
+    const double dc = cA_[a_] * top * kPi / 3.0 * std::cos(kPi * x / 6.0);
+    return 3.0 / kPi / std::sqrt(std::max(1e-12, 1.0 - c * c / 4.0)) * dc;
+  }
+  // The pair value whose normal vine reaches the target (within the limits).
+  double NormalGuess(int k, double target) const {
+    std::vector<double> e;
+    double top = 0.0;
+    NormalChain(k, e, top);
+    double c0 = 0.0;
+    for (int j = 0; j < a_; ++j) c0 += cA_[j] * e[j];
+    const double want = 2.0 * std::sin(kPi * target / 6.0);
+    const double scale = cA_[a_] * top;
+    const double rmax = NormalRhoFromRank(kSolverLimit);
+    const double rx = scale > 0.0 ? std::clamp((want - c0) / scale, -rmax, rmax) : 0.0;
+    return std::clamp(6.0 / kPi * std::asin(rx / 2.0), -kSolverLimit, kSolverLimit);
+  }
+
+ private:
+  // The normal chain of member p from level a down to 1: the coefficients
+  // of z_0..z_{a-1} added to c, scaling what c and *top hold already.
+  void Chain(int p, std::vector<double>& c, double* top) const {
+    for (int level = a_; level >= 1; --level) {
+      const double rho = normal_[p][level];
+      const double s = std::sqrt(std::max(0.0, 1.0 - rho * rho));
+      for (double& x : c) x *= s;
+      if (top) *top *= s;
+      c[static_cast<std::size_t>(level) - 1] += rho;
+    }
+  }
+  // X_k = sum_{j<a} e_j z_j + top (rx z_a + sx z_k) in the normal vine.
+  void NormalChain(int k, std::vector<double>& e, double& top) const {
+    e.assign(static_cast<std::size_t>(a_), 0.0);
+    top = 1.0;
+    Chain(k, e, &top);
+  }
+  double NormalCorrelation(int k, double x) const {
+    std::vector<double> e;
+    double top = 0.0;
+    NormalChain(k, e, top);
+    double c = cA_[a_] * top * NormalRhoFromRank(x);
+    for (int j = 0; j < a_; ++j) c += cA_[j] * e[j];
+    return c;
+  }
+
+  // body(r, begin, end) over every replicate's kChunks chunks on the
+  // workers; the chunks' results in their fixed order.
+  template <class Body>
+  std::vector<std::pair<double, double>> ForChunks(int m, Body&& body) {
+    const int tasks = kSolverReplicates * kChunks;
+    std::vector<std::pair<double, double>> out(static_cast<std::size_t>(tasks));
+    constexpr int kSlice = 256;  // points between checks for a stop
+    common::RunTasks(tasks, workers_, [&](int task, int) {
+      const int r = task / kChunks, chunk = task % kChunks;
+      const int begin = chunk * (m / kChunks), end = begin + m / kChunks;
+      std::pair<double, double> sum{0.0, 0.0};
+      for (int from = begin; from < end; from += kSlice) {
+        if (control_.Halt()) return;
+        const auto part = body(r, from, std::min(end, from + kSlice));
+        sum.first += part.first;
+        sum.second += part.second;
+      }
+      out[static_cast<std::size_t>(task)] = sum;
+    });
+    if (control_.Stopped()) throw TStopped{};
+    return out;
+  }
+
+  int copula_;
+  int a_;
+  const TCorrRows& param_;
+  const TCorrRows& normal_;
+  int workers_;
+  TSolveControl& control_;
+  TShiftedKronecker rule_;
+  std::vector<double> cA_;
+  int capacity_ = 0;
+  std::unique_ptr<float[]> z_;  // by point, then coordinate
+  std::unique_ptr<double[]> ua_, na_;
+};
+
+// The points per replicate that bring the standard error se at m points
+// down to kSolverError (the error falling about like 1 / m^0.75), a power
+// of two, at most kMostPoints.
+int PointsFor(double se, int m) {
+  const double want = static_cast<double>(m) * std::pow(se / kSolverError, 1.0 / 0.75);
+  while (m < kMostPoints && m < want) m *= 2;
+  return m;
 }
 
-double Coordinate(int i, double step) {
-  const double x = std::fmod(0.5 + static_cast<double>(i) * step, 1.0);
-  return x > 0.0 && x < 1.0 ? x : 0.5 / kSolverPoints;
+// The pair value of the cell (a, k) that reaches target; false when none
+// in the limits does (the accurate figures tell). x: the value (a limit
+// when the target lies beyond one by less than half the accuracy). The
+// root is found on kFirstPoints points per replicate by the bracketed
+// Newton method (the bracket's secant its slope), starting from the normal
+// vine's answer; then, while the standard error asks for more points, the
+// estimate at the root on more points corrects it by a Newton step with
+// that slope (the function is all but linear over so short a step), and a
+// long step is checked and repeated with the slope of the two estimates.
+bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, double& x) {
+  const double limit = kSolverLimit;
+  int m = kFirstPoints;
+  const double guess = tree.NormalGuess(k, target);
+  tree.Prepare(m);
+  std::map<double, TReplicateEstimate> memo;
+  auto estimate = [&](double v) {
+    auto it = memo.find(v);
+    if (it == memo.end()) it = memo.emplace(v, tree.Estimate(k, v, m)).first;
+    return it->second;
+  };
+  auto f = [&](double v) { return estimate(v).mean - target; };
+  double half = 0.02;
+  double lo = std::max(-limit, guess - half), hi = std::min(limit, guess + half);
+  double flo = f(lo), fhi = f(hi);
+  while (flo > 0.0 && lo > -limit) {
+    hi = lo;
+    fhi = flo;
+    half *= 4.0;
+    lo = std::max(-limit, guess - half);
+    flo = f(lo);
+  }
+  while (fhi < 0.0 && hi < limit) {
+    lo = hi;
+    flo = fhi;
+    half *= 4.0;
+    hi = std::min(limit, guess + half);
+    fhi = f(hi);
+  }
+  double se = 0.0;
+  for (const auto& [v, e] : memo) se = std::max(se, e.standardError);
+  if (flo > 0.0 || fhi < 0.0) {
+    // Beyond a limit: out of reach unless within half the accuracy there.
+    x = flo > 0.0 ? lo : hi;
+    double miss = flo > 0.0 ? flo : -fhi;
+    for (int next = PointsFor(se, m); next > m && miss - 4.0 * se <= kSolverAccuracy / 2.0;
+         next = PointsFor(se, m)) {
+      control.Check();
+      m = next;
+      tree.Prepare(m);
+      const TReplicateEstimate e = tree.Estimate(k, x, m);
+      miss = x > 0.0 ? target - e.mean : e.mean - target;
+      se = e.standardError;
+    }
+    return miss <= kSolverAccuracy / 2.0;
+  }
+  // The bracket's secant is the slope of every Newton step.
+  const double slope = std::max((fhi - flo) / (hi - lo), 1e-3);
+  double root = lo;
+  if (fhi == 0.0) {
+    root = hi;
+  } else if (flo != 0.0) {
+    SafeguardedNewton<double>(
+        0.1 * kSolverError / slope, lo, hi, f, [&](double) { return slope; }, true, root);
+  }
+  double gain = slope;
+  for (int next = PointsFor(se, m); next > m; next = PointsFor(se, m)) {
+    control.Check();
+    m = next;
+    tree.Prepare(m);
+    // A step longer than a quarter of the accuracy is checked on the same
+    // points, the slope then taken from the two estimates.
+    double last = 0.0, lastValue = 0.0;
+    for (int step = 0; step < 4; ++step) {
+      const TReplicateEstimate e = tree.Estimate(k, root, m);
+      se = e.standardError;
+      const double miss = e.mean - target;
+      if (step > 0 && root != last) gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
+      last = root;
+      lastValue = e.mean;
+      root = std::clamp(root - miss / gain, -limit, limit);
+      if (std::fabs(miss) <= kSolverAccuracy / 4.0) break;
+    }
+  }
+  x = root;
+  if (root == limit || root == -limit) {
+    // A step onto a limit: the cell is reached only if the limit reaches it.
+    const TReplicateEstimate e = tree.Estimate(k, root, m);
+    return (root > 0.0 ? target - e.mean : e.mean - target) <= kSolverAccuracy / 2.0;
+  }
+  return true;
 }
 
-constexpr int kChunks = 16;
+// Solves the canonical vine tree by tree (see the header).
+TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgress& progress,
+                          int workers) {
+  TCopulaVineSolution sol;
+  const int n = static_cast<int>(rank.size());
+  sol.values.assign(static_cast<std::size_t>(n),
+                    std::vector<double>(static_cast<std::size_t>(n), 0.0));
+  for (int p = 1; p < n; ++p) sol.values[p][1] = rank[0][static_cast<std::size_t>(p)];
+  if (n <= 2) return sol;
+  if (!SolvableCopula(copula)) {
+    sol.reason = "this copula can not be solved for a matrix";
+    for (int a = 1; a < n; ++a)
+      for (int k = a + 1; k < n; ++k) sol.unreachable.emplace_back(a, k);
+    return sol;
+  }
+  // Parameters of the values solved so far by position and level, and the
+  // normal vine's correlations of the same pair values.
+  TCorrRows param(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n)));
+  TCorrRows normal(param);
+  auto set = [&](int p, int level, double r) {
+    sol.values[p][level] = r;
+    param[p][level] = CopulaParameter(copula, r);
+    normal[p][level] = NormalRhoFromRank(r);
+  };
+  for (int p = 1; p < n; ++p) set(p, 1, sol.values[p][1]);
+  double total = 0.0;
+  for (int a = 1; a + 1 < n; ++a) total += static_cast<double>(n - 1 - a) * (a + 1);
+  TSolveControl control(progress, total);
+  if (workers <= 0) workers = common::WorkerCount(64);
+  try {
+    for (int a = 1; a + 1 < n; ++a) {
+      TTreeSolver tree(copula, a, param, normal, workers, control);
+      for (int k = a + 1; k < n; ++k) {
+        double r = 0.0;
+        if (!SolveCell(tree, control, k, rank[a][k], r)) sol.unreachable.emplace_back(a, k);
+        // As a vine slot keeps it (a float), so that a run from the slots
+        // and one from this solution draw the same values.
+        set(k, a + 1, static_cast<double>(static_cast<float>(r)));
+        control.Done(a + 1);
+      }
+    }
+    control.Final();
+  } catch (const TStopped&) {
+  }
+  if (control.Stopped()) {
+    sol = TCopulaVineSolution{};
+    sol.stopped = true;
+  }
+  return sol;
+}
 
 struct TCacheEntry {
   int copula;
@@ -45,124 +420,17 @@ std::vector<TCacheEntry>& Cache() {
   static std::vector<TCacheEntry> c;
   return c;
 }
+long& SolveCount() {
+  static long count = 0;
+  return count;
+}
 
 std::vector<double> UpperCells(const TCorrRows& rank) {
   std::vector<double> cells;
   for (std::size_t i = 0; i < rank.size(); ++i)
     for (std::size_t j = i + 1; j < rank.size(); ++j) cells.push_back(rank[i][j]);
+  cells.push_back(static_cast<double>(rank.size()));
   return cells;
-}
-
-// Solves the canonical vine tree by tree (see the header).
-TCopulaVineSolution Solve(int copula, const TCorrRows& rank) {
-  TCopulaVineSolution sol;
-  const int n = static_cast<int>(rank.size());
-  sol.values.assign(static_cast<std::size_t>(n),
-                    std::vector<double>(static_cast<std::size_t>(n), 0.0));
-  for (int p = 1; p < n; ++p) sol.values[p][1] = rank[0][static_cast<std::size_t>(p)];
-  if (n <= 2) return sol;
-  auto allHigher = [&] {
-    for (int a = 1; a < n; ++a)
-      for (int k = a + 1; k < n; ++k) sol.unreachable.emplace_back(a, k);
-  };
-  if (!SolvableCopula(copula)) {
-    sol.reason = "this copula can not be solved for a matrix";
-    allHigher();
-    return sol;
-  }
-  if (n > kSolverMaxMembers) {
-    sol.reason.assign("matrices of more than ")
-        .append(std::to_string(kSolverMaxMembers))
-        .append(" members are not solved for copulas other than the normal one");
-    allHigher();
-    return sol;
-  }
-  const int N = kSolverPoints;
-  // Parameters of the values solved so far, by position and level.
-  std::vector<std::vector<double>> param(static_cast<std::size_t>(n),
-                                         std::vector<double>(static_cast<std::size_t>(n), 0.0));
-  for (int p = 1; p < n; ++p) param[p][1] = CopulaParameter(copula, sol.values[p][1]);
-  for (int a = 1; a + 1 < n; ++a) {
-    const std::vector<double> step = KroneckerSteps(a + 2);
-    const std::size_t width = static_cast<std::size_t>(a) + 1;
-    std::vector<double> w(width * N), wk(static_cast<std::size_t>(N)),
-        ua(static_cast<std::size_t>(N));
-    for (int i = 0; i < N; ++i) {
-      double* wi = &w[static_cast<std::size_t>(i) * width];
-      for (int j = 0; j <= a; ++j) wi[j] = Coordinate(i, step[static_cast<std::size_t>(j)]);
-      wk[static_cast<std::size_t>(i)] = Coordinate(i, step[static_cast<std::size_t>(a) + 1]);
-      double t = wi[a];
-      for (int level = a; level >= 1; --level)
-        t = ConditionalInverse(copula, param[a][level], wi[level - 1], t);
-      ua[static_cast<std::size_t>(i)] = t;
-    }
-    for (int k = a + 1; k < n; ++k) {
-      const double target = rank[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)];
-      // The sum over the points in kChunks fixed chunks, added in their
-      // order: the same result whatever the number of threads.
-      auto chunkSum = [&](double pk, int c) {
-        double sum = 0.0;
-        for (int i = c * (N / kChunks); i < (c + 1) * (N / kChunks); ++i) {
-          const double* wi = &w[static_cast<std::size_t>(i) * width];
-          double t = ConditionalInverse(copula, pk, wi[a], wk[static_cast<std::size_t>(i)]);
-          for (int level = a; level >= 1; --level)
-            t = ConditionalInverse(copula, param[k][level], wi[level - 1], t);
-          sum += ua[static_cast<std::size_t>(i)] * t;
-        }
-        return sum;
-      };
-      auto spearman = [&](double r) {
-        const double pk = CopulaParameter(copula, r);
-        double sums[kChunks] = {};
-        common::RunTasks(kChunks, common::WorkerCount(8),
-                         [&](int c, int) { sums[c] = chunkSum(pk, c); });
-        double sum = 0.0;
-        for (double x : sums) sum += x;
-        return 12.0 * sum / N - 3.0;
-      };
-      double lo = -kSolverLimit, hi = kSolverLimit;
-      double flo = spearman(lo) - target, fhi = spearman(hi) - target;
-      double r = 0.0;
-      // The integration's own error: a target this close beyond a limit is that limit.
-      constexpr double slack = 2e-4;
-      if (!(flo <= fhi)) {
-        sol.unreachable.emplace_back(a, k);
-      } else if (flo > 0.0) {
-        if (flo > slack) sol.unreachable.emplace_back(a, k);
-        r = lo;
-      } else if (fhi < 0.0) {
-        if (-fhi > slack) sol.unreachable.emplace_back(a, k);
-        r = hi;
-      } else {
-        // Illinois: regula falsi that halves the stale end's value.
-        int side = 0;
-        r = 0.0;
-        for (int it = 0; it < 60 && hi - lo > 1e-7; ++it) {
-          r = (lo * fhi - hi * flo) / (fhi - flo);
-          if (!(r > lo && r < hi)) r = 0.5 * (lo + hi);
-          const double fr = spearman(r) - target;
-          if (std::fabs(fr) < 1e-7) break;
-          if (fr < 0.0) {
-            lo = r;
-            flo = fr;
-            if (side == -1) fhi *= 0.5;
-            side = -1;
-          } else {
-            hi = r;
-            fhi = fr;
-            if (side == 1) flo *= 0.5;
-            side = 1;
-          }
-        }
-      }
-      // As a vine slot keeps it (a float), so that a run from the slots and
-      // one from this solution draw the same values.
-      r = static_cast<double>(static_cast<float>(r));
-      sol.values[k][a + 1] = r;
-      param[k][a + 1] = CopulaParameter(copula, r);
-    }
-  }
-  return sol;
 }
 
 // "(a, b), (c, d)" with the members' names, at most `most` of them.
@@ -191,18 +459,39 @@ bool SolvableCopula(int copula) {
          (copula >= 5 && copula <= 12);
 }
 
-TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank) {
+TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank,
+                                             const TSolverProgress& progress, int workers) {
   const std::vector<double> cells = UpperCells(rank);
   {
     std::lock_guard<std::mutex> lock(CacheLock());
     for (const TCacheEntry& e : Cache())
       if (e.copula == copula && e.cells == cells) return e.solution;
+    ++SolveCount();
   }
-  TCopulaVineSolution sol = Solve(copula, rank);
+  TCopulaVineSolution sol = Solve(copula, rank, progress, workers);
+  if (sol.stopped) return sol;
   std::lock_guard<std::mutex> lock(CacheLock());
   if (Cache().size() >= 16) Cache().erase(Cache().begin());
   Cache().push_back({copula, cells, sol});
   return sol;
+}
+
+bool CopulaVineCached(int copula, const TCorrRows& rank) {
+  const std::vector<double> cells = UpperCells(rank);
+  std::lock_guard<std::mutex> lock(CacheLock());
+  for (const TCacheEntry& e : Cache())
+    if (e.copula == copula && e.cells == cells) return true;
+  return false;
+}
+
+void ClearCopulaVineCache() {
+  std::lock_guard<std::mutex> lock(CacheLock());
+  Cache().clear();
+}
+
+long CopulaVineSolveCount() {
+  std::lock_guard<std::mutex> lock(CacheLock());
+  return SolveCount();
 }
 
 std::string UnreachableCellsText(const TCopulaVineSolution& solution, int copula,

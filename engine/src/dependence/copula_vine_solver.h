@@ -3,13 +3,23 @@
 // matrix's first row as it is (a pair copula's parameter is set from its rank
 // correlation); each higher-tree value is solved, tree by tree, so that the
 // rank correlation of its pair, 12 E[U_a U_k] - 3 over the sub-vine of the
-// positions 0..a and k, equals the cell (a, k). The expectation is a fixed
-// quasi-random (Kronecker) integration of kSolverPoints points in a + 2
-// dimensions, the root is found by the Illinois method on the value in
-// [-kSolverLimit, kSolverLimit]: the result is deterministic and, for a given
-// copula and matrix, computed once (kept in a small cache).
+// positions 0..a and k, equals the cell (a, k) to within kSolverAccuracy.
+//
+// The expectation is a randomised quasi-random integral in a + 2 dimensions
+// (quasi_random_rule.h: kSolverReplicates shifted copies of one point set),
+// with the normal copula's vine of the same pair values on the same points
+// as a control variate: its expectation is known in closed form (the pair
+// values as partial correlations give the correlation of the pair's
+// normals, whose rank correlation is 6/pi asin(rho / 2)). The points are
+// multiplied by four until the estimate's standard error is below
+// kSolverError; the closed form also gives the root's first guess and the
+// slope for the engine's bracketed Newton method. The sums are taken in
+// fixed chunks added in their order, spread over the cores: the result is
+// the same for any number of threads. A solution is kept in a small cache
+// (the copula and the cells its key), so a matrix is solved once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,10 +28,14 @@
 
 namespace tesmira {
 
-constexpr int kSolverPoints = 1 << 16;
+// The pair values are solved in [-kSolverLimit, kSolverLimit].
 constexpr double kSolverLimit = 0.999;
-// Larger matrices are not solved (the cost grows with n^3 times the points).
-constexpr int kSolverMaxMembers = 10;
+// Every solved cell is reached in law to within this.
+constexpr double kSolverAccuracy = 0.001;
+// The standard error asked of the integral of a solved cell's rank
+// correlation: four of them stay below kSolverAccuracy.
+constexpr double kSolverError = 2e-4;
+constexpr int kSolverReplicates = 16;
 
 struct TCopulaVineSolution {
   // values[p][level] (p = 1..n-1, level = 1..p), as the canonical vine
@@ -30,17 +44,30 @@ struct TCopulaVineSolution {
   TCorrRows values;
   // The cells (i, j), 0-based i < j, that no value in the limits reaches.
   std::vector<std::pair<int, int>> unreachable;
-  // Why nothing was solved (a copula that cannot be solved, a matrix too
-  // large); every higher cell is then unreachable.
+  // Why nothing was solved (a copula that cannot be solved); every higher
+  // cell is then unreachable.
   std::string reason;
+  // The progress callback stopped the solve: nothing else here holds.
+  bool stopped = false;
 };
+
+// Percent done (0..100); false asks the solve to stop. Called on the
+// calling thread only.
+using TSolverProgress = std::function<bool(int percent)>;
 
 // True when the copula type is solved (Frank, diagonal band, elliptical,
 // the Clayton and Gumbel variants); the normal copula needs no solving.
 bool SolvableCopula(int copula);
 
-// rank: n x n rank correlations (the diagonal ignored), n >= 2.
-TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank);
+// rank: n x n rank correlations (the diagonal ignored), n >= 2. workers:
+// threads to use (0: the cores). A stopped solve is not cached.
+TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank,
+                                             const TSolverProgress& progress = {}, int workers = 0);
+// Whether the cache holds the solution of these cells for the copula.
+bool CopulaVineCached(int copula, const TCorrRows& rank);
+// Empties the cache; the number of solves not answered from it so far.
+void ClearCopulaVineCache();
+long CopulaVineSolveCount();
 
 // "The cells (a, b), (c, d) of <where> can not be reached with the <title>
 // copula (<reason>)": the solution's unreachable cells named by the members'

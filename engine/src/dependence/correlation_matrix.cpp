@@ -1,6 +1,7 @@
 // Exported operations on correlation matrices: initialisation, cells,
 // verification by partial correlations and the rewrite as a canonical vine.
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -136,10 +137,9 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved, TCopulaMode mode = TCo
   for (int k = 1; k <= n - 1; ++k) firstRow[k] = m.At(1, k);
   const bool solve = mode != TCopulaMode::Ignore && !normal && n > 2;
   TCorrRows rank;
-  if (solve) {
-    rank.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 1.0));
-    for (int i = 1; i < n; ++i)
-      for (int j = i + 1; j <= n; ++j) rank[i - 1][j - 1] = rank[j - 1][i - 1] = m.At(i, j - i);
+  if (solve && !MatrixRankCells(root, rank)) {
+    SetVineError(MsgEmptyCells);
+    return false;
   }
   std::vector<TCanonicalValue> higher;
   TCanonicalWriter record;
@@ -223,6 +223,25 @@ bool InMatrixForm(int root) {
     seenNode[static_cast<std::size_t>(x)] = true;
     seenPos[static_cast<std::size_t>(p)] = true;
   }
+  return true;
+}
+
+bool MatrixRankCells(int root, TCorrRows& rank) {
+  const int n = LinkedNodesInStructure(root);
+  if (n < 2 || !InMatrixForm(root)) return false;
+  const std::vector<int> nodes = NodesByPosition(root, n);
+  const std::vector<int> pos = MatrixPositions(root);
+  rank.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 1.0));
+  for (int i = 1; i < n; ++i)
+    for (int j = i + 1; j <= n; ++j) {
+      int holder = 0, slot = 0;
+      const int a = nodes[i], b = nodes[j];
+      if (!NodeAt(a) || !NodeAt(b) || !MatrixCellAt(a, pos[a], b, pos[b], holder, slot))
+        return false;
+      const double x = ReadSlot(holder, slot);
+      if (IsCorrNotSet(x) || IsCorrUnavailable(x) || !(x > -1.0 && x < 1.0)) return false;
+      rank[i - 1][j - 1] = rank[j - 1][i - 1] = x;
+    }
   return true;
 }
 
@@ -372,12 +391,53 @@ int32_t CMatrix_VerifyForCopula(bool convert, bool normalInstead) {
   CopulaRefusal().clear();
   const bool ok =
       VerifyMatrices(convert, normalInstead ? TCopulaMode::NormalInstead : TCopulaMode::Solve);
-  if (!ok) return 0;
+  if (!ok) return CopulaCheckFailed;
   if (CopulaRefused()) {
     SetVineError(std::string_view(CopulaRefusal()).substr(0, 255));
-    return NormalRefused() ? 3 : 2;
+    return NormalRefused() ? CopulaCheckNeitherReaches : CopulaCheckUnreachable;
   }
-  return 1;
+  return CopulaCheckVerified;
+}
+
+int32_t CMatrix_SolveCopulas(TVineProgressCallback callback) {
+  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
+    if (!Model()) return 1;
+    // What the verification would solve: every matrix of another copula
+    // than the normal one, of more than two members, whose cells are set
+    // and positive definite, and whose solution is not in the cache. Only
+    // the model's records are read here.
+    struct TJob {
+      int copula;
+      TCorrRows rank;
+      double weight;
+    };
+    std::vector<TJob> jobs;
+    double total = 0.0;
+    const int count = NodeCount();
+    for (int root = 1; root <= count; ++root) {
+      if (ChildCount(root) == 0 || NodeDepType(root) != DepCorrelationMatrix) continue;
+      if (!IsStructureHead(root, false) && IsVineOrMatrixType(ParentIndex(root))) continue;
+      const int copula = NodeCopula(root);
+      TCorrRows rank, vine;
+      if (copula == CopulaNormal || !MatrixRankCells(root, rank) || rank.size() < 3 ||
+          !CanonicalVineFromMatrix(rank, vine) || CopulaVineCached(copula, rank))
+        continue;
+      const double n = static_cast<double>(rank.size());
+      jobs.push_back({copula, std::move(rank), n * n * n});
+      total += n * n * n;
+    }
+    double done = 0.0;
+    for (const TJob& job : jobs) {
+      auto progress = [&](int percent) {
+        const double whole = 100.0 * (done + job.weight * percent / 100.0) / total;
+        return !callback || callback(static_cast<int16_t>(std::lround(whole)), 100);
+      };
+      if (SolveCopulaCanonicalVine(job.copula, job.rank, progress).stopped) return 0;
+      done += job.weight;
+    }
+    if (callback) callback(100, 100);
+    return 1;
+  });
 }
 
 int32_t CMatrix_GetCopulaRefusal(char* text, int32_t size) {

@@ -52,6 +52,12 @@ std::vector<int> StructureRootsOfType(int given, int type);
 // false for a star whose members' table indexes meet the root's chain.
 bool InMatrixForm(int root);
 
+// The rank correlations of the cells of the matrix headed by root (n x n by
+// position, 1 on the diagonal), read without changing anything; false for
+// fewer than two members, a matrix not in matrix form or an empty or
+// invalid cell. The copula solve's key: every caller reads the cells here.
+bool MatrixRankCells(int root, std::vector<std::vector<double>>& rank);
+
 // Sets every value slot after the child list of the given nodes to
 // CorrNotSet (old design: the code -1), the state of a new matrix.
 void MarkMatrixCellsNotSet(const std::vector<int>& members);

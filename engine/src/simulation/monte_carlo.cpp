@@ -364,20 +364,30 @@ int32_t MonteCarloRun::PrepareSampling() {
   sampling_ = !s_.inputSampleMode && !modelTakesInput_;
   if (source_ && source_->Binary())
     NextUniform(RunIdum());  // draws from the table start a stream too
+  if (s_.simulationIndex == 1) Series() = SeriesCounters{};
   if (sampling_) {
     // The stream starts here (its first draw is discarded); its seed selects the routine.
     NextUniform(RunIdum());
     ClearCopulaFault();
     bool alternative = GeneratorSeed == kSeedOfAlternativeRoutine && AlternativeRoutineCovers();
     std::string planMessage;
-    if (!BuildSamplingPlan(plan_, alternative, OldDiagonalBandMode(), planMessage)) {
+    // A matrix solved for its copula reports as the run before its first
+    // sample (none drawn yet); a stop there ends the run with nothing written.
+    auto solving = [this](int) {
+      PumpMessages();
+      return ReportProgress(s_, total_);
+    };
+    if (!BuildSamplingPlan(plan_, alternative, OldDiagonalBandMode(), planMessage, solving)) {
+      if (plan_.stopped) {
+        stoppedByCallback_ = true;
+        return RunNoRuns;
+      }
       message_ = "Model integrity/parsing failure: " + planMessage;
       return RunModelIntegrityFailure;
     }
   }
   uniforms_.assign(static_cast<std::size_t>(std::max<int>(inputs_.count, 1)), 0.0);
   scores_.assign(uniforms_.size(), 0.0);
-  if (s_.simulationIndex == 1) Series() = SeriesCounters{};
   return RunCompleted;
 }
 

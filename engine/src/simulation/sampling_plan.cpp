@@ -140,7 +140,8 @@ bool AddVineSampler(SamplingPlan& plan, SampleStep step, int copula, bool dvine,
 
 // Adds the sampler of the vine or matrix headed by root to the plan and its
 // step after the root's own; the root is the current structure meanwhile.
-bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string& message) {
+bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string& message,
+                         const TSolverProgress& progress) {
   const int type = NodeDepType(root);
   const int copula = NodeCopula(root);
   const int n = LinkedNodesInStructure(root);
@@ -167,18 +168,30 @@ bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string
   if (type == DepCorrelationMatrix) {
     if (!MatrixValues(root, nodes, n, values, message)) return false;
     // Another copula than the normal one: the canonical vine of that copula
-    // that reaches every cell, or a refusal naming the cells it cannot reach.
-    if (copula != CopulaNormal && n > 2) {
-      TCorrRows rank(values);
-      for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-          if (i != j) rank[i - 1][j - 1] = CMatrix_GetCell(NodeAt(nodes[i]), NodeAt(nodes[j]));
-      const TCopulaVineSolution sol = SolveCopulaCanonicalVine(copula, rank);
+    // that reaches every cell (two members: the cell's pair itself), or a
+    // refusal naming the cells it cannot reach.
+    if (copula != CopulaNormal) {
+      TCorrRows rank;
+      if (!MatrixRankCells(root, rank) || static_cast<int>(rank.size()) != n) {
+        message = "The correlation matrix of " + StructureLabel(root) +
+                  " contains empty or invalid data cells";
+        return false;
+      }
+      const TCopulaVineSolution sol = SolveCopulaCanonicalVine(copula, rank, progress);
+      if (sol.stopped) {
+        plan.stopped = true;
+        return false;
+      }
       if (!sol.unreachable.empty()) {
         std::vector<std::string> names;
         for (int k = 1; k <= n; ++k) names.push_back(NodeVariableName(NodeAt(nodes[k])));
-        message = UnreachableCellsText(sol, copula, names, StructureLabel(root)) +
-                  "; choose the normal copula, which reaches them";
+        message = UnreachableCellsText(sol, copula, names, StructureLabel(root));
+        for (int i = 0; i < n; ++i) values[i][i] = 1.0;
+        TNormalBBN normalNet;
+        message += normalNet.Build(positions, values)
+                       ? "; choose the normal copula, which reaches them"
+                       : ", nor with the normal copula, whose matrix of these cells is not "
+                         "positive definite";
         return false;
       }
       return AddVineSampler(plan, step, copula, false, positions, sol.values, message);
@@ -223,12 +236,13 @@ namespace {
 
 // Adds the sampler of the vine or matrix under root, built with root as the
 // current structure (the current one is restored).
-bool AddWholeStructure(SamplingPlan& plan, int root, bool oldBand, std::string& message) {
+bool AddWholeStructure(SamplingPlan& plan, int root, bool oldBand, std::string& message,
+                       const TSolverProgress& progress) {
   void* const current = CurrentRoot();
   SetCurrentRoot(NodeAt(root));
   bool ok = false;
   try {
-    ok = AddStructureSampler(plan, root, oldBand, message);
+    ok = AddStructureSampler(plan, root, oldBand, message, progress);
   } catch (const std::bad_alloc&) {
     message = "Not enough memory to sample " + StructureLabel(root);
   }
@@ -260,18 +274,22 @@ SampleStep TreeArcStep(int child, int parent, int copula, bool alternative, bool
 
 }  // namespace
 
-bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::string& message) {
+bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::string& message,
+                       const TSolverProgress& progress) {
   plan.steps.clear();
   plan.nets.clear();
   plan.canonicalVines.clear();
   plan.dVines.clear();
   plan.unsetPairs.clear();
+  plan.stopped = false;
   int n = NodeCount();
   plan.nodeCount = n;
   // Vines and matrices with members, each sampled as a whole after its
   // root's value; in the alternative routine the D-vines come last.
   std::vector<int> deferred;
-  auto addStructure = [&](int root) { return AddWholeStructure(plan, root, oldBand, message); };
+  auto addStructure = [&](int root) {
+    return AddWholeStructure(plan, root, oldBand, message, progress);
+  };
   auto markMembers = [&](int root, std::vector<char>& visited) {
     for (int i = 1; i <= n; ++i)
       if (InStructure(i, root)) visited[static_cast<std::size_t>(i)] = 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dependence/copula_vine_solver.h"  // TSolverProgress
 #include "dependence/vine_samplers.h"
 
 namespace tesmira {
@@ -52,6 +53,8 @@ struct SamplingPlan {
   std::vector<TDVineSampler> dVines;
   // The vine pairs without a value ("a–b | c"), sampled as independent.
   std::vector<std::string> unsetPairs;
+  // The build was stopped by its progress callback (no message then).
+  bool stopped = false;
 };
 
 // Builds the plan of the global model. alternative selects the routine used
@@ -62,12 +65,16 @@ struct SamplingPlan {
 // the lowest quantile. A vine is sampled as a whole: with the normal copula by
 // a normal belief net, otherwise a canonical vine by nested conditional
 // inverses and a D-vine by the D-vine sampler; a correlation matrix (its
-// cells rank correlations) by a normal belief net. In the alternative
+// cells rank correlations) by a normal belief net, or, with another copula,
+// by the canonical vine of that copula solved to reach its cells (the
+// solve reports to progress, percent done, and stops, with plan.stopped
+// and false, when it answers false). In the alternative
 // routine the D-vines are drawn after every other structure. False with a
 // message naming the structure when one cannot be sampled: a user-defined
 // vine, a vine of the minimum-information copula, a D-vine in the old band
 // mode, a matrix with empty cells or one that is not positive definite.
-bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::string& message);
+bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::string& message,
+                       const TSolverProgress& progress = {});
 
 // True when the alternative routine can sample every structure of the model
 // (it has no normal belief nets: no matrices and no normal vines).

@@ -10,6 +10,9 @@
 #include <numeric>
 #include <vector>
 
+#include "dependence/copula_vine_solver.h"
+#include "dependence/copulas.h"
+#include "model/store.h"
 #include "rank_statistics.h"
 #include "simulation_fixture.h"
 #include "tesmira/vines.h"
@@ -297,3 +300,140 @@ TEST_F(VineRun, PairsWithoutAValueAreIndependentAndNamed) {
 }
 
 }  // namespace
+
+// ---- correlation matrices of other copulas than the normal one -------------
+
+// The cells' rank correlations within four standard errors (from 20 batches
+// of the samples) plus the accuracy the copula solve claims.
+void ExpectCellsReached(const std::vector<std::vector<float>>& c, const double (&r)[4][4]) {
+  constexpr int kBatches = 20;
+  const std::size_t size = c[0].size() / kBatches;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) {
+      double sum = 0.0, squares = 0.0;
+      for (int b = 0; b < kBatches; ++b) {
+        const auto from = static_cast<std::ptrdiff_t>(b * size);
+        const auto to = static_cast<std::ptrdiff_t>((b + 1) * size);
+        const double s = Spearman(std::vector<float>(c[i].begin() + from, c[i].begin() + to),
+                                  std::vector<float>(c[j].begin() + from, c[j].begin() + to));
+        sum += s;
+        squares += s * s;
+      }
+      const double mean = sum / kBatches;
+      const double se = std::sqrt((squares / kBatches - mean * mean) / (kBatches - 1));
+      EXPECT_NEAR(Spearman(c[i], c[j]), r[i][j], 4.0 * se + tesmira::kSolverAccuracy)
+          << i << "," << j << " se " << se;
+    }
+}
+
+int solveReports = 0;
+bool CountSolveReports(int16_t, int32_t) {
+  ++solveReports;
+  return true;
+}
+
+TEST_F(VineRun, CopulaMatrixIsReachedInLawAndSolvedOnce) {
+  // clang-format off
+  const double r[4][4] = {{1, -0.1045, 0.6797, 0.2811},
+                          {-0.1045, 1, -0.3445, 0.3723},
+                          {0.6797, -0.3445, 1, 0.2128},
+                          {0.2811, 0.3723, 0.2128, 1}};
+  // clang-format on
+  const int anti = CopulaClayton + 1;
+  tesmira::ClearCopulaVineCache();
+  Structure(4, false, DepCorrelationMatrix, anti);
+  ASSERT_TRUE(CMatrix_Initialize());
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i + 1), N(j + 1), r[i][j]));
+  // The dialog's path: solved (off the window's thread), checked and
+  // converted, then run; the matrix is solved once.
+  const long before = tesmira::CopulaVineSolveCount();
+  solveReports = 0;
+  ASSERT_EQ(CMatrix_SolveCopulas(CountSolveReports), 1);
+  EXPECT_GT(solveReports, 0);
+  EXPECT_EQ(tesmira::CurrentStructureType(), DepCorrelationMatrix);
+  EXPECT_FLOAT_EQ(float(CMatrix_GetCell(N(2), N(3))), float(r[1][2]));
+  EXPECT_EQ(CMatrix_SolveCopulas(nullptr), 1);
+  EXPECT_EQ(CMatrix_VerifyForCopula(false, false), CopulaCheckVerified);
+  EXPECT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);
+  EXPECT_EQ(tesmira::CopulaVineSolveCount(), before + 1);
+  TRunRequest request = Request(10000, 17, RunWriteBinary);
+  request.resolution = 10000;
+  ASSERT_EQ(Run_simul(&request), 1) << Message(request);
+  const auto c = Samples(4);
+  ASSERT_EQ(c[0].size(), std::size_t(1000000));
+  ExpectCellsReached(c, r);
+  EXPECT_EQ(tesmira::CopulaVineSolveCount(), before + 1);
+}
+
+TEST_F(VineRun, TwoMemberMatrixIsSampledWithItsCopula) {
+  // Clayton at 0.6: C(u, u) = (2 u^-theta - 1)^(-1/theta) in the lower
+  // corner, 1 - 2u + C(u, u) in the upper; the normal copula's corners
+  // hold the same share.
+  Structure(2, false, DepCorrelationMatrix, CopulaClayton);
+  ASSERT_TRUE(CMatrix_Initialize());
+  ASSERT_TRUE(CMatrix_SetCell(N(1), N(2), 0.6));
+  const auto c = Run(2, 5);
+  const double theta = tesmira::ClaytonThetaFromRank(0.6);
+  auto clayton = [&](double u) { return std::pow(2.0 * std::pow(u, -theta) - 1.0, -1.0 / theta); };
+  const double lower = kSamples * clayton(0.02), upper = kSamples * (1.0 - 1.96 + clayton(0.98));
+  int low = 0, high = 0;
+  for (std::size_t k = 0; k < c[0].size(); ++k) {
+    low += c[0][k] < 0.02f && c[1][k] < 0.02f;
+    high += c[0][k] > 0.98f && c[1][k] > 0.98f;
+  }
+  EXPECT_NEAR(low, lower, 4.0 * std::sqrt(lower));
+  EXPECT_NEAR(high, upper, 4.0 * std::sqrt(upper) + 1.0);
+}
+
+TEST_F(VineRun, RefusalOffersTheNormalCopulaOnlyWhenItReachesTheCells) {
+  // Tied to x1 at 0.9 and 0.6, x2 and x3 can not be as loosely tied as
+  // 0.235 with the Clayton copula; the normal copula's matrix is positive
+  // definite there, not at 0.1.
+  const struct {
+    double cell;
+    const char* advice;
+  } cases[] = {{0.235, "; choose the normal copula, which reaches them"},
+               {0.1,
+                ", nor with the normal copula, whose matrix of these cells is not positive "
+                "definite"}};
+  for (const auto& k : cases) {
+    End_model_data();
+    Init_Model_data();
+    SetModelFileName(Path("model.tsm").c_str());
+    Structure(3, false, DepCorrelationMatrix, CopulaClayton);
+    ASSERT_TRUE(CMatrix_Initialize());
+    ASSERT_TRUE(CMatrix_SetCell(N(1), N(2), 0.9));
+    ASSERT_TRUE(CMatrix_SetCell(N(1), N(3), 0.6));
+    ASSERT_TRUE(CMatrix_SetCell(N(2), N(3), k.cell));
+    TRunRequest r = Request(1, 1, RunWriteBinary);
+    EXPECT_EQ(Run_simul(&r), RunModelIntegrityFailure);
+    EXPECT_NE(Message(r).find("The cells (x2, x3) of"), std::string::npos) << Message(r);
+    EXPECT_NE(Message(r).find(k.advice), std::string::npos) << Message(r);
+  }
+}
+
+int solveCalls = 0;
+bool StopTheSolve(int32_t done, int32_t) {
+  ++solveCalls;
+  EXPECT_EQ(done, 0);  // no sample drawn yet
+  return false;
+}
+
+TEST_F(VineRun, AStopDuringTheSolveEndsTheRunWithNothingWritten) {
+  tesmira::ClearCopulaVineCache();
+  Structure(5, false, DepCorrelationMatrix, CopulaGumbel);
+  ASSERT_TRUE(CMatrix_Initialize());
+  for (int i = 1; i <= 5; ++i)
+    for (int j = i + 1; j <= 5; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i), N(j), 0.3));
+  TRunRequest r = Request(10, 1, RunWriteBinary);
+  r.progress = StopTheSolve;
+  EXPECT_EQ(Run_simul(&r), RunNoRuns);
+  EXPECT_GE(solveCalls, 1);
+  char ext[256];
+  FileKindExtension(FileKindSampleStore, ext);
+  EXPECT_TRUE(ReadAll(Path(std::string("model") + ext)).empty());
+  // A stopped solve is not kept: the next run solves the matrix and samples it.
+  const auto c = Run(5, 2);
+  EXPECT_EQ(c[0].size(), std::size_t(kSamples));
+}

@@ -1,0 +1,147 @@
+// The copula solve of a correlation matrix: wall and CPU time of the solve
+// for equicorrelated matrices (every cell 0.3) of 5, 10, 20 and 30 members
+// with the Clayton, Gumbel and Frank copulas, in one run, and the worst miss
+// of a cell's rank correlation against an independent, finer rule: the whole
+// canonical vine integrated in n dimensions on another quasi-random set
+// (steps the fractional parts of the cube roots of the primes, eight
+// random shifts of 2^19 points each for up to 10 members, of 2^17 above,
+// no control variate), with its own standard error printed beside it.
+//
+//   copula_solver_bench [sizes...]    (default 5 10 20 30)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "dependence/copula_vine_solver.h"
+#include "dependence/copulas.h"
+#include "parallel_tasks.h"
+#include "tesmira/records.h"
+
+namespace {
+
+using namespace tesmira;
+
+constexpr int kOracleReplicates = 8;
+constexpr int kOracleChunks = 8;
+
+std::vector<double> PrimeCubeRootSteps(int d) {
+  std::vector<double> steps;
+  for (int p = 2; static_cast<int>(steps.size()) < d; ++p) {
+    bool prime = true;
+    for (int q = 2; q * q <= p; ++q) prime = prime && p % q != 0;
+    if (prime) steps.push_back(std::fmod(std::cbrt(static_cast<double>(p)), 1.0));
+  }
+  return steps;
+}
+
+// Rank correlations of every pair of the canonical vine `values` (as the
+// solver returns them): the mean over the replicates and its standard error.
+void OracleRanks(int copula, const TCorrRows& values, TCorrRows& mean, TCorrRows& error) {
+  const int n = static_cast<int>(values.size());
+  const int kOraclePoints = n <= 10 ? 1 << 19 : 1 << 17;
+  TCorrRows param(n, std::vector<double>(n, 0.0));
+  for (int p = 1; p < n; ++p)
+    for (int l = 1; l <= p; ++l) param[p][l] = CopulaParameter(copula, values[p][l]);
+  const std::vector<double> steps = PrimeCubeRootSteps(n);
+  std::mt19937_64 gen(20261213);
+  std::uniform_real_distribution<double> uni(0.0, 1.0);
+  std::vector<double> shift(static_cast<std::size_t>(kOracleReplicates) * n);
+  for (double& s : shift) s = uni(gen);
+  const int tasks = kOracleReplicates * kOracleChunks;
+  std::vector<std::vector<double>> sums(tasks, std::vector<double>(n * n, 0.0));
+  common::RunTasks(tasks, common::WorkerCount(64), [&](int task, int) {
+    const int r = task / kOracleChunks, c = task % kOracleChunks;
+    const int per = kOraclePoints / kOracleChunks;
+    std::vector<double> w(n), u(n);
+    std::vector<double>& s = sums[task];
+    for (int i = c * per; i < (c + 1) * per; ++i) {
+      for (int j = 0; j < n; ++j) {
+        double x = shift[r * n + j] + i * steps[j];
+        x -= std::floor(x);
+        x = 1.0 - std::fabs(2.0 * x - 1.0);
+        w[j] = std::clamp(x, 1e-12, 1.0 - 1e-12);
+      }
+      u[0] = w[0];
+      for (int p = 1; p < n; ++p) {
+        double t = w[p];
+        for (int l = p; l >= 1; --l) t = ConditionalInverse(copula, param[p][l], w[l - 1], t);
+        u[p] = t;
+      }
+      for (int a = 0; a < n; ++a)
+        for (int k = a + 1; k < n; ++k) s[a * n + k] += u[a] * u[k];
+    }
+  });
+  mean.assign(n, std::vector<double>(n, 0.0));
+  error = mean;
+  for (int a = 0; a < n; ++a)
+    for (int k = a + 1; k < n; ++k) {
+      std::vector<double> y(kOracleReplicates, 0.0);
+      for (int t = 0; t < tasks; ++t) y[t / kOracleChunks] += sums[t][a * n + k];
+      double m = 0.0, ss = 0.0;
+      for (double& v : y) m += (v = 12.0 * v / kOraclePoints - 3.0);
+      m /= kOracleReplicates;
+      for (double v : y) ss += (v - m) * (v - m);
+      mean[a][k] = m;
+      error[a][k] = std::sqrt(ss / (kOracleReplicates - 1) / kOracleReplicates);
+    }
+}
+
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {5, 10, 20, 30};
+  double load[3] = {0, 0, 0};
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
+    std::fclose(f);
+  }
+  std::printf("load average %.2f %.2f %.2f, %d threads\n", load[0], load[1], load[2],
+              common::WorkerCount(64));
+  std::printf("%-8s %7s %9s %9s %11s %11s %11s %8s\n", "copula", "members", "wall s", "cpu s",
+              "worst miss", "oracle se", "beyond 3se", "refused");
+  const struct {
+    const char* name;
+    int code;
+  } copulas[] = {{"Clayton", CopulaClayton}, {"Gumbel", CopulaGumbel}, {"Frank", CopulaFrank}};
+  for (int n : sizes) {
+    for (const auto& c : copulas) {
+      TCorrRows rank(n, std::vector<double>(n, 0.3));
+      for (int i = 0; i < n; ++i) rank[i][i] = 1.0;
+      ClearCopulaVineCache();
+      const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = CpuSeconds();
+      const TCopulaVineSolution sol = SolveCopulaCanonicalVine(c.code, rank);
+      const double cpu = CpuSeconds() - c0;
+      const double wall =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      TCorrRows mean, error;
+      OracleRanks(c.code, sol.values, mean, error);
+      // The worst miss, its oracle's standard error, and the worst miss
+      // beyond three of the oracle's standard errors (what the oracle's
+      // own error can not explain).
+      double worst = 0.0, worstError = 0.0, beyond = 0.0;
+      for (int a = 0; a < n; ++a)
+        for (int k = a + 1; k < n; ++k) {
+          const double miss = std::fabs(mean[a][k] - rank[a][k]);
+          if (miss > worst) {
+            worst = miss;
+            worstError = error[a][k];
+          }
+          beyond = std::max(beyond, miss - 3.0 * error[a][k]);
+        }
+      std::printf("%-8s %7d %9.3f %9.3f %11.5f %11.5f %11.5f %8zu\n", c.name, n, wall, cpu, worst,
+                  worstError, beyond, sol.unreachable.size());
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,80 @@
+#include "dependence/quasi_random_rule.h"
+
+#include <cmath>
+
+namespace tesmira {
+namespace {
+
+// SplitMix64: a fixed, well-mixed stream for the shifts.
+uint64_t SplitMix(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// Outside (0, 1) by at most this is pulled in, so that quantile maps stay finite.
+constexpr double kEdge = 1.0 / 1099511627776.0;  // 2^-40
+
+}  // namespace
+
+TShiftedKronecker::TShiftedKronecker(int dimensions, int replicates, uint64_t seed)
+    : dimensions_(dimensions), replicates_(replicates) {
+  // Step j: the fractional part of the square root of the (j + 1)-th prime.
+  for (int p = 2; static_cast<int>(steps_.size()) < dimensions; ++p) {
+    bool prime = true;
+    for (int q = 2; q * q <= p && prime; ++q) prime = p % q != 0;
+    if (prime) steps_.push_back(std::fmod(std::sqrt(static_cast<double>(p)), 1.0));
+  }
+  shifts_.resize(static_cast<std::size_t>(dimensions) * static_cast<std::size_t>(replicates));
+  uint64_t state = seed;
+  for (double& s : shifts_) s = static_cast<double>(SplitMix(state) >> 11) * 0x1.0p-53;
+}
+
+double TShiftedKronecker::Coordinate(int r, int64_t i, int j) const {
+  const double shift = shifts_[static_cast<std::size_t>(r) * static_cast<std::size_t>(dimensions_) +
+                               static_cast<std::size_t>(j)];
+  double x = shift + static_cast<double>(i) * steps_[static_cast<std::size_t>(j)];
+  x -= std::floor(x);
+  x = 1.0 - std::fabs(2.0 * x - 1.0);
+  return x < kEdge ? kEdge : (x > 1.0 - kEdge ? 1.0 - kEdge : x);
+}
+
+TReplicateEstimate CombineReplicates(const std::vector<double>& y) {
+  const double n = static_cast<double>(y.size());
+  double mean = 0.0;
+  for (double v : y) mean += v;
+  mean /= n;
+  double ss = 0.0;
+  for (double v : y) ss += (v - mean) * (v - mean);
+  return {mean, std::sqrt(ss / (n - 1.0) / n)};
+}
+
+TReplicateEstimate CombineReplicates(const std::vector<double>& y, const std::vector<double>& x,
+                                     double xMean) {
+  const std::size_t count = y.size();
+  const double n = static_cast<double>(count);
+  if (count < 3) return CombineReplicates(y);
+  double my = 0.0, mx = 0.0;
+  for (std::size_t r = 0; r < count; ++r) {
+    my += y[r];
+    mx += x[r];
+  }
+  my /= n;
+  mx /= n;
+  double sxy = 0.0, sxx = 0.0;
+  for (std::size_t r = 0; r < count; ++r) {
+    sxy += (y[r] - my) * (x[r] - mx);
+    sxx += (x[r] - mx) * (x[r] - mx);
+  }
+  const double beta = sxx > 0.0 ? sxy / sxx : 0.0;
+  double ss = 0.0;
+  for (std::size_t r = 0; r < count; ++r) {
+    const double e = (y[r] - my) - beta * (x[r] - mx);
+    ss += e * e;
+  }
+  // One degree of freedom more for the fitted coefficient.
+  return {my - beta * (mx - xMean), std::sqrt(ss / (n - 2.0) / n)};
+}
+
+}  // namespace tesmira

@@ -1,0 +1,186 @@
+// The copula solve of a correlation matrix as a unit, and its quasi-random
+// rule on integrals known in closed form. The three-member answers were
+// computed once by a product Gauss-Legendre rule (20 points on each of 16
+// panels per dimension, graded towards the edges by x = 3t^2 - 2t^3) with
+// a secant search to 1e-10, and agree with 4 panels to 2e-8 (the diagonal
+// band, whose density jumps at the band's edges, to 1.4e-5).
+#include "dependence/copula_vine_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dependence/quasi_random_rule.h"
+#include "tesmira/records.h"
+
+namespace tesmira {
+namespace {
+
+TCorrRows Equicorrelated(int n, double r) {
+  TCorrRows m(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), r));
+  for (int i = 0; i < n; ++i) m[i][i] = 1.0;
+  return m;
+}
+
+// Sobol's g-function, whose integral over the cube is 1: non-periodic,
+// with a kink in every coordinate.
+double GFunction(const TShiftedKronecker& rule, int r, int64_t i) {
+  double f = 1.0;
+  for (int j = 0; j < rule.Dimensions(); ++j) {
+    const double a = j;
+    f *= (std::fabs(4.0 * rule.Coordinate(r, i, j) - 2.0) + a) / (1.0 + a);
+  }
+  return f;
+}
+
+TEST(QuasiRandomRule, EstimatesAKnownIntegralWithinItsErrorAndBetterThanByChance) {
+  const TShiftedKronecker rule(5, 16, 7);
+  double lastError = 0.0;
+  for (int m : {1024, 16384}) {
+    std::vector<double> y(16, 0.0);
+    for (int r = 0; r < 16; ++r) {
+      for (int i = 0; i < m; ++i) y[r] += GFunction(rule, r, i);
+      y[r] /= m;
+    }
+    const TReplicateEstimate e = CombineReplicates(y);
+    EXPECT_NEAR(e.mean, 1.0, 4.0 * e.standardError) << m;
+    EXPECT_GT(e.standardError, 0.0);
+    // Sixteen times the points: chance would shrink the error by 4 only.
+    if (lastError > 0.0) {
+      EXPECT_LT(e.standardError, lastError / 6.0);
+    }
+    lastError = e.standardError;
+  }
+  for (int r = 0; r < 16; ++r)
+    for (int i = 0; i < 100; ++i)
+      for (int j = 0; j < 5; ++j) {
+        const double x = rule.Coordinate(r, i, j);
+        ASSERT_TRUE(x > 0.0 && x < 1.0);
+      }
+}
+
+TEST(QuasiRandomRule, ControlVariateWithAKnownMeanNarrowsTheError) {
+  // exp(s), s = x0 + x1, integral (e - 1)^2, with the control its cubic
+  // Taylor polynomial 1 + s + s^2/2 + s^3/6, of mean 1 + 1 + 7/12 + 1/4.
+  const TShiftedKronecker rule(2, 16, 11);
+  std::vector<double> y(16, 0.0), c(16, 0.0);
+  const int m = 512;
+  for (int r = 0; r < 16; ++r) {
+    for (int i = 0; i < m; ++i) {
+      const double s = rule.Coordinate(r, i, 0) + rule.Coordinate(r, i, 1);
+      y[r] += std::exp(s);
+      c[r] += 1.0 + s * (1.0 + s * (0.5 + s / 6.0));
+    }
+    y[r] /= m;
+    c[r] /= m;
+  }
+  const double exact = (std::exp(1.0) - 1.0) * (std::exp(1.0) - 1.0);
+  const TReplicateEstimate plain = CombineReplicates(y);
+  const TReplicateEstimate controlled = CombineReplicates(y, c, 2.0 + 7.0 / 12.0 + 0.25);
+  EXPECT_NEAR(plain.mean, exact, 4.0 * plain.standardError);
+  EXPECT_NEAR(controlled.mean, exact, 4.0 * controlled.standardError);
+  EXPECT_LT(controlled.standardError, plain.standardError / 2.0);
+}
+
+class CopulaSolver : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearCopulaVineCache(); }
+  void TearDown() override { ClearCopulaVineCache(); }
+};
+
+// The pair value of (1, 2 | 0) in a three-member matrix, by an independent
+// fine integration; the solve must reach the cell to kSolverAccuracy, so
+// its value may lie kSolverAccuracy / slope away (the slope d rank / d x).
+TEST_F(CopulaSolver, ThreeMembersMatchAFineIndependentIntegration) {
+  const struct {
+    int copula;
+    double r01, r02, r12;
+    double value, slope;
+  } cases[] = {
+      {CopulaFrank, 0.5, 0.3, -0.2, -0.44059419, 0.78920},
+      {CopulaDiagonalBand, 0.5, 0.3, -0.2, -0.43272815, 0.80329},
+      {CopulaElliptical, 0.5, 0.3, -0.2, -0.43642595, 0.81331},
+      {CopulaClayton, 0.5, 0.3, -0.2, -0.49154492, 0.74957},
+      {CopulaClayton + 1, 0.5, 0.3, -0.2, -0.49154492, 0.74957},
+      {CopulaClayton + 2, 0.5, 0.3, -0.2, -0.48422164, 0.75475},
+      {CopulaClayton + 3, 0.5, 0.3, -0.2, -0.48422164, 0.75475},
+      {CopulaGumbel, 0.5, 0.3, -0.2, -0.46100091, 0.77251},
+      {CopulaGumbel + 1, 0.6, -0.4, 0.1, 0.51605117, 0.66567},
+      {CopulaGumbel + 2, 0.5, 0.3, -0.2, -0.45922792, 0.77317},
+      {CopulaGumbel + 3, 0.5, 0.3, -0.2, -0.45922793, 0.77317},
+  };
+  for (const auto& c : cases) {
+    const TCorrRows rank = {{1, c.r01, c.r02}, {c.r01, 1, c.r12}, {c.r02, c.r12, 1}};
+    const TCopulaVineSolution sol = SolveCopulaCanonicalVine(c.copula, rank);
+    ASSERT_TRUE(sol.unreachable.empty()) << c.copula;
+    EXPECT_EQ(sol.values[1][1], c.r01);
+    EXPECT_EQ(sol.values[2][1], c.r02);
+    EXPECT_NEAR(sol.values[2][2], c.value, kSolverAccuracy / c.slope) << c.copula;
+  }
+}
+
+TEST_F(CopulaSolver, TheResultDoesNotDependOnTheThreads) {
+  const TCorrRows rank = Equicorrelated(6, 0.4);
+  const TCopulaVineSolution one = SolveCopulaCanonicalVine(CopulaClayton, rank, {}, 1);
+  ClearCopulaVineCache();
+  const TCopulaVineSolution eight = SolveCopulaCanonicalVine(CopulaClayton, rank, {}, 8);
+  EXPECT_EQ(one.values, eight.values);
+}
+
+TEST_F(CopulaSolver, ThirtyMembersAreSolvedWithProgress) {
+  const TCorrRows rank = Equicorrelated(30, 0.05);
+  std::vector<int> seen;
+  const TCopulaVineSolution sol = SolveCopulaCanonicalVine(CopulaFrank, rank, [&](int percent) {
+    seen.push_back(percent);
+    return true;
+  });
+  EXPECT_FALSE(sol.stopped);
+  EXPECT_TRUE(sol.unreachable.empty());
+  for (int p = 1; p < 30; ++p)
+    for (int level = 1; level <= p; ++level)
+      ASSERT_TRUE(sol.values[p][level] > -1.0 && sol.values[p][level] < 1.0);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 100);
+  for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_LE(seen[k - 1], seen[k]);
+}
+
+TEST_F(CopulaSolver, ACellOutOfReachIsNamed) {
+  // Both strongly tied to the first member, the other two can not be
+  // independent: no pair value in the limits brings them down to 0.
+  const TCorrRows rank = {{1, 0.9, 0.9}, {0.9, 1, 0.0}, {0.9, 0.0, 1}};
+  const TCopulaVineSolution sol = SolveCopulaCanonicalVine(CopulaClayton, rank);
+  ASSERT_EQ(sol.unreachable.size(), 1u);
+  EXPECT_EQ(sol.unreachable[0], std::make_pair(1, 2));
+  EXPECT_EQ(UnreachableCellsText(sol, CopulaClayton, {"a", "b", "c"}, "the matrix `m`"),
+            "The cells (b, c) of the matrix `m` can not be reached with the Clayton - Lower "
+            "Negative Clayton copula");
+}
+
+TEST_F(CopulaSolver, AStopLeavesNothingBehindAndASolutionIsKept) {
+  const TCorrRows rank = Equicorrelated(5, 0.3);
+  int calls = 0;
+  const TCopulaVineSolution stopped =
+      SolveCopulaCanonicalVine(CopulaGumbel, rank, [&](int) { return ++calls < 1; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_TRUE(stopped.values.empty());
+  EXPECT_FALSE(CopulaVineCached(CopulaGumbel, rank));
+  const long before = CopulaVineSolveCount();
+  const TCopulaVineSolution first = SolveCopulaCanonicalVine(CopulaGumbel, rank);
+  EXPECT_TRUE(CopulaVineCached(CopulaGumbel, rank));
+  const TCopulaVineSolution again = SolveCopulaCanonicalVine(CopulaGumbel, rank);
+  EXPECT_EQ(CopulaVineSolveCount(), before + 1);
+  EXPECT_EQ(first.values, again.values);
+  EXPECT_FALSE(CopulaVineCached(CopulaFrank, rank));
+}
+
+TEST_F(CopulaSolver, CopulasThatAreNotSolvedSayWhy) {
+  const TCopulaVineSolution sol =
+      SolveCopulaCanonicalVine(CopulaMinimumInformation, Equicorrelated(3, 0.3));
+  EXPECT_EQ(sol.unreachable.size(), 1u);
+  EXPECT_FALSE(sol.reason.empty());
+}
+
+}  // namespace
+}  // namespace tesmira
