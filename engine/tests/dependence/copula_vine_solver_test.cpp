@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dependence/quasi_random_rule.h"
+#include "sanitized_build.h"
 #include "tesmira/records.h"
 
 namespace tesmira {
@@ -130,7 +131,8 @@ TEST_F(CopulaSolver, TheResultDoesNotDependOnTheThreads) {
 }
 
 TEST_F(CopulaSolver, ThirtyMembersAreSolvedWithProgress) {
-  const TCorrRows rank = Equicorrelated(30, 0.05);
+  const int members = test::kSanitizedBuild ? 12 : 30;
+  const TCorrRows rank = Equicorrelated(members, 0.05);
   std::vector<int> seen;
   const TCopulaVineSolution sol = SolveCopulaCanonicalVine(CopulaFrank, rank, [&](int percent) {
     seen.push_back(percent);
@@ -138,7 +140,7 @@ TEST_F(CopulaSolver, ThirtyMembersAreSolvedWithProgress) {
   });
   EXPECT_FALSE(sol.stopped);
   EXPECT_TRUE(sol.unreachable.empty());
-  for (int p = 1; p < 30; ++p)
+  for (int p = 1; p < members; ++p)
     for (int level = 1; level <= p; ++level)
       ASSERT_TRUE(sol.values[p][level] > -1.0 && sol.values[p][level] < 1.0);
   ASSERT_FALSE(seen.empty());

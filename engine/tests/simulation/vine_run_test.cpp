@@ -14,6 +14,7 @@
 #include "dependence/copulas.h"
 #include "model/store.h"
 #include "rank_statistics.h"
+#include "sanitized_build.h"
 #include "simulation_fixture.h"
 #include "tesmira/vines.h"
 
@@ -357,11 +358,13 @@ TEST_F(VineRun, CopulaMatrixIsReachedInLawAndSolvedOnce) {
   EXPECT_EQ(CMatrix_VerifyForCopula(false, false), CopulaCheckVerified);
   EXPECT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);
   EXPECT_EQ(tesmira::CopulaVineSolveCount(), before + 1);
-  TRunRequest request = Request(10000, 17, RunWriteBinary);
+  // 10^6 samples see a miss of 0.003; under the sanitizers 10^5 run the path.
+  const int runs = tesmira::test::kSanitizedBuild ? 1000 : 10000;
+  TRunRequest request = Request(runs, 17, RunWriteBinary);
   request.resolution = 10000;
   ASSERT_EQ(Run_simul(&request), 1) << Message(request);
   const auto c = Samples(4);
-  ASSERT_EQ(c[0].size(), std::size_t(1000000));
+  ASSERT_EQ(c[0].size(), std::size_t(runs) * 100);
   ExpectCellsReached(c, r);
   EXPECT_EQ(tesmira::CopulaVineSolveCount(), before + 1);
 }
