@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 #include "dependence/copulas.h"
@@ -19,7 +20,6 @@
 namespace tesmira {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Points per replicate: the first pass, and the most the refinement takes.
 constexpr int kFirstPoints = 1 << 9;
 constexpr int kMostPoints = 1 << 16;
@@ -70,7 +70,9 @@ class TSolveControl {
 double StandardNormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 // Rank correlation of two standard normals with correlation c.
-double NormalRank(double c) { return 6.0 / kPi * std::asin(std::clamp(c, -1.0, 1.0) / 2.0); }
+double NormalRank(double c) {
+  return 6.0 / std::numbers::pi * std::asin(std::clamp(c, -1.0, 1.0) / 2.0);
+}
 
 // One tree of the solve: the points of the rule in a + 2 dimensions and
 // what every cell of the tree shares on them (U_a of the copula's vine and
@@ -161,7 +163,7 @@ class TTreeSolver {
       y[r] /= m;
       c[r] /= m;
     }
-    const double mu = 0.25 + std::asin(NormalCorrelation(k, x) / 2.0) / (2.0 * kPi);
+    const double mu = 0.25 + std::asin(NormalCorrelation(k, x) / 2.0) / (2.0 * std::numbers::pi);
     TReplicateEstimate est = CombineReplicates(y, c, mu);
     return {12.0 * est.mean - 3.0, 12.0 * est.standardError};
   }
@@ -174,8 +176,8 @@ class TTreeSolver {
     double top = 0.0;
     NormalChain(k, e, top);
     const double c = NormalCorrelation(k, x);
-    const double dc = cA_[a_] * top * kPi / 3.0 * std::cos(kPi * x / 6.0);
-    return 3.0 / kPi / std::sqrt(std::max(1e-12, 1.0 - c * c / 4.0)) * dc;
+    const double dc = cA_[a_] * top * std::numbers::pi / 3.0 * std::cos(std::numbers::pi * x / 6.0);
+    return 3.0 / std::numbers::pi / std::sqrt(std::max(1e-12, 1.0 - c * c / 4.0)) * dc;
   }
   // The pair value whose normal vine reaches the target (within the limits).
   double NormalGuess(int k, double target) const {
@@ -184,11 +186,11 @@ class TTreeSolver {
     NormalChain(k, e, top);
     double c0 = 0.0;
     for (int j = 0; j < a_; ++j) c0 += cA_[j] * e[j];
-    const double want = 2.0 * std::sin(kPi * target / 6.0);
+    const double want = 2.0 * std::sin(std::numbers::pi * target / 6.0);
     const double scale = cA_[a_] * top;
     const double rmax = NormalRhoFromRank(kSolverLimit);
     const double rx = scale > 0.0 ? std::clamp((want - c0) / scale, -rmax, rmax) : 0.0;
-    return std::clamp(6.0 / kPi * std::asin(rx / 2.0), -kSolverLimit, kSolverLimit);
+    return std::clamp(6.0 / std::numbers::pi * std::asin(rx / 2.0), -kSolverLimit, kSolverLimit);
   }
 
  private:

@@ -300,8 +300,6 @@ TEST_F(VineRun, PairsWithoutAValueAreIndependentAndNamed) {
       << Message(r);
 }
 
-}  // namespace
-
 // ---- correlation matrices of other copulas than the normal one -------------
 
 // The cells' rank correlations within four standard errors (from 20 batches
@@ -440,3 +438,5 @@ TEST_F(VineRun, AStopDuringTheSolveEndsTheRunWithNothingWritten) {
   const auto c = Run(5, 2);
   EXPECT_EQ(c[0].size(), std::size_t(kSamples));
 }
+
+}  // namespace
