@@ -6,13 +6,13 @@
 // zero, and a new file shows the result list from its left edge.
 #include <gtest/gtest.h>
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <cstdlib>
 
-#include "elided_name_rows.h"
+#include "glyph_rows.h"
 #include "long_names_24.h"
+#include "name_rows.h"
 #include "nice_grid.h"
 #include "result_views.h"
 #include "ui_test_support.h"
@@ -20,14 +20,10 @@
 namespace tesvane {
 namespace {
 
+using common::test::CheckNameRows;
+using common::test::KeepsBothEnds;
+using common::test::Painted;
 using test::TWindowFixture;
-
-// Whole, or its start and its end around one "...".
-bool KeepsBothEnds(const QString& shown, const QString& name) {
-  const qsizetype dots = shown.indexOf("...");
-  return shown == name || (dots > 0 && dots + 3 < shown.size() &&
-                           name.startsWith(shown.left(dots)) && name.endsWith(shown.mid(dots + 3)));
-}
 
 // A number as the grids show it: its value, and whether it is one.
 bool ReadNumber(const QString& text, double& value) {
@@ -35,40 +31,6 @@ bool ReadNumber(const QString& text, double& value) {
   char* end = nullptr;
   value = std::strtod(s.c_str(), &end);
   return !s.empty() && *end == '\0';
-}
-
-// The first and last rows of `area` where images a and b differ; (-1, -1)
-// when they do not.
-std::pair<int, int> DifferingRows(const QImage& a, const QImage& b, const QRect& area) {
-  int top = -1, bottom = -1;
-  const QRect r = area & a.rect();
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y)) {
-        if (top < 0) top = y;
-        bottom = y;
-        break;
-      }
-  return {top, bottom};
-}
-
-// The height in pixel rows of the ink of a line of text in a font, drawn
-// with room all around.
-int InkHeight(const QString& text, const QFont& font) {
-  QImage blank(QFontMetrics(font).horizontalAdvance(text) + 40, 200, QImage::Format_RGB32);
-  blank.fill(Qt::white);
-  QImage image = blank;
-  QPainter p(&image);
-  p.setFont(font);
-  p.setPen(Qt::black);
-  p.drawText(20, 100, text);
-  p.end();
-  const auto [top, bottom] = DifferingRows(image, blank, image.rect());
-  return top < 0 ? 0 : bottom - top + 1;
-}
-
-QImage Painted(QWidget& widget) {
-  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 class LongNames24Test : public TWindowFixture {
@@ -99,19 +61,9 @@ TEST_F(LongNames24Test, CheckListsTellEveryNameApart) {
   Open();
   AtBothSizes([&] {
     for (QListWidget* list : {w.cklstConditioned, w.cklstConditioning}) {
-      ASSERT_EQ(list->count(), 24);
-      auto* rows = dynamic_cast<common::TElidedNameRows*>(list->itemDelegate());
-      ASSERT_NE(rows, nullptr);
-      QSet<QString> shown;
-      for (int i = 0; i < 24; ++i) {
-        list->scrollToItem(list->item(i));
-        const QString text = rows->ShownText(*list, list->model()->index(i, 0));
-        EXPECT_TRUE(KeepsBothEnds(text, names[i])) << text.toStdString();
-        EXPECT_EQ(list->item(i)->toolTip(), names[i]);
-        shown.insert(text);
-      }
-      EXPECT_EQ(shown.size(), 24);
-      EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+      CheckNameRows(
+          *list, names, [&](int i) { return list->item(i)->toolTip(); },
+          [&](int i, const QString& t) { list->item(i)->setText(t); });
     }
   });
   // A click on a name and the space bar check it.
@@ -147,9 +99,9 @@ TEST_F(LongNames24Test, MatrixRowCaptionsKeepTheAccentsOfCapitals) {
       const QString shown = m.ShownGutterText(r);
       EXPECT_TRUE(KeepsBothEnds(shown, captions[r])) << shown.toStdString();
       const QRect cell(0, m.Core().FixedHeight() + r * h - 1, m.GutterWidth(), h + 1);
-      const auto [top, bottom] = DifferingRows(with, without, cell);
-      ASSERT_GE(top, 0) << shown.toStdString();
-      EXPECT_EQ(bottom - top + 1, InkHeight(shown, m.GutterFont())) << shown.toStdString();
+      EXPECT_EQ(common::test::DifferingRowCount(with, without, cell),
+                common::test::InkHeight(shown, m.GutterFont()))
+          << shown.toStdString();
     }
   });
 }
