@@ -409,7 +409,7 @@ void TRTFReporter::WriteObjectDescription(int n) {
     GetDatatypeTitle(ObjRandomVariable, title);
     std::string line = RtfEscape((Trim(title) + " name: ").substr(0, 39)) +
                        RtfEscape(Short(rv->distribution.name)) +
-                       "\\tab Index: " + std::to_string(n);
+                       " \\tab Index: " + std::to_string(n);
     const std::string description = Short(rv->description);
     if (!IsBlank(description))
       line += " \\i Description: " + RtfEscape(description.substr(0, 117)) + "\\i0";
