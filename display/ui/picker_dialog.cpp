@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "elided_name_rows.h"
+
 namespace {
 
 // The fewest and the most variables OK accepts.
@@ -36,6 +38,8 @@ TFrmTesploreRandVarPicker::TFrmTesploreRandVarPicker(QWidget* parent) : QDialog(
   m_lstViewRandVars->setHeaderLabels({QStringLiteral("Name")});
   m_lstViewRandVars->header()->setSectionsClickable(true);
   m_lstViewRandVars->header()->setStretchLastSection(true);
+  // Names that begin alike keep the ends that tell them apart.
+  m_lstViewRandVars->setItemDelegate(new common::TElidedNameRows(m_lstViewRandVars));
   left->addWidget(m_lstViewRandVars, 1);
   m_lblNumSelRandVars = new QLabel(QStringLiteral("Number of selected random variables :"), this);
   left->addWidget(m_lblNumSelRandVars);
@@ -86,6 +90,7 @@ void TFrmTesploreRandVarPicker::SetupPicker(
   for (std::size_t i = 0; i < variables.size(); ++i) {
     auto* item = new TNameItem(m_lstViewRandVars);
     item->setText(0, QString::fromStdString(variables[i]->GetName()));
+    item->setToolTip(0, item->text(0));  // the list cuts a long name
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, static_cast<int>(i) < limit ? Qt::Checked : Qt::Unchecked);

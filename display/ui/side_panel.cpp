@@ -6,10 +6,10 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "elided_name_rows.h"
 #include "ui/dialog_buttons.h"
 #include "ui/main_window.h"
 #include "ui/services.h"
-#include "whole_letter_rows.h"
 
 namespace {
 
@@ -75,8 +75,10 @@ void TFrmTesplore::BuildVariablesArea() {
   p2->addLayout(buttons);
   m_lstRandVar = new QListWidget(Panel2);
   m_lstRandVar->setToolTip(QStringLiteral("Display selected variables"));
-  // Rows tall enough for the accents of capitals ("Ö", "Ü").
-  m_lstRandVar->setItemDelegate(new common::TWholeLetterRows(m_lstRandVar));
+  // Rows tall enough for the accents of capitals ("Ö", "Ü"); names that
+  // begin alike keep the ends that tell them apart.
+  m_lstRandVar->setItemDelegate(new common::TElidedNameRows(m_lstRandVar));
+  m_lstRandVar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_lstRandVar->setDragDropMode(QAbstractItemView::InternalMove);
   m_lstRandVar->setContextMenuPolicy(Qt::CustomContextMenu);
   PopupVar = new QMenu(m_lstRandVar);
@@ -362,6 +364,7 @@ void TFrmTesplore::DocumentToControls(std::uint32_t flags) {
       auto* item = new QListWidgetItem(QString::fromStdString(doc.m_order[i]->GetName()));
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
       item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(doc.m_order[i])));
+      item->setToolTip(item->text());  // the list cuts a long name
       item->setCheckState(checkRule(static_cast<int>(i)) ? Qt::Checked : Qt::Unchecked);
       m_lstRandVar->addItem(item);
     }

@@ -18,10 +18,17 @@ std::string FormatResult(double value, const TResultFormat& format) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (value == 0) value = 0.0;  // a negative zero shows without its sign
   char buffer[400];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
-                         scientific ? std::chars_format::scientific : std::chars_format::fixed,
-                         precision);
-  return std::string(buffer, r.ec == std::errc() ? r.ptr : buffer);
+  auto format_as = [&](std::chars_format form) {
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value, form, precision);
+    return std::string(buffer, r.ec == std::errc() ? r.ptr : buffer);
+  };
+  if (scientific) return format_as(std::chars_format::scientific);
+  std::string text = format_as(std::chars_format::fixed);
+  // A value too small for the decimals would read "0.0000" or "-0.0000":
+  // it keeps its digits in the scientific form instead.
+  if (value != 0 && text.find_first_of("123456789") == std::string::npos)
+    return format_as(std::chars_format::scientific);
+  return text;
 }
 
 // clang-format off

@@ -13,7 +13,9 @@
 namespace tesvane {
 
 // A number through the result format ("%.<p>f" or "%.<p>e"), in the C locale
-// whatever the user's locale, from the value widened to double.
+// whatever the user's locale, from the value widened to double. Zero reads
+// without a sign; a value that is not zero but would read as zero at the
+// fixed decimals is written "%.<p>e", so that its digits show.
 std::string FormatResult(double value, const TResultFormat& format);
 // "%.<p>f" for number format 0, "%.<p>e" otherwise.
 std::string ResultFormatString(int32_t precision, int32_t numberFormat);

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "file_commands.h"
@@ -46,6 +47,90 @@ TEST(ResultViews, NumbersFollowTheFormatInTheCLocaleWhateverTheUserLocale) {
   EXPECT_EQ(FormatResult(-5.0 * 0.0, Format(4, 0)), "0.0000");
   EXPECT_EQ(FormatResult(-0.0, Format(2, 1)), "0.00e+00");
   std::setlocale(LC_ALL, saved.c_str());
+}
+
+// Every magnitude from 1e-12 to 1e12, both signs, and zero, as the result
+// list, the details and the polynomial write them: a value the fixed
+// decimals would round to zero keeps its digits in the scientific form, and
+// no text reads as a signed zero.
+TEST(ResultViews, EveryMagnitudeKeepsItsDigitsAndSign) {
+  struct TCase {
+    double value;
+    const char* fixed;       // "%.4f", or "%.4e" where that would read zero
+    const char* scientific;  // "%.4e"
+  };
+  const TCase cases[] = {
+      {1.234e-12, "1.2340e-12", "1.2340e-12"},
+      {1.234e-11, "1.2340e-11", "1.2340e-11"},
+      {1.234e-10, "1.2340e-10", "1.2340e-10"},
+      {1.234e-9, "1.2340e-09", "1.2340e-09"},
+      {1.234e-8, "1.2340e-08", "1.2340e-08"},
+      {1.234e-7, "1.2340e-07", "1.2340e-07"},
+      {1.234e-6, "1.2340e-06", "1.2340e-06"},
+      {1.234e-5, "1.2340e-05", "1.2340e-05"},
+      {4.9e-5, "4.9000e-05", "4.9000e-05"},  // just under half the last decimal
+      {1.234e-4, "0.0001", "1.2340e-04"},
+      {1.234e-3, "0.0012", "1.2340e-03"},
+      {1.234e-2, "0.0123", "1.2340e-02"},
+      {1.234e-1, "0.1234", "1.2340e-01"},
+      {1.234, "1.2340", "1.2340e+00"},
+      {12.34, "12.3400", "1.2340e+01"},
+      {123.4, "123.4000", "1.2340e+02"},
+      {1234, "1234.0000", "1.2340e+03"},
+      {12340, "12340.0000", "1.2340e+04"},
+      {123400, "123400.0000", "1.2340e+05"},
+      {1234000, "1234000.0000", "1.2340e+06"},
+      {12340000, "12340000.0000", "1.2340e+07"},
+      {123400000, "123400000.0000", "1.2340e+08"},
+      {1234000000, "1234000000.0000", "1.2340e+09"},
+      {12340000000, "12340000000.0000", "1.2340e+10"},
+      {123400000000, "123400000000.0000", "1.2340e+11"},
+      {1234000000000, "1234000000000.0000", "1.2340e+12"},
+  };
+  const auto f4 = Format(4, 0), e4 = Format(4, 1);
+  for (const TCase& c : cases) {
+    for (double sign : {1.0, -1.0}) {
+      const double v = sign * c.value;
+      SCOPED_TRACE(v);
+      const std::string minus = sign < 0 ? "-" : "";
+      EXPECT_EQ(FormatResult(v, f4), minus + c.fixed);
+      EXPECT_EQ(FormatResult(v, e4), minus + c.scientific);
+      // The polynomial writes the sign apart from the number.
+      EXPECT_EQ(PolynomialText({0, v}, "Y", "X", f4),
+                std::string("E[Y|X] = 0.0000 ") + (sign < 0 ? "-" : "+") + " " + c.fixed + "X");
+    }
+  }
+  for (double zero : {0.0, -0.0}) {
+    EXPECT_EQ(FormatResult(zero, f4), "0.0000");
+    EXPECT_EQ(FormatResult(zero, e4), "0.0000e+00");
+  }
+  EXPECT_EQ(FormatResult(3e-7, Format(0, 0)), "3e-07");
+  EXPECT_EQ(FormatResult(-0.4, Format(0, 0)), "-4e-01");
+  EXPECT_EQ(FormatResult(0.6, Format(0, 0)), "1");
+
+  // The statistics are kept as 4-byte floats: whatever their magnitude the
+  // list and the details read back the stored value to the digits they
+  // show, with its sign, and read zero only for zero.
+  for (int k = -12; k <= 12; ++k) {
+    for (double sign : {1.0, -1.0, 0.0}) {
+      const float stored = static_cast<float>(sign * 1.234 * std::pow(10.0, k));
+      SCOPED_TRACE(stored);
+      TSensitivityItem item = Item({"Y", "X"});
+      item.RegressionCoef = item.PartialRegression = stored;
+      const std::vector<std::string> row = ResultRowTexts(item, f4);
+      const std::vector<TDetailRow> details = DetailRows(item, f4);
+      for (const std::string& text : {row[8], row[12], details[9].Value, details[13].Value}) {
+        char* end = nullptr;
+        const double read = std::strtod(text.c_str(), &end);
+        EXPECT_EQ(*end, '\0') << text;
+        EXPECT_EQ(text[0] == '-', stored < 0) << text;
+        EXPECT_EQ(read == 0, stored == 0) << text;
+        const bool scientific = text.find('e') != std::string::npos;
+        const double unit = scientific ? std::fabs(static_cast<double>(stored)) * 1e-4 : 1e-4;
+        EXPECT_LE(std::fabs(read - static_cast<double>(stored)), 0.5 * unit * (1 + 1e-9)) << text;
+      }
+    }
+  }
 }
 
 TEST(ResultViews, RowTextsFlagsAndDetails) {

@@ -17,6 +17,7 @@
 #include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QVBoxLayout>
 
+#include "elided_name_rows.h"
 #include "file_commands.h"
 #include "grid_sizing.h"
 #include "qt_strings.h"
@@ -25,7 +26,6 @@
 #include "services.h"
 #include "settings.h"
 #include "settings_file.h"
-#include "whole_letter_rows.h"
 
 namespace tesvane {
 
@@ -255,7 +255,9 @@ void TFormTesvaneMain::BuildLeftPanel() {
     box->setEnabled(false);
     cl->addWidget(box, 1, column);
     list = new QListWidget();
-    list->setItemDelegate(new common::TWholeLetterRows(list));
+    // Names that begin alike keep the ends that tell them apart.
+    list->setItemDelegate(new common::TElidedNameRows(list));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cl->addWidget(list, 2, column);
     cl->setColumnStretch(column, 1);
     ++column;
@@ -551,6 +553,8 @@ void TFormTesvaneMain::BuildGrids() {
   g->SetDrawSelectionQ(true);
   d->SetDrawSelectionQ(true);
   g->SetGutterAscSorted(true);
+  // Row captions and cells keep the accents of capitals ("..._ÄRA_Ö").
+  for (TNiceGrid* grid : {g, d, m}) grid->FitRowHeightToLetters();
 }
 
 void TFormTesvaneMain::ApplyStartSettings() {

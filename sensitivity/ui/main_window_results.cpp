@@ -153,7 +153,10 @@ void TFormTesvaneMain::ClearResults() {
   g->Clear();
   g->SetGutterStrings({});
   g->EndUpdate();
-  // The emptied list starts at its left edge, whatever part was scrolled to.
+  // The emptied list starts at its left edge, whatever part was scrolled to,
+  // with its first cell current (Ctrl+Home): a current cell left at the far
+  // right would scroll there again when the list is next resized.
+  g->Core().KeyDown(TNiceKey::Home, ssCtrl);
   g->Core().ScrollTo(false, 0);
   g->Core().ScrollTo(true, 0);
   TNiceGrid* m = gridCorrMatrix;

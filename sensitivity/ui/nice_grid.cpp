@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "elide_text.h"
+#include "whole_letter_rows.h"
 
 namespace tesvane {
 
@@ -527,6 +528,43 @@ void TNiceGrid::PaintEmptyAreas(QPainter& p) {
   }
 }
 
+namespace {
+// The room for the caption of a fixed cell with rectangle r: inside its
+// frame and its raised edges.
+QRect CaptionRoom(const QRect& r) {
+  return QRect(QPoint(r.left() + 2, r.top() + 2), QPoint(r.right() - 2, r.bottom() - 2));
+}
+
+// The lines of a caption (split at ";", a trailing ";" adds none), each cut
+// in its middle when wider than width.
+QStringList CaptionLines(const QFontMetrics& fm, const QString& text, int width) {
+  QStringList lines = text.split(QLatin1Char(';'));
+  if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();
+  for (QString& line : lines)
+    if (fm.horizontalAdvance(line) > width) line = ElidedText(fm, line, width);
+  return lines;
+}
+}  // namespace
+
+QString TNiceGrid::ShownGutterText(int row) const {
+  const QRect r(-1, 0, core_.GutterWidth() + 1, core_.DefRowHeight() + 1);
+  return CaptionLines(QFontMetrics(gutterFont_), QString::fromStdString(core_.GutterCaption(row)),
+                      CaptionRoom(r).width())
+      .join(QLatin1Char(';'));
+}
+
+void TNiceGrid::FitRowHeightToLetters() {
+  int need = 0;
+  const QFont* fonts[] = {&font(), &gutterFont_, &headerFont_, &footerFont_};
+  for (const QFont* f : fonts)
+    need = std::max(need, common::WholeLetterRowHeight(QFontMetrics(*f)));
+  for (int c = 0; c < ColCount(); ++c)
+    need = std::max(need, common::WholeLetterRowHeight(QFontMetrics(Column(c)->Font())));
+  // A cell's text keeps 2 pixels from its top line and 2 from the next
+  // row's; a fixed cell's raised edge takes the second of those.
+  if (need + 3 > DefRowHeight()) SetDefRowHeight(need + 3);
+}
+
 void TNiceGrid::PaintFixedCell(QPainter& p, const QRect& r, const QString& text,
                                const QFont& font) {
   p.setPen(QPen(flat_ ? headerDarkColor_ : QColor(Qt::black), 0));
@@ -534,21 +572,17 @@ void TNiceGrid::PaintFixedCell(QPainter& p, const QRect& r, const QString& text,
   p.setFont(font);
   p.fillRect(r, p.brush());
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  const QRect inner(QPoint(r.left() + 2, r.top() + 2), QPoint(r.right() - 3, r.bottom() - 3));
   p.setPen(core_.Enabled() ? textColor_ : headerDarkColor_);
-  // Lines at ";", centred as a block; a trailing ";" adds no line.
-  QStringList lines = text.split(QLatin1Char(';'));
-  if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();
+  // Lines at ";", centred as a block; a text wider than the cell is cut in
+  // its middle, whole in the tooltip.
   const QFontMetrics fm(p.font());
+  const QRect ir = CaptionRoom(r);
+  const QStringList lines = CaptionLines(fm, text, ir.width());
   const int lh = fm.height();
   const int n = static_cast<int>(lines.size());
-  const QRect ir(inner.left(), inner.top(), inner.width() + 1, inner.height() + 1);
   p.save();
   p.setClipRect(ir, Qt::IntersectClip);
   for (int i = 0; i < n; ++i) {
-    // A text wider than the cell ends in "...", whole in the tooltip.
-    if (fm.horizontalAdvance(lines[i]) > ir.width())
-      lines[i] = ElidedText(fm, lines[i], ir.width());
     const int w = fm.horizontalAdvance(lines[i]);
     const int x = ir.left() + (ir.width() - w) / 2;
     const int y = ir.top() + (ir.height() - n * lh) / 2 + i * lh;

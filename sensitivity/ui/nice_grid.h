@@ -142,9 +142,16 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   // grid does, for OnDrawCell handlers that paint the cell themselves.
   void DrawShownText(QPainter& p, int col, int row, const QRect& rc);
 
+  // The caption of gutter row `row` as its cell shows it: its lines,
+  // joined by ";", each cut in its middle when wider than the cell.
+  QString ShownGutterText(int row) const;
+
   // --- properties
   int DefRowHeight() const { return core_.DefRowHeight(); }
   void SetDefRowHeight(int v);
+  // Rows at least as tall as a line of the grid's fonts needs within a
+  // cell's frame with the marks over accented capitals ("Ö", "É") whole.
+  void FitRowHeightToLetters();
   int DefColWidth() const { return core_.DefColWidth(); }
   void SetHeaderLine(int v) { core_.SetHeaderLine(v); }
   void SetGutterKind(TGutterKind v) { core_.SetGutterKind(v); }

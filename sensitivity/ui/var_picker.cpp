@@ -8,39 +8,13 @@
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 
-#include "elide_text.h"
-#include "whole_letter_rows.h"
+#include "elided_name_rows.h"
 
 namespace tesvane {
 
 namespace {
 constexpr int VariableRole = Qt::UserRole;
 }  // namespace
-
-// Names cut in the middle: names that begin alike keep the ends that tell
-// them apart. Rows keep the accents of capitals.
-class TPickerNameDelegate : public common::TWholeLetterRows {
- public:
-  using common::TWholeLetterRows::TWholeLetterRows;
-  QString ShownText(QStyleOptionViewItem option, const QModelIndex& index) const {
-    initStyleOption(&option, index);
-    return option.text;
-  }
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    common::TWholeLetterRows::initStyleOption(option, index);
-    if (option->rect.width() <= 0) return;  // asked for its size, not painted
-    const QWidget* view = option->widget;
-    const QStyle* style = view ? view->style() : QApplication::style();
-    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, option, view);
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    // A pixel to spare: the style measures the line in fractions of a pixel
-    // and would cut again at the end.
-    option->text = common::ElideText(option->fontMetrics, option->text,
-                                     room.width() - 2 * margin - 1, common::TElideAt::Middle);
-  }
-};
 
 TRandVarPickerForm::TRandVarPickerForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Choose Random Variables");
@@ -56,7 +30,8 @@ TRandVarPickerForm::TRandVarPickerForm(QWidget* parent) : QDialog(parent) {
   lstViewNodes->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lstViewNodes->header()->setStretchLastSection(true);
   lstViewNodes->header()->setSectionsClickable(true);
-  names_ = new TPickerNameDelegate(lstViewNodes);
+  // Names cut in the middle keep the ends that tell them apart.
+  names_ = new common::TElidedNameRows(lstViewNodes);
   lstViewNodes->setItemDelegate(names_);
   left->addWidget(lstViewNodes, 1);
   chkBoxSelAll = new QCheckBox("Select/Deselect all");
@@ -189,11 +164,7 @@ void TRandVarPickerForm::ListChanged() {
 QString TRandVarPickerForm::ShownName(int index) const {
   QTreeWidgetItem* item = lstViewNodes->topLevelItem(index);
   if (!item) return {};
-  QStyleOptionViewItem option;
-  option.initFrom(lstViewNodes);
-  option.widget = lstViewNodes;
-  option.rect = lstViewNodes->visualItemRect(item);
-  return names_->ShownText(option, lstViewNodes->indexFromItem(item));
+  return names_->ShownText(*lstViewNodes, lstViewNodes->indexFromItem(item));
 }
 
 void TRandVarPickerForm::ClickEntry(int index) {

@@ -10,9 +10,11 @@
 
 #include "sample_store.h"
 
-namespace tesvane {
+namespace common {
+class TElidedNameRows;
+}
 
-class TPickerNameDelegate;
+namespace tesvane {
 
 class TRandVarPickerForm : public QDialog {
  public:
@@ -52,7 +54,7 @@ class TRandVarPickerForm : public QDialog {
   QLabel* lblDistribution;
   QTextEdit* rchDescription;
   QPushButton* btnOk;
-  TPickerNameDelegate* names_;
+  common::TElidedNameRows* names_;
   const TRandVarList* variables_ = nullptr;
   int32_t maximum_ = MaxImportVariables;
   bool ascending_ = false;

@@ -399,7 +399,7 @@ void TRTFReporter::WriteObjectDescription(int n) {
     GetDatatypeTitle(ObjRandomVariable, title);
     std::string line = RtfEscape((TrimBlanks(title) + " name: ").substr(0, 39)) +
                        RtfEscape(ShortText(rv->distribution.name)) +
-                       "\\tab Index: " + std::to_string(n);
+                       " \\tab Index: " + std::to_string(n);
     const std::string description = ShortText(rv->description);
     if (!IsBlank(description))
       line += " \\i Description: " + RtfEscape(description.substr(0, 117)) + "\\i0";

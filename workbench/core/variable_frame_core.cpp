@@ -84,7 +84,7 @@ THelpArea HelpAreaLayout(int freeHeight, bool discrete, int tabIndex) {
   THelpArea area;
   if (discrete) {
     area.Help = true;
-  } else if (freeHeight >= 190) {
+  } else if (freeHeight >= SideBySideHeight) {
     area.Help = area.Plot = true;
   } else if (freeHeight >= 0) {
     area.Tabs = true;

@@ -33,6 +33,7 @@ std::vector<std::string> DistributionTitles();
 // height allows (at least 190 pixels), else one of them chosen by the
 // "Formula"/"Plot" tabs (tabIndex 0 or 1), nothing when there is no room. A
 // Discrete variable shows its one help line and no preview.
+inline constexpr int SideBySideHeight = 190;
 struct THelpArea {
   bool Help = false, Plot = false, Tabs = false;
 };

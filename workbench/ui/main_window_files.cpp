@@ -272,6 +272,16 @@ void TFrmTesmiraMain::SaveClick() {
 
 // The office document of the report, copied to where the user chooses; the
 // panel then names the copy.
+namespace {
+// A document is named for what it holds: a name without an extension, or
+// with another one ("report.docx" for rich text), takes the document's own.
+std::string WithExtensionOf(const std::string& name, const char* ext) {
+  const QString suffix = QFileInfo(QString::fromStdString(name)).suffix();
+  if (suffix.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0) return name;
+  return (suffix.isEmpty() ? name : ChangeFileExt(name, "")) + "." + ext;
+}
+}  // namespace
+
 void TFrmTesmiraMain::SaveReportDocumentAs() {
   const QFileInfo document(QString::fromStdString(richReport->Document()));
   const bool odt = document.suffix().compare("odt", Qt::CaseInsensitive) == 0;
@@ -282,7 +292,7 @@ void TFrmTesmiraMain::SaveReportDocumentAs() {
   options.InitialName = document.completeBaseName().toStdString();
   std::string name;
   if (!wb_.Chooser().ChooseSave(options, name)) return;
-  if (QFileInfo(QString::fromStdString(name)).suffix().isEmpty()) name += odt ? ".odt" : ".rtf";
+  name = WithExtensionOf(name, odt ? "odt" : "rtf");
   const QString target = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
   if (target == document.absoluteFilePath()) {
     richReport->document()->setModified(false);
@@ -332,7 +342,10 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
     options.InitialName = ChangeFileExt(ExtractFileName(wb_.CurrentFileName), "");
     std::string name;
     if (!wb_.Chooser().ChooseSave(options, name)) return;
-    if (QFileInfo(QString::fromStdString(name)).suffix().isEmpty()) name += plain ? ".rep" : ".rtf";
+    if (!plain)
+      name = WithExtensionOf(name, "rtf");
+    else if (QFileInfo(QString::fromStdString(name)).suffix().isEmpty())
+      name += ".rep";
     if (FileExists(name) && wb_.Prompt().Ask(TMessageKind::Confirmation,
                                              name + " already exists.\nDo you want to replace it?",
                                              BtnYesNo) != TAnswer::Yes)

@@ -285,6 +285,16 @@ QFont YLabelFont(const QFont& font, const TGeometry& g, const TPlan& p,
   return font;
 }
 
+// The smallest font YLabelFont takes: 6 points, or 8 pixels.
+QFont SmallestYLabelFont(const QFont& font) {
+  QFont smallest = font;
+  if (font.pixelSize() > 0)
+    smallest.setPixelSize(std::min(font.pixelSize(), 8));
+  else
+    smallest.setPointSizeF(std::min(font.pointSizeF(), 6.0));
+  return smallest;
+}
+
 // Axes, ticks and labels. The y labels stand in the margin beside the plot
 // (at the right when the axis stands there), clear of the curve, in yFont.
 void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p, const QFont& yFont,
@@ -405,6 +415,19 @@ bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont&
     if (Plan(rv, g, narrow)) return Draw(image, font, yFont, g, narrow, labels);
   }
   return Draw(image, font, yFont, whole, plan, labels);
+}
+
+int PreviewLabelledHeight(const QFont& font) {
+  const int th = QFontMetrics(font).height();
+  const QFontMetrics smallest(SmallestYLabelFont(font));
+  TPlan plan;
+  plan.yStep = 1;
+  plan.xMin = 1;
+  plan.xMax = 2;
+  for (int h = 2 * th + 10;; ++h) {
+    const TGeometry g(200, h, th);
+    if (BoxesApart(YLabelBoxes(g, plan, smallest))) return h;
+  }
 }
 
 TRandomPaint::TRandomPaint(QWidget* parent) : QWidget(parent) {

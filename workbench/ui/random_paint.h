@@ -21,6 +21,10 @@ namespace tesmira::wb {
 bool PaintDensity(QImage& image, const TExtendedRandomVariable& rv, const QFont& font,
                   std::vector<std::pair<QRect, QString>>* labels = nullptr);
 
+// The least height of a preview in font that keeps its five y labels apart
+// (in the smallest font the labels take).
+int PreviewLabelledHeight(const QFont& font);
+
 // Gamma function (Lanczos approximation) and Beta function as the preview uses them.
 double PreviewGamma(double x);
 double PreviewBeta(double a, double b);

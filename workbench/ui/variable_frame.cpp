@@ -293,7 +293,12 @@ void TRandomVariablesForm::FrameResize() {
   resizing_ = true;
   const bool discrete = Core.EditRecord.distribution.distType == DistDiscrete;
   const int free = FreeHeight(false);
-  const THelpArea area = HelpAreaLayout(free, discrete, tabHelp->currentIndex());
+  THelpArea area = HelpAreaLayout(free, discrete, tabHelp->currentIndex());
+  // The help and the preview side by side only while the preview keeps room
+  // for the five labels of its y axis; else the tabs choose one of them.
+  const int sideBySide = free - labHelp->sizeHint().height() - layout()->spacing();
+  if (area.Help && area.Plot && sideBySide < PreviewLabelledHeight(preview->font()))
+    area = HelpAreaLayout(std::min(free, SideBySideHeight - 1), discrete, tabHelp->currentIndex());
   const bool tabs = area.Tabs && helpShown_ && plotShown_;
   labHelp->setVisible(helpShown_ && (area.Help || (area.Tabs && !plotShown_)));
   preview->setVisible(plotShown_ && area.Plot);

@@ -483,6 +483,13 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   sb << b.rdbuf();
   EXPECT_FALSE(sa.str().empty());
   EXPECT_EQ(sa.str(), sb.str());
+  // A name whose extension says another format gets the document's own.
+  f.chooser.saveAnswers.push_back(Path("other.docx"));
+  w.SaveAsClick();
+  const std::string named = Path("other") + std::filesystem::path(document).extension().string();
+  EXPECT_EQ(w.TestWidgets().richReport->Document(), named);
+  EXPECT_TRUE(std::filesystem::exists(named));
+  EXPECT_FALSE(std::filesystem::exists(Path("other.docx")));
 
   // The documents outlive the window and the program's objects.
   win.reset();

@@ -188,8 +188,9 @@ TEST_F(VariableFrameTest, PlotsAtItsSizeAndBrowsesForAMissingFile) {
 }
 
 // The density preview labels every one of its five y ticks, at the window's
-// default size and at 800 x 650, for a model of 20 variables of long names:
-// none left out, none over another.
+// default size, at 800 x 650 and smaller, for a model of 20 variables of
+// long names: none left out, none over another (a Beta variable, whose four
+// parameters leave the preview less height, included).
 TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
   std::vector<std::string> names;
   for (int i = 10; i < 30; ++i)
@@ -197,7 +198,7 @@ TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
                     std::to_string(i) + "x");
   ASSERT_EQ(names.front().size(), 32u);
   const std::string model = WriteModel("m.tsm", names);
-  for (const QSize size : {QSize(), QSize(800, 650)}) {
+  for (const QSize size : {QSize(), QSize(800, 650), QSize(700, 560)}) {
     auto& w = Open();
     w.OpenGivenFile(model);
     if (size.isValid()) w.resize(size);
@@ -206,10 +207,15 @@ TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
     ClickRow(w.TestWidgets().listVar, QString::fromStdString(names[7]));
     QApplication::processEvents();
     TRandomVariablesForm& fr = Frame(w);
-    ASSERT_TRUE(fr.preview->isVisible());
-    for (int type : {DistLogNormal, DistNormal, DistGamma, DistWeibull}) {
+    for (int type : {DistLogNormal, DistNormal, DistGamma, DistWeibull, DistBeta}) {
       fr.DistributionChanged(DistributionIndex(type));
       QApplication::processEvents();
+      // Where help and preview take turns, the "Plot" tab shows the preview.
+      if (fr.tabHelp->isVisible()) {
+        QTest::mouseClick(fr.tabHelp, Qt::LeftButton, {}, fr.tabHelp->tabRect(1).center());
+        QApplication::processEvents();
+      }
+      ASSERT_TRUE(fr.preview->isVisible());
       const std::string where = std::to_string(w.width()) + " x " + std::to_string(w.height()) +
                                 " type " + std::to_string(type);
       // The y labels stand above the x axis and its labels.

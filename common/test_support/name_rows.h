@@ -1,0 +1,63 @@
+// What the window tests check of a list of names: each row shows its name
+// whole or cut in its middle ("start...end"), no two rows alike, the whole
+// name as the row's tooltip, and whole letters.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QSet>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <functional>
+
+#include "elided_name_rows.h"
+#include "glyph_rows.h"
+
+namespace common::test {
+
+// Whole, or its start and its end around one "...".
+inline bool KeepsBothEnds(const QString& shown, const QString& name) {
+  const qsizetype dots = shown.indexOf(QStringLiteral("..."));
+  return shown == name || (dots > 0 && dots + 3 < shown.size() &&
+                           name.startsWith(shown.left(dots)) && name.endsWith(shown.mid(dots + 3)));
+}
+
+inline QImage Painted(QWidget& widget) {
+  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Every row of a list of names (the view's rows in order): the text shown
+// keeps both ends of its name, no two alike, the tooltip holds the name,
+// and the row paints all the rows of pixels its text takes (the marks over
+// capitals whole).
+inline void CheckNameRows(QAbstractItemView& view, const QStringList& names,
+                          const std::function<QString(int)>& tooltip,
+                          const std::function<void(int, const QString&)>& setText) {
+  auto* rows = dynamic_cast<common::TElidedNameRows*>(view.itemDelegate());
+  ASSERT_NE(rows, nullptr);
+  QAbstractItemModel& model = *view.model();
+  ASSERT_EQ(model.rowCount(), names.size());
+  QSet<QString> seen;
+  for (int i = 0; i < names.size(); ++i) {
+    const QModelIndex index = model.index(i, 0);
+    view.scrollTo(index);
+    QApplication::processEvents();
+    const QString shown = rows->ShownText(view, index);
+    EXPECT_TRUE(KeepsBothEnds(shown, names[i])) << shown.toStdString();
+    EXPECT_EQ(tooltip(i), names[i]);
+    seen.insert(shown);
+    // The text's rows: the row as painted, against the same row without text.
+    const QRect row = view.visualRect(index);
+    const QImage with = Painted(*view.viewport());
+    setText(i, QString());
+    const QImage without = Painted(*view.viewport());
+    setText(i, names[i]);
+    EXPECT_EQ(DifferingRowCount(with, without, row), InkHeight(shown, view.font()))
+        << shown.toStdString();
+  }
+  EXPECT_EQ(seen.size(), names.size());
+  EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+}
+
+}  // namespace common::test
