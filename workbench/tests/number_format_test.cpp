@@ -8,8 +8,6 @@
 namespace tesmira::wb {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 struct FormatCase {
   double value;
   int letter;  // 0 e, 1 f, 2 g
@@ -20,16 +18,16 @@ struct FormatCase {
 
 // clang-format off
 const FormatCase kCases[] = {
-  {kPi, 0, 0, 3, "3.14E+000"},
-  {kPi, 1, 10, 3, "     3.142"},
-  {kPi, 1, 0, 5, "3.14159"},
-  {kPi, 2, 0, 5, "3.1416"},
+  {std::numbers::pi, 0, 0, 3, "3.14E+000"},
+  {std::numbers::pi, 1, 10, 3, "     3.142"},
+  {std::numbers::pi, 1, 0, 5, "3.14159"},
+  {std::numbers::pi, 2, 0, 5, "3.1416"},
   {kPi * 1e10, 2, 0, 5, "3.1416E+010"},
   // precision 0 counts as one significant digit for e and g
-  {kPi, 0, 0, 0, "3E+000"},
-  {kPi, 2, 0, 0, "3"},
-  {kPi, 1, 0, 0, "3"},
-  {kPi, 0, 0, 18, "3.14159265358979312E+000"},
+  {std::numbers::pi, 0, 0, 0, "3E+000"},
+  {std::numbers::pi, 2, 0, 0, "3"},
+  {std::numbers::pi, 1, 0, 0, "3"},
+  {std::numbers::pi, 0, 0, 18, "3.14159265358979312E+000"},
   {-kPi, 0, 12, 3, "  -3.14E+000"},
   {-kPi, 2, 20, 5, "             -3.1416"},
   {1.5, 1, 20, 1, "                 1.5"},
@@ -68,7 +66,7 @@ const FormatCase kCases[] = {
   {-0.30000000000000004, 2, 0, 2, "-0.3"},
   {1234.5678, 2, 0, 18, "1234.56780000000003"},
   // a width smaller than the text does not cut it
-  {kPi, 0, 2, 3, "3.14E+000"},
+  {std::numbers::pi, 0, 2, 3, "3.14E+000"},
 };
 // clang-format on
 

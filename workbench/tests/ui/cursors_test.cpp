@@ -1,4 +1,5 @@
 #include "cursors.h"
+#include "test_application.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -7,13 +8,6 @@
 
 namespace tesmira::wb::test {
 namespace {
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "workbench_ui_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 TEST(Cursors, EverySlotHasItsOwnPictureAndOtherSlotsTheArrow) {
   EnsureApplication();

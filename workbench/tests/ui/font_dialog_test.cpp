@@ -2,6 +2,7 @@
 // given, whatever the toolkit's chooser made of it; a change takes only what
 // the user changed.
 #include "font_dialog.h"
+#include "test_application.h"
 
 #include <QApplication>
 #include <QFontDialog>
@@ -22,12 +23,7 @@ void PrintTo(const TRepFont& f, std::ostream* out) {
 
 namespace {
 
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "font_dialog_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using test::EnsureApplication;
 
 QLineEdit* EditShowing(TFontTsmDialog& d, const QString& text) {
   for (QLineEdit* e : d.fontDialog->findChildren<QLineEdit*>())

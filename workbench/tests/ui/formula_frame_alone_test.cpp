@@ -22,6 +22,7 @@
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
+#include "test_application.h"
 
 namespace tesmira::wb::test {
 namespace {
@@ -76,13 +77,6 @@ class FakeFrameHost : public QWidget,
   void HelpTopic() override { commands.push_back("help"); }
   bool DistributionFilesPresent() override { return true; }
 };
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "workbench_ui_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 class FormulaFrameAlone : public ::testing::Test {
  protected:
