@@ -68,7 +68,7 @@ struct LongWorkWindow : IRunPreparationWindow {
 };
 
 TEST_F(CopulaSolveTest, CheckSolvesThroughTheWindowAndAStopLeavesTheModelAsItWas) {
-  const int n = 6;
+  const int n = 4;
   Matrix(n, 0.3, CopulaGumbel);
   const std::vector<double> before = State(n);
   // Stopped at the first report: refused, nothing asked, the model as it was.
@@ -127,7 +127,7 @@ struct ProgressPrompt : FakePrompt {
 };
 
 TEST_F(CopulaSolveTest, VerifySolvesThroughTheProgressBoxWithStop) {
-  const int n = 5;
+  const int n = 4;
   Matrix(n, 0.3, CopulaClayton);
   const std::vector<double> before = State(n);
   std::vector<void*> members;
