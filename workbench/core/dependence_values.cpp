@@ -6,6 +6,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "run_preparation.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -231,14 +232,26 @@ int VerifyMatrix(TWorkbench& wb, const std::vector<void*>& members, TGridRect* c
   if (CMatrix_Verify(false)) {
     // Another copula than the normal one must reach the cells too (the run
     // solves its canonical vine for them): cells it cannot reach are named.
+    // The solve behind the check runs off the window's thread, with Stop;
+    // only a matrix of another copula than the normal one needs it.
+    void* root = GetCurrentDependenceStructureRoot();
+    const bool solve =
+        members.size() > 2 && root != nullptr && GetBivariateType(root) != CopulaNormal;
+    if (solve &&
+        !wb.Prompt().RunWithProgress("Solving the matrix for its copula...", SolveMatrixCopulas)) {
+      wb.Prompt().Show(TMessageKind::Information,
+                       "The matrix is positive definite; the check of its copula was stopped.");
+      return 1;
+    }
     const int32_t copula = CMatrix_VerifyForCopula(false, false);
-    if (copula == 2 || copula == 3) {
+    if (copula == CopulaCheckUnreachable || copula == CopulaCheckNeitherReaches) {
       std::string refusal(static_cast<std::size_t>(CMatrix_GetCopulaRefusal(nullptr, 0)), '\0');
       CMatrix_GetCopulaRefusal(refusal.data(), static_cast<int32_t>(refusal.size() + 1));
       if (!refusal.empty() && refusal[0] == 'T') refusal[0] = 't';
-      wb.Prompt().Show(TMessageKind::Warning,
-                       "The matrix is positive definite, but " + Cp437ToUtf8(refusal) +
-                           (copula == 2 ? "The normal copula reaches every cell." : ""));
+      wb.Prompt().Show(
+          TMessageKind::Warning,
+          "The matrix is positive definite, but " + Cp437ToUtf8(refusal) +
+              (copula == CopulaCheckUnreachable ? "The normal copula reaches every cell." : ""));
       return 1;
     }
     wb.Prompt().Show(TMessageKind::Information, "OK, the matrix is positive definite.");

@@ -29,7 +29,34 @@ std::vector<void*> Chain(void* root) {
   return chain;
 }
 
+// The report of the solve running on this thread (the engine's callback
+// carries no context of its own).
+thread_local const TProgressReport* solveReport = nullptr;
+
+bool SolveProgress(int16_t percent, int32_t total) {
+  (void)total;
+  return solveReport == nullptr || (*solveReport)(percent);
+}
+
 }  // namespace
+
+bool SolveMatrixCopulas(const TProgressReport& report) {
+  solveReport = &report;
+  const int32_t solved = CMatrix_SolveCopulas(&SolveProgress);
+  solveReport = nullptr;
+  return solved == 1;
+}
+
+std::string NormalCopulaNote(const TRunStructures& run) {
+  std::string matrices;
+  for (const auto& [node, copula] : run.Copulas) {
+    if (NodeParent(node) != nullptr || copula == CopulaNormal) continue;
+    matrices += (matrices.empty() ? "" : ", ") + Cp437ToUtf8(NodeObjectName(node)) + " (" +
+                CopulaName(copula) + " copula)";
+  }
+  if (matrices.empty()) return "";
+  return "Sampled with the normal copula instead of their own: " + matrices + ".";
+}
 
 bool HasDependenceType(const TDependenceTypeSet& set, int type) {
   const int bit = type & 255;
@@ -146,10 +173,17 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
                        "Failure with one or more of the correlation matrices in the model. " +
                            Cp437ToUtf8(message) + " Simulation is canceled");
     };
+    // The solve behind the check runs off the window's thread; a stop
+    // leaves the model as it was (the cache keeps only whole solutions).
     window.ShowStatus("Checking the correlation matrices for their copulas...");
+    if (!window.RunLongWork(SolveMatrixCopulas)) {
+      window.ShowStatus(
+          "Simulation canceled: the copulas' solve was stopped; the run was not started");
+      return cancel();
+    }
     const int32_t verified = CMatrix_VerifyForCopula(false, false);
     window.ShowStatus("");
-    if (verified == 0) {
+    if (verified == CopulaCheckFailed) {
       showFailure();
       return cancel();
     }
@@ -159,11 +193,11 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
       CMatrix_GetCopulaRefusal(text.data(), static_cast<int32_t>(text.size() + 1));
       return Cp437ToUtf8(text);
     };
-    if (verified == 3) {
+    if (verified == CopulaCheckNeitherReaches) {
       wb.Prompt().Show(TMessageKind::Warning, refusal() + "Simulation is canceled");
       return cancel();
     }
-    if (verified == 2) {
+    if (verified == CopulaCheckUnreachable) {
       // Never a silent miss: the cells are named, and the normal copula,
       // which reaches them, is offered for this run.
       if (wb.Prompt().Ask(TMessageKind::Warning,
@@ -188,7 +222,7 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
     if (!out.Converted) ReleaseSavedStructure();
     wb.StructureSwapState = TStructureSwap::Matrix;
     out.Converted = true;
-    if (CMatrix_VerifyForCopula(true, normalInstead) != 1) {
+    if (CMatrix_VerifyForCopula(true, normalInstead) != CopulaCheckVerified) {
       showFailure();
       RestoreRunStructures(wb, root, rootType, out);
       wb.Ui().UpdateView(ViewDependence);

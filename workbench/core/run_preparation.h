@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "services.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 
@@ -36,6 +37,12 @@ class IRunPreparationWindow {
   virtual void ShowStatus(const std::string& text) { (void)text; }
   // The callback handed to the transformation when it reports progress.
   virtual TVineProgressCallback ProgressCallback() { return nullptr; }
+  // The matrices' copula solve: the window runs work off its own thread
+  // with the progress bar and Stop, answering meanwhile, and returns its
+  // result. Without a window it runs here and stops when StopRequested.
+  virtual bool RunLongWork(const TLongWork& work) {
+    return work([this](int) { return !StopRequested(); });
+  }
 };
 
 struct TRunStructures {
@@ -52,6 +59,16 @@ struct TRunStructures {
 };
 
 bool HasDependenceType(const TDependenceTypeSet& set, int type);
+
+// Solves the canonical vines of the model's correlation matrices whose
+// copula needs one (CMatrix_SolveCopulas) into the engine's cache, reporting
+// through report; false when report stopped it. Reads the model only, so it
+// may run on a worker thread while nothing changes the model.
+bool SolveMatrixCopulas(const TProgressReport& report);
+
+// What the end of a run says when its matrices were sampled with the normal
+// copula instead of their own ("" otherwise): each matrix and its copula.
+std::string NormalCopulaNote(const TRunStructures& run);
 
 // Steps 4 to 6 for the structure root remembered at step 2 (none is current
 // meanwhile). False when the run must not start; the messages are shown and

@@ -7,6 +7,7 @@
 // writes ("\n\r", CR LF), which the window normalises when it shows them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ enum TButtons : unsigned {
   BtnYesNoCancel = BtnYes | BtnNo | BtnCancel,
 };
 
+// Long work that the window runs off its own thread: the work calls report
+// with its percent done (0-100), and report answers false once the user
+// pressed Stop. The work touches no window and nothing that the windows
+// may change meanwhile; it returns true when it ended, false when stopped.
+using TProgressReport = std::function<bool(int percent)>;
+using TLongWork = std::function<bool(const TProgressReport& report)>;
+
 class IPrompt {
  public:
   virtual ~IPrompt() = default;
@@ -42,6 +50,13 @@ class IPrompt {
                             unsigned buttons) {
     (void)title;
     return Ask(kind, text, buttons);
+  }
+  // Runs work under a modal box with the caption, a progress bar and a
+  // Stop button, the windows answering meanwhile; its result. Without a
+  // window the work runs here and is never stopped.
+  virtual bool RunWithProgress(const std::string& caption, const TLongWork& work) {
+    (void)caption;
+    return work([](int) { return true; });
   }
 };
 

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
 
+#include "long_work.h"
 #include "open_dialog.h"
 
 namespace tesmira::wb {
@@ -70,6 +72,23 @@ TAnswer TQtPrompt::AskTitled(TMessageKind kind, const std::string& title, const 
   for (const auto& [bit, pair] : kButtons)
     if (pair.first == pressed) return pair.second;
   return TAnswer::Cancel;
+}
+
+bool TQtPrompt::RunWithProgress(const std::string& caption, const TLongWork& work) {
+  QProgressDialog box(QString::fromStdString(caption), "Stop", 0, 100, DialogOwnerOf(parent_));
+  box.setObjectName("LongWorkProgress");
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setAutoClose(false);
+  box.setAutoReset(false);
+  box.setMinimumDuration(0);
+  box.setValue(0);
+  box.show();
+  return RunOffWindowThread(
+      work,
+      [&box](int percent) {
+        if (percent > box.value()) box.setValue(percent);
+      },
+      [&box] { return box.wasCanceled(); });
 }
 
 QWidget* TQtFileChooser::DialogOwner() const { return DialogOwnerOf(parent_); }

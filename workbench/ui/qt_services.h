@@ -25,6 +25,8 @@ class TQtPrompt : public IPrompt {
   TAnswer Ask(TMessageKind kind, const std::string& text, unsigned buttons) override;
   TAnswer AskTitled(TMessageKind kind, const std::string& title, const std::string& text,
                     unsigned buttons) override;
+  // A modal progress box with Stop while work runs off the window's thread.
+  bool RunWithProgress(const std::string& caption, const TLongWork& work) override;
 
  private:
   QWidget* parent_;

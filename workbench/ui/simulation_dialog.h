@@ -137,6 +137,8 @@ class TFrmSimulation : public QDialog {
   class TPreparationWindow;
   void BeginVineTransform(bool progress);
   void EndVineTransform();
+  // The copulas' solve off the window's thread, with the bar and Stop.
+  bool RunLongWork(const TLongWork& work);
   // The model's structure types before the run go to types.
   bool PrepareStructures(void* root, TDependenceTypeSet& types, bool& skipMatrices);
   void RestoreAfterRun(void* root, int rootType, const TDependenceTypeSet& types);

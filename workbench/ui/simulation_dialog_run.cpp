@@ -17,6 +17,7 @@
 
 #include "cp437.h"
 #include "elide_text.h"
+#include "long_work.h"
 #include "qt_strings.h"
 #include "run_preparation.h"
 #include "simulation_dialog.h"
@@ -177,6 +178,7 @@ class TFrmSimulation::TPreparationWindow : public IRunPreparationWindow {
   TVineProgressCallback ProgressCallback() override {
     return &TFrmSimulation::VineTransformProgress;
   }
+  bool RunLongWork(const TLongWork& work) override { return d_.RunLongWork(work); }
 
  private:
   TFrmSimulation& d_;
@@ -199,6 +201,28 @@ void TFrmSimulation::EndVineTransform() {
   butStop->setVisible(false);
   butRun->setVisible(true);
   progressBar->setVisible(false);
+}
+
+bool TFrmSimulation::RunLongWork(const TLongWork& work) {
+  BeginVineTransform(true);
+  progressBar->setMaximum(100);
+  ShowRunStatus("Checking the correlation matrices for their copulas...", TStatusColour::Normal);
+  // Closing the dialog meanwhile stops the work, as it stops a run.
+  running_ = true;
+  TScopeExit idle{[this] {
+    running_ = false;
+    labETA->clear();
+    EndVineTransform();
+  }};
+  return RunOffWindowThread(
+      work,
+      [this](int percent) {
+        if (percent < 0 || StopRequested) return;
+        progressBar->setValue(percent);
+        const QString text = Q(VineProgressText(percent, 100, Now() - startTime_));
+        if (labETA->text() != text) labETA->setText(text);
+      },
+      [this] { return StopRequested; });
 }
 
 bool TFrmSimulation::PrepareStructures(void* root, TDependenceTypeSet& types, bool& skipMatrices) {
@@ -378,7 +402,9 @@ void TFrmSimulation::ReportOutcome(ISimulationEngine& e, int32_t code, const TRu
       static_cast<long long>(Now() - started), BeliefNetMode, written);
   if (labETA->text() == "Saving output file...") labETA->clear();  // the save has ended
   labStat->setVisible(true);
-  ShowRunStatus(outcome.Status, outcome.Colour);
+  // Matrices the user let run with the normal copula are named at the end.
+  const std::string note = NormalCopulaNote(runStructures_);
+  ShowRunStatus(note.empty() ? outcome.Status : outcome.Status + " " + note, outcome.Colour);
   if (!outcome.ErrorBox.empty()) wb_.Prompt().Show(TMessageKind::Error, outcome.ErrorBox);
   CloseWhenDone = outcome.CloseWhenDone;
   if (outcome.Results) {

@@ -1,6 +1,7 @@
 // The "Run Simulation" dialog driven offscreen over real models: fields,
 // series, outcomes, process-samples mode, the quantile grid and the lists.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,9 +53,16 @@ struct Recorder : ISimulationEngine {
 
 class SimulationDialogTest : public WindowTest {
  protected:
-  // A model saved as m.tsm with the variables and formulas, open in the workbench.
-  void Model(std::vector<std::string> variables, std::vector<std::string> formulas) {
-    for (const std::string& v : variables) AddVariable(v);
+  // A model saved as m.tsm with the variables (normal, or Uniform(0,1)) and
+  // formulas, open in the workbench.
+  void Model(std::vector<std::string> variables, std::vector<std::string> formulas,
+             bool uniform = false) {
+    for (const std::string& v : variables) {
+      if (uniform)
+        example::AddVariable(v, DistUniform, 0, 1);
+      else
+        AddVariable(v);
+    }
     for (const std::string& f : formulas) AddFormula(f, variables[0] + "*2");
     SyncNodes();
     model = Path("m.tsm");
@@ -711,12 +719,90 @@ TEST_F(SimulationStructuresTest, MatrixItsCopulaCannotReachIsNamedAndTheNormalCo
   f.prompt.answers = {TAnswer::Yes};
   d.RunClick();
   EXPECT_EQ(copulaDuring, CopulaNormal);
-  EXPECT_EQ(d.labStat->toolTip().toStdString().rfind("Simulation FINISHED!", 0), 0u)
-      << d.labStat->toolTip().toStdString();
+  const std::string status = d.labStat->toolTip().toStdString();
+  EXPECT_EQ(status.rfind("Simulation FINISHED!", 0), 0u) << status;
+  EXPECT_NE(status.find("Sampled with the normal copula instead of their own: x (Clayton - Lower "
+                        "Negative Clayton copula)."),
+            std::string::npos)
+      << status;
   EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
   EXPECT_EQ(GetBivariateType(Node("x")), CopulaClayton);
   SetCurrentDependenceStructureRoot(Node("x"), "");
   EXPECT_NEAR(CMatrix_GetCell(Node("y"), Node("z")), 0.65, 1e-6);
+}
+
+// A 20-member Gumbel matrix needs a long solve before the run: Run shows its
+// progress with Stop, the window answers meanwhile, and Stop (a click, or Esc
+// to the focused widget) ends it with the model as it was and the run not
+// started.
+TEST_F(SimulationStructuresTest, CopulaSolveShowsProgressAndStopLeavesTheModelAsItWas) {
+  const int n = 20;
+  std::vector<std::string> names;
+  for (int k = 1; k <= n; ++k) names.push_back("m" + std::to_string(k));
+  Model(names, {"f"}, true);
+  std::vector<const char*> members;
+  for (const std::string& name : names) members.push_back(name.c_str());
+  Structure(members, DepCorrelationMatrix);
+  SetCurrentDependenceStructureRoot(Node("m1"), "");
+  ASSERT_TRUE(CMatrix_Initialize());
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b)
+      ASSERT_TRUE(CMatrix_SetCell(Node(members[a]), Node(members[b]), 0.3));
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaGumbel), 1);
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  auto cells = [&] {
+    SetCurrentDependenceStructureRoot(Node("m1"), "");
+    std::vector<double> out;
+    for (int a = 0; a < n; ++a)
+      for (int b = a + 1; b < n; ++b)
+        out.push_back(CMatrix_GetCell(Node(members[a]), Node(members[b])));
+    SetCurrentDependenceStructureRoot(nullptr, "");
+    return out;
+  };
+  const std::vector<double> before = cells();
+  for (int how = 0; how < 2; ++how) {
+    SCOPED_TRACE(how == 0 ? "Stop clicked" : "Esc");
+    TFrmSimulation& d = Dialog();
+    d.show();
+    RecordDuringRun();
+    // A timer of the window's thread: it must keep firing during the solve.
+    int ticks = 0, ticksWhileSolving = 0;
+    bool stopped = false;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      ++ticks;
+      if (stopped || !d.progressBar->isVisible() || !d.butStop->isVisible()) return;
+      EXPECT_FALSE(d.butRun->isVisible());
+      if (++ticksWhileSolving < 3) return;
+      stopped = true;
+      if (how == 0) {
+        QTest::mouseClick(d.butStop, Qt::LeftButton);
+      } else {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && d.isAncestorOf(focus) ? focus : &d, Qt::Key_Escape);
+      }
+    });
+    ticker.start();
+    QTest::mouseClick(d.butRun, Qt::LeftButton);
+    ticker.stop();
+    EXPECT_TRUE(stopped);
+    EXPECT_GE(ticksWhileSolving, 3);
+    EXPECT_TRUE(engine.seeds.empty());
+    EXPECT_FALSE(swapDuring.has_value());
+    const std::string status = d.labStat->toolTip().toStdString();
+    EXPECT_NE(status.find("the run was not started"), std::string::npos) << status;
+    EXPECT_TRUE(f.prompt.shown.empty());
+    EXPECT_TRUE(d.butRun->isVisible());
+    EXPECT_FALSE(d.butStop->isVisible());
+    EXPECT_FALSE(d.progressBar->isVisible());
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
+    EXPECT_EQ(GetBivariateType(Node("m1")), CopulaGumbel);
+    EXPECT_EQ(GetCurrentDependenceStructureRoot(), nullptr);
+    EXPECT_EQ(wb.StructureSwapState, TStructureSwap::None);
+    EXPECT_EQ(cells(), before);
+  }
 }
 
 // A D-vine pair without a value (as a deleted middle member leaves) is
