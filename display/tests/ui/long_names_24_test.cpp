@@ -24,11 +24,11 @@ class LongNames24Test : public MainWindowTest {
   const QStringList names = common::test::LongNames24();
 };
 
-const QSize kSizes[] = {QSize(), QSize(800, 650)};
+const QSize kWindowSizes[] = {QSize(), QSize(800, 650)};
 
 TEST_F(LongNames24Test, PickerShowsEveryNameApartAndWhole) {
   ASSERT_EQ(names.size(), 24);
-  for (const QSize size : kSizes) {
+  for (const QSize size : kWindowSizes) {
     SCOPED_TRACE(size.isValid() ? "800 x 650" : "default size");
     TFrmTesplore window;
     if (size.isValid()) window.resize(size);
@@ -60,7 +60,7 @@ TEST_F(LongNames24Test, PickerShowsEveryNameApartAndWhole) {
 
 TEST_F(LongNames24Test, SideListShowsEveryNameApartAndWhole) {
   services.answer = [](QDialog&) { return int(QDialog::Accepted); };
-  for (const QSize size : kSizes) {
+  for (const QSize size : kWindowSizes) {
     SCOPED_TRACE(size.isValid() ? "800 x 650" : "default size");
     TFrmTesplore window;
     if (size.isValid()) window.resize(size);

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "charts.h"
+#include "name_rows.h"
 #include "nice_grid.h"
 #include "ui_test_support.h"
 #include "var_picker.h"
@@ -20,6 +21,8 @@
 namespace tesvane {
 namespace {
 
+using common::test::KeepsBothEnds;
+using common::test::Painted;
 using test::TWindowFixture;
 
 // Ten names that share their first 36 letters, five that begin with "Ö" and
@@ -51,17 +54,6 @@ QString WriteTwenty(const std::string& path) {
     out << "\n";
   }
   return QString::fromStdString(path);
-}
-
-// Whole, or its start and its end around one "...".
-bool KeepsBothEnds(const QString& shown, const QString& name) {
-  const qsizetype dots = shown.indexOf("...");
-  return shown == name || (dots > 0 && dots + 3 < shown.size() &&
-                           name.startsWith(shown.left(dots)) && name.endsWith(shown.mid(dots + 3)));
-}
-
-QImage Painted(QWidget& widget) {
-  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The pixels of a row of the view that change when its name's "Ö" becomes
