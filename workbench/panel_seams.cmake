@@ -25,7 +25,8 @@ if(NOT UI_DIR OR NOT STAMP)
   message(FATAL_ERROR "usage: cmake -DUI_DIR=<folder> -DSTAMP=<file> -P panel_seams.cmake")
 endif()
 
-# The roles: header host_<role>.h declares interface <type>.
+# The roles: header host_<role>.h declares interface <type>; IPanelViews,
+# which the core asks of the window too, is declared in services.h.
 set(_role_window IHostWindow)    # the window, workbench, settings, program folder
 set(_role_views IPanelViews)     # the panel shown, view and Save button updates
 set(_role_lists IObjectLists)    # the variable and formula lists and selection

@@ -20,10 +20,6 @@ bool Dataset::ValidVariable(std::int32_t variable) const {
   return variable >= 0 && variable < Values.Rows();
 }
 
-void Dataset::SetVariableName(std::int32_t variable, const std::string& name) {
-  if (ValidVariable(variable)) VariableNames[static_cast<std::size_t>(variable)] = name;
-}
-
 std::string Dataset::GetVariableName(std::int32_t variable) const {
   return ValidVariable(variable) ? VariableNames[static_cast<std::size_t>(variable)]
                                  : std::string();

@@ -18,7 +18,6 @@ class Dataset : public TSObject {
   void SetName(const std::string& name) { Name = name; }
   const std::string& GetName() const { return Name; }
   const std::string& GetDistributionName() const { return DistributionName; }
-  void SetVariableName(std::int32_t variable, const std::string& name);
   std::string GetVariableName(std::int32_t variable) const;
 
   std::int32_t NumPoints() const;

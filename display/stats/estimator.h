@@ -10,8 +10,6 @@ class Estimator : public TSObject {
  public:
   explicit Estimator(Dataset* data) : Data(data) {}
 
-  virtual void SetRange(double min, double max);
-  virtual void ResetRange();
   virtual double GetMin() const { return Min; }
   virtual double GetMax() const { return Max; }
   virtual void Compute() = 0;

@@ -68,11 +68,6 @@ class TFrmTesploreView : public QWidget {
   int ImageDepth() const { return m_depth; }
   const TRect& WholeRect() const { return m_whole; }
   const TRect& PlotRect() const { return m_plot; }
-  // Printing lays the page out on the printer and puts the screen's back.
-  void SetRects(const TRect& whole, const TRect& plot) {
-    m_whole = whole;
-    m_plot = plot;
-  }
   int MouseState() const { return m_mouseState; }
   std::int32_t SelectionMode() const { return m_settings.SelectionMode; }
   TFrameSettings& Settings() { return m_settings; }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "correlation.h"
+#include "parallel_tasks.h"
 #include "poly_fit.h"
 #include "thread_stop.h"
 
@@ -87,7 +89,9 @@ TBatchEngine::TBatchEngine(const TFileData& store, const TRunParameters& paramet
                            unsigned threads, size_t cacheBudget)
     : store_(store),
       parameters_(parameters),
-      threads_(threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads),
+      threads_(threads == 0
+                   ? static_cast<unsigned>(common::WorkerCount(std::numeric_limits<int>::max()))
+                   : threads),
       budget_(cacheBudget == 0 ? DefaultCacheBudget(store, ResidentBytes()) : cacheBudget) {}
 
 TBatchEngine::~TBatchEngine() = default;

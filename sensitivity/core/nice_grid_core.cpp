@@ -117,12 +117,6 @@ TNiceColumnData& TNiceGridCore::AddColumn() {
   return *columns_.back();
 }
 
-void TNiceGridCore::DeleteColumn(int i) {
-  if (i < 0 || i >= ColCount()) return;
-  columns_.erase(columns_.begin() + i);
-  ColumnsChanged();
-}
-
 void TNiceGridCore::SetColumnTitle(int i, const std::string& title) {
   if (Column(i).Title == title) return;
   Column(i).Title = title;
@@ -344,15 +338,6 @@ void TNiceGridCore::SetDefRowHeight(int v) {
   host_.SetScrollSteps(v, 5 * v);
   Recalculate();
   host_.InvalidateAll();
-}
-
-void TNiceGridCore::SetDefColWidth(int v) {
-  if (v == defColWidth_) return;
-  defColWidth_ = v;
-  if (!autoColWidth_) {
-    Recalculate();
-    host_.InvalidateAll();
-  }
 }
 
 void TNiceGridCore::SetHeaderLine(int v) {

@@ -133,7 +133,6 @@ class TNiceGridCore {
   TNiceColumnData& Column(int i) { return *columns_.at(i); }
   const TNiceColumnData& Column(int i) const { return *columns_.at(i); }
   TNiceColumnData& AddColumn();
-  void DeleteColumn(int i);
   // Column changes that rebuild the header and repaint everything.
   void SetColumnTitle(int i, const std::string& title);
   void SetColumnWidth(int i, int width);
@@ -173,8 +172,6 @@ class TNiceGridCore {
   int DefRowHeight() const { return defRowHeight_; }
   void SetDefRowHeight(int v);
   int DefColWidth() const { return defColWidth_; }
-  void SetDefColWidth(int v);
-  int HeaderLine() const { return headerLine_; }
   void SetHeaderLine(int v);
   TGutterKind GutterKind() const { return gutterKind_; }
   void SetGutterKind(TGutterKind v);
@@ -193,7 +190,6 @@ class TNiceGridCore {
   bool AutoAddRow = false;
   bool AutoFillDown = false, AutoFillRight = false;
   bool DrawSelectionQ = false;
-  bool FitToWidth() const { return fitToWidth_; }
   void SetFitToWidth(bool v);
   bool AutoColWidth() const { return autoColWidth_; }
   void SetAutoColWidth(bool v);

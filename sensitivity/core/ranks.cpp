@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <thread>
 
 #include "intro_sort.h"
 #include "parallel_chunks.h"
+#include "parallel_tasks.h"
 
 namespace tesvane {
 
@@ -265,7 +267,8 @@ double SpearmanFromSums(int64_t n, TInt128 tieSum12Y, TInt128 tieSum12X, TInt128
 std::vector<double> SpearmanMatrix(const std::vector<const double*>& columns, int64_t n,
                                    unsigned threads) {
   const size_t k = columns.size();
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0)
+    threads = static_cast<unsigned>(common::WorkerCount(std::numeric_limits<int>::max()));
   std::vector<TMidRanks> ranks(k);
   auto parallel = [&](size_t count, auto&& body) {
     std::atomic<size_t> next{0};

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 
 #include "batch_engine.h"
+#include "parallel_tasks.h"
 #include "settings.h"
 #include "thread_stop.h"
 
@@ -40,7 +42,9 @@ TMyThread::TMyThread(const TFileData& store, TRunData& run, TRunListener& listen
       listener_(listener),
       parameters_(parameters),
       mode_(mode),
-      threads_(threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads),
+      threads_(threads == 0
+                   ? static_cast<unsigned>(common::WorkerCount(std::numeric_limits<int>::max()))
+                   : threads),
       cacheBudget_(cacheBudget) {
   if (parameters_.GroupCount < 1 || parameters_.GroupCount > MaxGroupCount)
     parameters_.GroupCount = DefaultGroupCount;

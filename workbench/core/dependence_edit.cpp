@@ -722,13 +722,6 @@ void TDepTreeEditor::ClearExtraSelection() {
     if (item != current) tree_.SetMarked(item, false);
 }
 
-TTreeItem TDepTreeEditor::FirstNodeWithSelectedState(bool flag) {
-  TTreeItem current = tree_.Current();
-  for (TTreeItem item : tree_.Items())
-    if ((tree_.IsMarked(item) || item == current) == flag) return item;
-  return nullptr;
-}
-
 void TDepTreeEditor::ClickWithModifiers(TTreeItem item, bool shift, bool ctrl) {
   if (item == nullptr || (!shift && !ctrl)) return;
   TTreeItem selected = tree_.Current();

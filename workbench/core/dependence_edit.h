@@ -82,7 +82,6 @@ class TDepTreeEditor {
   void SelectSubtree();
   bool HasMultipleSelection();
   void ClearExtraSelection();
-  TTreeItem FirstNodeWithSelectedState(bool flag);
   // Marks every item whose label rectangle overlaps the band (tested by the
   // caller) and selects the first marked one.
   void MarkItems(const std::vector<TTreeItem>& items);

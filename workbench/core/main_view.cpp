@@ -288,7 +288,7 @@ int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
     const std::string name = SampleVariableName(names[i], fileNames, given);
     if (name != names[i]) notes.push_back({ImportNoteRenamed, names[i], name});
     SetShortString(rv.distribution.name, name);
-    rv.distribution.distType = 12;
+    rv.distribution.distType = DistSampleFile;
     SetShortString(rv.distribution.u.sample.sampleFile, path);  // the user's own bytes
     rv.samplePosition = static_cast<int16_t>(i + 1);            // the column the run reads, 1-based
     const int n = Create_TSMObject(ObjRandomVariable, &rv);

@@ -99,7 +99,7 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
   const int rootType = root ? GetDependenceType(root) : -1;
   out.Converted = false;
   out.Copulas.clear();
-  out.StateBefore = static_cast<int>(wb.StructureSwapState);
+  out.StateBefore = wb.StructureSwapState;
   types = TDependenceTypeSet{};
   GetModelDependenceTypes(&types);
   if (root && GetDependenceType(root) == DepCorrelationMatrix) {
@@ -235,7 +235,7 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
 void RestoreRunStructures(TWorkbench& wb, void* root, int rootType, const TRunStructures& run) {
   SetCurrentDependenceStructureRoot(root, nullptr);
   if (!run.Converted) {
-    wb.StructureSwapState = static_cast<TStructureSwap>(run.StateBefore);
+    wb.StructureSwapState = run.StateBefore;
     return;
   }
   const TDependenceTypeSet& types = run.Types;

@@ -23,6 +23,7 @@
 namespace tesmira::wb {
 
 class TWorkbench;
+enum class TStructureSwap : int;
 
 // The dialog's part in the vine transformation of step 5.
 class IRunPreparationWindow {
@@ -52,7 +53,7 @@ struct TRunStructures {
   // state it found: a state a conversion command left (a matrix the user
   // turned into a vine, say) is not the run's to swap back.
   bool Converted = false;
-  int StateBefore = 0;
+  TStructureSwap StateBefore{};  // None
   // The copulas of the matrices' nodes when a matrix runs with the normal
   // copula instead of its own: given back after the run.
   std::vector<std::pair<void*, int>> Copulas;

@@ -74,7 +74,11 @@ TEST(MainView, DurationsAndProgress) {
   EXPECT_EQ(TransformProgressTexts(100, 100, 1).Progress, "Conversion complete : 99 %");
 }
 
-class MainViewModel : public ModelTest {};
+// Sample files' paths are kept in 126 letters: a short folder of its own.
+class MainViewModel : public ModelTest {
+ protected:
+  MainViewModel() { shortFolder_ = true; }
+};
 
 TEST_F(MainViewModel, ListTextsAndIndexCaptions) {
   for (int i = 0; i < 10; ++i) AddVariable(std::string("v").append(std::to_string(i)));
@@ -123,6 +127,7 @@ TEST_F(MainViewModel, SampleFileVariables) {
   EXPECT_EQ(CreateVariablesFromSampleFile(f.wb, sam), 3);
   ASSERT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 3);
   auto* y = static_cast<TExtendedRandomVariable*>(Get_TSMObject(3, ObjRandomVariable));
+  ASSERT_NE(y, nullptr);
   EXPECT_EQ(ShortStringView(y->distribution.name), "y");
   EXPECT_EQ(y->samplePosition, 3);  // the column the run reads
   EXPECT_EQ(ShortStringView(y->distribution.u.sample.sampleFile), sam);
@@ -164,6 +169,7 @@ TEST_F(MainViewModel, SampleFileBatchAsksForTheNames) {
   EXPECT_EQ(f.chooser.lastOptions.InitialFolder, ExtractFileFolder(Path("m.tsm")));
   EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"a", "y"}));
   auto* y = static_cast<TExtendedRandomVariable*>(Get_TSMObject(2, ObjRandomVariable));
+  ASSERT_NE(y, nullptr);
   EXPECT_EQ(y->samplePosition, 3);
   EXPECT_EQ(ShortStringView(y->distribution.u.sample.sampleFile), "s.sam");
   EXPECT_FALSE(SampleFileBatchEnabled());
@@ -180,12 +186,13 @@ TEST_F(MainViewModel, SampleFileNamesChangedOnTheWayInAreSaid) {
   WriteText(sam, "5\na\ab\nx/y\nf\nx_y\na_b\n1\nf\n1    ;* n\n1\n2\n3\n4\n5\n6\n");
   AddFormula("f", "1");
   EXPECT_EQ(CreateVariablesFromSampleFile(f.wb, sam), 6);
-  EXPECT_EQ(Names(ObjRandomVariable),
+  ASSERT_EQ(Names(ObjRandomVariable),
             (std::vector<std::string>{"a_b1", "x_y1", "f1", "x_y", "a_b", "f2"}));
-  for (int i = 1; i <= 6; ++i)
-    EXPECT_EQ(
-        static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable))->samplePosition,
-        i);
+  for (int i = 1; i <= 6; ++i) {
+    const auto* v = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->samplePosition, i);
+  }
   EXPECT_EQ(f.prompt.Texts().back(),
             "From s.sam:\nThese names were changed on the way in:\n"
             "  \"a^Gb\" became \"a_b1\"\n  \"x/y\" became \"x_y1\"\n  \"f\" became \"f1\"\n"

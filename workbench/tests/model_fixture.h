@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/tests/support/private_folder.h"
 #include "fakes.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -26,15 +27,17 @@ class ModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps apart the same case run from two build trees at once.
-    static int serial = 0;
-    dir_ = shortFolder_ ? std::filesystem::path("/tmp/wbcore_" + std::to_string(getpid()) + "_" +
-                                                std::to_string(++serial))
-                        : std::filesystem::temp_directory_path() /
-                              ("wbcore_" + std::string(info->test_suite_name()) + "_" +
-                               info->name() + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    if (shortFolder_) {
+      dir_ = tesmira::test::MakeShortPrivateFolder("wbcore_");
+      ASSERT_FALSE(dir_.empty());
+    } else {
+      // The process id keeps apart the same case run from two build trees at once.
+      dir_ = std::filesystem::temp_directory_path() /
+             ("wbcore_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+              std::to_string(getpid()));
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directories(dir_);
+    }
     ASSERT_TRUE(Init_data());
     InstallOverflowWarning(f.wb);
     // The lists show the model's objects.
@@ -45,16 +48,18 @@ class ModelTest : public ::testing::Test {
   void TearDown() override {
     RemoveOverflowWarning();
     End_data();
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(dir_);
+    if (dir_.empty()) return;
+    std::error_code ec;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(dir_, ec);
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).generic_string(); }
 
-  // The folder: in the temporary folder, or, for a test whose messages must
-  // hold whole paths (the engine's messages and names keep 255 letters), one
-  // it states itself, "/tmp/wbcore_<process>_<n>", so that a long TMPDIR
-  // cannot cut them.
+  // The folder: in the temporary folder, or, for a test whose paths must fit
+  // a field (the engine's messages and names keep 255 letters, a sample
+  // file's path 126), a private one on a short path (see
+  // MakeShortPrivateFolder), so that a long TMPDIR cannot cut them.
   bool shortFolder_ = false;
   static void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

@@ -64,6 +64,9 @@ inline std::tm Day(int day) {
 
 class ReportWriter : public test::ModelTest {
  protected:
+  // The report wraps a long line: the model's path, which the header shows
+  // on one line, in a short folder whatever TMPDIR is.
+  ReportWriter() { shortFolder_ = true; }
   void SetUp() override {
     ModelTest::SetUp();
     file_ = Path("model.tsm");

@@ -9,7 +9,7 @@
 #include "host_commands.h"
 #include "host_files.h"
 #include "host_lists.h"
-#include "host_views.h"
+#include "services.h"
 
 namespace tesmira::wb {
 

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "host_menus.h"
-#include "host_views.h"
 #include "host_window.h"
 #include "launchers.h"
+#include "services.h"
 
 namespace tesmira::wb {
 

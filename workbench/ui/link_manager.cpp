@@ -18,11 +18,11 @@
 #include "host_files.h"
 #include "host_links.h"
 #include "host_lists.h"
-#include "host_views.h"
 #include "host_window.h"
 #include "ini_file.h"
 #include "main_view.h"
 #include "model_helpers.h"
+#include "services.h"
 #include "tesmira/model_files.h"
 
 namespace tesmira::wb {

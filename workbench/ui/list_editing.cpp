@@ -35,11 +35,11 @@
 #include "host_files.h"
 #include "host_lists.h"
 #include "host_menus.h"
-#include "host_views.h"
 #include "host_window.h"
 #include "main_view.h"
 #include "model_helpers.h"
 #include "private_clipboard.h"
+#include "services.h"
 #include "small_dialogs.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -189,7 +189,7 @@ void TListEditing::SelectRows(TObjectList list, const std::vector<int>& rows) {
                                             QItemSelectionModel::NoUpdate);
     view->scrollTo(view->model()->index(rows.back(), 0));
   }
-  w_.Lists.ListClick(list);
+  w_.Host.Workbench().Ui().ListClick(list);
 }
 
 void TListEditing::SelectMarks(TObjectList list, const std::vector<char>& marks) {
@@ -404,7 +404,7 @@ void TListEditing::SelectAllClick() {
   TObjectList list;
   if (!CurrentList(list)) return;
   View(list)->selectAll();
-  w_.Lists.ListClick(list);
+  w_.Host.Workbench().Ui().ListClick(list);
 }
 
 void TListEditing::InvertSelectionClick() {
@@ -595,7 +595,7 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
   if (originKind != kind)
     w_.Views.ChangePanel(target == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
   if (const int found = ObjectNumberByName(kind, entry.TargetName); found > 0)
-    w_.Lists.SelectListItem(target, found - 1);
+    w_.Host.Workbench().Ui().SelectListItem(target, found - 1);
 }
 
 void TListEditing::NavigateBack() {
@@ -609,7 +609,7 @@ void TListEditing::NavigateBack() {
     w_.Views.ChangePanel(list == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
   const int found = ObjectNumberByName(entry.OriginKind, entry.OriginName);
   w_.Views.UpdateView(ViewEnsureSelection);
-  if (found > 0) w_.Lists.SelectListItem(list, found - 1);
+  if (found > 0) w_.Host.Workbench().Ui().SelectListItem(list, found - 1);
 }
 
 // ---- events ---------------------------------------------------------------------------

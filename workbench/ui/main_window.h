@@ -22,7 +22,6 @@
 #include "host_matrix.h"
 #include "host_menus.h"
 #include "host_report.h"
-#include "host_views.h"
 #include "host_window.h"
 #include "report_sections.h"
 #include "services.h"

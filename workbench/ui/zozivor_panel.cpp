@@ -14,8 +14,8 @@
 
 #include "cursors.h"
 #include "host_menus.h"
-#include "host_views.h"
 #include "host_window.h"
+#include "services.h"
 
 namespace tesmira::wb {
 

@@ -458,7 +458,8 @@ std::string CellList(const std::vector<std::pair<int, int>>& cells,
 
 bool SolvableCopula(int copula) {
   return copula == CopulaFrank || copula == CopulaDiagonalBand || copula == CopulaElliptical ||
-         (copula >= 5 && copula <= 12);
+         (copula >= CopulaClayton &&
+          copula <= CopulaGumbel + 3);  // the Clayton and Gumbel variants
 }
 
 TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank,

@@ -94,13 +94,6 @@ int BufferedFile::Started(int64_t size) {
   return 0;
 }
 
-int BufferedFile::Create(const std::string& path) {
-  Close();
-  path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return Started(0);
-}
-
 int BufferedFile::Replace(const std::string& path) {
   Close();
   path_ = path;

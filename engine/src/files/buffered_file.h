@@ -23,8 +23,6 @@ class BufferedFile {
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
 
-  // Creates (replaces) the file; 0 or the errno of the failure.
-  int Create(const std::string& path);
   // Writes a temporary file beside path that Close renames over path (when
   // every write succeeded); destroyed without Close, the temporary file is
   // removed and path is untouched. 0 or the errno (EACCES for a
@@ -52,7 +50,7 @@ class BufferedFile {
   // The errno of the first failure (of the open, a write, the close or the
   // rename); 0 when none failed.
   int Error() const { return error_; }
-  // The name given to Create, Replace or Append.
+  // The name given to Replace or Append.
   const std::string& Path() const { return path_; }
   // The descriptor written (after Replace the temporary's, open for reading
   // too); -1 when closed.

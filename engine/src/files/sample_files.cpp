@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "model/export_guard.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
+#include "parallel_tasks.h"
 
 namespace tesmira {
 
@@ -193,8 +195,9 @@ struct SampleBlock {
 // threads alone format more slowly than the disk takes the lines.
 constexpr std::size_t kBlockValues = 32768;
 std::size_t FormatterCount() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores > 2 ? cores - 2 : 2, 2, 6);
+  // Two cores are left to the sampling threads.
+  return static_cast<std::size_t>(
+      std::clamp(common::WorkerCount(std::numeric_limits<int>::max()) - 2, 2, 6));
 }
 
 // Consecutive positions of one list, copied together into a block.

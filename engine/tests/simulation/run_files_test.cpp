@@ -25,13 +25,17 @@ namespace fs = std::filesystem;
 
 class RunFiles : public SimulationTest {
  protected:
+  // The folder below is long on purpose, but the model's folder must still
+  // fit its 255 letters: the base is a short folder whatever TMPDIR is.
+  RunFiles() { shortFolder_ = true; }
   void SetUp() override {
     SimulationTest::SetUp();
     // A long folder: the names of the files not written take more than the
     // request's 255 bytes.
     folder_ = dir_ / std::string(60, 'f') / std::string(60, 'g');
     fs::create_directories(folder_);
-    SetModelFileName((folder_ / "model.tsm").string().c_str());
+    // The model's folder is kept in 255 letters.
+    ASSERT_TRUE(SetModelFileName((folder_ / "model.tsm").string().c_str())) << folder_;
     AddVariable("a", DistUniform, 0, 1);
     AddVariable("b", DistNormal, 0, 1);
     Link("a", "b", 0.5, CopulaNormal);

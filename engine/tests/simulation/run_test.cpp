@@ -95,13 +95,21 @@ TEST_F(RunCodes, FormulaErrorsAndRejections) {
   EXPECT_NE(Message(r).find("Division by zero"), std::string::npos) << Message(r);
 }
 
+// A sample file's path is kept in 126 letters: a longer one is refused here
+// rather than cut.
+void SetSampleFile(TExtendedRandomVariable& rv, const std::string& file) {
+  ASSERT_LE(file.size(), 126u) << "the sample file's path does not fit its 126-letter field: "
+                               << file;
+  example::SetName(rv.distribution.u.sample.sampleFile, 126, file);
+}
+
 // A variable named name that reads column position of a sample file.
 void AddSampleFileVariable(const std::string& name, int position, const std::string& file) {
   TExtendedRandomVariable rv{};
   Ran_var_init(&rv);
   example::SetName(rv.distribution.name, MaxNameLength, name);
   rv.distribution.distType = DistSampleFile;
-  example::SetName(rv.distribution.u.sample.sampleFile, 126, file);
+  ASSERT_NO_FATAL_FAILURE(SetSampleFile(rv, file));
   rv.samplePosition = static_cast<int16_t>(position);
   TExtendedRandomVariable* created = nullptr;
   int32_t size = 0;
@@ -109,6 +117,13 @@ void AddSampleFileVariable(const std::string& name, int position, const std::str
 }
 
 using RunLoop = SimulationTest;
+
+// Runs of sample-file variables, whose files' paths must fit 126 letters: in
+// a short private folder whatever TMPDIR is.
+class SampleFileRun : public RunLoop {
+ protected:
+  SampleFileRun() { shortFolder_ = true; }
+};
 
 TEST_F(RunLoop, ProgressCallsAndStop) {
   AddVariable("a", DistUniform, 0, 1);
@@ -263,7 +278,7 @@ TEST_F(RunLoop, SampleFilesByteExact) {
 // Positions are 1-based columns; a model saved with 0-based positions (its
 // variables named after their columns, or a position 0) reads the same
 // columns. Each variable takes its own column on every row.
-TEST_F(RunLoop, SampleFileVariablesReadTheirOwnColumns) {
+TEST_F(SampleFileRun, SampleFileVariablesReadTheirOwnColumns) {
   const int n = 40;
   std::vector<std::array<double, 4>> source;
   {
@@ -319,7 +334,7 @@ TEST_F(RunLoop, SampleFileVariablesReadTheirOwnColumns) {
   }
 }
 
-TEST_F(RunLoop, InputSamplesFromAFile) {
+TEST_F(SampleFileRun, InputSamplesFromAFile) {
   // A source file of 250 samples of two inputs.
   {
     std::ofstream out(Path("source.sam"), std::ios::binary);
@@ -332,7 +347,7 @@ TEST_F(RunLoop, InputSamplesFromAFile) {
     Ran_var_init(&rv);
     example::SetName(rv.distribution.name, MaxNameLength, k == 0 ? "p" : "q");
     rv.distribution.distType = DistSampleFile;
-    example::SetName(rv.distribution.u.sample.sampleFile, 126, Path("source.sam"));
+    ASSERT_NO_FATAL_FAILURE(SetSampleFile(rv, Path("source.sam")));
     rv.samplePosition = static_cast<int16_t>(k + 1);
     TExtendedRandomVariable* out = nullptr;
     int32_t size = 0;
@@ -362,7 +377,10 @@ namespace {
 // request names, even beside the source in a folder of a long path (which a
 // name's 32-letter compare took for the source), and "<source>_post" when
 // the request names the source itself (in any letter case) or nothing.
-TEST_F(RunLoop, SampleFileRunsWriteTheFileTheRequestNames) {
+TEST_F(SampleFileRun, SampleFileRunsWriteTheFileTheRequestNames) {
+  dir_ /= "a_folder_whose_path_is_longer_than_a_name";
+  std::filesystem::create_directory(dir_);
+  SetModelFileName(Path("model.tsm").c_str());
   ASSERT_GT(Path("").size(), 32u) << "the folder's path must be longer than a name";
   {
     std::ofstream out(Path("src.sam"), std::ios::binary);
@@ -387,7 +405,7 @@ TEST_F(RunLoop, SampleFileRunsWriteTheFileTheRequestNames) {
 
 // A model of Sample File variables whose probability file exists draws its
 // samples at random from the file, as many as the request asks for.
-TEST_F(RunLoop, InputSamplesDrawnWithTheirProbabilities) {
+TEST_F(SampleFileRun, InputSamplesDrawnWithTheirProbabilities) {
   {
     std::ofstream out(Path("src.sam"), std::ios::binary);
     out << "1  ; Number of input variables (array of names goes next)\r\np\r\n"
@@ -425,7 +443,7 @@ TEST_F(RunLoop, InputSamplesDrawnWithTheirProbabilities) {
 // wrong, whether the samples are read in order or drawn with their
 // probabilities; the samples read before the damage replace none of the
 // previous run's files.
-TEST_F(RunLoop, ADamagedInputSampleFileFailsTheRunAndKeepsThePreviousFiles) {
+TEST_F(SampleFileRun, ADamagedInputSampleFileFailsTheRunAndKeepsThePreviousFiles) {
   const int n = 300;
   std::string header =
       "2  ; Number of input variables (array of names goes next)\r\np\r\nq\r\n"

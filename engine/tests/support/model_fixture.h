@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "private_folder.h"
 #include "tesmira/model.h"
 #include "tesmira/structures.h"
 
@@ -79,27 +80,31 @@ class ModelFolderTest : public FreshModelTest {
     std::string name = "tesmira_" + std::string(info->test_suite_name()) + "_" + info->name() +
                        "_" + std::to_string(::getpid());
     std::replace(name.begin(), name.end(), '/', '_');
-    static int serial = 0;
-    dir_ = shortFolder_ ? std::filesystem::path("/tmp/tesmira_" + std::to_string(::getpid()) + "_" +
-                                                std::to_string(++serial))
-                        : std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    if (shortFolder_) {
+      dir_ = tesmira::test::MakeShortPrivateFolder("tesmira_");
+      ASSERT_FALSE(dir_.empty());
+    } else {
+      dir_ = std::filesystem::temp_directory_path() / name;
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directories(dir_);
+    }
+    root_ = dir_;
     FreshModelTest::SetUp();
   }
   void TearDown() override {
     FreshModelTest::TearDown();
     std::error_code ec;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(dir_, ec);
+    if (root_.empty()) return;
+    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(root_, ec);
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  // The folder: in the temporary folder, or, for a test whose messages must
-  // hold whole paths (a run's message keeps 255 letters), one it states
-  // itself, "/tmp/tesmira_<process>_<n>", so that a long TMPDIR cannot cut
-  // them.
+  // The folder: in the temporary folder, or, for a test whose paths must fit
+  // a field (a run's message keeps 255 letters, a sample file's path 126), a
+  // private one on a short path (see MakeShortPrivateFolder), so that a long
+  // TMPDIR cannot cut them.
   bool shortFolder_ = false;
 
   static std::string ReadAll(const std::string& path) {
@@ -114,4 +119,7 @@ class ModelFolderTest : public FreshModelTest {
   }
 
   std::filesystem::path dir_;
+  // What TearDown removes: the folder made, which a test may give a
+  // subfolder as dir_.
+  std::filesystem::path root_;
 };

@@ -21,6 +21,8 @@
 namespace tesvane {
 namespace {
 
+using common::test::KeepsBothEnds;
+using common::test::Painted;
 using test::TWindowFixture;
 
 // Ten names that share their first 36 letters, five that begin with "Ö" and
@@ -53,9 +55,6 @@ QString WriteTwenty(const std::string& path) {
   }
   return QString::fromStdString(path);
 }
-
-using common::test::KeepsBothEnds;
-using common::test::Painted;
 
 // The pixels of a row of the view that change when its name's "Ö" becomes
 // "O": none when the row cuts off the marks over the capital.

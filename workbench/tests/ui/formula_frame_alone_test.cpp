@@ -62,8 +62,6 @@ class FakeFrameHost : public QWidget,
   void RepaintList(TObjectList) override { commands.push_back("repaint"); }
   bool IsListView(TObjectList, const QWidget*) const override { return false; }
   void SyncSelection(bool) override {}
-  void SelectListItem(TObjectList, int) override {}
-  void ListClick(TObjectList) override {}
   void Navigate(TNavigate) override {}
 
   void AddToList() override { commands.push_back("add"); }

@@ -583,7 +583,14 @@ TEST_F(WindowTest, ButtonBarKeysOutsideTheLists) {
   EXPECT_EQ(selected(), 1);
 }
 
-TEST_F(WindowTest, CommandLine) {
+// The command line imports a sample file, whose path a variable keeps in 126
+// letters: a short folder whatever TMPDIR is.
+class SampleFileWindowTest : public WindowTest {
+ protected:
+  SampleFileWindowTest() { shortFolder_ = true; }
+};
+
+TEST_F(SampleFileWindowTest, CommandLine) {
   const std::string sam = Path("f.sam");
   WriteText(sam, "3\nx1\nx2\nx3\n2\ny1\ny2\n1    ;* samples\n1\n2\n3\n4\n5\n");
   {
@@ -611,7 +618,8 @@ TEST_F(WindowTest, CommandLine) {
       ASSERT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 5);
       for (int i = 1; i <= 5; ++i) {
         auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable));
-        EXPECT_EQ(rv->distribution.distType, 12);
+        ASSERT_NE(rv, nullptr);
+        EXPECT_EQ(rv->distribution.distType, DistSampleFile);
         EXPECT_EQ(rv->samplePosition, i);
       }
     } else {

@@ -2,7 +2,7 @@
 // header and members.
 #include "zozivor_panel.h"
 #include "host_menus.h"
-#include "host_views.h"
+#include "services.h"
 
 void Fill(IWindowMenus& menus, IPanelViews& views);
 void Arrange(QMenu* mitArrange, QAction* ArrangeSeparator);
