@@ -11,6 +11,7 @@
 
 using example::AddVariable;
 using example::Link;
+using tesmira::test::Spearman;
 
 namespace {
 

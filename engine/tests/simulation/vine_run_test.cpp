@@ -21,6 +21,7 @@
 using example::AddVariable;
 using example::Link;
 using example::Node;
+using tesmira::test::Spearman;
 
 namespace {
 

@@ -1,5 +1,6 @@
-// Ranks and Spearman's rank correlation of samples, for the tests that
-// check a sampler against the rank correlation it must reach.
+// Ranks and Spearman's rank correlation of sample columns (float or
+// double), for the tests that check a sampler against the rank correlation
+// it must reach.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +12,8 @@
 namespace tesmira::test {
 
 // 1-based ranks; tied values share their mean rank.
-inline std::vector<double> Ranks(const std::vector<double>& x) {
+template <typename T>
+std::vector<double> Ranks(const std::vector<T>& x) {
   std::vector<std::size_t> order(x.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&x](std::size_t a, std::size_t b) { return x[a] < x[b]; });
@@ -25,7 +27,8 @@ inline std::vector<double> Ranks(const std::vector<double>& x) {
   return rank;
 }
 
-inline double Spearman(const std::vector<double>& x, const std::vector<double>& y) {
+template <typename T>
+double Spearman(const std::vector<T>& x, const std::vector<T>& y) {
   const std::vector<double> rx = Ranks(x), ry = Ranks(y);
   const double mean = (static_cast<double>(x.size()) + 1) / 2;
   double sxy = 0, sxx = 0, syy = 0;
