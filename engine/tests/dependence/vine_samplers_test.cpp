@@ -25,19 +25,7 @@ constexpr int kSamples = 20000;
 const double kTolerance = 4.0 / std::sqrt(double(kSamples));
 const double kPi = 3.14159265358979323846;
 
-double Pearson(const std::vector<double>& x, const std::vector<double>& y) {
-  const double n = double(x.size());
-  const double mx = std::accumulate(x.begin(), x.end(), 0.0) / n;
-  const double my = std::accumulate(y.begin(), y.end(), 0.0) / n;
-  double sxy = 0, sxx = 0, syy = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    sxy += (x[i] - mx) * (y[i] - my);
-    sxx += (x[i] - mx) * (x[i] - mx);
-    syy += (y[i] - my) * (y[i] - my);
-  }
-  return sxy / std::sqrt(sxx * syy);
-}
-
+using test::Pearson;
 using test::Ranks;
 using test::Spearman;
 

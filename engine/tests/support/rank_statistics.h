@@ -27,17 +27,24 @@ std::vector<double> Ranks(const std::vector<T>& x) {
   return rank;
 }
 
-template <typename T>
-double Spearman(const std::vector<T>& x, const std::vector<T>& y) {
-  const std::vector<double> rx = Ranks(x), ry = Ranks(y);
-  const double mean = (static_cast<double>(x.size()) + 1) / 2;
+// Pearson's correlation of two columns.
+inline double Pearson(const std::vector<double>& x, const std::vector<double>& y) {
+  const double n = static_cast<double>(x.size());
+  const double mx = std::accumulate(x.begin(), x.end(), 0.0) / n;
+  const double my = std::accumulate(y.begin(), y.end(), 0.0) / n;
   double sxy = 0, sxx = 0, syy = 0;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    sxy += (rx[i] - mean) * (ry[i] - mean);
-    sxx += (rx[i] - mean) * (rx[i] - mean);
-    syy += (ry[i] - mean) * (ry[i] - mean);
+    sxy += (x[i] - mx) * (y[i] - my);
+    sxx += (x[i] - mx) * (x[i] - mx);
+    syy += (y[i] - my) * (y[i] - my);
   }
   return sxy / std::sqrt(sxx * syy);
+}
+
+// Spearman's rank correlation: Pearson's of the ranks.
+template <typename T>
+double Spearman(const std::vector<T>& x, const std::vector<T>& y) {
+  return Pearson(Ranks(x), Ranks(y));
 }
 
 }  // namespace tesmira::test
