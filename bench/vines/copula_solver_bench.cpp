@@ -8,6 +8,14 @@
 // no control variate), with its own standard error printed beside it.
 //
 //   copula_solver_bench [sizes...]    (default 5 10 20 30)
+//   copula_solver_bench --random M N [copula]  (M random N-member matrices
+//                                               for each copula solved, or
+//                                               for the one numbered)
+//
+// A random matrix is the rank correlations of a random normal correlation
+// matrix (partial correlations drawn uniformly in (-0.8, 0.8) on a canonical
+// vine); the cells a copula can not reach are refused and counted, the
+// others' worst miss beyond three of the oracle's standard errors printed.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,10 +23,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
+#include "model/store.h"
 #include "parallel_tasks.h"
 #include "tesmira/records.h"
 
@@ -95,7 +105,73 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 
 }  // namespace
 
+// Rank correlations of a random normal correlation matrix of n members.
+TCorrRows RandomRankMatrix(int n, std::mt19937_64& gen) {
+  std::uniform_real_distribution<double> partial(-0.8, 0.8);
+  // Row p of the Cholesky factor from the partial correlations of (l, p)
+  // given 0..l-1, as a canonical vine holds them.
+  std::vector<std::vector<double>> chol(n, std::vector<double>(n, 0.0));
+  chol[0][0] = 1.0;
+  for (int p = 1; p < n; ++p) {
+    double rest = 1.0;
+    for (int l = 0; l < p; ++l) {
+      const double q = partial(gen);
+      chol[p][l] = q * std::sqrt(rest);
+      rest -= chol[p][l] * chol[p][l];
+    }
+    chol[p][p] = std::sqrt(rest);
+  }
+  TCorrRows rank(n, std::vector<double>(n, 1.0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      if (i == j) continue;
+      double rho = 0.0;
+      for (int l = 0; l < n; ++l) rho += chol[i][l] * chol[j][l];
+      rank[i][j] = 6.0 / 3.141592653589793 * std::asin(rho / 2.0);
+    }
+  return rank;
+}
+
+int RandomMatrices(int count, int n, int only) {
+  std::printf("%d random %d-member matrices per copula\n", count, n);
+  std::printf("%-10s %8s %8s %11s %11s %9s\n", "copula", "solved", "refused", "worst miss",
+              "beyond 3se", "cpu s");
+  for (int copula = 0; copula <= CopulaGumbel + 3; ++copula) {
+    if (!SolvableCopula(copula) || (only >= 0 && copula != only)) continue;
+    std::mt19937_64 gen(7001 + static_cast<uint64_t>(n));
+    int solved = 0, refused = 0;
+    double worst = 0.0, beyond = 0.0, cpu = 0.0;
+    for (int m = 0; m < count; ++m) {
+      const TCorrRows rank = RandomRankMatrix(n, gen);
+      ClearCopulaVineCache();
+      const double c0 = CpuSeconds();
+      const TCopulaVineSolution sol = SolveCopulaCanonicalVine(copula, rank);
+      cpu += CpuSeconds() - c0;
+      if (!sol.unreachable.empty()) {
+        ++refused;
+        continue;
+      }
+      ++solved;
+      TCorrRows mean, error;
+      OracleRanks(copula, sol.values, mean, error);
+      for (int a = 0; a < n; ++a)
+        for (int k = a + 1; k < n; ++k) {
+          const double miss = std::fabs(mean[a][k] - rank[a][k]);
+          if (getenv("SHOWMISS") && miss - 3.0 * error[a][k] > 0.001) printf("matrix %d cell %d,%d target %.5f got %.5f value %.6f\n", m, a, k, rank[a][k], mean[a][k], sol.values[k][a+1]);
+          worst = std::max(worst, miss);
+          beyond = std::max(beyond, miss - 3.0 * error[a][k]);
+        }
+    }
+    std::printf("%-10s %8d %8d %11.5f %11.5f %9.2f\n", std::string(CopulaTitle(copula)).c_str(),
+                solved, refused, worst, beyond, cpu);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--random")
+    return RandomMatrices(std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : -1);
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {5, 10, 20, 30};

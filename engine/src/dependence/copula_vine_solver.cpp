@@ -26,6 +26,12 @@ constexpr int kMostPoints = 1 << 16;
 // Each replicate's points are summed in this many fixed chunks.
 constexpr int kChunks = 4;
 constexpr uint64_t kSeed = 0x7E5A1DA5C0B01A5EULL;
+// How far a Newton step's slope may be off: the first, the secant of the
+// bracket found on the first points (its ends 0.04 apart or more, estimated
+// on the same points, so their difference is far finer than either); later
+// ones, the secant of two estimates on the refined points.
+constexpr double kSlopeDoubt = 0.05;
+constexpr double kSecantDoubt = 0.02;
 
 struct TStopped {};
 
@@ -146,11 +152,11 @@ class TTreeSolver {
             double t = ConditionalInverse(copula_, p, w[a_], w[a_ + 1]);
             for (int level = a_; level >= 1; --level)
               t = ConditionalInverse(copula_, param_[k][level], w[level - 1], t);
-            sy += ua_[pt] * t;
+            sy += (ua_[pt] - 0.5) * (t - 0.5);
             const float* zi = &z_[pt * width];
             double xk = top * (rx * zi[a_] + sx * zi[a_ + 1]);
             for (int j = 0; j < a_; ++j) xk += e[j] * zi[j];
-            sn += na_[pt] * StandardNormalCdf(xk);
+            sn += (na_[pt] - 0.5) * (StandardNormalCdf(xk) - 0.5);
           }
           return std::pair<double, double>{sy, sn};
         });
@@ -163,9 +169,18 @@ class TTreeSolver {
       y[r] /= m;
       c[r] /= m;
     }
-    const double mu = 0.25 + std::asin(NormalCorrelation(k, x) / 2.0) / (2.0 * std::numbers::pi);
+    const double mu = std::asin(NormalCorrelation(k, x) / 2.0) / (2.0 * std::numbers::pi);
     TReplicateEstimate est = CombineReplicates(y, c, mu);
-    return {12.0 * est.mean - 3.0, 12.0 * est.standardError};
+    return {12.0 * est.mean, 12.0 * est.standardError};
+  }
+
+  // How fast the standard error falls with the points (1 / m^rate), as
+  // the tree's cells solved so far showed it: the next cells ask for the
+  // points they need at once.
+  double Rate() const { return rate_; }
+  void Learn(int m1, double se1, int m2, double se2) {
+    if (m2 > m1 && se1 > 0.0 && se2 > 0.0)
+      rate_ = std::clamp(std::log(se1 / se2) / std::log(static_cast<double>(m2) / m1), 0.5, 1.0);
   }
 
   // The normal vine's rank correlation of the cell with the pair value x,
@@ -252,15 +267,16 @@ class TTreeSolver {
   TShiftedKronecker rule_;
   std::vector<double> cA_;
   int capacity_ = 0;
+  double rate_ = 0.75;
   std::unique_ptr<float[]> z_;  // by point, then coordinate
   std::unique_ptr<double[]> ua_, na_;
 };
 
 // The points per replicate that bring the standard error se at m points
-// down to kSolverError (the error falling about like 1 / m^0.75), a power
+// down to kSolverError (the error falling about like 1 / m^rate), a power
 // of two, at most kMostPoints.
-int PointsFor(double se, int m) {
-  const double want = static_cast<double>(m) * std::pow(se / kSolverError, 1.0 / 0.75);
+int PointsFor(double se, int m, double rate) {
+  const double want = static_cast<double>(m) * std::pow(se / kSolverError, 1.0 / rate);
   while (m < kMostPoints && m < want) m *= 2;
   return m;
 }
@@ -309,8 +325,9 @@ bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, 
     // Beyond a limit: out of reach unless within half the accuracy there.
     x = flo > 0.0 ? lo : hi;
     double miss = flo > 0.0 ? flo : -fhi;
-    for (int next = PointsFor(se, m); next > m && miss - 4.0 * se <= kSolverAccuracy / 2.0;
-         next = PointsFor(se, m)) {
+    for (int next = PointsFor(se, m, tree.Rate());
+         next > m && miss - 4.0 * se <= kSolverAccuracy / 2.0;
+         next = PointsFor(se, m, tree.Rate())) {
       control.Check();
       m = next;
       tree.Prepare(m);
@@ -330,22 +347,30 @@ bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, 
         0.1 * kSolverError / slope, lo, hi, f, [&](double) { return slope; }, true, root);
   }
   double gain = slope;
-  for (int next = PointsFor(se, m); next > m; next = PointsFor(se, m)) {
+  for (int next = PointsFor(se, m, tree.Rate()); next > m; next = PointsFor(se, m, tree.Rate())) {
     control.Check();
+    const int before = m;
+    const double seBefore = se;
     m = next;
     tree.Prepare(m);
-    // A step longer than a quarter of the accuracy is checked on the same
-    // points, the slope then taken from the two estimates.
+    // The Newton step's error is the miss times the slope's relative error.
+    // The first slope, the secant of a narrow bracket on shared points, is
+    // trusted to kSlopeDoubt; a miss whose step could err by more than a
+    // quarter of the accuracy is checked on the same points, the slope then
+    // taken from the two estimates.
     double last = 0.0, lastValue = 0.0;
     for (int step = 0; step < 4; ++step) {
       const TReplicateEstimate e = tree.Estimate(k, root, m);
       se = e.standardError;
+      if (step == 0) tree.Learn(before, seBefore, m, se);
       const double miss = e.mean - target;
       if (step > 0 && root != last) gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
       last = root;
       lastValue = e.mean;
       root = std::clamp(root - miss / gain, -limit, limit);
-      if (std::fabs(miss) <= kSolverAccuracy / 4.0) break;
+      const double doubt = step == 0 ? kSlopeDoubt : kSecantDoubt;
+      if (std::fabs(miss) * doubt <= kSolverAccuracy / 4.0 && root != limit && root != -limit)
+        break;
     }
   }
   x = root;
@@ -356,6 +381,13 @@ bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, 
   }
   return true;
 }
+
+// True when the copula's map from a rank correlation to its parameter gives
+// that rank correlation in law (within 1e-5): a first-tree pair then takes
+// its cell as it is. The Frank map is a rational fit, off by up to 0.004
+// (and by half the correlation near 0); its first tree is solved as the
+// higher ones are.
+bool ExactRankMap(int copula) { return copula != CopulaFrank; }
 
 // Solves the canonical vine tree by tree (see the header).
 TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgress& progress,
@@ -382,11 +414,22 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
     normal[p][level] = NormalRhoFromRank(r);
   };
   for (int p = 1; p < n; ++p) set(p, 1, sol.values[p][1]);
-  double total = 0.0;
+  const bool firstTree = !ExactRankMap(copula);
+  double total = firstTree ? n - 1.0 : 0.0;
   for (int a = 1; a + 1 < n; ++a) total += static_cast<double>(n - 1 - a) * (a + 1);
   TSolveControl control(progress, total);
   if (workers <= 0) workers = common::WorkerCount(64);
   try {
+    if (firstTree) {
+      // The first tree's pairs are single copulas: U_k given U_0 alone.
+      TTreeSolver tree(copula, 0, param, normal, workers, control);
+      for (int k = 1; k < n; ++k) {
+        double r = 0.0;
+        if (!SolveCell(tree, control, k, rank[0][k], r)) sol.unreachable.emplace_back(0, k);
+        set(k, 1, static_cast<double>(static_cast<float>(r)));
+        control.Done(1);
+      }
+    }
     for (int a = 1; a + 1 < n; ++a) {
       TTreeSolver tree(copula, a, param, normal, workers, control);
       for (int k = a + 1; k < n; ++k) {

@@ -1,19 +1,25 @@
 // The canonical vine of a copula other than the normal one whose pairs reach
 // the rank correlations of a correlation matrix. The first tree holds the
 // matrix's first row as it is (a pair copula's parameter is set from its rank
-// correlation); each higher-tree value is solved, tree by tree, so that the
+// correlation), but for the Frank copula, whose parameter map is a fit: its
+// first-tree values are solved as the higher ones are; each higher-tree
+// value is solved, tree by tree, so that the
 // rank correlation of its pair, 12 E[U_a U_k] - 3 over the sub-vine of the
 // positions 0..a and k, equals the cell (a, k) to within kSolverAccuracy.
 //
 // The expectation is a randomised quasi-random integral in a + 2 dimensions
-// (quasi_random_rule.h: kSolverReplicates shifted copies of one point set),
-// with the normal copula's vine of the same pair values on the same points
-// as a control variate: its expectation is known in closed form (the pair
+// (quasi_random_rule.h: kSolverReplicates shifted copies of one point set)
+// of the centred product (U_a - 1/2)(U_k - 1/2), whose mean is the same less
+// 1/4 (both are uniform) and whose error on the points is far smaller, with
+// the normal copula's vine of the same pair values on the same points as a
+// control variate: its expectation is known in closed form (the pair
 // values as partial correlations give the correlation of the pair's
-// normals, whose rank correlation is 6/pi asin(rho / 2)). The points are
-// multiplied by four until the estimate's standard error is below
-// kSolverError; the closed form also gives the root's first guess and the
-// slope for the engine's bracketed Newton method. The sums are taken in
+// normals, whose rank correlation is 6/pi asin(rho / 2)). The root is found
+// on a first few points; the points then grow, by the rate at which the
+// tree's cells showed the error to fall, until the estimate's standard
+// error is below kSolverError, and a Newton step corrects the root there.
+// The closed form also gives the root's first guess and the slope for the
+// engine's bracketed Newton method. The sums are taken in
 // fixed chunks added in their order, spread over the cores: the result is
 // the same for any number of threads. A solution is kept in a small cache
 // (the copula and the cells its key), so a matrix is solved once.

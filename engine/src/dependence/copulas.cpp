@@ -85,9 +85,11 @@ double FrankThetaFromRank(double r) {
   if (r == 0.0) return 0.0;
   const double a = std::fabs(r);
   // The rational fit has two nearly cancelling pole-zero pairs near 0.0698 and
-  // 0.1127, where it jumps to huge or negative values; there the series of the
-  // rank correlation in theta is inverted instead.
-  if (a >= 0.065 && a <= 0.13) return Sign(r) * FrankThetaSmall(a);
+  // 0.1127, where it jumps to huge or negative values, and does not pass
+  // through 0 (a rank correlation of 1e-9 gave theta 0.0174, a rank
+  // correlation of 0.003, and 0.003 twice its own); up to 0.13 the series of
+  // the rank correlation in theta is inverted instead.
+  if (a <= 0.13) return Sign(r) * FrankThetaSmall(a);
   const double n = ((((162.4 * a - 429.8) * a + 313.5) * a - 46.04) * a + 1.746) * a + 0.005791;
   const double d = ((((a + 35.82) * a - 85.78) * a + 56.98) * a - 8.333) * a + 0.3324;
   return Sign(r) * n / d;

@@ -92,15 +92,19 @@ class CopulaSolver : public ::testing::Test {
 };
 
 // The pair value of (1, 2 | 0) in a three-member matrix, by an independent
-// fine integration; the solve must reach the cell to kSolverAccuracy, so
-// its value may lie kSolverAccuracy / slope away (the slope d rank / d x).
+// fine integration (Gauss-Legendre, 200 points a side); the solve must reach
+// the cell to kSolverAccuracy, so its value may lie kSolverAccuracy / slope
+// away (the slope d rank / d x). The first tree holds the cells, but for
+// Frank, whose parameter map is a fit: there the values whose fitted
+// parameter is the exact one of the cell (from Debye functions).
 TEST_F(CopulaSolver, ThreeMembersMatchAFineIndependentIntegration) {
   const struct {
     int copula;
     double r01, r02, r12;
     double value, slope;
+    double first1 = 0.0, first2 = 0.0;  // 0: the cells r01, r02
   } cases[] = {
-      {CopulaFrank, 0.5, 0.3, -0.2, -0.44059419, 0.78920},
+      {CopulaFrank, 0.5, 0.3, -0.2, -0.43996442, 0.78988, 0.498873369, 0.300223163},
       {CopulaDiagonalBand, 0.5, 0.3, -0.2, -0.43272815, 0.80329},
       {CopulaElliptical, 0.5, 0.3, -0.2, -0.43642595, 0.81331},
       {CopulaClayton, 0.5, 0.3, -0.2, -0.49154492, 0.74957},
@@ -116,8 +120,13 @@ TEST_F(CopulaSolver, ThreeMembersMatchAFineIndependentIntegration) {
     const TCorrRows rank = {{1, c.r01, c.r02}, {c.r01, 1, c.r12}, {c.r02, c.r12, 1}};
     const TCopulaVineSolution sol = SolveCopulaCanonicalVine(c.copula, rank);
     ASSERT_TRUE(sol.unreachable.empty()) << c.copula;
-    EXPECT_EQ(sol.values[1][1], c.r01);
-    EXPECT_EQ(sol.values[2][1], c.r02);
+    if (c.first1 == 0.0) {
+      EXPECT_EQ(sol.values[1][1], c.r01);
+      EXPECT_EQ(sol.values[2][1], c.r02);
+    } else {
+      EXPECT_NEAR(sol.values[1][1], c.first1, kSolverAccuracy) << c.copula;
+      EXPECT_NEAR(sol.values[2][1], c.first2, kSolverAccuracy) << c.copula;
+    }
     EXPECT_NEAR(sol.values[2][2], c.value, kSolverAccuracy / c.slope) << c.copula;
   }
 }

@@ -552,12 +552,13 @@ TEST(Copulas, ParameterMaps) {
   EXPECT_NEAR(ClaytonThetaFromRank(-1e-9), 0.0, 1e-6);
   EXPECT_NEAR(GumbelThetaFromRank(0.01), 1.0067, 1e-3);
   EXPECT_NEAR(GumbelThetaFromRank(-0.01), -1.0067, 1e-3);
-  // The Frank fit's poles near 0.0698 and 0.1127 are bridged: theta stays
-  // close to the exact inverse of the Frank rank correlation (from Debye functions).
+  // The Frank fit's poles near 0.0698 and 0.1127 are bridged, and near 0
+  // theta goes to 0 with the rank correlation: theta stays close to the
+  // exact inverse of the Frank rank correlation (from Debye functions).
   const struct {
     double r, theta;
-  } frank[] = {{0.065, 0.39076},   {0.0698, 0.419783},  {0.06983, 0.419964},
-               {0.1127, 0.680362}, {0.11253, 0.679323}, {0.13, 0.785979}};
+  } frank[] = {{0.003, 0.0180001},  {0.03, 0.180078},   {0.065, 0.39076},    {0.0698, 0.419783},
+               {0.06983, 0.419964}, {0.1127, 0.680362}, {0.11253, 0.679323}, {0.13, 0.785979}};
   for (const auto& f : frank) {
     EXPECT_NEAR(FrankThetaFromRank(f.r), f.theta, 2e-3 * f.theta) << f.r;
     EXPECT_NEAR(FrankThetaFromRank(-f.r), -f.theta, 2e-3 * f.theta) << f.r;

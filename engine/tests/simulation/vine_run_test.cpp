@@ -303,13 +303,16 @@ TEST_F(VineRun, PairsWithoutAValueAreIndependentAndNamed) {
 
 // ---- correlation matrices of other copulas than the normal one -------------
 
-// The cells' rank correlations within four standard errors (from 20 batches
-// of the samples) plus the accuracy the copula solve claims.
-void ExpectCellsReached(const std::vector<std::vector<float>>& c, const double (&r)[4][4]) {
-  constexpr int kBatches = 20;
+// The cells' rank correlations within four standard errors (from 50 batches
+// of the samples, so that the error itself is known to about 10 %) plus the
+// accuracy the copula solve claims.
+template <class Cells>
+void ExpectCellsReached(const std::vector<std::vector<float>>& c, const Cells& r) {
+  constexpr int kBatches = 50;
   const std::size_t size = c[0].size() / kBatches;
-  for (int i = 0; i < 4; ++i)
-    for (int j = i + 1; j < 4; ++j) {
+  const int n = static_cast<int>(c.size());
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
       double sum = 0.0, squares = 0.0;
       for (int b = 0; b < kBatches; ++b) {
         const auto from = static_cast<std::ptrdiff_t>(b * size);
@@ -366,6 +369,30 @@ TEST_F(VineRun, CopulaMatrixIsReachedInLawAndSolvedOnce) {
   ASSERT_EQ(c[0].size(), std::size_t(runs) * 100);
   ExpectCellsReached(c, r);
   EXPECT_EQ(tesmira::CopulaVineSolveCount(), before + 1);
+}
+
+// Twelve members (five under the sanitizers), cells 0.7^|i - j| with
+// alternating signs, Clayton: through the dialog's path at 2 10^5 samples.
+TEST_F(VineRun, ATwelveMemberClaytonMatrixIsReachedInLaw) {
+  const int n = tesmira::test::kSanitizedBuild ? 5 : 12;
+  std::vector<std::vector<double>> r(n, std::vector<double>(n, 1.0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (i != j) r[i][j] = ((i + j) % 2 ? -1.0 : 1.0) * std::pow(0.7, std::abs(i - j));
+  tesmira::ClearCopulaVineCache();
+  Structure(n, false, DepCorrelationMatrix, CopulaClayton);
+  ASSERT_TRUE(CMatrix_Initialize());
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i + 1), N(j + 1), r[i][j]));
+  ASSERT_EQ(CMatrix_SolveCopulas(nullptr), 1);
+  ASSERT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);
+  const int runs = tesmira::test::kSanitizedBuild ? 200 : 2000;
+  TRunRequest request = Request(runs, 23, RunWriteBinary);
+  request.resolution = 10000;
+  ASSERT_EQ(Run_simul(&request), 1) << Message(request);
+  const auto c = Samples(n);
+  ASSERT_EQ(c[0].size(), std::size_t(runs) * 100);
+  ExpectCellsReached(c, r);
 }
 
 TEST_F(VineRun, TwoMemberMatrixIsSampledWithItsCopula) {
