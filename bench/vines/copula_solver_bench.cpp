@@ -157,7 +157,6 @@ int RandomMatrices(int count, int n, int only) {
       for (int a = 0; a < n; ++a)
         for (int k = a + 1; k < n; ++k) {
           const double miss = std::fabs(mean[a][k] - rank[a][k]);
-          if (getenv("SHOWMISS") && miss - 3.0 * error[a][k] > 0.001) printf("matrix %d cell %d,%d target %.5f got %.5f value %.6f\n", m, a, k, rank[a][k], mean[a][k], sol.values[k][a+1]);
           worst = std::max(worst, miss);
           beyond = std::max(beyond, miss - 3.0 * error[a][k]);
         }
@@ -171,7 +170,8 @@ int RandomMatrices(int count, int n, int only) {
 
 int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--random")
-    return RandomMatrices(std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : -1);
+    return RandomMatrices(std::atoi(argv[2]), std::atoi(argv[3]),
+                          argc == 5 ? std::atoi(argv[4]) : -1);
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {5, 10, 20, 30};
