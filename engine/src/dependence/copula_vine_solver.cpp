@@ -31,6 +31,9 @@ constexpr uint64_t kSeed = 0x7E5A1DA5C0B01A5EULL;
 // on the same points, so their difference is far finer than either); later
 // ones, the secant of two estimates on the refined points.
 constexpr double kSlopeDoubt = 0.05;
+// The standard error is taken to fall like 1 / m^rate; this rate until a
+// tree's cells show theirs.
+constexpr double kFirstRate = 0.75;
 constexpr double kSecantDoubt = 0.02;
 
 struct TStopped {};
@@ -100,22 +103,24 @@ class TTreeSolver {
     Chain(a, cA_, nullptr);
   }
 
-  // Fills the shared arrays for at least m points per replicate (the first
-  // m points of a longer run are those of a run of m).
+  // Fills the shared arrays for at least m points per replicate; only the
+  // points beyond those filled already are computed (the first m points of
+  // a longer run are those of a run of m).
   void Prepare(int m) {
     if (m <= capacity_) return;
+    const int from = capacity_;
     capacity_ = m;
-    const std::size_t total = static_cast<std::size_t>(kSolverReplicates) * capacity_;
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
-    // Every element is written below: no zeroing first.
-    z_.reset(new float[width * total]);
-    ua_.reset(new double[total]);
-    na_.reset(new double[total]);
-    ForChunks(m, [&](int r, int begin, int end) {
+    for (int r = 0; r < kSolverReplicates; ++r) {
+      z_[r].resize(width * static_cast<std::size_t>(m));
+      ua_[r].resize(static_cast<std::size_t>(m));
+      na_[r].resize(static_cast<std::size_t>(m));
+    }
+    ForChunks(from, m, [&](int r, int begin, int end) {
       std::vector<double> w(static_cast<std::size_t>(a_) + 2);
       for (int i = begin; i < end; ++i) {
-        const std::size_t pt = static_cast<std::size_t>(r) * capacity_ + i;
-        float* zi = &z_[pt * width];
+        const std::size_t pt = static_cast<std::size_t>(i);
+        float* zi = &z_[r][pt * width];
         for (int j = 0; j <= a_ + 1; ++j) {
           w[j] = rule_.Coordinate(r, i, j);
           zi[j] = static_cast<float>(NormalQuantile(w[j], 0.0, 1.0));
@@ -123,10 +128,10 @@ class TTreeSolver {
         double t = w[a_];
         for (int level = a_; level >= 1; --level)
           t = ConditionalInverse(copula_, param_[a_][level], w[level - 1], t);
-        ua_[pt] = t;
+        ua_[r][pt] = t;
         double x = 0.0;
         for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
-        na_[pt] = StandardNormalCdf(x);
+        na_[r][pt] = StandardNormalCdf(x);
       }
       return std::pair<double, double>{0.0, 0.0};
     });
@@ -143,20 +148,20 @@ class TTreeSolver {
     const double sx = std::sqrt(std::max(0.0, 1.0 - rx * rx));
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
     const std::vector<std::pair<double, double>> sums =
-        ForChunks(m, [&](int r, int begin, int end) {
+        ForChunks(0, m, [&](int r, int begin, int end) {
           std::vector<double> w(static_cast<std::size_t>(a_) + 2);
           double sy = 0.0, sn = 0.0;
           for (int i = begin; i < end; ++i) {
-            const std::size_t pt = static_cast<std::size_t>(r) * capacity_ + i;
+            const std::size_t pt = static_cast<std::size_t>(i);
             for (int j = 0; j <= a_ + 1; ++j) w[j] = rule_.Coordinate(r, i, j);
             double t = ConditionalInverse(copula_, p, w[a_], w[a_ + 1]);
             for (int level = a_; level >= 1; --level)
               t = ConditionalInverse(copula_, param_[k][level], w[level - 1], t);
-            sy += (ua_[pt] - 0.5) * (t - 0.5);
-            const float* zi = &z_[pt * width];
+            sy += (ua_[r][pt] - 0.5) * (t - 0.5);
+            const float* zi = &z_[r][pt * width];
             double xk = top * (rx * zi[a_] + sx * zi[a_ + 1]);
             for (int j = 0; j < a_; ++j) xk += e[j] * zi[j];
-            sn += (na_[pt] - 0.5) * (StandardNormalCdf(xk) - 0.5);
+            sn += (na_[r][pt] - 0.5) * (StandardNormalCdf(xk) - 0.5);
           }
           return std::pair<double, double>{sy, sn};
         });
@@ -178,6 +183,7 @@ class TTreeSolver {
   // the tree's cells solved so far showed it: the next cells ask for the
   // points they need at once.
   double Rate() const { return rate_; }
+  void StartRate(double rate) { rate_ = rate; }
   void Learn(int m1, double se1, int m2, double se2) {
     if (m2 > m1 && se1 > 0.0 && se2 > 0.0)
       rate_ = std::clamp(std::log(se1 / se2) / std::log(static_cast<double>(m2) / m1), 0.5, 1.0);
@@ -235,20 +241,22 @@ class TTreeSolver {
     return c;
   }
 
-  // body(r, begin, end) over every replicate's kChunks chunks on the
-  // workers; the chunks' results in their fixed order.
+  // body(r, begin, end) over the points [from, to) of every replicate, in
+  // kChunks chunks each, on the workers; the chunks' results in their fixed
+  // order. to - from is a multiple of kChunks.
   template <class Body>
-  std::vector<std::pair<double, double>> ForChunks(int m, Body&& body) {
+  std::vector<std::pair<double, double>> ForChunks(int from, int to, Body&& body) {
     const int tasks = kSolverReplicates * kChunks;
+    const int size = (to - from) / kChunks;
     std::vector<std::pair<double, double>> out(static_cast<std::size_t>(tasks));
     constexpr int kSlice = 256;  // points between checks for a stop
     common::RunTasks(tasks, workers_, [&](int task, int) {
       const int r = task / kChunks, chunk = task % kChunks;
-      const int begin = chunk * (m / kChunks), end = begin + m / kChunks;
+      const int begin = from + chunk * size, end = begin + size;
       std::pair<double, double> sum{0.0, 0.0};
-      for (int from = begin; from < end; from += kSlice) {
+      for (int at = begin; at < end; at += kSlice) {
         if (control_.Halt()) return;
-        const auto part = body(r, from, std::min(end, from + kSlice));
+        const auto part = body(r, at, std::min(end, at + kSlice));
         sum.first += part.first;
         sum.second += part.second;
       }
@@ -267,9 +275,11 @@ class TTreeSolver {
   TShiftedKronecker rule_;
   std::vector<double> cA_;
   int capacity_ = 0;
-  double rate_ = 0.75;
-  std::unique_ptr<float[]> z_;  // by point, then coordinate
-  std::unique_ptr<double[]> ua_, na_;
+  double rate_ = kFirstRate;
+  // By replicate: z_ by point, then coordinate.
+  std::vector<std::vector<float>> z_ = std::vector<std::vector<float>>(kSolverReplicates);
+  std::vector<std::vector<double>> ua_ = std::vector<std::vector<double>>(kSolverReplicates);
+  std::vector<std::vector<double>> na_ = std::vector<std::vector<double>>(kSolverReplicates);
 };
 
 // The points per replicate that bring the standard error se at m points
@@ -430,8 +440,11 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
         control.Done(1);
       }
     }
+    // Each tree starts from the rate at which the last one's error fell.
+    double rate = kFirstRate;
     for (int a = 1; a + 1 < n; ++a) {
       TTreeSolver tree(copula, a, param, normal, workers, control);
+      tree.StartRate(rate);
       for (int k = a + 1; k < n; ++k) {
         double r = 0.0;
         if (!SolveCell(tree, control, k, rank[a][k], r)) sol.unreachable.emplace_back(a, k);
@@ -440,6 +453,7 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
         set(k, a + 1, static_cast<double>(static_cast<float>(r)));
         control.Done(a + 1);
       }
+      rate = tree.Rate();
     }
     control.Final();
   } catch (const TStopped&) {
