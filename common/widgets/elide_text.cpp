@@ -8,12 +8,6 @@
 
 namespace common {
 
-namespace {
-
-const QString kDots = QStringLiteral("...");
-
-// The positions where the text may be cut: between two characters as a
-// reader sees them, from 0 to the text's length.
 std::vector<qsizetype> CutPositions(const QString& text) {
   std::vector<qsizetype> cuts{0};
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -22,6 +16,10 @@ std::vector<qsizetype> CutPositions(const QString& text) {
   if (cuts.back() != text.size()) cuts.push_back(text.size());
   return cuts;
 }
+
+namespace {
+
+const QString kDots = QStringLiteral("...");
 
 // The text with `kept` of its characters (counted between cut positions)
 // and the dots: at the end, or the first half before and the rest after.

@@ -74,6 +74,11 @@ struct TCobwebs {
   std::vector<std::uint32_t> order;
   std::vector<int> index;  // colour: 0 ... 19 colour map, 46 / 47 marking
   const fn::CTesploreVar& Var(int k) const { return *vars[static_cast<std::size_t>(k)]; }
+  std::vector<QString> Names() const {
+    std::vector<QString> names;
+    for (const fn::CTesploreVar* v : vars) names.push_back(QString::fromStdString(v->GetName()));
+    return names;
+  }
 };
 
 TCobwebs CobwebAxes(const SampleDataView& doc, const TRect& P) {
@@ -138,14 +143,15 @@ int NameRowsNeeded(const TCobwebs& webs, const QFontMetrics& names, int height) 
   for (std::size_t k = 0; k + 1 < webs.xs.size(); ++k)
     gap = std::min(gap, webs.xs[k + 1] - webs.xs[k]);
   gap = std::max(gap, 1);
-  for (const fn::CTesploreVar* v : webs.vars) {
-    const QString name = QString::fromStdString(v->GetName());
-    shortest = std::max(shortest, names.horizontalAdvance(ShortestName(name)));
-    whole = std::max(whole, names.horizontalAdvance(name));
+  const std::vector<QString> all = webs.Names();
+  const std::vector<int> tails = DistinctTails(all);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    shortest = std::max(shortest, names.horizontalAdvance(ShortestName(all[k], tails[k])));
+    whole = std::max(whole, names.horizontalAdvance(all[k]));
   }
   const int extra = webs.scale == ScaleLogarithmic ? 0 : 1;
   auto rowsFor = [&](int width) { return (width + 5 + gap - 1) / gap + extra; };
-  const int budget = height / std::max(1, 8 * names.height());
+  const int budget = height / std::max(1, 8 * NameRowHeight(names, all));
   return std::max(rowsFor(shortest), std::min(rowsFor(whole), budget));
 }
 
@@ -163,7 +169,7 @@ TRect AxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
     P.bottom -= (*rows - 1) * fm.height();
   }
   // The names stand above the first row of bounds.
-  const int h = std::max(1, names.height());
+  const int h = std::max(1, NameRowHeight(names, webs.Names()));
   const int room = (P.top - (*rows - 1) * fm.height() - 5 - NamesTop(doc, whole, plot, fm)) / h;
   const int more = NameRowsNeeded(webs, names, P.Height()) - std::max(room, 1);
   if (more > 0) P.top += std::min(more * h, std::max(0, P.Height() / 2));

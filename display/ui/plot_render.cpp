@@ -1,6 +1,8 @@
 #include "ui/plot_render.h"
 
-#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <limits>
+#include <tuple>
 
 #include "elide_text.h"
 
@@ -71,27 +73,96 @@ void RenderPlot(TPlotContext& ctx) {
 
 namespace {
 
-// The name cut in the middle to at most width pixels, keeping at least two
-// of its characters; empty when even that is wider.
-QString ShortenedName(const QFontMetrics& fm, const QString& whole, int width) {
+const QString kNameDots = QStringLiteral("...");
+
+// The characters after the last "..." of a cut name.
+int CharactersAfterDots(const QString& cut) {
+  const qsizetype dots = cut.lastIndexOf(kNameDots);
+  if (dots < 0) return std::numeric_limits<int>::max();
+  return static_cast<int>(common::CutPositions(cut.mid(dots + kNameDots.size())).size()) - 1;
+}
+
+// The name cut in the middle to at most width pixels, keeping its first
+// character and at least its last `tail`; empty when even that is wider.
+QString ShortenedName(const QFontMetrics& fm, const QString& whole, int width, int tail) {
   if (fm.horizontalAdvance(whole) <= width) return whole;
-  const QString shortest = ShortestName(whole);
+  const QString shortest = ShortestName(whole, tail);
   if (shortest == whole || fm.horizontalAdvance(shortest) > width) return {};
   if (whole.size() <= 3) return shortest;
-  return common::ElideText(fm, whole, width, common::TElideAt::Middle);
+  const QString cut = common::ElideText(fm, whole, width, common::TElideAt::Middle);
+  if (CharactersAfterDots(cut) >= tail) return cut;
+  // The even cut keeps too little of the end that tells the name apart:
+  // that end whole, and as much of the start as fits.
+  const std::vector<qsizetype> cuts = common::CutPositions(whole);
+  const std::size_t characters = cuts.size() - 1;
+  const QString end = whole.mid(cuts[characters - static_cast<std::size_t>(tail)]);
+  QString longest = shortest;
+  for (std::size_t head = 2; head + static_cast<std::size_t>(tail) < characters; ++head) {
+    const QString text = whole.left(cuts[head]) + kNameDots + end;
+    if (fm.horizontalAdvance(text) > width) break;
+    longest = text;
+  }
+  return longest;
 }
 
 }  // namespace
 
-QString ShortestName(const QString& whole) {
+QString ShortestName(const QString& whole, int tail) {
   if (whole.size() <= 3) return whole.left(2);
-  // The first and the last character as a reader sees them.
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, whole);
-  const qsizetype head = finder.toNextBoundary();
-  finder.toEnd();
-  const qsizetype tail = whole.size() - finder.toPreviousBoundary();
-  if (head <= 0 || tail <= 0 || head + tail >= whole.size()) return whole;
-  return whole.left(head) + QStringLiteral("...") + whole.right(tail);
+  // The first and the last characters as a reader sees them.
+  const std::vector<qsizetype> cuts = common::CutPositions(whole);
+  const std::size_t characters = cuts.size() - 1;
+  tail = std::max(tail, 1);
+  if (1 + static_cast<std::size_t>(tail) >= characters) return whole;
+  return whole.left(cuts[1]) + kNameDots +
+         whole.mid(cuts[characters - static_cast<std::size_t>(tail)]);
+}
+
+std::vector<int> DistinctTails(const std::vector<QString>& names) {
+  const std::size_t n = names.size();
+  std::vector<int> tails(n, 1);
+  std::vector<std::vector<qsizetype>> cuts(n);
+  std::vector<QString> firsts(n), reversed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    cuts[i] = common::CutPositions(names[i]);
+    firsts[i] = names[i].left(cuts[i].size() > 1 ? cuts[i][1] : 0);
+    reversed[i] = names[i];
+    std::reverse(reversed[i].begin(), reversed[i].end());
+  }
+  // The names of one first character, each read from its end: in their
+  // sorted order the longest end a name shares with another is one it
+  // shares with a neighbour.
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(firsts[a], reversed[a]) < std::tie(firsts[b], reversed[b]);
+  });
+  // Enough end characters of name i for more than `shared` code units.
+  auto need = [&](std::size_t i, qsizetype shared) {
+    const std::size_t characters = cuts[i].size() - 1;
+    std::size_t t = 1;
+    while (t + 1 < characters && names[i].size() - cuts[i][characters - t] <= shared) ++t;
+    tails[i] = std::max(tails[i], static_cast<int>(t));
+  };
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const std::size_t a = order[k], b = order[k + 1];
+    if (firsts[a] != firsts[b]) continue;
+    qsizetype shared = 0;
+    while (shared < reversed[a].size() && shared < reversed[b].size() &&
+           reversed[a][shared] == reversed[b][shared])
+      ++shared;
+    need(a, shared);
+    need(b, shared);
+  }
+  return tails;
+}
+
+int NameRowHeight(const QFontMetrics& fm, const std::vector<QString>& names) {
+  // The highest ink of the names above the base line.
+  int top = 0;
+  for (const QString& name : names) top = std::max(top, -fm.tightBoundingRect(name).top());
+  if (top <= fm.ascent()) return fm.height();
+  return std::max(fm.height(), top + fm.descent() + 1);
 }
 
 namespace {
@@ -110,9 +181,6 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
   SampleDataView& doc = ctx.doc;
   const TRect& P = ctx.plot;
   c.SetFont(PlotFonts[1]);
-  const int h = c.TextHeight(QStringLiteral("AqQ"));
-  top = std::max({top, ctx.whole.top, ctx.namesTop});
-  const int rows = std::max(1, (P.top - 5 - top) / std::max(1, h));
   QFont bold = PlotFonts[1];
   bold.setBold(true);
   const QFontMetrics normalMetrics = c.Metrics(PlotFonts[1]), boldMetrics = c.Metrics(bold);
@@ -123,6 +191,11 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
     whole[k] = QString::fromStdString(doc.VisibleVariable(static_cast<std::uint32_t>(k)).GetName());
     selected[k] = doc.VisibleIndex(static_cast<std::uint32_t>(k)) == doc.m_selectedVar;
   }
+  const int h = std::max(NameRowHeight(normalMetrics, whole), NameRowHeight(boldMetrics, whole));
+  top = std::max({top, ctx.whole.top, ctx.namesTop});
+  const int rows = std::max(1, (P.top - 5 - top) / std::max(1, h));
+  // Every cut keeps enough of a name's end to tell it from the others.
+  const std::vector<int> tails = DistinctTails(whole);
   auto metrics = [&](std::size_t k) -> const QFontMetrics& {
     return selected[k] ? boldMetrics : normalMetrics;
   };
@@ -150,7 +223,7 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
     if (closeFirstRow) right[0] = P.right;
     for (std::size_t k = 0; k < n; ++k) {
       TPlacedName& name = placed[k];
-      const QString capped = ShortenedName(metrics(k), whole[k], cap);
+      const QString capped = ShortenedName(metrics(k), whole[k], cap, tails[k]);
       for (int r = 0; r < rows && name.row < 0 && !capped.isEmpty(); ++r) {
         if (fits(place(k, r, capped), r, right)) name = {capped, r, place(k, r, capped)};
       }
@@ -160,7 +233,7 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
         const int left = std::max(right[static_cast<std::size_t>(r)] + 5, ctx.whole.left);
         const int room = std::min(2 * (xs[k] - left), cap);
         if (room <= 0) continue;
-        const QString cut = ShortenedName(metrics(k), capped.isEmpty() ? whole[k] : capped, room);
+        const QString cut = ShortenedName(metrics(k), whole[k], room, tails[k]);
         if (cut.isEmpty() || !fits(place(k, r, cut), r, right)) continue;
         if (name.row < 0 || cut.size() > name.text.size()) name = {cut, r, place(k, r, cut)};
       }
@@ -175,7 +248,7 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
   int widest = 0, least = 0;
   for (std::size_t k = 0; k < n; ++k) {
     widest = std::max(widest, metrics(k).horizontalAdvance(whole[k]));
-    least = std::max(least, metrics(k).horizontalAdvance(ShortestName(whole[k])));
+    least = std::max(least, metrics(k).horizontalAdvance(ShortestName(whole[k], tails[k])));
   }
   auto widestCap = [&](int lo, int hi, bool strict) {  // arrange(lo) succeeds, arrange(hi) fails
     while (hi - lo > 1) {
@@ -200,15 +273,17 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
     names.resize(n);
     int right = ctx.whole.left;
     for (std::size_t k = 0; k < n; ++k) {
-      QString text = ShortenedName(metrics(k), whole[k], std::max(1, 2 * (xs[k] - right - 5)));
-      if (text.isEmpty()) text = ShortestName(whole[k]);
+      QString text =
+          ShortenedName(metrics(k), whole[k], std::max(1, 2 * (xs[k] - right - 5)), tails[k]);
+      if (text.isEmpty()) text = ShortestName(whole[k], tails[k]);
       names[k] = {text, rows - 1, place(k, rows - 1, text)};
       right = names[k].box.left() + names[k].box.width();
     }
   }
   for (std::size_t k = 0; k < names.size(); ++k) {
+    // At the foot of its row: the marks over capitals stay inside it.
     c.SetFont(selected[k] ? bold : PlotFonts[1]);
-    c.TextOut(names[k].box.left(), names[k].box.top(), names[k].text);
+    c.TextOut(names[k].box.left(), names[k].box.top() + h - metrics(k).height(), names[k].text);
   }
   c.SetFont(PlotFonts[0]);
 }

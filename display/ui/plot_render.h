@@ -58,9 +58,19 @@ TRect PlotLayout(const TRect& whole, const QFont fonts[2], QPaintDevice* device)
 
 // The top of the line "Samples selected: n" above cobwebs and marginals.
 int SamplesLabelTop(const SampleDataView& doc, const TRect& plot, const QFontMetrics& fm);
-// The shortest a variable's name is shown over its axis: its first and
-// last character around "..." (two characters of a short name).
-QString ShortestName(const QString& whole);
+// The shortest a variable's name is shown over its axis: its first
+// character and its last `tail` around "..." (two characters of a short
+// name).
+QString ShortestName(const QString& whole, int tail = 1);
+// For each name, the characters of its end that tell it apart: the fewest
+// last characters that no other name with its first character ends in (at
+// least one; all but the first where no end does). Shown as its first
+// character, "..." and at least these, the names stay apart.
+std::vector<int> DistinctTails(const std::vector<QString>& names);
+// The height of a row of the names in the font of fm: the line, or more
+// where a name's letters reach above its ascent (the marks over "É", "Ö"),
+// so that they keep clear of the descenders of the row above.
+int NameRowHeight(const QFontMetrics& fm, const std::vector<QString>& names);
 
 // Draws the current plot of the document.
 void RenderPlot(TPlotContext& ctx);

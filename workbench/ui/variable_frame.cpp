@@ -308,7 +308,10 @@ void TRandomVariablesForm::FrameResize() {
   labHelp->setMaximumHeight(tabs ? std::max(0, free - tabHeight) : QWIDGETSIZE_MAX);
   if (preview->isVisibleTo(this)) {
     const int above = tabs ? tabHelp->sizeHint().height() : labHelp->sizeHint().height();
-    preview->setFixedHeight(std::max(0, free - above - layout()->spacing()));
+    // Never lower than its five y labels need: the parameters' grid, which
+    // scrolls, gives up the height.
+    preview->setFixedHeight(
+        std::max(PreviewLabelledHeight(preview->font()), free - above - layout()->spacing()));
     preview->Plot(&Core.EditRecord);
   }
   resizing_ = false;

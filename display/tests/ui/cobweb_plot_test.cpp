@@ -282,6 +282,28 @@ TEST_F(PlotTest, TextsAndNumbers) {
   }
 }
 
+// The shortest form of each name keeps as much of its end as tells it
+// from the names of its first character.
+TEST_F(PlotTest, ShortestNamesKeepTheEndsThatTellThemApart) {
+  struct Case {
+    std::vector<QString> names;
+    std::vector<int> tails;
+  };
+  const Case cases[] = {
+      {{"Größe_ÄRA_Ö1", "Größe_ÄRA_O1", "Größe_ÄRA_É1", "Ölpreis_A1"}, {2, 2, 2, 1}},
+      {{"alpha_10", "beta_10", "alpha_20"}, {2, 1, 2}},  // "b..." stands apart
+      {{"x_total", "y_total"}, {1, 1}},
+      {{"same", "same"}, {3, 3}},  // no end tells them apart: all but the first character
+      {{"rate", "first_rate"}, {1, 1}},
+      {{"q_b1", "q_ab1"}, {3, 3}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DistinctTails(c.names), c.tails) << c.names[0].toStdString();
+  EXPECT_EQ(ShortestName("Größe_ÄRA_Ö1", 2), "G...Ö1");
+  EXPECT_EQ(ShortestName("price", 3), "p...ice");
+  EXPECT_EQ(ShortestName("price", 4), "price");
+}
+
 TEST_F(PlotTest, NamesInStaggeredRows) {
   // Long names on close axes take further rows; the selected one is bold.
   std::vector<std::string> names;

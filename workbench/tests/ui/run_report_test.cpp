@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "dependence_panel.h"
@@ -81,8 +82,11 @@ int PdfPages(const std::string& file) {
 
 class RunReportTest : public WindowTest {
  protected:
-  TFrmTesmiraMain& OpenModel(const std::string& name = "m.tsm") {
-    const std::string file = WriteModel(name, {"a", "b", "c"}, {{"f", "a+b"}, {"g", "b*c"}});
+  TFrmTesmiraMain& OpenModel(const std::string& name = "m.tsm",
+                             const std::vector<std::string>& variables = {"a", "b", "c"},
+                             const std::vector<std::pair<std::string, std::string>>& formulas = {
+                                 {"f", "a+b"}, {"g", "b*c"}}) {
+    const std::string file = WriteModel(name, variables, formulas);
     auto& w = Open();
     w.OpenGivenFile(file);
     run = w.findChild<TRunCommands*>();
@@ -108,6 +112,15 @@ class RunReportTest : public WindowTest {
   }
   void RunModel() { RunModelOnce(); }
   TWorkbench& wb_() { return win->Workbench(); }
+  // The rich-text report generated into the panel, as the panel shows it.
+  QTextEdit* RichReport(TFrmTesmiraMain& w) {
+    TFrmReport& d = run->ReportDialog();
+    d.PrepareReportDialog();
+    d.radRtf->setChecked(true);
+    d.GenerateClick();
+    QCoreApplication::processEvents();
+    return w.TestWidgets().richReport;
+  }
   // The report dialog after a plain-text report into the panel.
   TFrmReport& PlainReport() {
     TFrmReport& d = run->ReportDialog();
@@ -404,6 +417,39 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
   EXPECT_GE(PdfPages(Path("out.pdf")), 1);
 }
 
+// The rich-text report as the panel shows it: a variable's name of one or
+// two letters and the "Index" column beside it are set apart by at least
+// a blank's width, so "x" and "Index: 1" never read as "xIndex: 1".
+TEST_F(RunReportTest, ShortNamesStandApartFromTheirIndex) {
+  auto& w = OpenModel("short.tsm", {"x", "ab", "q"}, {{"f", "x+ab"}, {"g", "ab*q"}});
+  w.resize(800, 600);
+  w.show();
+  RunModel();
+  QTextEdit* report = RichReport(w);
+  ASSERT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::Rtf);
+  std::set<std::string> seen;
+  for (QTextBlock b = report->document()->begin(); b.isValid(); b = b.next()) {
+    const QString text = b.text();
+    const qsizetype index = text.indexOf("Index:");
+    const qsizetype label = text.indexOf("name: ");
+    if (index < 0 || label < 0) continue;
+    const QString name = text.mid(label + 6, index - label - 6).trimmed();
+    seen.insert(name.toStdString());
+    // The texts as laid out: the name's last letter ends a blank's width or
+    // more before "Index" begins.
+    auto x = [&](qsizetype at) {
+      QTextCursor cursor(b);
+      cursor.setPosition(b.position() + int(at));
+      return report->cursorRect(cursor).left();
+    };
+    const qsizetype end = text.indexOf(name, label + 6) + name.size();
+    const QFontMetrics fm(QTextCursor(b).charFormat().font());
+    EXPECT_GE(x(index) - x(end), fm.horizontalAdvance(' ')) << "\"" << text.toStdString() << "\"";
+    EXPECT_TRUE(text.at(end).isSpace()) << "\"" << text.toStdString() << "\"";
+  }
+  for (const char* name : {"x", "ab", "q"}) EXPECT_EQ(seen.count(name), 1u) << name;
+}
+
 // A read-only report is still read with the keyboard: Ctrl+End and
 // Ctrl+Home reach the end and the start of its text.
 TEST_F(RunReportTest, CtrlHomeAndCtrlEndMoveThroughAReadOnlyReport) {
@@ -414,12 +460,7 @@ TEST_F(RunReportTest, CtrlHomeAndCtrlEndMoveThroughAReadOnlyReport) {
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   RunModel();
-  TFrmReport& d = run->ReportDialog();
-  d.PrepareReportDialog();
-  d.radRtf->setChecked(true);
-  d.GenerateClick();
-  QCoreApplication::processEvents();
-  QTextEdit* report = w.TestWidgets().richReport;
+  QTextEdit* report = RichReport(w);
   ASSERT_TRUE(report->isReadOnly());
   ASSERT_TRUE(report->isVisible());
   QScrollBar* bar = report->verticalScrollBar();

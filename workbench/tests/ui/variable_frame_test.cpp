@@ -190,7 +190,10 @@ TEST_F(VariableFrameTest, PlotsAtItsSizeAndBrowsesForAMissingFile) {
 // The density preview labels every one of its five y ticks, at the window's
 // default size, at 800 x 650 and smaller, for a model of 20 variables of
 // long names: none left out, none over another (a Beta variable, whose four
-// parameters leave the preview less height, included).
+// parameters leave the preview less height, included). Where the preview
+// shows, it keeps the height its labels need, the parameters' grid
+// scrolling instead; only where the window leaves no room for help or
+// preview at all (its least sizes) neither shows.
 TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
   std::vector<std::string> names;
   for (int i = 10; i < 30; ++i)
@@ -198,11 +201,17 @@ TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
                     std::to_string(i) + "x");
   ASSERT_EQ(names.front().size(), 32u);
   const std::string model = WriteModel("m.tsm", names);
-  for (const QSize size : {QSize(), QSize(800, 650), QSize(700, 560)}) {
+  // QSize(1, 1): as small as the window lets itself be made.
+  for (const QSize size : {QSize(), QSize(800, 650), QSize(700, 560), QSize(680, 480),
+                           QSize(660, 440), QSize(650, 400), QSize(1, 1)}) {
     auto& w = Open();
     w.OpenGivenFile(model);
     if (size.isValid()) w.resize(size);
     w.show();
+    QApplication::processEvents();
+    if (size == QSize(1, 1)) {
+      EXPECT_EQ(w.size(), QSize(640, 320));
+    }
     w.ChangePanel(TPanel::Variables);
     ClickRow(w.TestWidgets().listVar, QString::fromStdString(names[7]));
     QApplication::processEvents();
@@ -215,9 +224,18 @@ TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
         QTest::mouseClick(fr.tabHelp, Qt::LeftButton, {}, fr.tabHelp->tabRect(1).center());
         QApplication::processEvents();
       }
-      ASSERT_TRUE(fr.preview->isVisible());
       const std::string where = std::to_string(w.width()) + " x " + std::to_string(w.height()) +
                                 " type " + std::to_string(type);
+      // The description's box stays in the frame.
+      EXPECT_LE(fr.memVarDescription->mapTo(&fr, QPoint(0, fr.memVarDescription->height())).y(),
+                fr.height())
+          << where;
+      if (!fr.preview->isVisible()) {
+        EXPECT_FALSE(fr.tabHelp->isVisible()) << where;  // no "Plot" tab over nothing
+        EXPECT_FALSE(fr.labHelp->isVisible()) << where;
+        EXPECT_LT(w.height(), 480) << where;
+        continue;
+      }
       // The y labels stand above the x axis and its labels.
       const int axis = fr.preview->height() - 2 * fr.preview->fontMetrics().height();
       std::vector<std::pair<QRect, QString>> ys;
