@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dependence_tree.h"
 #include "model_helpers.h"
 #include "report_writer.h"
 #include "tesmira/model.h"
