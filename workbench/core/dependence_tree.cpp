@@ -4,8 +4,6 @@
 #include <charconv>
 
 #include "ascii_text.h"
-#include "cp437.h"
-#include "model_helpers.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
@@ -95,23 +93,26 @@ int PlaceAmongSiblings(void* node) {
   return it == siblings.end() ? 0 : static_cast<int>(it - siblings.begin()) + 1;
 }
 
+bool ShowsStructureName(void* node) {
+  if (node == nullptr) return false;
+  int32_t children = 0;
+  Process_dep_node(node, nullptr, &children, DepNodeCount);
+  if (children <= 0 || !IsVineOrMatrix(node)) return false;
+  void* parent = nullptr;
+  Process_dep_node(node, &parent, nullptr, DepNodeParent);
+  return parent == nullptr || IsCompositeNode(parent);
+}
+
+std::string StructureNodeCaption(void* node) {
+  char name[256] = {};
+  Get_TSMObjectName(ObjRootDependenceNode, node, name);
+  return "(V) " + std::string(name).substr(0, 36);
+}
+
 std::string NodeDisplayName(void* node, bool vineMode) {
   if (!vineMode && (ShowsStructureName(node) || IsCompositeNode(node)))
     return StructureNodeCaption(node);
   return NodeObjectName(node);
-}
-
-std::string DepItemText(void* node, bool vineMode) {
-  void* parent = NodeParent(node);
-  std::string name = NodeObjectName(node);
-  if (ShowsStructureName(node) && (!vineMode || parent != nullptr))
-    name = StructureNodeCaption(node);
-  if (parent != nullptr)
-    name = std::string("(")
-               .append(FormatCorrelation(Get_node_correlation_with_parent(node)))
-               .append(") ")
-               .append(name);
-  return Cp437ToUtf8(name);
 }
 
 // ---- derived operations ---------------------------------------------------------

@@ -94,12 +94,14 @@ class TDepTreeAdapter : public IDependenceTree {
 
 // The node's object name (code page 437).
 std::string NodeObjectName(void* node);
+// Whether the node stands for its structure: a matrix or vine root with
+// members that is a top node or the member of a composite node.
+bool ShowsStructureName(void* node);
+// "(V) " and the structure's name (cut to 36 characters).
+std::string StructureNodeCaption(void* node);
 // In tree mode, an exposed structure root and a composite node show "(V) "
 // and the structure's name; every other node shows its own name.
 std::string NodeDisplayName(void* node, bool vineMode);
-// The tree item's text (UTF-8): the display name, prefixed with "(r) " for a
-// node that has a parent.
-std::string DepItemText(void* node, bool vineMode);
 void* NodeParent(void* node);
 // The top of the node's tree (the node itself when it has no parent).
 void* NodeRoot(void* node);

@@ -243,15 +243,10 @@ int VerifyMatrix(TWorkbench& wb, const std::vector<void*>& members, TGridRect* c
                        "The matrix is positive definite; the check of its copula was stopped.");
       return 1;
     }
-    const int32_t copula = CMatrix_VerifyForCopula(false, false);
-    if (copula == CopulaCheckUnreachable || copula == CopulaCheckNeitherReaches) {
-      std::string refusal(static_cast<std::size_t>(CMatrix_GetCopulaRefusal(nullptr, 0)), '\0');
-      CMatrix_GetCopulaRefusal(refusal.data(), static_cast<int32_t>(refusal.size() + 1));
-      if (!refusal.empty() && refusal[0] == 'T') refusal[0] = 't';
-      wb.Prompt().Show(
-          TMessageKind::Warning,
-          "The matrix is positive definite, but " + Cp437ToUtf8(refusal) +
-              (copula == CopulaCheckUnreachable ? "The normal copula reaches every cell." : ""));
+    if (const TCopulaCheck check = CheckMatrixCopulas(); check.Refused()) {
+      wb.Prompt().Show(TMessageKind::Warning,
+                       "The matrix is positive definite. " + check.Refusal +
+                           (check.NormalReaches() ? "The normal copula reaches every cell." : ""));
       return 1;
     }
     wb.Prompt().Show(TMessageKind::Information, "OK, the matrix is positive definite.");

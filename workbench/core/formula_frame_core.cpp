@@ -7,7 +7,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
-#include "list_commands.h"
+#include "list_order.h"
 #include "model_helpers.h"
 #include "name_rule.h"
 #include "tesmira/formula.h"

@@ -53,16 +53,6 @@ void SetHeaderModelType(int type) {
   SetFileHeader(&copy);
 }
 
-void SetModified(TWorkbench& wb, bool modified, bool) {
-  if (wb.CurrentFileKind == FileKindOutputFile || wb.CurrentFileKind == FileKindSampleFile) {
-    wb.Modified = false;
-    return;
-  }
-  if (modified) wb.ReportAvailable = false;
-  wb.Modified = modified;
-  wb.Ui().UpdateSaveButton();
-}
-
 int FirstSampleFileVariable() {
   if (Get_TSMObjectsNumber(ObjRandomVariable) < 1) return -1;
   auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(1, ObjRandomVariable));
@@ -70,6 +60,12 @@ int FirstSampleFileVariable() {
 }
 
 bool IsSampleInputModel() { return FirstSampleFileVariable() == 1; }
+
+std::string ObjectName(int kind, const void* object) {
+  char name[256] = {};
+  Get_TSMObjectName(kind, object, name);
+  return name;
+}
 
 int VariableIndexByName(int kind, const std::string& name) {
   if (kind != ObjRandomVariable) throw EWorkbenchError("tsmName2Idx for unknown DT");
@@ -291,22 +287,6 @@ void* NthExtraNode(int n) {
   return nullptr;
 }
 
-bool ShowsStructureName(void* node) {
-  if (node == nullptr) return false;
-  int32_t children = 0;
-  Process_dep_node(node, nullptr, &children, DepNodeCount);
-  if (children <= 0 || !IsVineOrMatrix(node)) return false;
-  void* parent = nullptr;
-  Process_dep_node(node, &parent, nullptr, DepNodeParent);
-  return parent == nullptr || IsCompositeNode(parent);
-}
-
-std::string StructureNodeCaption(void* node) {
-  char name[256] = {};
-  Get_TSMObjectName(ObjRootDependenceNode, node, name);
-  return "(V) " + std::string(name).substr(0, 36);
-}
-
 std::string DependenceNodeCaption(TWorkbench& wb, void* node, bool withCorrelation,
                                   bool withIndex) {
   char name[256] = {};
@@ -326,6 +306,19 @@ std::string DependenceNodeCaption(TWorkbench& wb, void* node, bool withCorrelati
                .append(") ")
                .append(text);
   return text;
+}
+
+std::string DepItemText(void* node, bool vineMode) {
+  void* parent = NodeParent(node);
+  std::string name = NodeObjectName(node);
+  if (ShowsStructureName(node) && (!vineMode || parent != nullptr))
+    name = StructureNodeCaption(node);
+  if (parent != nullptr)
+    name = std::string("(")
+               .append(FormatCorrelation(Get_node_correlation_with_parent(node)))
+               .append(") ")
+               .append(name);
+  return Cp437ToUtf8(name);
 }
 
 void* CreateNamedDependenceNode(const std::string& name) {

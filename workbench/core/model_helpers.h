@@ -1,5 +1,5 @@
 // Small questions and changes about the model that the windows share: the
-// model type and modified state, unique names, the file names of file-based
+// model type, unique names, the file names of file-based
 // distributions, formula references, and the indices and captions of
 // dependence nodes. They keep no state; they read and write the engine's
 // model through its interface. Names and captions are code page 437 texts,
@@ -50,14 +50,13 @@ std::string FormatCorrelation(double value);
 int GetHeaderModelType();
 void SetHeaderModelType(int type);
 
-// Marks the model changed or saved. With an output or sample file open it
-// only clears the modified flag; a change clears the report flag. force has
-// no effect.
-void SetModified(TWorkbench& wb, bool modified, bool force = false);
-
 // The first random variable reads a sample file (type 12): 1, else -1.
 int FirstSampleFileVariable();
 bool IsSampleInputModel();
+
+// The name of a model object of the kind as the directory gives it (a
+// formula never named: the name the directory shows for it).
+std::string ObjectName(int kind, const void* object);
 
 // Kind 1: the position of the variable of that name among the variables;
 // another kind raises EWorkbenchError "tsmName2Idx for unknown DT".
@@ -102,9 +101,10 @@ void RestoreFormulaTexts(const std::vector<TFormulaTextChange>& changes, bool be
 // variables + 1 + such nodes before it; -1 when the node is not in the model.
 int ExtraNodeIndex(void* node);
 void* NthExtraNode(int n);
-bool ShowsStructureName(void* node);
-std::string StructureNodeCaption(void* node);
 std::string DependenceNodeCaption(TWorkbench& wb, void* node, bool withCorrelation, bool withIndex);
+// The tree item's text (UTF-8): the display name, prefixed with "(r) " for a
+// node that has a parent.
+std::string DepItemText(void* node, bool vineMode);
 // A new dependence node object of that name (cut to 32 characters), or null.
 void* CreateNamedDependenceNode(const std::string& name);
 bool IsLatent(void* node);

@@ -1,23 +1,13 @@
 // The choices the user made while building a user-defined vine: for a node of
-// a vine level that could be paired in several ways, the partner picked.
-// Every change is an undoable step.
+// a vine level that could be paired in several ways, the partner picked
+// (TPairingChoices, kept in the workbench). Every change is an undoable step.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "workbench.h"
 
 namespace tesmira::wb {
-
-class TWorkbench;
-
-struct TPairingChoice {
-  int32_t level = 0;
-  int32_t node = 0;    // 1-based number of the node within the level
-  int32_t choice = 0;  // the partner picked
-  bool operator==(const TPairingChoice&) const = default;
-};
-
-using TPairingChoices = std::vector<TPairingChoice>;
 
 // Appends the choice and records it as one undo step.
 void AddPairingChoice(TWorkbench& wb, int32_t level, int32_t node, int32_t choice);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dependence_tree.h"
 #include "model_helpers.h"
 #include "report_writer.h"
 #include "tesmira/model.h"
@@ -17,7 +18,7 @@
 namespace tesmira::wb {
 namespace {
 
-constexpr char kVertical = '\xB3', kHorizontal = '\xC4', kTee = '\xC3', kCorner = '\xC0';
+constexpr char kVertical = '\xB3', kTee = '\xC3', kCorner = '\xC0';
 
 enum class TDraw { Root, First, Middle, Last };
 
@@ -51,17 +52,15 @@ std::string CorrelationText(double value) {
   return FormatCorrelation(value);
 }
 
-std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(std::max(n, 0)), c); }
-
 std::string PadRight(const std::string& s, int width) {
-  return s + Repeat(' ', width - static_cast<int>(s.size()));
+  return s + RepeatedChar(' ', width - static_cast<int>(s.size()));
 }
 
 // Centred with the odd blank on the left.
 std::string Centre(const std::string& s, int width) {
   const int d = width - static_cast<int>(s.size());
   if (d <= 0) return s;
-  return Repeat(' ', (d + 1) / 2) + s + Repeat(' ', d / 2);
+  return RepeatedChar(' ', (d + 1) / 2) + s + RepeatedChar(' ', d / 2);
 }
 
 // Name shown after a node's value: a composite node shows the structure
@@ -92,7 +91,8 @@ class TPictureWriter {
           std::string("(").append(CorrelationText(Get_node_correlation_with_parent(node))) + ") " +
           LabelName(node);
       if (mode == TDraw::First) w_.WritePictureLine(prefix + kVertical);
-      w_.WritePictureLine(prefix + (mode == TDraw::Last ? kCorner : kTee) + kHorizontal + label);
+      w_.WritePictureLine(prefix + (mode == TDraw::Last ? kCorner : kTee) + kReportHorizontal +
+                          label);
     }
     // A vine's own nodes are drawn in its picture, not in the tree.
     std::vector<void*> children;
@@ -136,7 +136,8 @@ class TPictureWriter {
     const int w = static_cast<int>(width);
     auto border = [&](char left, char junction, char right) {
       std::string line(1, left);
-      for (int c = 0; c <= n; ++c) line += Repeat(kHorizontal, w) + (c < n ? junction : right);
+      for (int c = 0; c <= n; ++c)
+        line += RepeatedChar(kReportHorizontal, w) + (c < n ? junction : right);
       w_.WritePictureLine(line);
     };
     auto label = [&](const std::string& s) { return kVertical + PadRight(s, w); };
@@ -148,7 +149,7 @@ class TPictureWriter {
     for (int j = 0; j < n; ++j) {
       std::string row = label(labels[j]);
       for (const auto& v : values[j])
-        row += kVertical + Repeat(' ', w - static_cast<int>(v.size())) + v;
+        row += kVertical + RepeatedChar(' ', w - static_cast<int>(v.size())) + v;
       w_.WritePictureLine(row + kVertical);
     }
     border('\xC0', '\xC1', '\xD9');
@@ -174,10 +175,11 @@ class TPictureWriter {
     for (void* node : chain) names += PadRight(NodeName(node), w + 4);
     w_.WritePictureLine(names);
     for (int j = 1; j <= lines; ++j) {
-      std::string line = std::string(" ").append(Repeat(' ', (w + 4) * (j - 1) / 2));
+      std::string line = std::string(" ").append(RepeatedChar(' ', (w + 4) * (j - 1) / 2));
       for (int i = 0; i + j <= n; ++i)
-        line += std::string(1, kCorner) + kHorizontal +
-                Centre(CorrelationText(Vine_GetCorrValue(chain[i], j)), w) + kHorizontal + '\xD9';
+        line += std::string(1, kCorner) + kReportHorizontal +
+                Centre(CorrelationText(Vine_GetCorrValue(chain[i], j)), w) + kReportHorizontal +
+                '\xD9';
       w_.WritePictureLine(line);
     }
     std::vector<std::string> unset;
@@ -216,7 +218,7 @@ class TPictureWriter {
       const int entries = std::min(j, std::max(t, 0));
       for (int l = 1; l <= entries; ++l) {
         if (l > 1) line += "  ";
-        line += std::string(1, j == m ? kCorner : kTee) + kHorizontal +
+        line += std::string(1, j == m ? kCorner : kTee) + kReportHorizontal +
                 PadRight(label(j, l), static_cast<int>(widest[l]));
       }
       if (j < m && (t > 1 || entries == 0)) {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kPageLines = 60;
 const std::string kWall = "\xB3";  // code page 437 box characters
-constexpr char kHorizontal = '\xC4';
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
@@ -47,9 +46,11 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
   return out;
 }
 
-std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(std::max(n, 0)), c); }
-
 }  // namespace
+
+std::string RepeatedChar(char c, int n) {
+  return std::string(static_cast<size_t>(std::max(n, 0)), c);
+}
 
 const char* DaySuffix(int day) {
   if (day % 10 == 1 && day != 11) return "st";
@@ -75,9 +76,9 @@ std::string TReporter::AlignText(const std::string& text, int width, char mode) 
   const int n = ReportTextWidth(text);
   if (n >= width) return text;
   const int d = width - n;
-  if (mode == 'c') return Repeat(' ', d / 2) + text + Repeat(' ', d - d / 2);
-  if (mode == 'r') return Repeat(' ', d) + text;
-  return text + Repeat(' ', d);
+  if (mode == 'c') return RepeatedChar(' ', d / 2) + text + RepeatedChar(' ', d - d / 2);
+  if (mode == 'r') return RepeatedChar(' ', d) + text;
+  return text + RepeatedChar(' ', d);
 }
 
 int TReporter::MeasureText(const std::string& text) { return static_cast<int>(text.size()); }
@@ -145,14 +146,14 @@ std::string TReporter::TableCell(const std::string& text, int width, char alignm
 }
 
 void TReporter::WriteHeading(const std::string& text, int level) {
-  const std::string stars = Repeat('*', 4 - level);
+  const std::string stars = RepeatedChar('*', 4 - level);
   const std::string line = stars + " " + TrimBlanks(text) + " " + stars;
   WriteLine("", 0);
   WriteLine(AlignText(line, 73, 'c'), 2);
   WriteLine("", 0);
 }
 
-void TReporter::WriteRule() { WriteLine(Repeat(kHorizontal, 73), 0); }
+void TReporter::WriteRule() { WriteLine(RepeatedChar(kReportHorizontal, 73), 0); }
 
 void TReporter::WritePartHeader() {
   WriteLine("", 4);
@@ -218,7 +219,7 @@ bool TReporter::WalkSection(int id, int depth, bool parentIncluded, int& titleCo
     ++titleCounter;
     if (depth == 1 && mode == 2 && bySettings) WritePartHeader();
     if ((mode == 1 || mode == 2) && included) {
-      std::string line = Repeat(' ', 2 * depth);
+      std::string line = RepeatedChar(' ', 2 * depth);
       for (int d = 1; d <= depth && d <= 5; ++d) line += std::to_string(sectionNumbers_[d]) + ".";
       line += " " + ShortText(info.title);
       if (mode == 1) {
@@ -230,8 +231,9 @@ bool TReporter::WalkSection(int id, int depth, bool parentIncluded, int& titleCo
         if (contentsCursor_ >= 1 && contentsCursor_ < static_cast<int>(lines_.size())) {
           std::string& c = lines_[contentsCursor_];
           const std::string number = std::to_string(page_);
-          c += Repeat('.', 70 - static_cast<int>(c.size()) - static_cast<int>(number.size())) +
-               number;
+          c +=
+              RepeatedChar('.', 70 - static_cast<int>(c.size()) - static_cast<int>(number.size())) +
+              number;
           ++contentsCursor_;
         }
       }
@@ -425,7 +427,8 @@ void TReporter::WriteGridBlock(int s, const TGrid& grid, const std::vector<int>&
     std::string line(1, left);
     for (size_t i = 0; i < block.size(); ++i) {
       if (i) line += junction;
-      line += Repeat(kHorizontal, widths[static_cast<size_t>(block[i])] + (i == 0 ? 2 : 1));
+      line +=
+          RepeatedChar(kReportHorizontal, widths[static_cast<size_t>(block[i])] + (i == 0 ? 2 : 1));
     }
     WriteFrameLine(line + right, reserve);
   };
@@ -637,7 +640,7 @@ void TReporter::WriteObjectDescription(int n) {
         }
         const int edge = static_cast<int>(i + 1) * w;
         if (static_cast<int>(line.size()) < edge)
-          line += Repeat(' ', edge - static_cast<int>(line.size()));
+          line += RepeatedChar(' ', edge - static_cast<int>(line.size()));
       }
       line = TrimRight(line);
       if (!suppressed && (!line.empty() || r == 20)) WriteLine(line, 0);

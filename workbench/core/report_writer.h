@@ -71,6 +71,11 @@ std::string MarkReportSymbols(std::string text);
 // between two of these marks: it is no code page 437 text, and its letters
 // are shown as the user wrote them.
 inline constexpr char kReportFileName = '\x03';
+// Code page 437's horizontal line, which the report's rules, tables and
+// pictures draw with.
+inline constexpr char kReportHorizontal = '\xC4';
+// The character repeated n times (nothing when n <= 0).
+std::string RepeatedChar(char c, int n);
 std::string MarkFileName(std::string_view bytes);
 // The letters a report line shows (a file name's UTF-8 letters count once,
 // the marks not at all).

@@ -47,6 +47,17 @@ bool SolveMatrixCopulas(const TProgressReport& report) {
   return solved == 1;
 }
 
+TCopulaCheck CheckMatrixCopulas() {
+  TCopulaCheck check;
+  check.Result = CMatrix_VerifyForCopula(false, false);
+  if (check.Refused()) {
+    std::string text(static_cast<std::size_t>(CMatrix_GetCopulaRefusal(nullptr, 0)), '\0');
+    CMatrix_GetCopulaRefusal(text.data(), static_cast<int32_t>(text.size() + 1));
+    check.Refusal = Cp437ToUtf8(text);
+  }
+  return check;
+}
+
 std::string NormalCopulaNote(const TRunStructures& run) {
   std::string matrices;
   for (const auto& [node, copula] : run.Copulas) {
@@ -181,27 +192,22 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
           "Simulation canceled: the copulas' solve was stopped; the run was not started");
       return cancel();
     }
-    const int32_t verified = CMatrix_VerifyForCopula(false, false);
+    const TCopulaCheck check = CheckMatrixCopulas();
     window.ShowStatus("");
-    if (verified == CopulaCheckFailed) {
+    if (check.Result == CopulaCheckFailed) {
       showFailure();
       return cancel();
     }
     bool normalInstead = false;
-    auto refusal = [] {
-      std::string text(static_cast<std::size_t>(CMatrix_GetCopulaRefusal(nullptr, 0)), '\0');
-      CMatrix_GetCopulaRefusal(text.data(), static_cast<int32_t>(text.size() + 1));
-      return Cp437ToUtf8(text);
-    };
-    if (verified == CopulaCheckNeitherReaches) {
-      wb.Prompt().Show(TMessageKind::Warning, refusal() + "Simulation is canceled");
+    if (check.Result == CopulaCheckNeitherReaches) {
+      wb.Prompt().Show(TMessageKind::Warning, check.Refusal + "Simulation is canceled");
       return cancel();
     }
-    if (verified == CopulaCheckUnreachable) {
+    if (check.NormalReaches()) {
       // Never a silent miss: the cells are named, and the normal copula,
       // which reaches them, is offered for this run.
       if (wb.Prompt().Ask(TMessageKind::Warning,
-                          refusal() +
+                          check.Refusal +
                               "Run these matrices with the normal copula, which reaches every "
                               "cell? (No cancels the simulation.)",
                           BtnYesNo) != TAnswer::Yes) {

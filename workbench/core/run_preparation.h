@@ -67,6 +67,21 @@ bool HasDependenceType(const TDependenceTypeSet& set, int type);
 // may run on a worker thread while nothing changes the model.
 bool SolveMatrixCopulas(const TProgressReport& report);
 
+// The matrices' copula check (CMatrix_VerifyForCopula, nothing converted)
+// with the engine's refusal when it refused cells: its sentences naming the
+// cells each matrix's copula cannot reach, the matrix and the copula (UTF-8,
+// each sentence ending ". "). A caller words its own sentence around them.
+struct TCopulaCheck {
+  int32_t Result = CopulaCheckFailed;
+  std::string Refusal;  // empty unless Refused()
+  bool Refused() const {
+    return Result == CopulaCheckUnreachable || Result == CopulaCheckNeitherReaches;
+  }
+  // Refused cells that the normal copula reaches (it may run instead).
+  bool NormalReaches() const { return Result == CopulaCheckUnreachable; }
+};
+TCopulaCheck CheckMatrixCopulas();
+
 // What the end of a run says when its matrices were sampled with the normal
 // copula instead of their own ("" otherwise): each matrix and its copula.
 std::string NormalCopulaNote(const TRunStructures& run);

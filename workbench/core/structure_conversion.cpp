@@ -7,6 +7,7 @@
 #include "dependence_fill.h"
 #include "dependence_tree.h"
 #include "model_helpers.h"
+#include "pairing_choices.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/structures.h"

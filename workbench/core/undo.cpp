@@ -1,8 +1,5 @@
 #include "undo.h"
 
-#include "model_helpers.h"
-#include "workbench.h"
-
 namespace tesmira::wb {
 
 bool TUndoItem::Reselect(TWorkbench&, bool, bool) { return true; }
@@ -26,7 +23,7 @@ std::string TUndoItems::GroupCaption(bool undo) const {
   return items_.empty() ? std::string() : items_.back()->Caption(undo);
 }
 
-TUndo::TUndo(TWorkbench* owner) : owner_(owner) { slots_.resize(kDefaultDepth + 1); }
+TUndo::TUndo(IUndoOwner* owner) : owner_(owner) { slots_.resize(kDefaultDepth + 1); }
 
 int TUndo::RingStep(int position, int step) const {
   int c = static_cast<int>(slots_.size());
@@ -58,30 +55,28 @@ std::string TUndo::ActionCaption(bool undo) const {
 
 bool TUndo::Undo() {
   if (!CanUndo()) return false;
-  if (owner_) owner_->Ui().ClearUserDefinedQuantiles();
+  if (owner_) owner_->UndoStarting();
   position_ = RingStep(position_, -1);
   // The group stays in its slot while it applies: an item may push onto the
   // history only through the pairing choices' own groups, which it never does.
   TUndoItems* group = slots_[position_].get();
-  const bool ok = owner_ ? group->ApplyGroup(*owner_, true) : false;
+  const bool ok = owner_ ? owner_->ApplyUndoGroup(*group, true) : false;
   Applied();
   return ok;
 }
 
 bool TUndo::Redo() {
   if (!CanRedo()) return false;
-  if (owner_) owner_->Ui().ClearUserDefinedQuantiles();
+  if (owner_) owner_->UndoStarting();
   TUndoItems* group = slots_[position_].get();
-  bool ok = owner_ ? group->ApplyGroup(*owner_, false) : false;
+  bool ok = owner_ ? owner_->ApplyUndoGroup(*group, false) : false;
   position_ = RingStep(position_, 1);
   Applied();
   return ok;
 }
 
-// An undone or redone change is a change of the model like any other: it
-// differs from the file until saved, even when the file was saved before.
 void TUndo::Applied() {
-  if (owner_ && owner_->FileOpen) SetModified(*owner_, true);
+  if (owner_) owner_->UndoApplied();
   NotifyChanged();
 }
 

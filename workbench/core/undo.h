@@ -10,6 +10,20 @@
 namespace tesmira::wb {
 
 class TWorkbench;
+class TUndoItems;
+
+// What the history asks of the workbench that owns it around every undo and
+// redo; the history knows its owner through this alone.
+class IUndoOwner {
+ public:
+  virtual ~IUndoOwner() = default;
+  // Before a group applies (the window clears its "User Defined Quantiles" box).
+  virtual void UndoStarting() = 0;
+  // Applies the group to the owner's model, undoing or redoing it.
+  virtual bool ApplyUndoGroup(TUndoItems& group, bool undo) = 0;
+  // After a group applied, whether or not every item did.
+  virtual void UndoApplied() = 0;
+};
 
 // One recorded change of one object. Apply performs it (undo or redo) and
 // returns false when the object it refers to no longer exists; isLast marks
@@ -40,9 +54,9 @@ class TUndo {
  public:
   static constexpr int kDefaultDepth = 13;
 
-  // The owner's window is told to clear the "User Defined Quantiles" box on
-  // every undo and redo; owner may be null.
-  explicit TUndo(TWorkbench* owner = nullptr);
+  // The owner is told of every undo and redo and applies the groups; without
+  // one (null) Undo and Redo only move through the history.
+  explicit TUndo(IUndoOwner* owner = nullptr);
 
   // Keeps the group as the newest action when it holds an item, the depth is
   // not 0 and recording is on; otherwise frees it.
@@ -72,7 +86,7 @@ class TUndo {
     if (Changed) Changed();
   }
 
-  TWorkbench* owner_;
+  IUndoOwner* owner_;
   std::vector<std::unique_ptr<TUndoItems>> slots_;
   int position_ = 0;
   bool recording_ = true;

@@ -6,7 +6,7 @@
 
 #include "cp437.h"
 #include "dependence_tree.h"
-#include "list_commands.h"
+#include "list_order.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"

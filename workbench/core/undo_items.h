@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "model_helpers.h"
-#include "pairing_choices.h"
 #include "tesmira/records.h"
 #include "undo.h"
 
@@ -204,20 +203,6 @@ class TUndoCopula : public TUndoItem {
  private:
   std::vector<std::pair<std::string, int>> copulas_;
   bool showPanel_;
-};
-
-// A change of the pairing choices: present, applying removes as many choices
-// from the end as it holds; absent, applying appends them.
-class TUndoUDVineUE : public TUndoItem {
- public:
-  TUndoUDVineUE(bool present, TPairingChoices choices)
-      : present_(present), choices_(std::move(choices)) {}
-  std::string Caption(bool) const override { return "Transcend"; }
-  bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
-
- private:
-  bool present_;
-  TPairingChoices choices_;
 };
 
 // 1-based position of an object among the model's objects of a kind

@@ -1,5 +1,5 @@
 // Undo items that exchange one correlation value or a structure's copula
-// types, and the pairing choices' item.
+// types.
 #include "tesmira/model.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
@@ -93,19 +93,6 @@ bool TUndoCopula::Apply(TWorkbench& wb, bool, bool) {
     copula = current;
   }
   if (showPanel_) wb.Ui().ChangePanel(TPanel::Dependence);
-  return true;
-}
-
-bool TUndoUDVineUE::Apply(TWorkbench& wb, bool, bool) {
-  TPairingChoices& list = wb.PairingChoices;
-  if (present_) {
-    list.resize(list.size() >= choices_.size() ? list.size() - choices_.size() : 0);
-  } else {
-    list.insert(list.end(), choices_.begin(), choices_.end());
-  }
-  present_ = !present_;
-  wb.Ui().ChangePanel(TPanel::Dependence);
-  wb.Ui().RebuildUserVineLevels();
   return true;
 }
 

@@ -1,14 +1,15 @@
 // The workbench-wide state that the main window, the file commands, the undo
-// items and the model helpers share, with the services of the windows.
+// items and the model helpers share, with the services of the windows. It
+// holds the undo history, which reaches it through IUndoOwner only.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dialog_folders.h"
-#include "pairing_choices.h"
 #include "services.h"
 #include "undo.h"
 
@@ -48,19 +49,32 @@ class TSavedDescriptions;
 
 // A list's sort state: the sort column (-1 none), its direction and the
 // objects in the order from before the first sort, each by its identity
-// (ObjectIdentity, list_commands.h), never by its address.
+// (ObjectIdentity, list_order.h), never by its address.
 struct TListSortState {
   int Column = -1;
   bool Ascending = true;
   std::vector<std::string> NaturalOrder;
 };
 
-class TWorkbench {
+// One choice made while building a user-defined vine: for a node of a vine
+// level that could be paired in several ways, the partner picked. The
+// choices are changed through pairing_choices.h, each change an undo step.
+struct TPairingChoice {
+  int32_t level = 0;
+  int32_t node = 0;    // 1-based number of the node within the level
+  int32_t choice = 0;  // the partner picked
+  bool operator==(const TPairingChoice&) const = default;
+};
+
+using TPairingChoices = std::vector<TPairingChoice>;
+
+class TWorkbench : private IUndoOwner {
  public:
   TWorkbench(IPrompt& prompt, IFileChooser& chooser, IWorkbenchUi& ui)
       : prompt_(prompt), chooser_(chooser, [this] { return CurrentFileName; }), ui_(ui) {}
   TWorkbench(const TWorkbench&) = delete;
   TWorkbench& operator=(const TWorkbench&) = delete;
+  ~TWorkbench() override = default;
 
   IPrompt& Prompt() { return prompt_; }
   // The windows' chooser, starting where the user works (TDialogFolders).
@@ -94,10 +108,19 @@ class TWorkbench {
   TPairingChoices PairingChoices;
 
  private:
+  void UndoStarting() override;
+  bool ApplyUndoGroup(TUndoItems& group, bool undo) override;
+  void UndoApplied() override;
+
   IPrompt& prompt_;
   TDialogFolders chooser_;
   IWorkbenchUi& ui_;
 };
+
+// Marks the model changed or saved. With an output or sample file open it
+// only clears the modified flag; a change clears the report flag. force has
+// no effect.
+void SetModified(TWorkbench& wb, bool modified, bool force = false);
 
 // Shows the engine's warning that no more random variables fit through the
 // workbench's prompt (the engine itself shows no boxes).

@@ -8,6 +8,7 @@
 #include "dependence_edit.h"
 #include "dependence_tree.h"
 #include "model_fixture.h"
+#include "model_helpers.h"
 
 namespace tesmira::wb::test {
 

@@ -240,7 +240,7 @@ TEST_F(DepMatrix, VerifyNamesCellsTheCopulaCannotReach) {
   EXPECT_EQ(VerifyMatrix(dwb, members, &cell), 1);
   const std::string said = f.prompt.shown.back().text;
   EXPECT_EQ(f.prompt.shown.back().kind, TMessageKind::Warning);
-  EXPECT_EQ(said.rfind("The matrix is positive definite, but the cells (b, c) of", 0), 0u) << said;
+  EXPECT_EQ(said.rfind("The matrix is positive definite. The cells (b, c) of", 0), 0u) << said;
   EXPECT_NE(said.find("can not be reached with the Clayton - Lower Negative Clayton copula"),
             std::string::npos)
       << said;

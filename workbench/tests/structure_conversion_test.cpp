@@ -10,6 +10,7 @@
 
 #include "dependence_fill.h"
 #include "dependence_fixture.h"
+#include "pairing_choices.h"
 #include "tesmira/files.h"
 #include "tesmira/simulation.h"
 #include "undo_items.h"

@@ -25,6 +25,7 @@
 #include "model_helpers.h"
 #include "morvik_vine.h"
 #include "name_rule.h"
+#include "pairing_choices.h"
 #include "qt_strings.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"

@@ -12,6 +12,7 @@
 
 #include "dependence_fill.h"
 #include "dependence_panel.h"
+#include "pairing_choices.h"
 #include "small_dialogs.h"
 #include "window_fixture.h"
 
