@@ -14,6 +14,8 @@
 #include "dependence_edit.h"
 #include "dependence_tree_view.h"
 #include "dependence_values.h"
+#include "host_edits.h"
+#include "host_matrix.h"
 
 class QAction;
 class QBoxLayout;
@@ -57,7 +59,9 @@ class TDepMatrixModel : public QAbstractTableModel {
   QModelIndex refused_;
 };
 
-class TDependencePanel : public QWidget {
+// The panel answers for its Edit menu items (IDependenceEdits) and its matrix
+// view before a run (IMatrixView).
+class TDependencePanel : public QWidget, public IDependenceEdits, public IMatrixView {
   Q_OBJECT
  public:
   explicit TDependencePanel(TWorkbench& wb, QWidget* parent = nullptr);
@@ -182,6 +186,10 @@ class TDependencePanel : public QWidget {
   // The Edit menu's three Remove items, shown while this panel is.
   void AddEditMenuItems(QMenu* edit);
   void UpdateEditMenuItems(bool panelShown);
+  // IDependenceEdits: the items brought up to date for the panel shown.
+  void UpdateEditItems() override;
+  // IMatrixView: the matrix view turned off where its box is enabled.
+  void UncheckMatrixView() override;
   QAction *mitEditRemoveNode = nullptr, *mitEditRemoveSubtree = nullptr,
           *mitEditRemoveStructure = nullptr;
 

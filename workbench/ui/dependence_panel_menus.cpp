@@ -19,6 +19,7 @@
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 #include "vine_view.h"
+#include "workbench.h"
 
 namespace tesmira::wb {
 
@@ -226,6 +227,14 @@ void TDependencePanel::AddEditMenuItems(QMenu* edit) {
   mitEditRemoveStructure = edit->addAction("Remove Entire Dependence Structure", this,
                                            [this] { mitDepRemoveItemClick(2); });
   UpdateEditMenuItems(false);
+}
+
+void TDependencePanel::UpdateEditItems() {
+  UpdateEditMenuItems(wb_.Ui().VisiblePanel() == TPanel::Dependence);
+}
+
+void TDependencePanel::UncheckMatrixView() {
+  if (ShowMatrixCheckBox->isEnabled()) ShowMatrixCheckBox->setChecked(false);
 }
 
 void TDependencePanel::UpdateEditMenuItems(bool panelShown) {

@@ -10,7 +10,7 @@
 
 #include "bar_buttons.h"
 #include "formula_frame_core.h"
-#include "panel_roles.h"
+#include "host_editor.h"
 
 class QAction;
 class QLabel;
@@ -25,17 +25,20 @@ class QVBoxLayout;
 
 namespace tesmira::wb {
 
+class IButtonBar;
+class IHelpTopic;
 class IHostWindow;
 class IListCommands;
 class IObjectLists;
 
-// What the formula frame uses of the main window, by role (host_*.h).
+// What the formula frame uses, by role (host_*.h): the window's, the list
+// editing's commands, the button bar's and the help topic.
 struct TFormulaHost {
-  template <PlaysRoles<IHostWindow, IObjectLists, IListCommands> TWindow>
-  TFormulaHost(TWindow& window) : Host(window), Lists(window), Commands(window) {}
   IHostWindow& Host;
   IObjectLists& Lists;
   IListCommands& Commands;
+  IButtonBar& Bar;
+  IHelpTopic& Help;
 };
 
 class TFormula;
@@ -77,7 +80,9 @@ class TFormulaEdit : public QLineEdit {
   TFormula& frame_;
 };
 
-class TFormula : public QFrame {
+// The frame is the editor frame of the formula list (IEditorFrame): it has
+// no Reset, no Restore and no distribution type.
+class TFormula : public QFrame, public IEditorFrame {
   Q_OBJECT
  public:
   // place: the splitter beside the formula list, which the frame joins.
@@ -118,6 +123,13 @@ class TFormula : public QFrame {
   void PopListPopup();
   void VarEditClick();
   int CurrentSymbolType() const;  // of the current symbol, -1 without one
+
+  // IEditorFrame: the focus goes to the formula.
+  TBarButtons EditorBarButtons() const override { return BarButtons; }
+  void FocusEditor() override;
+  void ResetEditor() override {}
+  void RestoreEditor() override {}
+  int EditorDistributionType() const override { return 0; }
 
   QLineEdit *edForName = nullptr, *memForDescription = nullptr, *edForFilter = nullptr;
   TFormulaEdit* richFormula = nullptr;

@@ -11,7 +11,6 @@
 
 #include "launchers.h"
 #include "office_writer.h"
-#include "panel_roles.h"
 #include "report_sections.h"
 #include "report_writer.h"
 #include "simulate_command.h"
@@ -33,20 +32,9 @@ class IReportPane;
 class IMatrixView;
 class IWindowMenus;
 
-// What the run commands use of the main window, by role (host_*.h).
+// What the run commands use, by role (host_*.h): the window's, the list
+// editing's commands and the dependence panel's matrix view.
 struct TRunCommandsHost {
-  template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IReportPane,
-                       IFileCommands, IListCommands, IMatrixView>
-                TWindow>
-  TRunCommandsHost(TWindow& window)
-      : Host(window),
-        Views(window),
-        Lists(window),
-        Menus(window),
-        Report(window),
-        Files(window),
-        Commands(window),
-        Matrix(window) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IObjectLists& Lists;

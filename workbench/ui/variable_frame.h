@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bar_buttons.h"
-#include "panel_roles.h"
+#include "host_editor.h"
 #include "variable_frame_core.h"
 
 class QComboBox;
@@ -23,22 +23,24 @@ class QTabBar;
 
 namespace tesmira::wb {
 
+class IButtonBar;
 class IHostWindow;
 class IListCommands;
 class IObjectLists;
 
-// What the variable frame uses of the main window, by role (host_*.h).
+// What the variable frame uses, by role (host_*.h): the window's, the list
+// editing's commands and the button bar's.
 struct TVariableFrameHost {
-  template <PlaysRoles<IHostWindow, IObjectLists, IListCommands> TWindow>
-  TVariableFrameHost(TWindow& window) : Host(window), Lists(window), Commands(window) {}
   IHostWindow& Host;
   IObjectLists& Lists;
   IListCommands& Commands;
+  IButtonBar& Bar;
 };
 
 class TRandomPaint;
 
-class TRandomVariablesForm : public QFrame {
+// The frame is the editor frame of the variable list (IEditorFrame).
+class TRandomVariablesForm : public QFrame, public IEditorFrame {
   Q_OBJECT
  public:
   // place: the splitter beside the variable list, which the frame joins.
@@ -65,6 +67,14 @@ class TRandomVariablesForm : public QFrame {
   // showing and kept up to date in the window's settings afterwards.
   void ApplySettings();
   void StoreSettings();
+
+  // IEditorFrame: Reset is ResetClick, Restore ShowSelection, the type
+  // BoxType; the focus goes to the name.
+  TBarButtons EditorBarButtons() const override { return BarButtons; }
+  void FocusEditor() override;
+  void ResetEditor() override { ResetClick(); }
+  void RestoreEditor() override { ShowSelection(); }
+  int EditorDistributionType() const override { return BoxType(); }
 
   TVariableFrameCore Core;
   QLabel *labMessage = nullptr, *Label8 = nullptr, *lab7of9 = nullptr, *labHelp = nullptr,

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+#include "host_graph.h"
 #include "panel_roles.h"
 #include "zozivor_graph.h"
 
@@ -57,7 +58,9 @@ class TGraphControl : public QWidget {
   QImage buffer_;
 };
 
-class TZoziVorPanel : public QWidget, public IGraphView {
+// The panel answers for its graph where the Edit menu's list commands meet
+// it (IGraphEdits).
+class TZoziVorPanel : public QWidget, public IGraphView, public IGraphEdits {
   Q_OBJECT
  public:
   explicit TZoziVorPanel(const TZoziVorHost& main);
@@ -73,6 +76,17 @@ class TZoziVorPanel : public QWidget, public IGraphView {
   // Edit menu: "Arrange Nodes" shown on this panel, enabled with elements.
   void EditMenuShown();
   void DeleteSelected();
+  // Puts "Arrange Nodes" and its separator last in the Edit menu again
+  // (after the items other panels add).
+  void MoveEditItemsLast();
+
+  // IGraphEdits
+  bool GraphShown() const override;
+  bool GraphSelection() const override { return graph_.SelectedIndex >= 0; }
+  void DeleteGraphSelection() override { DeleteSelected(); }
+
+  // For tests only: Edit > Arrange Nodes.
+  QMenu* TestArrangeMenu() const { return mitArrange; }
 
   // IGraphView
   void Redraw() override;
@@ -88,14 +102,14 @@ class TZoziVorPanel : public QWidget, public IGraphView {
           *butDualAddDx = nullptr, *butDualVerify = nullptr;
   QScrollBar *scrDualH = nullptr, *scrDualV = nullptr;
   TGraphControl* Control = nullptr;
-  QMenu* mitArrange = nullptr;
-  QAction* ArrangeSeparator = nullptr;
   std::array<QAction*, 5> ArrangeItems{};
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QMenu* mitArrange = nullptr;
+  QAction* ArrangeSeparator = nullptr;
   TZoziVorHost main_;
   // The window whose keys the panel filters, kept apart from main_: the
   // filter sees the window's own events while it is destroyed.

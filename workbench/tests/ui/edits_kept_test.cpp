@@ -744,7 +744,7 @@ TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {
   ASSERT_FALSE(f.prompt.shown.empty());
   EXPECT_EQ(f.prompt.shown.back().text,
             "The model must be saved before the linked file lib.tsm is opened. Save it now?");
-  EXPECT_TRUE(editing.NavStack.empty());
+  EXPECT_TRUE(editing.Jumps().empty());
   EXPECT_TRUE(w.Workbench().CurrentFileName.empty());
 
   const std::string own = Path("own.tsm");
@@ -752,8 +752,8 @@ TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {
   f.chooser.saveAnswers = {own};
   QTest::mouseClick(edit, Qt::LeftButton);
   EXPECT_EQ(w.Workbench().CurrentFileName, library);
-  ASSERT_EQ(editing.NavStack.size(), 1u);
-  EXPECT_EQ(editing.NavStack.back().ReturnFile, own);
+  ASSERT_EQ(editing.Jumps().size(), 1u);
+  EXPECT_EQ(editing.Jumps().back().ReturnFile, own);
   editing.NavigateBack();
   EXPECT_EQ(w.Workbench().CurrentFileName, own);
   EXPECT_EQ(GetLinkedFilesNumber(), 1);

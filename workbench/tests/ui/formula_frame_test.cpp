@@ -263,8 +263,8 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   fr.mitVarEdit->trigger();
   EXPECT_EQ(w.VisiblePanel(), TPanel::Variables);
   EXPECT_EQ(w.TestWidgets().listVar->selectionModel()->selectedRows().front().row(), 1);
-  ASSERT_EQ(editing->NavStack.size(), 1u);
-  EXPECT_EQ(editing->NavStack[0].OriginName, "g");
+  ASSERT_EQ(editing->Jumps().size(), 1u);
+  EXPECT_EQ(editing->Jumps()[0].OriginName, "g");
 
   // Back returns to the formula the jump started from.
   auto* back = w.findChild<QPushButton*>("butBack");
@@ -273,7 +273,7 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   back->click();
   EXPECT_EQ(w.VisiblePanel(), TPanel::Formulas);
   EXPECT_EQ(w.TestWidgets().listFor->selectionModel()->selectedRows().front().row(), 1);
-  EXPECT_TRUE(editing->NavStack.empty());
+  EXPECT_TRUE(editing->Jumps().empty());
 
   select("sin()");
   EXPECT_FALSE(fr.mitVarEdit->isVisible());

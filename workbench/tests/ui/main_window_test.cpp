@@ -23,6 +23,7 @@
 
 #include "about_box.h"
 #include "application.h"
+#include "buttons_bar.h"
 #include "inplace_name_editor.h"
 #include "link_manager.h"
 #include "list_editing.h"
@@ -378,16 +379,16 @@ TEST_F(WindowTest, ButtonBarSteps) {
     return rows;
   };
   w.TestWidgets().listVar->clearSelection();
-  w.TestWidgets().NavButtons[2]->click();  // ">" without a selection
+  w.ButtonsBar()->TestWidgets().Nav[2]->click();  // ">" without a selection
   EXPECT_EQ(selected(), std::vector<int>{1});
-  w.TestWidgets().NavButtons[3]->click();
+  w.ButtonsBar()->TestWidgets().Nav[3]->click();
   EXPECT_EQ(selected(), std::vector<int>{2});
-  w.TestWidgets().NavButtons[2]->click();  // ">" on the last
+  w.ButtonsBar()->TestWidgets().Nav[2]->click();  // ">" on the last
   EXPECT_EQ(selected(), std::vector<int>{2});
   w.TestWidgets().listVar->selectAll();
-  w.TestWidgets().NavButtons[0]->click();
+  w.ButtonsBar()->TestWidgets().Nav[0]->click();
   EXPECT_EQ(selected(), std::vector<int>{0});
-  w.TestWidgets().NavButtons[1]->click();  // "<" on the first
+  w.ButtonsBar()->TestWidgets().Nav[1]->click();  // "<" on the first
   EXPECT_EQ(selected(), std::vector<int>{0});
   // Typed characters are characters: "!" and "q" do not step.
   w.show();

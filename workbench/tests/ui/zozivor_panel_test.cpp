@@ -196,8 +196,8 @@ TEST_F(ZoziVorPanelTest, ArrangeNodesActsOnThisPanelOnly) {
   TZoziVorPanel& p = StartWithArc();
   // Edit > Arrange Nodes: on this panel only, every item.
   emit win->TestWidgets().mnuEdit->aboutToShow();
-  EXPECT_TRUE(p.mitArrange->menuAction()->isVisible());
-  EXPECT_TRUE(p.mitArrange->isEnabled());
+  EXPECT_TRUE(p.TestArrangeMenu()->menuAction()->isVisible());
+  EXPECT_TRUE(p.TestArrangeMenu()->isEnabled());
   const int w = p.Control->width(), h = p.Control->height();
   for (QAction* item : p.ArrangeItems) {
     item->trigger();
@@ -215,7 +215,7 @@ TEST_F(ZoziVorPanelTest, ArrangeNodesActsOnThisPanelOnly) {
   EXPECT_EQ(W().Undo.ActionCaption(true), "Move Zozivor Node");
   win->TestWidgets().toolVar->trigger();
   emit win->TestWidgets().mnuEdit->aboutToShow();
-  EXPECT_FALSE(p.mitArrange->menuAction()->isVisible());
+  EXPECT_FALSE(p.TestArrangeMenu()->menuAction()->isVisible());
   // Not on this panel: the key goes to the focused control, not the graph.
   QWidget* focus = QApplication::focusWidget();
   QTest::keyClick(focus ? focus : static_cast<QWidget*>(win.get()), Qt::Key_Delete);
