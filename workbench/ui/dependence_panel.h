@@ -143,7 +143,6 @@ class TDependencePanel : public QWidget, public IDependenceEdits, public IMatrix
   QComboBox* chkVinesName = nullptr;
   QComboBox* chkVinesType = nullptr;
   QPushButton *chkDepTree = nullptr, *chkDepVines = nullptr, *butNext = nullptr;
-  QCheckBox* ShowMatrixCheckBox = nullptr;
   TDepListWidget* listDepends = nullptr;
   QWidget* panDepTree = nullptr;
   TDepTreeWidget* treeDepends = nullptr;
@@ -193,7 +192,13 @@ class TDependencePanel : public QWidget, public IDependenceEdits, public IMatrix
   QAction *mitEditRemoveNode = nullptr, *mitEditRemoveSubtree = nullptr,
           *mitEditRemoveStructure = nullptr;
 
+  // For tests only: the "Matrix view" box.
+  QCheckBox* TestMatrixBox() const { return ShowMatrixCheckBox; }
+
  private:
+  // The conversion panel is the panel's own part: it reads and sets the box.
+  friend class TConversionPanel;
+  QCheckBox* ShowMatrixCheckBox = nullptr;
   void BuildControls();
   void BuildHeader(QBoxLayout* root);
   void BuildTreePanel(QBoxLayout* root);

@@ -132,7 +132,6 @@ class TFormula : public QFrame, public IEditorFrame {
   int EditorDistributionType() const override { return 0; }
 
   QLineEdit *edForName = nullptr, *memForDescription = nullptr, *edForFilter = nullptr;
-  TFormulaEdit* richFormula = nullptr;
   // What the window's button bar offers for the selection shown.
   TBarButtons BarButtons;
 
@@ -159,7 +158,12 @@ class TFormula : public QFrame, public IEditorFrame {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
+ public:
+  // For tests only: the formula's edit.
+  TFormulaEdit* TestFormulaEdit() const { return richFormula; }
+
  private:
+  TFormulaEdit* richFormula = nullptr;
   void BuildEditorArea(QVBoxLayout& box);
   void BuildSymbolArea(QVBoxLayout& box);
   void ConnectSymbolArea();

@@ -79,7 +79,7 @@ class TRandomVariablesForm : public QFrame, public IEditorFrame {
   TVariableFrameCore Core;
   QLabel *labMessage = nullptr, *Label8 = nullptr, *lab7of9 = nullptr, *labHelp = nullptr,
          *labDistribParam = nullptr, *labVarFile = nullptr;
-  QLineEdit *edVarName = nullptr, *memVarDescription = nullptr;
+  QLineEdit* memVarDescription = nullptr;
   QComboBox* cbxDistribution = nullptr;
   QPushButton* butBrowse = nullptr;
   // What the window's button bar offers for the selection shown.
@@ -104,7 +104,12 @@ class TRandomVariablesForm : public QFrame, public IEditorFrame {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
+ public:
+  // For tests only: the name's edit.
+  QLineEdit* TestNameEdit() const { return edVarName; }
+
  private:
+  QLineEdit* edVarName = nullptr;
   void ShowMessage(const QString& text, bool red);
   // The message in one line, elided to the label's width.
   void ElideMessage();

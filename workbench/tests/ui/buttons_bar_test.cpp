@@ -83,7 +83,7 @@ TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {
   // Add: a new variable, its name edit focused; Delete takes it again.
   QTest::mouseClick(bar->TestWidgets().butAdd, Qt::LeftButton);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), variables + 1);
-  EXPECT_EQ(w.focusWidget(), frame->edVarName);
+  EXPECT_EQ(w.focusWidget(), frame->TestNameEdit());
   QTest::mouseClick(bar->TestWidgets().butDel, Qt::LeftButton);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), variables);
 
@@ -108,7 +108,7 @@ TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {
   const int count = Get_TSMObjectsNumber(ObjFormula);
   QTest::mouseClick(bar->TestWidgets().butAdd, Qt::LeftButton);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjFormula), count + 1);
-  EXPECT_EQ(w.focusWidget(), formulas->richFormula);
+  EXPECT_EQ(w.focusWidget(), formulas->TestFormulaEdit());
 }
 
 }  // namespace

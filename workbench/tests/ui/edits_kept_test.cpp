@@ -122,25 +122,26 @@ TEST_F(EditsKept, ARenameReachesTheFormulaEditorAndItsSymbols) {
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "profit");
   TFormula& fr = Formulas();
-  EXPECT_EQ(fr.richFormula->text(), "demand*(price-unit_cost/yield-energy)-100*failures");
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), "demand*(price-unit_cost/yield-energy)-100*failures");
   EXPECT_TRUE(Symbols().contains("price"));
 
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().edVarName, "sale price", true);
+  TypeOver(Variables().TestNameEdit(), "sale price", true);
   // A message too long for its line is elided, whole in its tooltip.
   QLabel* message = Variables().labMessage;
   EXPECT_EQ(message->toolTip().isEmpty() ? message->text() : message->toolTip(),
             "Name reference was updated in UDF(s) named: \"profit\", \"margin\".");
 
   ClickTool(w.TestWidgets().toolFun);
-  EXPECT_EQ(fr.richFormula->text(), "demand*(sale_price-unit_cost/yield-energy)-100*failures");
+  EXPECT_EQ(fr.TestFormulaEdit()->text(),
+            "demand*(sale_price-unit_cost/yield-energy)-100*failures");
   EXPECT_TRUE(Symbols().contains("sale_price"));
   EXPECT_FALSE(Symbols().contains("price"));
-  QTest::mouseClick(fr.richFormula, Qt::LeftButton);
-  QTest::keyClick(fr.richFormula, Qt::Key_End);
-  QTest::keyClicks(fr.richFormula, "+1");
-  QTest::keyClick(fr.richFormula, Qt::Key_Return);
+  QTest::mouseClick(fr.TestFormulaEdit(), Qt::LeftButton);
+  QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_End);
+  QTest::keyClicks(fr.TestFormulaEdit(), "+1");
+  QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_Return);
   EXPECT_EQ(FormulaText("profit"), "demand*(sale_price-unit_cost/yield-energy)-100*failures+1");
 
   // A new model: the symbols are the new model's (none), not the old ones.
@@ -259,7 +260,7 @@ TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
   const std::vector<std::string> before{FormulaText("profit"), FormulaText("margin")};
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().edVarName, "sale price", true);
+  TypeOver(Variables().TestNameEdit(), "sale price", true);
   ASSERT_GT(Variable_exists("sale_price"), 0);
   const std::vector<std::string> renamed{FormulaText("profit"), FormulaText("margin")};
   ASSERT_EQ(renamed[1], "1-(unit_cost/yield+energy)/sale_price");
@@ -280,7 +281,7 @@ TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
   Key(Qt::Key_Z, Qt::ControlModifier);
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
-  EXPECT_EQ(Formulas().richFormula->text().toStdString(), before[1]);
+  EXPECT_EQ(Formulas().TestFormulaEdit()->text().toStdString(), before[1]);
 }
 
 // Undo and redo of a rename, made in the editor or in the list (F2), keep
@@ -292,7 +293,7 @@ TEST_F(EditsKept, UndoAndRedoOfARenameKeepTheObjectShown) {
       TFrmTesmiraMain& w = OpenSupply();
       const QString from = formula ? "margin" : "price";
       QTableView* list = formula ? w.TestWidgets().listFor : w.TestWidgets().listVar;
-      QLineEdit* name = formula ? Formulas().edForName : Variables().edVarName;
+      QLineEdit* name = formula ? Formulas().edForName : Variables().TestNameEdit();
       ClickTool(formula ? w.TestWidgets().toolFun : w.TestWidgets().toolVar);
       ClickRow(list, from);
       if (inList) {
@@ -424,7 +425,7 @@ TEST_F(EditsKept, NamesAreOnesTheFormulasCanRead) {
   QTableView* list = w.TestWidgets().listVar;
   ClickRow(list, "price");
   TRandomVariablesForm& vf = Variables();
-  TypeOver(vf.edVarName, "q\"u'ote", true);
+  TypeOver(vf.TestNameEdit(), "q\"u'ote", true);
   EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"\"\" or \"'\"");
   EXPECT_GT(Variable_exists("price"), 0);
   EXPECT_EQ(FormulaText("profit"), profit);
@@ -441,14 +442,14 @@ TEST_F(EditsKept, NamesAreOnesTheFormulasCanRead) {
 
   // Letters outside ASCII: renamed there and back, profit follows.
   ClickRow(list, "price");
-  TypeOver(vf.edVarName, "pr", false);
-  QTest::sendKeyEvent(QTest::Click, vf.edVarName, Qt::Key_unknown, QString::fromUtf8("\u00e9"),
+  TypeOver(vf.TestNameEdit(), "pr", false);
+  QTest::sendKeyEvent(QTest::Click, vf.TestNameEdit(), Qt::Key_unknown, QString::fromUtf8("\u00e9"),
                       Qt::NoModifier);
-  QTest::keyClicks(vf.edVarName, "is");
-  QTest::keyClick(vf.edVarName, Qt::Key_Return);
+  QTest::keyClicks(vf.TestNameEdit(), "is");
+  QTest::keyClick(vf.TestNameEdit(), Qt::Key_Return);
   ASSERT_GT(Variable_exists("pr\x82is"), 0);
   ClickRow(list, QString::fromUtf8("pr\u00e9is"));
-  TypeOver(vf.edVarName, "price", true);
+  TypeOver(vf.TestNameEdit(), "price", true);
   EXPECT_EQ(FormulaText("profit"), profit);
   ClickTool(w.TestWidgets().toolFun);
   f.prompt.shown.clear();
@@ -513,7 +514,7 @@ TEST_F(EditsKept, AfterUndoOfARenameTheFormulasPanelShowsAFormula) {
   ClickRow(w.TestWidgets().listFor, "margin");
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().edVarName, "sale price", true);
+  TypeOver(Variables().TestNameEdit(), "sale price", true);
   ASSERT_GT(Variable_exists("sale_price"), 0);
   for (const bool undo : {true, false}) {
     SCOPED_TRACE(undo ? "undo" : "redo");
@@ -540,26 +541,26 @@ TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
             (std::vector<std::string>{"The data for the variable \"price\" in the Parameters "
                                       "column is invalid and will be ignored!"}));
   EXPECT_EQ(Param("price", 1), 1);
-  EXPECT_EQ(vf.edVarName->text(), "demand");  // the click still shows the pressed variable
+  EXPECT_EQ(vf.TestNameEdit()->text(), "demand");  // the click still shows the pressed variable
 
   // An empty name is refused with a reason; a name refused before and taken
   // afterwards is no longer red.
-  TypeOver(vf.edVarName, "", true);
+  TypeOver(vf.TestNameEdit(), "", true);
   EXPECT_EQ(vf.labMessage->text(), kEmptyNameMessage);
-  EXPECT_EQ(vf.edVarName->text(), "demand");
+  EXPECT_EQ(vf.TestNameEdit()->text(), "demand");
   EXPECT_GT(Variable_exists("demand"), 0);
-  TypeOver(vf.edVarName, "price", true);
-  EXPECT_EQ(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
-  TypeOver(vf.edVarName, "orders", true);
+  TypeOver(vf.TestNameEdit(), "price", true);
+  EXPECT_EQ(vf.TestNameEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+  TypeOver(vf.TestNameEdit(), "orders", true);
   EXPECT_GT(Variable_exists("orders"), 0);
-  EXPECT_NE(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
+  EXPECT_NE(vf.TestNameEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
 
   // A formula text over the maximum length, left by clicking another formula.
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
   const std::string before = FormulaText("margin");
-  TypeOver(ff.richFormula, QString(300, '1'), false);
+  TypeOver(ff.TestFormulaEdit(), QString(300, '1'), false);
   f.prompt.shown.clear();
   ClickRow(w.TestWidgets().listFor, "profit");
   EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The formula \"margin\" is invalid!"}));
@@ -596,10 +597,10 @@ TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
 
   // Blanks typed in a name are stored as underscores, and the name box shows
   // the name stored.
-  TypeOver(vf.edVarName, "sale price", true);
-  EXPECT_EQ(vf.edVarName->text(), "sale_price");
-  TypeOver(vf.edVarName, "sale price", true);  // the same name again
-  EXPECT_EQ(vf.edVarName->text(), "sale_price");
+  TypeOver(vf.TestNameEdit(), "sale price", true);
+  EXPECT_EQ(vf.TestNameEdit()->text(), "sale_price");
+  TypeOver(vf.TestNameEdit(), "sale price", true);  // the same name again
+  EXPECT_EQ(vf.TestNameEdit()->text(), "sale_price");
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
@@ -630,10 +631,10 @@ TEST_F(EditsKept, ANameWithRefusedLettersIsRefusedWhereItIsTyped) {
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "demand");
   TRandomVariablesForm& vf = Variables();
-  TypeOver(vf.edVarName, "dem/and", true);
+  TypeOver(vf.TestNameEdit(), "dem/and", true);
   EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
-  EXPECT_EQ(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
-  TypeOver(vf.edVarName, "dem\\and", true);
+  EXPECT_EQ(vf.TestNameEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+  TypeOver(vf.TestNameEdit(), "dem\\and", true);
   EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"\\\"");
   EXPECT_GT(Variable_exists("demand"), 0);
   ClickTool(w.TestWidgets().toolFun);

@@ -39,35 +39,35 @@ TEST_F(FormulaFrameTest, TypingAndBackspaceAreTwoTextUndoSteps) {
   TFormula& fr = Frame(w);
   EXPECT_EQ(fr.edForName->text(), "f");
   EXPECT_EQ(fr.lab7of9->text(), "1 of 1 total");
-  fr.richFormula->setFocus();
-  QTest::keyClicks(fr.richFormula, "abc");
-  QTest::keyClick(fr.richFormula, Qt::Key_Backspace);
-  EXPECT_EQ(fr.richFormula->text(), "ab");
+  fr.TestFormulaEdit()->setFocus();
+  QTest::keyClicks(fr.TestFormulaEdit(), "abc");
+  QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), "ab");
   fr.TextUndo(true);
-  EXPECT_EQ(fr.richFormula->text(), "abc");
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), "abc");
   fr.TextUndo(true);
-  EXPECT_EQ(fr.richFormula->text(), "");
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), "");
   fr.TextUndo(false);
-  EXPECT_EQ(fr.richFormula->text(), "abc");
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), "abc");
 }
 
 TEST_F(FormulaFrameTest, EnterCommitsAndAnOverlongTextIsNotStored) {
   auto& w = OpenFormulas({{"f", "1"}});
   TFormula& fr = Frame(w);
-  fr.richFormula->setFocus();
-  fr.richFormula->selectAll();
-  QTest::keyClicks(fr.richFormula, "x + 2");
-  QTest::keyClick(fr.richFormula, Qt::Key_Return);
+  fr.TestFormulaEdit()->setFocus();
+  fr.TestFormulaEdit()->selectAll();
+  QTest::keyClicks(fr.TestFormulaEdit(), "x + 2");
+  QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_Return);
   EXPECT_EQ(FormulaText("f"), "x+2");
-  EXPECT_EQ(fr.richFormula->text(), "x + 2");  // the edit keeps the blanks typed
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), "x + 2");  // the edit keeps the blanks typed
   const QString longText(300, '1');
-  fr.richFormula->setText(longText);
-  fr.richFormula->setModified(true);
+  fr.TestFormulaEdit()->setText(longText);
+  fr.TestFormulaEdit()->setModified(true);
   fr.CommitText(false);
   EXPECT_EQ(FormulaText("f"), "x+2");
   EXPECT_TRUE(
       fr.labMessage->text().startsWith("Formula is 45 characters over the maximum length; 111"));
-  EXPECT_EQ(fr.richFormula->text(), longText);
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), longText);
   fr.butVerifyAll->click();
   EXPECT_EQ(f.prompt.shown.back().text, "Formula/UDF check OK.");
 }
@@ -84,10 +84,10 @@ TEST_F(FormulaFrameTest, SymbolAreaFiltersAndInserts) {
   EXPECT_TRUE(names.contains("cos()"));
   EXPECT_FALSE(names.contains("ctg()"));
   // Shift wraps the selection in the function's brackets.
-  fr.richFormula->selectAll();
+  fr.TestFormulaEdit()->selectAll();
   fr.InsertSymbol("SIN()", true);
-  EXPECT_EQ(fr.richFormula->text(), "SIN(x+1)");
-  EXPECT_EQ(fr.richFormula->selectedText(), "SIN(x+1)");
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), "SIN(x+1)");
+  EXPECT_EQ(fr.TestFormulaEdit()->selectedText(), "SIN(x+1)");
   // Each predefined word once in its Insert submenu.
   std::unique_ptr<QMenu> menu(fr.BuildInsertMenu(nullptr));
   QMenu* functions = nullptr;
@@ -103,21 +103,21 @@ TEST_F(FormulaFrameTest, SymbolAreaFiltersAndInserts) {
 TEST_F(FormulaFrameTest, F4OpensThePopupAndSpaceInserts) {
   auto& w = OpenFormulas({{"f", ""}});
   TFormula& fr = Frame(w);
-  fr.richFormula->setFocus();
-  QTest::keyClick(fr.richFormula, Qt::Key_F4);
+  fr.TestFormulaEdit()->setFocus();
+  QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_F4);
   ASSERT_TRUE(fr.popup->isVisible());
   EXPECT_EQ(fr.popup->list->count(), 16);
   // The first name is chosen as the popup opens: Space at once inserts it.
   const QString word = fr.popup->list->item(0)->text();
   QTest::keyClick(fr.popup->list, Qt::Key_Space);
   EXPECT_FALSE(fr.popup->isVisible());
-  EXPECT_EQ(fr.richFormula->text(), word + " ");
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), word + " ");
   // Enter with nothing chosen only closes.
-  QTest::keyClick(fr.richFormula, Qt::Key_F2);
+  QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_F2);
   fr.popup->list->clearSelection();
   QTest::keyClick(fr.popup->list, Qt::Key_Return);
   EXPECT_FALSE(fr.popup->isVisible());
-  EXPECT_EQ(fr.richFormula->text(), word + " ");
+  EXPECT_EQ(fr.TestFormulaEdit()->text(), word + " ");
 }
 
 TEST_F(FormulaFrameTest, RenameFromTheNameEdit) {
@@ -164,10 +164,10 @@ TEST_F(FormulaFrameTest, ALongMessageKeepsTheSplitter) {
   EXPECT_EQ(fr.height(), height);
 
   // A formula over the maximum length: the message quotes it, one word.
-  fr.richFormula->setFocus();
-  fr.richFormula->selectAll();
-  QTest::keyClicks(fr.richFormula, QString(300, '1'));
-  QTest::keyClick(fr.richFormula, Qt::Key_Return);
+  fr.TestFormulaEdit()->setFocus();
+  fr.TestFormulaEdit()->selectAll();
+  QTest::keyClicks(fr.TestFormulaEdit(), QString(300, '1'));
+  QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_Return);
   QApplication::processEvents();
   const QString over =
       fr.labMessage->toolTip().isEmpty() ? fr.labMessage->text() : fr.labMessage->toolTip();
@@ -196,9 +196,9 @@ TEST_F(FormulaFrameTest, AnOverlongFormulaLeftByAClickKeepsTheLayout) {
     TFormula& fr = Frame(w);
     const QRect listPlace = list->geometry(), framePlace = fr.geometry(),
                 symbolsPlace = fr.listForHelper->geometry();
-    QTest::mouseClick(fr.richFormula, Qt::LeftButton);
-    fr.richFormula->selectAll();
-    QTest::keyClicks(fr.richFormula, QString(300, '1'));
+    QTest::mouseClick(fr.TestFormulaEdit(), Qt::LeftButton);
+    fr.TestFormulaEdit()->selectAll();
+    QTest::keyClicks(fr.TestFormulaEdit(), QString(300, '1'));
     const std::string where = std::to_string(w.width()) + " x " + std::to_string(w.height());
     QRect listWarned, frameWarned, symbolsWarned;
     QString message;

@@ -593,7 +593,7 @@ TEST_F(RunReportTest, SimulateLeavesTheMatrixView) {
   w.ChangePanel(TPanel::Dependence);
   auto* panel = w.DependencePanel();
   QTest::mouseClick(panel->chkDepVines, Qt::LeftButton);
-  QCheckBox* box = panel->ShowMatrixCheckBox;
+  QCheckBox* box = panel->TestMatrixBox();
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
   ASSERT_TRUE(box->isChecked());
   ASSERT_TRUE(box->isEnabled());

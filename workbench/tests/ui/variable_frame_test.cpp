@@ -49,7 +49,7 @@ TEST_F(VariableFrameTest, EditsTheSelectedVariable) {
   // Selected as a user does: a click on its row.
   ClickRow(w.TestWidgets().listVar, "x");
   TRandomVariablesForm& fr = Frame(w);
-  EXPECT_EQ(fr.edVarName->text(), "x");
+  EXPECT_EQ(fr.TestNameEdit()->text(), "x");
   EXPECT_EQ(fr.lab7of9->text(), "1 of 2 total");
   EXPECT_EQ(fr.cbxDistribution->count(), 12);
   EXPECT_EQ(fr.cbxDistribution->currentIndex(), DistNormal - 1);
@@ -70,10 +70,10 @@ TEST_F(VariableFrameTest, EditsTheSelectedVariable) {
   EXPECT_EQ(mean, 4);
 
   // Blanks in a name become underscores.
-  fr.edVarName->setFocus();
-  fr.edVarName->selectAll();
-  QTest::keyClicks(fr.edVarName, "new x");
-  QTest::keyClick(fr.edVarName, Qt::Key_Return);
+  fr.TestNameEdit()->setFocus();
+  fr.TestNameEdit()->selectAll();
+  QTest::keyClicks(fr.TestNameEdit(), "new x");
+  QTest::keyClick(fr.TestNameEdit(), Qt::Key_Return);
   EXPECT_EQ(Names(w.TestWidgets().listVar)[0], "new_x");
 
   // Two selected of different types hide the grid.
