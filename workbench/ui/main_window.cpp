@@ -29,6 +29,7 @@
 #include "main_view.h"
 #include "model_helpers.h"
 #include "object_list_model.h"
+#include "private_clipboard.h"
 #include "report_panel.h"
 #include "run_commands.h"
 #include "tesmira/model.h"
@@ -65,7 +66,7 @@ TFrmTesmiraMain::TFrmTesmiraMain(IPrompt& prompt, IFileChooser& chooser,
   BuildListEditing();
   // The Run commands put their belief-net items into the Dependence menu.
   BuildRunAndReport();
-  BuildHelpAndClipboard();
+  BuildHelpAndFrames();
   LoadScreenCursors();
   ReadSettings();
   setMinimumSize(640, 320);
@@ -308,15 +309,13 @@ IDependenceTree& TFrmTesmiraMain::DependenceTree() { return *tree_; }
 
 void TFrmTesmiraMain::closeEvent(QCloseEvent* event) {
   if (!ConfirmDiscardReport(true, true) || ConfirmSaveModel(wb_) == TAnswer::Cancel ||
-      !ClearPrivateClipboard()) {
+      !AskClearPrivateClipboard(wb_.Prompt())) {
     event->ignore();
     return;
   }
   if (link_) link_->hide();
   event->accept();
 }
-
-void TFrmTesmiraMain::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
 
 void TFrmTesmiraMain::CommitActiveEdit() {
   QWidget* focus = QApplication::focusWidget();

@@ -245,10 +245,9 @@ class TFrmTesmiraMain : public QMainWindow,
   void UpdateGraph(unsigned mask);        // UpdateView 0x400 / 0x200
   void ResetGraphAfterLoad(bool loaded);  // graph cleared; a loaded file's layout read
   TZoziVorPanel* ZoziVorPanel() const;
-  // main_window_help.cpp: the lists' editing, the sibling programs, the Help
-  // menu's documents and the private clipboard.
-  void BuildHelpAndClipboard();  // at creation: Run and Help menu items
-  bool ClearPrivateClipboard();  // before the window closes; false keeps it open
+  // main_window_help.cpp: the sibling programs, the Help menu's documents
+  // and the editor frames.
+  void BuildHelpAndFrames();  // at creation: Run and Help items, the frames
 
   // For the window tests only: the window's widgets.
   const TMainWidgets& TestWidgets() const { return *this; }
@@ -256,7 +255,6 @@ class TFrmTesmiraMain : public QMainWindow,
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,6 @@
-// The Run menu's launchers and the Help documents (launch_commands.h), the
-// private clipboard's clearing at close and the two editor frames beside the
-// lists, with the roles each frame is handed.
+// The Run menu's launchers and the Help documents (launch_commands.h) and
+// the two editor frames beside the lists, with the roles each frame is
+// handed.
 #include <QItemSelectionModel>
 #include <QSplitter>
 #include <QTableView>
@@ -12,12 +12,11 @@
 #include "list_editing.h"
 #include "main_window.h"
 #include "object_list_model.h"
-#include "private_clipboard.h"
 #include "variable_frame.h"
 
 namespace tesmira::wb {
 
-void TFrmTesmiraMain::BuildHelpAndClipboard() {
+void TFrmTesmiraMain::BuildHelpAndFrames() {
   launch_ = new TLaunchCommands(*this);
   edInplace = new TInplaceNameEditor(this);
   // The lists tell the frames beside them of their changes, after the list
@@ -38,7 +37,5 @@ void TFrmTesmiraMain::BuildHelpAndClipboard() {
   connect(formulaFrame_, &TFormula::BarButtonsChanged, bar_, &TButtonsBar::Refresh);
   bar_->Refresh();
 }
-
-bool TFrmTesmiraMain::ClearPrivateClipboard() { return AskClearPrivateClipboard(wb_.Prompt()); }
 
 }  // namespace tesmira::wb
