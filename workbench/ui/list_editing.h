@@ -60,9 +60,24 @@ struct TListTables {
   QTableView* Formulas = nullptr;
 };
 
+// The list editing's menu items and buttons: its own; tests read them
+// through TListEditing::TestWidgets. The buttons are by list (Variables,
+// Formulas).
+struct TListEditingWidgets {
+  QAction *mitCut = nullptr, *mitCopy = nullptr, *mitPaste = nullptr, *mitDelete = nullptr,
+          *mitSelectAll = nullptr, *mitInvertSelection = nullptr, *mitRestore = nullptr,
+          *mitSelSameCol = nullptr;
+  QMenu* popList = nullptr;
+  QAction* mitCreateFromSampleFile = nullptr;
+  std::array<QToolButton*, 2> butBatch{}, butVerify{}, butAdd{}, butDelete{}, butNatural{};
+};
+
 // The list editing gives the lists' commands to the panels beside the lists
 // (IListCommands).
-class TListEditing : public QObject, public IVariableEditor, public IListCommands {
+class TListEditing : public QObject,
+                     public IVariableEditor,
+                     public IListCommands,
+                     private TListEditingWidgets {
   Q_OBJECT
  public:
   TListEditing(const TListEditingHost& window, const TListTables& tables);
@@ -122,12 +137,8 @@ class TListEditing : public QObject, public IVariableEditor, public IListCommand
   void VerifyAll() override { VerifyAllClick(); }
   bool DistributionFilesPresent() override;
 
-  QAction *mitCut = nullptr, *mitCopy = nullptr, *mitPaste = nullptr, *mitDelete = nullptr,
-          *mitSelectAll = nullptr, *mitInvertSelection = nullptr, *mitRestore = nullptr,
-          *mitSelSameCol = nullptr;
-  QMenu* popList = nullptr;
-  QAction* mitCreateFromSampleFile = nullptr;
-  std::array<QToolButton*, 2> butBatch{}, butVerify{}, butAdd{}, butDelete{}, butNatural{};
+  // For tests only: the list editing's menu items and buttons.
+  const TListEditingWidgets& TestWidgets() const { return *this; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

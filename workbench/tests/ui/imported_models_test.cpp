@@ -222,8 +222,8 @@ TEST_F(ImportedModelsTest, BatchWithoutTheFirstColumnReadsTheRightOnes) {
     return true;
   };
   f.chooser.openAnswers = {{sam}};
-  emit e.butBatch[0]->menu()->aboutToShow();
-  e.mitCreateFromSampleFile->trigger();
+  emit e.TestWidgets().butBatch[0]->menu()->aboutToShow();
+  e.TestWidgets().mitCreateFromSampleFile->trigger();
   ASSERT_EQ(Names(w.TestWidgets().listVar), (Strings{"y", "z"}));
   TypeFormula(w, "y+z");
   f.chooser.saveAnswers = {Path("b.tsm")};

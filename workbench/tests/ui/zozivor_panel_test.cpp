@@ -162,11 +162,11 @@ TEST_F(ZoziVorPanelTest, EditDeleteActsOnTheSelectedGraphItem) {
   ASSERT_NE(editing, nullptr);
   Graph().SelectedIndex = -1;
   emit win->TestWidgets().mnuEdit->aboutToShow();
-  EXPECT_FALSE(editing->mitDelete->isEnabled());
+  EXPECT_FALSE(editing->TestWidgets().mitDelete->isEnabled());
   Click(100, 100);
   emit win->TestWidgets().mnuEdit->aboutToShow();
-  ASSERT_TRUE(editing->mitDelete->isEnabled());
-  editing->mitDelete->trigger();
+  ASSERT_TRUE(editing->TestWidgets().mitDelete->isEnabled());
+  editing->TestWidgets().mitDelete->trigger();
   EXPECT_EQ(Names(ObjRandomVariable), std::vector<std::string>{"d2"});
   win->TestWidgets().mitUndo->trigger();
   EXPECT_EQ(Graph().Elements.size(), 3u);
