@@ -27,8 +27,15 @@ struct TLaunchCommandsHost {
   IWindowMenus& Menus;
 };
 
+// The launch commands' menu items: their own; tests read them through
+// TLaunchCommands::TestWidgets.
+struct TLaunchItems {
+  QAction *mitTesplore = nullptr, *mitTesvane = nullptr, *mitHelpIndex = nullptr,
+          *mitTutorial = nullptr, *mitHelpTopic = nullptr;
+};
+
 // The launch commands give the help topic to the panels (IHelpTopic).
-class TLaunchCommands : public QObject, public IHelpTopic {
+class TLaunchCommands : public QObject, public IHelpTopic, private TLaunchItems {
   Q_OBJECT
  public:
   explicit TLaunchCommands(const TLaunchCommandsHost& window);
@@ -44,8 +51,8 @@ class TLaunchCommands : public QObject, public IHelpTopic {
   void HelpTopicClick();
   void HelpTopic() override { HelpTopicClick(); }
 
-  QAction *mitTesplore = nullptr, *mitTesvane = nullptr, *mitHelpIndex = nullptr,
-          *mitTutorial = nullptr, *mitHelpTopic = nullptr;
+  // For tests only: the menu items.
+  const TLaunchItems& TestWidgets() const { return *this; }
 
  private:
   TLaunchCommandsHost w_;

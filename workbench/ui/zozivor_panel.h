@@ -58,9 +58,23 @@ class TGraphControl : public QWidget {
   QImage buffer_;
 };
 
+// The ZoziVor panel's controls: its own; tests read them through
+// TZoziVorPanel::TestWidgets.
+struct TZoziVorWidgets {
+  QToolBar* ToolBar3 = nullptr;
+  QAction *butDualSelect = nullptr, *butDualAddSupply = nullptr, *butDualAddDemand = nullptr,
+          *butDualAddDx = nullptr, *butDualVerify = nullptr;
+  QScrollBar *scrDualH = nullptr, *scrDualV = nullptr;
+  TGraphControl* Control = nullptr;
+  std::array<QAction*, 5> ArrangeItems{};
+};
+
 // The panel answers for its graph where the Edit menu's list commands meet
 // it (IGraphEdits).
-class TZoziVorPanel : public QWidget, public IGraphView, public IGraphEdits {
+class TZoziVorPanel : public QWidget,
+                      public IGraphView,
+                      public IGraphEdits,
+                      private TZoziVorWidgets {
   Q_OBJECT
  public:
   explicit TZoziVorPanel(const TZoziVorHost& main);
@@ -85,7 +99,8 @@ class TZoziVorPanel : public QWidget, public IGraphView, public IGraphEdits {
   bool GraphSelection() const override { return graph_.SelectedIndex >= 0; }
   void DeleteGraphSelection() override { DeleteSelected(); }
 
-  // For tests only: Edit > Arrange Nodes.
+  // For tests only: the panel's controls and Edit > Arrange Nodes.
+  const TZoziVorWidgets& TestWidgets() const { return *this; }
   QMenu* TestArrangeMenu() const { return mitArrange; }
 
   // IGraphView
@@ -96,13 +111,6 @@ class TZoziVorPanel : public QWidget, public IGraphView, public IGraphEdits {
   void ProcessEvents() override;
   void ScrollBarsChanged(const TScrollBarState& h, const TScrollBarState& v) override;
   void ClearActiveControl() override;
-
-  QToolBar* ToolBar3 = nullptr;
-  QAction *butDualSelect = nullptr, *butDualAddSupply = nullptr, *butDualAddDemand = nullptr,
-          *butDualAddDx = nullptr, *butDualVerify = nullptr;
-  QScrollBar *scrDualH = nullptr, *scrDualV = nullptr;
-  TGraphControl* Control = nullptr;
-  std::array<QAction*, 5> ArrangeItems{};
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -276,8 +276,8 @@ TEST_F(HandOverTest, TheRunMenuStartsTheSiblingsOfTheProgramFolder) {
   QApplication::processEvents();
   auto& e = *w.LaunchCommands();
   w.ProgramFolder = Path("prog/");
-  e.mitTesplore->trigger();
-  e.mitTesvane->trigger();
+  e.TestWidgets().mitTesplore->trigger();
+  e.TestWidgets().mitTesvane->trigger();
   auto argumentsOf = [&](const std::string& program) {
     const std::string file = Path("prog/" + program + ".args");
     for (int i = 0; i < 100 && !std::filesystem::exists(file); ++i) QTest::qWait(50);

@@ -235,16 +235,16 @@ TEST_F(ListEditingTest, RunMenuStartsTheSiblingPrograms) {
   TLaunchCommands& e = *w.LaunchCommands();
   e.SetProgramStarter(&starter);
   w.ProgramFolder = "/prog/";
-  e.mitTesvane->trigger();
+  e.TestWidgets().mitTesvane->trigger();
   ASSERT_EQ(starter.started.size(), 1u);
   EXPECT_EQ(starter.started[0].first, "/prog/tesvane");
   EXPECT_EQ(starter.started[0].second, std::vector<std::string>{Path("a.tsm.d/m.sae")});
   starter.startWorks = false;
-  e.mitTesplore->trigger();
+  e.TestWidgets().mitTesplore->trigger();
   // The user's sample file is never handed to the desktop.
   EXPECT_TRUE(starter.opened.empty());
   EXPECT_TRUE(f.prompt.shown.back().text.starts_with("Display program was not found."));
-  e.mitHelpIndex->trigger();
+  e.TestWidgets().mitHelpIndex->trigger();
   EXPECT_EQ(f.prompt.shown.back().text,
             "TesmiraHelp.html file was not found or no application is installed to open it");
 }
