@@ -67,7 +67,17 @@ class TTextEditReportTarget : public IReportTarget {
   QTextEdit* edit_;
 };
 
-class TRunCommands : public QObject, public ISimulateHost {
+// The run commands' menu items: their own; tests read them through
+// TRunCommands::TestWidgets.
+struct TRunItems {
+  QAction *mitSimulate = nullptr, *mitModelRun = nullptr, *mitReportGen = nullptr,
+          *mitReportView = nullptr, *mitReportPrint = nullptr, *mitReportSaveAs = nullptr,
+          *mitFilePrint = nullptr, *mitNewBbn = nullptr, *mitExportBbn = nullptr,
+          *mitRepWrap = nullptr;
+  QMenu* popRichReport = nullptr;
+};
+
+class TRunCommands : public QObject, public ISimulateHost, private TRunItems {
   Q_OBJECT
  public:
   TRunCommands(const TRunCommandsHost& window, TWorkbench& wb, QString settingsPath);
@@ -98,11 +108,8 @@ class TRunCommands : public QObject, public ISimulateHost {
   // Unchecks the simulation dialog's "User Defined Quantiles" box.
   void ClearUserDefinedQuantiles();
 
-  QAction *mitSimulate = nullptr, *mitModelRun = nullptr, *mitReportGen = nullptr,
-          *mitReportView = nullptr, *mitReportPrint = nullptr, *mitReportSaveAs = nullptr,
-          *mitFilePrint = nullptr, *mitNewBbn = nullptr, *mitExportBbn = nullptr,
-          *mitRepWrap = nullptr;
-  QMenu* popRichReport = nullptr;
+  // For tests only: the menu items.
+  const TRunItems& TestWidgets() const { return *this; }
 
   // ISimulateHost
   void CommitActiveEdit() override;
