@@ -39,8 +39,25 @@ struct TVariableFrameHost {
 
 class TRandomPaint;
 
+// The variable frame's controls: its own; tests read them through
+// TRandomVariablesForm::TestWidgets.
+struct TVariableFrameWidgets {
+  QLabel *labMessage = nullptr, *Label8 = nullptr, *lab7of9 = nullptr, *labHelp = nullptr,
+         *labDistribParam = nullptr, *labVarFile = nullptr;
+  QLineEdit *edVarName = nullptr, *memVarDescription = nullptr;
+  QComboBox* cbxDistribution = nullptr;
+  QPushButton* butBrowse = nullptr;
+  TRandomPaint* preview = nullptr;
+  QTabBar* tabHelp = nullptr;
+  QScrollArea* scrParams = nullptr;  // the parameter grid
+  std::array<QLabel*, 3> titles{};
+  std::array<QPushButton*, 3> updates{};
+  std::array<std::array<QLabel*, 20>, 3> labels{};
+  std::array<std::array<QLineEdit*, 20>, 3> cells{};
+};
+
 // The frame is the editor frame of the variable list (IEditorFrame).
-class TRandomVariablesForm : public QFrame, public IEditorFrame {
+class TRandomVariablesForm : public QFrame, public IEditorFrame, private TVariableFrameWidgets {
   Q_OBJECT
  public:
   // place: the splitter beside the variable list, which the frame joins.
@@ -77,11 +94,6 @@ class TRandomVariablesForm : public QFrame, public IEditorFrame {
   int EditorDistributionType() const override { return BoxType(); }
 
   TVariableFrameCore Core;
-  QLabel *labMessage = nullptr, *Label8 = nullptr, *lab7of9 = nullptr, *labHelp = nullptr,
-         *labDistribParam = nullptr, *labVarFile = nullptr;
-  QLineEdit* memVarDescription = nullptr;
-  QComboBox* cbxDistribution = nullptr;
-  QPushButton* butBrowse = nullptr;
   // What the window's button bar offers for the selection shown.
   TBarButtons BarButtons;
 
@@ -90,14 +102,7 @@ class TRandomVariablesForm : public QFrame, public IEditorFrame {
   void BarButtonsChanged();
 
  public:
-  TRandomPaint* preview = nullptr;
-  QTabBar* tabHelp = nullptr;
-  QScrollArea* scrParams = nullptr;  // the parameter grid
-  int RowsFit = 20;                  // rows of a Discrete variable shown
-  std::array<QLabel*, 3> titles{};
-  std::array<QPushButton*, 3> updates{};
-  std::array<std::array<QLabel*, 20>, 3> labels{};
-  std::array<std::array<QLineEdit*, 20>, 3> cells{};
+  int RowsFit = 20;  // rows of a Discrete variable shown
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,11 +110,10 @@ class TRandomVariablesForm : public QFrame, public IEditorFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  public:
-  // For tests only: the name's edit.
-  QLineEdit* TestNameEdit() const { return edVarName; }
+  // For tests only: the frame's controls.
+  const TVariableFrameWidgets& TestWidgets() const { return *this; }
 
  private:
-  QLineEdit* edVarName = nullptr;
   void ShowMessage(const QString& text, bool red);
   // The message in one line, elided to the label's width.
   void ElideMessage();

@@ -83,16 +83,16 @@ TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {
   // Add: a new variable, its name edit focused; Delete takes it again.
   QTest::mouseClick(bar->TestWidgets().butAdd, Qt::LeftButton);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), variables + 1);
-  EXPECT_EQ(w.focusWidget(), frame->TestNameEdit());
+  EXPECT_EQ(w.focusWidget(), frame->TestWidgets().edVarName);
   QTest::mouseClick(bar->TestWidgets().butDel, Qt::LeftButton);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), variables);
 
   // Reset: the type's default parameters and no description.
   ClickRow(w.TestWidgets().listVar, "a");
-  frame->memVarDescription->setText("kept?");
-  emit frame->memVarDescription->editingFinished();
+  frame->TestWidgets().memVarDescription->setText("kept?");
+  emit frame->TestWidgets().memVarDescription->editingFinished();
   QTest::mouseClick(bar->TestWidgets().butDefault, Qt::LeftButton);
-  EXPECT_EQ(frame->memVarDescription->text(), "");
+  EXPECT_EQ(frame->TestWidgets().memVarDescription->text(), "");
 
   // Merge: the linked variable becomes the model's own.
   ClickRow(w.TestWidgets().listVar, "ext_a");

@@ -127,9 +127,9 @@ TEST_F(EditsKept, ARenameReachesTheFormulaEditorAndItsSymbols) {
 
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().TestNameEdit(), "sale price", true);
+  TypeOver(Variables().TestWidgets().edVarName, "sale price", true);
   // A message too long for its line is elided, whole in its tooltip.
-  QLabel* message = Variables().labMessage;
+  QLabel* message = Variables().TestWidgets().labMessage;
   EXPECT_EQ(message->toolTip().isEmpty() ? message->text() : message->toolTip(),
             "Name reference was updated in UDF(s) named: \"profit\", \"margin\".");
 
@@ -260,7 +260,7 @@ TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
   const std::vector<std::string> before{FormulaText("profit"), FormulaText("margin")};
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().TestNameEdit(), "sale price", true);
+  TypeOver(Variables().TestWidgets().edVarName, "sale price", true);
   ASSERT_GT(Variable_exists("sale_price"), 0);
   const std::vector<std::string> renamed{FormulaText("profit"), FormulaText("margin")};
   ASSERT_EQ(renamed[1], "1-(unit_cost/yield+energy)/sale_price");
@@ -293,7 +293,7 @@ TEST_F(EditsKept, UndoAndRedoOfARenameKeepTheObjectShown) {
       TFrmTesmiraMain& w = OpenSupply();
       const QString from = formula ? "margin" : "price";
       QTableView* list = formula ? w.TestWidgets().listFor : w.TestWidgets().listVar;
-      QLineEdit* name = formula ? Formulas().edForName : Variables().TestNameEdit();
+      QLineEdit* name = formula ? Formulas().edForName : Variables().TestWidgets().edVarName;
       ClickTool(formula ? w.TestWidgets().toolFun : w.TestWidgets().toolVar);
       ClickRow(list, from);
       if (inList) {
@@ -319,7 +319,7 @@ TEST_F(EditsKept, UndoAndRedoOfARenameKeepTheObjectShown) {
         EXPECT_EQ(list->model()->index(rows.front().row(), 1).data().toString(), expected);
         EXPECT_EQ(list->selectionModel()->currentIndex().row(), rows.front().row());
         if (!formula) {
-          EXPECT_NE(Variables().labMessage->text(), "No variable selected");
+          EXPECT_NE(Variables().TestWidgets().labMessage->text(), "No variable selected");
         }
       }
       w.Workbench().Modified = false;
@@ -377,7 +377,7 @@ TEST_F(EditsKept, AddKeepsTheDistributionTheBoxShows) {
   TFrmTesmiraMain& w = OpenSupply();
   ClickTool(w.TestWidgets().toolVar);
   QTableView* list = w.TestWidgets().listVar;
-  QComboBox* box = Variables().cbxDistribution;
+  QComboBox* box = Variables().TestWidgets().cbxDistribution;
   auto* add = w.findChild<QToolButton*>("butVarAdd");
   auto lastType = [&] {
     const std::string last = Names(list).back();
@@ -425,8 +425,9 @@ TEST_F(EditsKept, NamesAreOnesTheFormulasCanRead) {
   QTableView* list = w.TestWidgets().listVar;
   ClickRow(list, "price");
   TRandomVariablesForm& vf = Variables();
-  TypeOver(vf.TestNameEdit(), "q\"u'ote", true);
-  EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"\"\" or \"'\"");
+  TypeOver(vf.TestWidgets().edVarName, "q\"u'ote", true);
+  EXPECT_EQ(vf.TestWidgets().labMessage->text(),
+            "(Name not changed!): A name cannot hold \"\"\" or \"'\"");
   EXPECT_GT(Variable_exists("price"), 0);
   EXPECT_EQ(FormulaText("profit"), profit);
   // In the list (F2) too.
@@ -442,14 +443,14 @@ TEST_F(EditsKept, NamesAreOnesTheFormulasCanRead) {
 
   // Letters outside ASCII: renamed there and back, profit follows.
   ClickRow(list, "price");
-  TypeOver(vf.TestNameEdit(), "pr", false);
-  QTest::sendKeyEvent(QTest::Click, vf.TestNameEdit(), Qt::Key_unknown, QString::fromUtf8("\u00e9"),
-                      Qt::NoModifier);
-  QTest::keyClicks(vf.TestNameEdit(), "is");
-  QTest::keyClick(vf.TestNameEdit(), Qt::Key_Return);
+  TypeOver(vf.TestWidgets().edVarName, "pr", false);
+  QTest::sendKeyEvent(QTest::Click, vf.TestWidgets().edVarName, Qt::Key_unknown,
+                      QString::fromUtf8("\u00e9"), Qt::NoModifier);
+  QTest::keyClicks(vf.TestWidgets().edVarName, "is");
+  QTest::keyClick(vf.TestWidgets().edVarName, Qt::Key_Return);
   ASSERT_GT(Variable_exists("pr\x82is"), 0);
   ClickRow(list, QString::fromUtf8("pr\u00e9is"));
-  TypeOver(vf.TestNameEdit(), "price", true);
+  TypeOver(vf.TestWidgets().edVarName, "price", true);
   EXPECT_EQ(FormulaText("profit"), profit);
   ClickTool(w.TestWidgets().toolFun);
   f.prompt.shown.clear();
@@ -514,7 +515,7 @@ TEST_F(EditsKept, AfterUndoOfARenameTheFormulasPanelShowsAFormula) {
   ClickRow(w.TestWidgets().listFor, "margin");
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().TestNameEdit(), "sale price", true);
+  TypeOver(Variables().TestWidgets().edVarName, "sale price", true);
   ASSERT_GT(Variable_exists("sale_price"), 0);
   for (const bool undo : {true, false}) {
     SCOPED_TRACE(undo ? "undo" : "redo");
@@ -534,26 +535,27 @@ TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
   TRandomVariablesForm& vf = Variables();
-  TypeOver(vf.cells[0][1], "-1", false);  // sigma, left by clicking another variable
+  TypeOver(vf.TestWidgets().cells[0][1], "-1", false);  // sigma, left by clicking another variable
   f.prompt.shown.clear();
   ClickRow(w.TestWidgets().listVar, "demand");
   EXPECT_EQ(f.prompt.Texts(),
             (std::vector<std::string>{"The data for the variable \"price\" in the Parameters "
                                       "column is invalid and will be ignored!"}));
   EXPECT_EQ(Param("price", 1), 1);
-  EXPECT_EQ(vf.TestNameEdit()->text(), "demand");  // the click still shows the pressed variable
+  EXPECT_EQ(vf.TestWidgets().edVarName->text(),
+            "demand");  // the click still shows the pressed variable
 
   // An empty name is refused with a reason; a name refused before and taken
   // afterwards is no longer red.
-  TypeOver(vf.TestNameEdit(), "", true);
-  EXPECT_EQ(vf.labMessage->text(), kEmptyNameMessage);
-  EXPECT_EQ(vf.TestNameEdit()->text(), "demand");
+  TypeOver(vf.TestWidgets().edVarName, "", true);
+  EXPECT_EQ(vf.TestWidgets().labMessage->text(), kEmptyNameMessage);
+  EXPECT_EQ(vf.TestWidgets().edVarName->text(), "demand");
   EXPECT_GT(Variable_exists("demand"), 0);
-  TypeOver(vf.TestNameEdit(), "price", true);
-  EXPECT_EQ(vf.TestNameEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
-  TypeOver(vf.TestNameEdit(), "orders", true);
+  TypeOver(vf.TestWidgets().edVarName, "price", true);
+  EXPECT_EQ(vf.TestWidgets().edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
+  TypeOver(vf.TestWidgets().edVarName, "orders", true);
   EXPECT_GT(Variable_exists("orders"), 0);
-  EXPECT_NE(vf.TestNameEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+  EXPECT_NE(vf.TestWidgets().edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
 
   // A formula text over the maximum length, left by clicking another formula.
   ClickTool(w.TestWidgets().toolFun);
@@ -580,27 +582,29 @@ TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
   ClickRow(w.TestWidgets().listVar, "price");
   TRandomVariablesForm& vf = Variables();
   // Down the types to the last, Discrete.
-  while (vf.cbxDistribution->currentIndex() < DistributionIndex(DistDiscrete))
-    QTest::keyClick(vf.cbxDistribution, Qt::Key_Down);
+  while (vf.TestWidgets().cbxDistribution->currentIndex() < DistributionIndex(DistDiscrete))
+    QTest::keyClick(vf.TestWidgets().cbxDistribution, Qt::Key_Down);
   ASSERT_EQ(Fetch_extended_random_variable(0, "price")->distribution.distType, DistDiscrete);
-  TypeOver(vf.cells[0][0], "abc", false);
+  TypeOver(vf.TestWidgets().cells[0][0], "abc", false);
   f.prompt.shown.clear();
   ClickRow(w.TestWidgets().listVar, "demand");
   EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The data for the variable \"price\" in "
                                                         "the Value column is invalid and will be "
                                                         "ignored!"}));
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(vf.cells[1][0], "x", false);
-  QTest::mouseClick(vf.updates[1], Qt::LeftButton);
-  EXPECT_EQ(vf.labMessage->toolTip().isEmpty() ? vf.labMessage->text() : vf.labMessage->toolTip(),
+  TypeOver(vf.TestWidgets().cells[1][0], "x", false);
+  QTest::mouseClick(vf.TestWidgets().updates[1], Qt::LeftButton);
+  EXPECT_EQ(vf.TestWidgets().labMessage->toolTip().isEmpty()
+                ? vf.TestWidgets().labMessage->text()
+                : vf.TestWidgets().labMessage->toolTip(),
             "Error in the Probability column: \"x\" is not a number (data not updated!)");
 
   // Blanks typed in a name are stored as underscores, and the name box shows
   // the name stored.
-  TypeOver(vf.TestNameEdit(), "sale price", true);
-  EXPECT_EQ(vf.TestNameEdit()->text(), "sale_price");
-  TypeOver(vf.TestNameEdit(), "sale price", true);  // the same name again
-  EXPECT_EQ(vf.TestNameEdit()->text(), "sale_price");
+  TypeOver(vf.TestWidgets().edVarName, "sale price", true);
+  EXPECT_EQ(vf.TestWidgets().edVarName->text(), "sale_price");
+  TypeOver(vf.TestWidgets().edVarName, "sale price", true);  // the same name again
+  EXPECT_EQ(vf.TestWidgets().edVarName->text(), "sale_price");
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
@@ -631,11 +635,11 @@ TEST_F(EditsKept, ANameWithRefusedLettersIsRefusedWhereItIsTyped) {
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "demand");
   TRandomVariablesForm& vf = Variables();
-  TypeOver(vf.TestNameEdit(), "dem/and", true);
-  EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
-  EXPECT_EQ(vf.TestNameEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
-  TypeOver(vf.TestNameEdit(), "dem\\and", true);
-  EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"\\\"");
+  TypeOver(vf.TestWidgets().edVarName, "dem/and", true);
+  EXPECT_EQ(vf.TestWidgets().labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
+  EXPECT_EQ(vf.TestWidgets().edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
+  TypeOver(vf.TestWidgets().edVarName, "dem\\and", true);
+  EXPECT_EQ(vf.TestWidgets().labMessage->text(), "(Name not changed!): A name cannot hold \"\\\"");
   EXPECT_GT(Variable_exists("demand"), 0);
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
@@ -764,7 +768,7 @@ TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
   TFrmTesmiraMain& w = OpenSupply();
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().cells[0][1], "2", true);
+  TypeOver(Variables().TestWidgets().cells[0][1], "2", true);
   EXPECT_EQ(Param("price", 1), 2);
   EXPECT_EQ(w.Workbench().Undo.ActionCaption(true), "Distribution Type");
 

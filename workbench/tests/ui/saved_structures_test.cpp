@@ -48,7 +48,7 @@ class SavedStructures : public test::WindowTest {
       QTest::mouseClick(editing.TestWidgets().butAdd[0], Qt::LeftButton);
       const std::vector<std::string> shown = Names(win->TestWidgets().listVar);
       ClickRow(win->TestWidgets().listVar, QString::fromStdString(shown.back()));
-      TypeOver(editor.TestNameEdit(), name);
+      TypeOver(editor.TestWidgets().edVarName, name);
     }
     ASSERT_EQ(Names(win->TestWidgets().listVar).size(), names.size());
   }
