@@ -80,9 +80,25 @@ class TFormulaEdit : public QLineEdit {
   TFormula& frame_;
 };
 
+// The formula frame's controls: its own; tests read them through
+// TFormula::TestWidgets.
+struct TFormulaFrameWidgets {
+  QLineEdit *edForName = nullptr, *memForDescription = nullptr, *edForFilter = nullptr;
+  TFormulaEdit* richFormula = nullptr;
+  QPushButton *butVerify = nullptr, *butVerifyAll = nullptr, *BitBtn3 = nullptr, *butAll = nullptr,
+              *butNone = nullptr;
+  QLabel *labMessage = nullptr, *lab7of9 = nullptr, *labInsertMode = nullptr;
+  std::array<QToolButton*, 6> typeButtons{};  // in bit order 1, 2, 4, 8, 16, 32
+  QTreeWidget* listForHelper = nullptr;
+  TFrmFormulaPopup* popup = nullptr;
+  QMenu* popList = nullptr;
+  QAction *mitViewList = nullptr, *mitViewDetails = nullptr, *mitVarEdit = nullptr,
+          *mitSymbolHelp = nullptr;
+};
+
 // The frame is the editor frame of the formula list (IEditorFrame): it has
 // no Reset, no Restore and no distribution type.
-class TFormula : public QFrame, public IEditorFrame {
+class TFormula : public QFrame, public IEditorFrame, private TFormulaFrameWidgets {
   Q_OBJECT
  public:
   // place: the splitter beside the formula list, which the frame joins.
@@ -131,7 +147,6 @@ class TFormula : public QFrame, public IEditorFrame {
   void RestoreEditor() override {}
   int EditorDistributionType() const override { return 0; }
 
-  QLineEdit *edForName = nullptr, *memForDescription = nullptr, *edForFilter = nullptr;
   // What the window's button bar offers for the selection shown.
   TBarButtons BarButtons;
 
@@ -140,15 +155,6 @@ class TFormula : public QFrame, public IEditorFrame {
   void BarButtonsChanged();
 
  public:
-  QPushButton *butVerify = nullptr, *butVerifyAll = nullptr, *BitBtn3 = nullptr, *butAll = nullptr,
-              *butNone = nullptr;
-  QLabel *labMessage = nullptr, *lab7of9 = nullptr, *labInsertMode = nullptr;
-  std::array<QToolButton*, 6> typeButtons{};  // in bit order 1, 2, 4, 8, 16, 32
-  QTreeWidget* listForHelper = nullptr;
-  TFrmFormulaPopup* popup = nullptr;
-  QMenu* popList = nullptr;
-  QAction *mitViewList = nullptr, *mitViewDetails = nullptr, *mitVarEdit = nullptr,
-          *mitSymbolHelp = nullptr;
   TFormulaSnapshots Snapshots;
   int SortState = 2, SortColumn = -1;
   bool ReportStyle = false;
@@ -159,11 +165,13 @@ class TFormula : public QFrame, public IEditorFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  public:
-  // For tests only: the formula's edit.
-  TFormulaEdit* TestFormulaEdit() const { return richFormula; }
+  // For tests only: the frame's controls.
+  const TFormulaFrameWidgets& TestWidgets() const { return *this; }
 
  private:
-  TFormulaEdit* richFormula = nullptr;
+  // The formula's edit and the completion popup are the frame's own parts.
+  friend class TFormulaEdit;
+  friend class TFrmFormulaPopup;
   void BuildEditorArea(QVBoxLayout& box);
   void BuildSymbolArea(QVBoxLayout& box);
   void ConnectSymbolArea();

@@ -108,7 +108,7 @@ TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {
   const int count = Get_TSMObjectsNumber(ObjFormula);
   QTest::mouseClick(bar->TestWidgets().butAdd, Qt::LeftButton);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjFormula), count + 1);
-  EXPECT_EQ(w.focusWidget(), formulas->TestFormulaEdit());
+  EXPECT_EQ(w.focusWidget(), formulas->TestWidgets().richFormula);
 }
 
 }  // namespace

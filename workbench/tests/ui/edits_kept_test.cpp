@@ -78,8 +78,8 @@ class EditsKept : public test::WindowTest {
   }
   QStringList Symbols() {
     QStringList names;
-    for (int i = 0; i < Formulas().listForHelper->topLevelItemCount(); ++i)
-      names << Formulas().listForHelper->topLevelItem(i)->text(0);
+    for (int i = 0; i < Formulas().TestWidgets().listForHelper->topLevelItemCount(); ++i)
+      names << Formulas().TestWidgets().listForHelper->topLevelItem(i)->text(0);
     return names;
   }
   static double Param(const char* variable, int k) {
@@ -122,7 +122,8 @@ TEST_F(EditsKept, ARenameReachesTheFormulaEditorAndItsSymbols) {
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "profit");
   TFormula& fr = Formulas();
-  EXPECT_EQ(fr.TestFormulaEdit()->text(), "demand*(price-unit_cost/yield-energy)-100*failures");
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(),
+            "demand*(price-unit_cost/yield-energy)-100*failures");
   EXPECT_TRUE(Symbols().contains("price"));
 
   ClickTool(w.TestWidgets().toolVar);
@@ -134,14 +135,14 @@ TEST_F(EditsKept, ARenameReachesTheFormulaEditorAndItsSymbols) {
             "Name reference was updated in UDF(s) named: \"profit\", \"margin\".");
 
   ClickTool(w.TestWidgets().toolFun);
-  EXPECT_EQ(fr.TestFormulaEdit()->text(),
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(),
             "demand*(sale_price-unit_cost/yield-energy)-100*failures");
   EXPECT_TRUE(Symbols().contains("sale_price"));
   EXPECT_FALSE(Symbols().contains("price"));
-  QTest::mouseClick(fr.TestFormulaEdit(), Qt::LeftButton);
-  QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_End);
-  QTest::keyClicks(fr.TestFormulaEdit(), "+1");
-  QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_Return);
+  QTest::mouseClick(fr.TestWidgets().richFormula, Qt::LeftButton);
+  QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_End);
+  QTest::keyClicks(fr.TestWidgets().richFormula, "+1");
+  QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_Return);
   EXPECT_EQ(FormulaText("profit"), "demand*(sale_price-unit_cost/yield-energy)-100*failures+1");
 
   // A new model: the symbols are the new model's (none), not the old ones.
@@ -281,7 +282,7 @@ TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
   Key(Qt::Key_Z, Qt::ControlModifier);
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
-  EXPECT_EQ(Formulas().TestFormulaEdit()->text().toStdString(), before[1]);
+  EXPECT_EQ(Formulas().TestWidgets().richFormula->text().toStdString(), before[1]);
 }
 
 // Undo and redo of a rename, made in the editor or in the list (F2), keep
@@ -293,7 +294,8 @@ TEST_F(EditsKept, UndoAndRedoOfARenameKeepTheObjectShown) {
       TFrmTesmiraMain& w = OpenSupply();
       const QString from = formula ? "margin" : "price";
       QTableView* list = formula ? w.TestWidgets().listFor : w.TestWidgets().listVar;
-      QLineEdit* name = formula ? Formulas().edForName : Variables().TestWidgets().edVarName;
+      QLineEdit* name =
+          formula ? Formulas().TestWidgets().edForName : Variables().TestWidgets().edVarName;
       ClickTool(formula ? w.TestWidgets().toolFun : w.TestWidgets().toolVar);
       ClickRow(list, from);
       if (inList) {
@@ -525,7 +527,7 @@ TEST_F(EditsKept, AfterUndoOfARenameTheFormulasPanelShowsAFormula) {
     const QModelIndexList rows = w.TestWidgets().listFor->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.front().siblingAtColumn(1).data().toString(), "margin");
-    EXPECT_EQ(Formulas().edForName->text(), "margin");
+    EXPECT_EQ(Formulas().TestWidgets().edForName->text(), "margin");
     ClickTool(w.TestWidgets().toolVar);
   }
 }
@@ -562,15 +564,15 @@ TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
   const std::string before = FormulaText("margin");
-  TypeOver(ff.TestFormulaEdit(), QString(300, '1'), false);
+  TypeOver(ff.TestWidgets().richFormula, QString(300, '1'), false);
   f.prompt.shown.clear();
   ClickRow(w.TestWidgets().listFor, "profit");
   EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The formula \"margin\" is invalid!"}));
   EXPECT_EQ(FormulaText("margin"), before);
-  EXPECT_EQ(ff.edForName->text(), "profit");
-  TypeOver(ff.edForName, " ", true);
-  EXPECT_EQ(ff.labMessage->text(), kEmptyNameMessage);
-  EXPECT_EQ(ff.edForName->text(), "profit");
+  EXPECT_EQ(ff.TestWidgets().edForName->text(), "profit");
+  TypeOver(ff.TestWidgets().edForName, " ", true);
+  EXPECT_EQ(ff.TestWidgets().labMessage->text(), kEmptyNameMessage);
+  EXPECT_EQ(ff.TestWidgets().edForName->text(), "profit");
 }
 
 // The texts the editors and prompts show name what they speak of: a
@@ -608,11 +610,11 @@ TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
-  TypeOver(ff.edForName, "lag two", true);
+  TypeOver(ff.TestWidgets().edForName, "lag two", true);
   EXPECT_EQ(FormulaText("lag_two"), "1-(unit_cost/yield+energy)/sale_price");
-  EXPECT_EQ(ff.edForName->text(), "lag_two");
-  TypeOver(ff.edForName, "lag two", true);
-  EXPECT_EQ(ff.edForName->text(), "lag_two");
+  EXPECT_EQ(ff.TestWidgets().edForName->text(), "lag_two");
+  TypeOver(ff.TestWidgets().edForName, "lag two", true);
+  EXPECT_EQ(ff.TestWidgets().edForName->text(), "lag_two");
 
   // A model never saved.
   f.prompt.answers = {TAnswer::No};
@@ -644,8 +646,9 @@ TEST_F(EditsKept, ANameWithRefusedLettersIsRefusedWhereItIsTyped) {
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
-  TypeOver(ff.edForName, "../x", true);
-  EXPECT_EQ(ff.labMessage->text(), "(Name not changed!): A name cannot hold \".\" or \"/\"");
+  TypeOver(ff.TestWidgets().edForName, "../x", true);
+  EXPECT_EQ(ff.TestWidgets().labMessage->text(),
+            "(Name not changed!): A name cannot hold \".\" or \"/\"");
   EXPECT_GT(UDF_exists("margin"), 0);
 }
 
@@ -775,7 +778,7 @@ TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& fr = Formulas();
-  TypeOver(fr.edForName, "gain", true);
+  TypeOver(fr.TestWidgets().edForName, "gain", true);
   ASSERT_GT(UDF_exists("gain"), 0);
   ClickRow(w.TestWidgets().listFor, "gain");
   Key(Qt::Key_Z, Qt::ControlModifier);
@@ -784,7 +787,7 @@ TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
   ASSERT_EQ(selected.size(), 1);
   EXPECT_EQ(selected.front().siblingAtColumn(1).data().toString(), "margin");
   EXPECT_TRUE(fr.isEnabled());
-  EXPECT_EQ(fr.edForName->text(), "margin");
+  EXPECT_EQ(fr.TestWidgets().edForName->text(), "margin");
 
   // The empty formula of a new model is selected, as Add selects it.
   f.prompt.answers = {TAnswer::No};
@@ -793,7 +796,7 @@ TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
   ASSERT_EQ(Get_TSMObjectsNumber(ObjFormula), 1);
   EXPECT_EQ(w.TestWidgets().listFor->selectionModel()->selectedRows().size(), 1);
   EXPECT_TRUE(fr.isEnabled());
-  EXPECT_FALSE(fr.edForName->text().isEmpty());
+  EXPECT_FALSE(fr.TestWidgets().edForName->text().isEmpty());
 }
 
 }  // namespace

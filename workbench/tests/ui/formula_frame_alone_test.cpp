@@ -60,12 +60,12 @@ TEST_F(FormulaFrameAlone, ShowsTheListsSelectionAndJoinsItsPlace) {
   EXPECT_FALSE(frame->isEnabled());  // nothing selected yet
   Select({1});
   EXPECT_TRUE(frame->isEnabled());
-  EXPECT_EQ(frame->edForName->text(), "g");
-  EXPECT_EQ(frame->lab7of9->text(), "2 of 2 total");
+  EXPECT_EQ(frame->TestWidgets().edForName->text(), "g");
+  EXPECT_EQ(frame->TestWidgets().lab7of9->text(), "2 of 2 total");
   // Another list's change is not the frame's.
   host->selected = {0};
   emit host->signals_.SelectionChanged(TObjectList::Variables);
-  EXPECT_EQ(frame->edForName->text(), "g");
+  EXPECT_EQ(frame->TestWidgets().edForName->text(), "g");
 }
 
 TEST_F(FormulaFrameAlone, TellsTheBarOfItsButtonsAndSendsCommandsToTheRoles) {
@@ -80,7 +80,7 @@ TEST_F(FormulaFrameAlone, TellsTheBarOfItsButtonsAndSendsCommandsToTheRoles) {
   Select({1});
   EXPECT_FALSE(frame->BarButtons.Back);
 
-  QTest::mouseClick(frame->butVerifyAll, Qt::LeftButton);
+  QTest::mouseClick(frame->TestWidgets().butVerifyAll, Qt::LeftButton);
   EXPECT_EQ(host->commands, std::vector<std::string>{"verify all"});
 }
 

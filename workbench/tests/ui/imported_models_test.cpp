@@ -126,10 +126,10 @@ class ImportedModelsTest : public WindowTest {
     w.ChangePanel(TPanel::Formulas);
     w.TestWidgets().listFor->selectRow(0);
     TFormula& fr = *w.findChild<TFormula*>("FormulaFrame");
-    fr.TestFormulaEdit()->setFocus();
-    fr.TestFormulaEdit()->selectAll();
-    QTest::keyClicks(fr.TestFormulaEdit(), text);
-    QTest::keyClick(fr.TestFormulaEdit(), Qt::Key_Return);
+    fr.TestWidgets().richFormula->setFocus();
+    fr.TestWidgets().richFormula->selectAll();
+    QTest::keyClicks(fr.TestWidgets().richFormula, text);
+    QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_Return);
   }
   // Runs the open model through Run > Simulate; the status text.
   std::string Run(TFrmTesmiraMain& w) {
