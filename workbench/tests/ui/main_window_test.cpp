@@ -716,19 +716,19 @@ TEST_F(WindowTest, LinkManagerKeepsTheLinkWhenTheNewChoiceIsCancelled) {
   w.LinkOrMergeClick(true);
   w.LinkOrMergeClick(true);
   link.FillLinkList();
-  ASSERT_EQ(link.listLink->topLevelItemCount(), 2);
+  ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 2);
 
   // "..." on a link whose file is gone, then Cancel: nothing changes.
   std::filesystem::rename(a, Path("moved.tsm"));
-  link.listLink->setCurrentItem(link.listLink->topLevelItem(0));
+  link.TestWidgets().listLink->setCurrentItem(link.TestWidgets().listLink->topLevelItem(0));
   f.chooser.openAnswers = {{}};
   link.BrowseClick();
-  ASSERT_EQ(link.listLink->topLevelItemCount(), 2);
-  EXPECT_EQ(link.listLink->topLevelItem(0)->text(0), "a.tsm");
+  ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 2);
+  EXPECT_EQ(link.TestWidgets().listLink->topLevelItem(0)->text(0), "a.tsm");
   std::filesystem::rename(Path("moved.tsm"), a);
 
   // Merge of both: the later first; the own variable stays.
-  link.listLink->selectAll();
+  link.TestWidgets().listLink->selectAll();
   link.MergeClick();
   EXPECT_EQ(GetLinkedFilesNumber(), 0);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 3);
