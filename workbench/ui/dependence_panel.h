@@ -81,6 +81,16 @@ class TDependencePanel : public QWidget, public IDependenceEdits, public IMatrix
   // Renames the latent node of the item from its label's editor.
   void RenameLatentNode(QTreeWidgetItem* item, const QString& text);
   void UpdateVinesNameBox();
+  // The window's asks of the panel: the focus to the tree, or to the vine
+  // view when it is shown (FocusView); whether the "Dependence Tree" toggle
+  // is down; repaints of the vine view and the correlation grid; the nodes
+  // of the matrix node list, in list order.
+  void FocusTree();
+  void FocusView();
+  bool TreeButtonDown() const;
+  void RepaintVineView();
+  void RepaintGrid();
+  std::vector<void*> MatrixNodes() const;
   void SyncDependenceButtons(bool keepMatrixCheck);
   bool CheckNumberOfNodes();
   void UpdateMenuItems();

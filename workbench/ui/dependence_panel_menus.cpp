@@ -229,6 +229,25 @@ void TDependencePanel::AddEditMenuItems(QMenu* edit) {
   UpdateEditMenuItems(false);
 }
 
+void TDependencePanel::FocusTree() { treeDepends->setFocus(); }
+
+void TDependencePanel::FocusView() {
+  if (vineView && vineView->isVisible())
+    vineView->setFocus();
+  else
+    treeDepends->setFocus();
+}
+
+bool TDependencePanel::TreeButtonDown() const { return !chkDepVines->isChecked(); }
+
+void TDependencePanel::RepaintVineView() {
+  if (vineView) vineView->viewport()->update();
+}
+
+void TDependencePanel::RepaintGrid() { gridModel->Repaint(); }
+
+std::vector<void*> TDependencePanel::MatrixNodes() const { return gridModel->Members(); }
+
 void TDependencePanel::UpdateEditItems() {
   UpdateEditMenuItems(wb_.Ui().VisiblePanel() == TPanel::Dependence);
 }
