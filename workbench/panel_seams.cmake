@@ -1,24 +1,35 @@
-# The panels of the workbench's main window reach it through the roles the
-# window plays for them (ui/host_<role>.h) only, and each panel only through
-# the roles it is declared below to use. The build stops, naming the file and
-# line, when a window source other than the main window's own
+# The panels of the workbench's main window reach the window only through the
+# roles it plays for them (ui/host_<role>.h), and one another only through
+# the roles a panel plays (the list editing's commands, the button bar's
+# Delete button, ...); each panel only through the roles it is declared below
+# to use or play. An include is matched by the last component of its path
+# ("../ui/main_window.h" is main_window.h). The build stops, naming the file
+# and line, when a window source other than the main window's own
 # (main_window*.cpp/.h, main.cpp, tesmira_windows.h):
-#   - includes main_window.h,
+#   - includes main_window.h or tesmira_windows.h,
 #   - includes a role header (host_<role>.h) or names a role's interface that
-#     its panel is not declared to use; a source not declared below uses none;
+#     its panel is not declared to use or play; a source not declared below
+#     uses none;
 # and when a panel's source (one declared below, or one that includes a role
 # header):
-#   - searches widgets or walks up to their parents, whatever it starts from:
-#     findChild, findChildren, parentWidget(). A panel is handed what it works
-#     on; it finds nothing;
+#   - searches widgets or walks up to their parents or to the top-level
+#     widgets, whatever it starts from: findChild, findChildren,
+#     parentWidget(), parent(), children(), window(), topLevelWidget(),
+#     nativeParentWidget(), windowHandle(), and the application's lists of
+#     windows and widgets (topLevelWidgets, allWidgets, activeWindow,
+#     activeModalWidget, widgetAt, focusWindow, ...). A panel is handed
+#     what it works on; it finds nothing;
+#   - names the main window (TFrmTesmiraMain, QMainWindow) or casts the
+#     window it is handed as a dialog parent (a cast around DialogParent()),
+#     or calls on it (DialogParent()->...);
 #   - includes another panel's header (one declared below, or the dependence
 #     or ZoziVor panel's), or names a way into another panel that the window
 #     no longer gives (the retired role IWindowParts, the window's
-#     DependencePanel(), ZoziVorPanel() and Window(), a call on the window
-#     as a dialog parent, DialogParent()->..., the dependence panel's
+#     DependencePanel(), ZoziVorPanel() and Window(), the dependence panel's
 #     ShowMatrixCheckBox and AddEditMenuItems, the ZoziVor panel's mitArrange
 #     and ArrangeSeparator). What a panel needs of another is a role's call.
-# A panel's sources are <panel>.cpp and <panel>.h.
+# A panel's sources are <panel>.cpp and <panel>.h. Text after "//" is not
+# read.
 #   cmake -DUI_DIR=workbench/ui -DSTAMP=<file> -P panel_seams.cmake
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST) in script mode
 if(NOT UI_DIR OR NOT STAMP)
@@ -27,36 +38,52 @@ endif()
 
 # The roles: header host_<role>.h declares interface <type>; IPanelViews,
 # which the core asks of the window too, is declared in services.h.
+# Played by the main window:
 set(_role_window IHostWindow)    # the window, workbench, settings, program folder
 set(_role_views IPanelViews)     # the panel shown, view and Save button updates
 set(_role_lists IObjectLists)    # the variable and formula lists and selection
 set(_role_menus IWindowMenus)    # menus, toolbar places, the lists' toolbars
 set(_role_report IReportPane)    # the report pane
 set(_role_files IFileCommands)   # File menu commands and Options
-set(_role_editor IEditorFrame)   # the editor frame of the list shown
-set(_role_commands IListCommands) # the lists' commands
-set(_role_edits IPanelEdits)     # the dependence and ZoziVor panels in the Edit menu
-set(_role_matrix IMatrixView)    # the dependence panel's matrix view before a run
 set(_role_links ILinkManagerPlace) # the link manager while it is open
-set(_roles window views lists menus report files editor commands edits matrix links)
+# Played by the panels:
+set(_role_editor IEditorFrame)   # an editor frame; the router's: the frame of the list shown
+set(_role_commands IListCommands) # the lists' commands
+set(_role_help IHelpTopic)       # the help topic of the control with the focus
+set(_role_bar IButtonBar)        # the button bar's Delete button
+set(_role_graph IGraphEdits)     # the ZoziVor graph in the Edit menu
+set(_role_edits IDependenceEdits) # the dependence panel's Edit menu items
+set(_role_matrix IMatrixView)    # the dependence panel's matrix view before a run
+set(_roles window views lists menus report files links editor commands help bar graph edits
+    matrix)
 
 # The roles each panel uses.
 set(_uses_buttons_bar views lists files editor commands)
-set(_uses_formula_frame window lists commands)
-set(_uses_variable_frame window lists commands)
+set(_uses_editor_frames views)
+set(_uses_formula_frame window lists commands bar help)
+set(_uses_variable_frame window lists commands bar)
 set(_uses_launch_commands window views menus)
 set(_uses_link_manager window views lists files links)
-set(_uses_list_editing window views lists menus files editor edits)
+set(_uses_list_editing window views lists menus files editor graph edits)
 set(_uses_run_commands window views lists menus report files commands matrix)
 set(_uses_zozivor_panel window views menus)
+# The roles each panel plays for the others.
+set(_plays_buttons_bar bar)
+set(_plays_editor_frames editor)
+set(_plays_formula_frame editor)
+set(_plays_variable_frame editor)
+set(_plays_launch_commands help)
+set(_plays_list_editing commands)
+set(_plays_zozivor_panel graph)
+set(_plays_dependence_panel edits matrix)
 
 # The panels whose headers no other panel includes: the declared ones and the
 # two the window keeps to itself.
 set(_walled dependence_panel zozivor_panel)
 get_cmake_property(_variables VARIABLES)
 foreach(_variable IN LISTS _variables)
-  if(_variable MATCHES "^_uses_(.+)$")
-    list(APPEND _walled ${CMAKE_MATCH_1})
+  if(_variable MATCHES "^_(uses|plays)_(.+)$")
+    list(APPEND _walled ${CMAKE_MATCH_2})
   endif()
 endforeach()
 list(REMOVE_DUPLICATES _walled)
@@ -66,6 +93,20 @@ set(_retired "IWindowParts" "DependencePanel[ \t]*\\(" "ZoziVorPanel[ \t]*\\("
     "Window[ \t]*\\([ \t]*\\)" "DialogParent[ \t]*\\([ \t]*\\)[ \t]*->")
 set(_retired_dependence_panel ShowMatrixCheckBox AddEditMenuItems)
 set(_retired_zozivor_panel mitArrange ArrangeSeparator)
+# Searches and walks: a call of one of these names (the first ones without
+# arguments, as QObject and QWidget have them).
+set(_walks_up parentWidget parent children window topLevelWidget nativeParentWidget
+    windowHandle)
+set(_walks findChild findChildren topLevelWidgets topLevelWindows allWidgets allWindows
+    activeWindow activeModalWidget activePopupWidget focusWindow widgetAt topLevelAt)
+list(JOIN _walks_up "|" _walks_up)
+list(JOIN _walks "|" _walks)
+set(_walks_regex "(^|[^A-Za-z0-9_])((${_walks_up})[ \t]*\\([ \t]*\\)|(${_walks})[ \t]*[(<])|QWidget[ \t]*::[ \t]*find[ \t]*\\(")
+# The main window named, or the window a panel is handed cast to anything.
+set(_window_regex "(^|[^A-Za-z0-9_])(TFrmTesmiraMain|QMainWindow)([^A-Za-z0-9_]|$)")
+set(_cast_regex "_cast[ \t]*<[^>]*>[ \t]*\\([^;]*DialogParent[ \t]*\\(|\\([ \t]*[A-Za-z_:]+[ \t]*\\*[ \t]*\\)[ \t]*[(]?[ \t]*[A-Za-z0-9_.>-]*DialogParent[ \t]*\\(")
+# An include's name: the last component of its path.
+set(_include_regex "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*/)?([^\"/>]+)[\">]")
 
 set(_types_regex "")
 foreach(_role IN LISTS _roles)
@@ -76,6 +117,7 @@ list(JOIN _types_regex "|" _types_regex)
 file(GLOB _files ${UI_DIR}/*.cpp ${UI_DIR}/*.h)
 set(_found "")
 set(_searches "")
+set(_window "")
 set(_undeclared "")
 set(_reaches "")
 foreach(_file IN LISTS _files)
@@ -85,16 +127,17 @@ foreach(_file IN LISTS _files)
      OR _name MATCHES "^host_[a-z]+\\.h$")
     continue()
   endif()
-  set(_uses ${_uses_${_stem}})
+  set(_uses ${_uses_${_stem}} ${_plays_${_stem}})
   file(STRINGS ${_file} _lines)
   set(_panel FALSE)
-  if(DEFINED _uses_${_stem})
+  if(DEFINED _uses_${_stem} OR DEFINED _plays_${_stem})
     set(_panel TRUE)
   else()
-    file(READ ${_file} _text)
-    if(_text MATCHES "#include \"host_[a-z]+\\.h\"")
-      set(_panel TRUE)
-    endif()
+    foreach(_line IN LISTS _lines)
+      if(_line MATCHES "${_include_regex}" AND CMAKE_MATCH_2 MATCHES "^host_[a-z]+\\.h$")
+        set(_panel TRUE)
+      endif()
+    endforeach()
   endif()
   set(_retired_here ${_retired})
   foreach(_owner dependence_panel zozivor_panel)
@@ -107,28 +150,37 @@ foreach(_file IN LISTS _files)
   set(_number 0)
   foreach(_line IN LISTS _lines)
     math(EXPR _number "${_number} + 1")
-    if(_line MATCHES "#include \"main_window\\.h\"")
-      string(APPEND _found "\n  ${_name}:${_number}: ${_line}")
+    set(_included "")
+    if(_line MATCHES "${_include_regex}")
+      set(_included "${CMAKE_MATCH_2}")
     endif()
-    if(_panel AND _line MATCHES "(^|[^A-Za-z0-9_])(findChild|findChildren|parentWidget)[ \t]*[(<]"
-       AND NOT _line MATCHES "^[ \t]*//")
-      string(APPEND _searches "\n  ${_name}:${_number}: ${_line}")
+    # The code of the line, without its comment.
+    string(REGEX REPLACE "//.*$" "" _code "${_line}")
+    set(_at "\n  ${_name}:${_number}: ${_line}")
+    if(_included MATCHES "^(main_window|tesmira_windows)\\.h$")
+      string(APPEND _found "${_at}")
     endif()
-    if(_panel AND NOT _line MATCHES "^[ \t]*//")
-      if(_line MATCHES "#include \"([a-z_]+)\\.h\"" AND CMAKE_MATCH_1 IN_LIST _walled
-         AND NOT CMAKE_MATCH_1 STREQUAL _stem)
-        string(APPEND _reaches "\n  ${_name}:${_number}: ${_line}")
-      elseif(_line MATCHES "${_retired_regex}")
-        string(APPEND _reaches "\n  ${_name}:${_number}: ${_line}")
+    if(_panel AND _code MATCHES "${_walks_regex}")
+      string(APPEND _searches "${_at}")
+    endif()
+    if(_panel AND (_code MATCHES "${_window_regex}" OR _code MATCHES "${_cast_regex}"))
+      string(APPEND _window "${_at}")
+    endif()
+    if(_panel)
+      string(REGEX REPLACE "\\.h$" "" _included_stem "${_included}")
+      if(_included AND _included_stem IN_LIST _walled AND NOT _included_stem STREQUAL _stem)
+        string(APPEND _reaches "${_at}")
+      elseif(_code MATCHES "${_retired_regex}")
+        string(APPEND _reaches "${_at}")
       endif()
     endif()
-    if(_line MATCHES "#include \"host_([a-z]+)\\.h\"")
+    if(_included MATCHES "^host_([a-z]+)\\.h$")
       if(NOT CMAKE_MATCH_1 IN_LIST _uses)
-        string(APPEND _undeclared "\n  ${_name}:${_number}: ${_line}")
+        string(APPEND _undeclared "${_at}")
       endif()
     endif()
     # Every role interface the line names must be one of the panel's.
-    set(_rest "${_line}")
+    set(_rest "${_code}")
     while(_rest MATCHES "(^|[^A-Za-z0-9_])(${_types_regex})([^A-Za-z0-9_]|$)")
       set(_type ${CMAKE_MATCH_2})
       set(_declared FALSE)
@@ -138,13 +190,13 @@ foreach(_file IN LISTS _files)
         endif()
       endforeach()
       if(NOT _declared)
-        string(APPEND _undeclared "\n  ${_name}:${_number}: ${_line}")
+        string(APPEND _undeclared "${_at}")
         break()
       endif()
-      string(FIND "${_rest}" "${_type}" _at)
+      string(FIND "${_rest}" "${_type}" _pos)
       string(LENGTH "${_type}" _length)
-      math(EXPR _at "${_at} + ${_length}")
-      string(SUBSTRING "${_rest}" ${_at} -1 _rest)
+      math(EXPR _pos "${_pos} + ${_length}")
+      string(SUBSTRING "${_rest}" ${_pos} -1 _rest)
     endwhile()
   endforeach()
 endforeach()
@@ -154,16 +206,21 @@ if(_found)
                          "use the roles the window hands it (ui/host_*.h):${_found}\n")
 endif()
 if(_searches)
-  string(APPEND _message "A panel searches the window's widgets or walks up to their parents; "
-                         "let the window hand it what it works on:${_searches}\n")
+  string(APPEND _message "A panel searches the window's widgets or walks up to their parents "
+                         "or the top-level widgets; let the window hand it what it works "
+                         "on:${_searches}\n")
+endif()
+if(_window)
+  string(APPEND _message "A panel names the main window or casts the window it is handed; "
+                         "use the roles the window hands it (ui/host_*.h):${_window}\n")
 endif()
 if(_reaches)
   string(APPEND _message "A panel reaches into another panel; "
-                         "ask the window through a role for what it needs:${_reaches}\n")
+                         "ask for what it needs through a role:${_reaches}\n")
 endif()
 if(_undeclared)
-  string(APPEND _message "A panel uses a role of the main window it is not declared to use "
-                         "(the table in workbench/panel_seams.cmake):${_undeclared}\n")
+  string(APPEND _message "A panel uses a role it is not declared to use or play "
+                         "(the tables in workbench/panel_seams.cmake):${_undeclared}\n")
 endif()
 if(_message)
   message(FATAL_ERROR "${_message}")

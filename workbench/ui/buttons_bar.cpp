@@ -71,6 +71,10 @@ void TButtonsBar::ShowButtons(const TBarButtons& b) {
   butDel->setEnabled(b.Delete);
 }
 
+bool TButtonsBar::IsDeleteButton(const QWidget* widget) const {
+  return widget != nullptr && widget == butDel;
+}
+
 bool TButtonsBar::FormulaList() const { return w_.Views.VisiblePanel() == TPanel::Formulas; }
 
 void TButtonsBar::AddClick() {

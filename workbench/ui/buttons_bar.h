@@ -9,8 +9,8 @@
 
 class QPushButton;
 
+#include "host_bar.h"
 #include "host_editor.h"
-#include "panel_roles.h"
 
 namespace tesmira::wb {
 
@@ -19,12 +19,9 @@ class IListCommands;
 class IObjectLists;
 class IPanelViews;
 
-// What the buttons bar uses of the main window, by role (host_*.h).
+// What the buttons bar uses, by role (host_*.h): the window's, the editor
+// frames' router and the list editing's commands.
 struct TButtonsBarHost {
-  template <
-      PlaysRoles<IPanelViews, IObjectLists, IFileCommands, IEditorFrame, IListCommands> TWindow>
-  TButtonsBarHost(TWindow& window)
-      : Views(window), Lists(window), Files(window), Editor(window), Commands(window) {}
   IPanelViews& Views;
   IObjectLists& Lists;
   IFileCommands& Files;
@@ -32,7 +29,15 @@ struct TButtonsBarHost {
   IListCommands& Commands;
 };
 
-class TButtonsBar : public QWidget {
+// The bar's buttons: the bar's own; tests read them through
+// TButtonsBar::TestWidgets.
+struct TBarWidgets {
+  std::array<QPushButton*, 4> Nav{};  // |< < > >|
+  QPushButton *butBack = nullptr, *butEdit = nullptr, *butMerge = nullptr, *butDefault = nullptr,
+              *butAdd = nullptr, *butDel = nullptr;
+};
+
+class TButtonsBar : public QWidget, public IButtonBar, private TBarWidgets {
   Q_OBJECT
  public:
   TButtonsBar(const TButtonsBarHost& window, QWidget* parent);
@@ -44,9 +49,11 @@ class TButtonsBar : public QWidget {
   // it when the panel or the editor's offer changes).
   void Refresh();
 
-  std::array<QPushButton*, 4> Nav{};  // |< < > >|
-  QPushButton *butBack = nullptr, *butEdit = nullptr, *butMerge = nullptr, *butDefault = nullptr,
-              *butAdd = nullptr, *butDel = nullptr;
+  // IButtonBar
+  bool IsDeleteButton(const QWidget* widget) const override;
+
+  // For tests only: the bar's buttons.
+  const TBarWidgets& TestWidgets() const { return *this; }
 
  private:
   void AddClick();

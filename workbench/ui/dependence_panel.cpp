@@ -861,7 +861,8 @@ void TDependencePanel::OnDepSort(TDepTreeSort setting) {
 }
 
 void TDependencePanel::OpenSlider(QTreeWidgetItem* item) {
-  if (item == nullptr || item->parent() == nullptr) return;
+  // A top-level item has no parent to correlate with.
+  if (item == nullptr || treeDepends->indexOfTopLevelItem(item) >= 0) return;
   adapter_->SetCurrent(item);
   treeDependsChange();
   if (edtDepRank->isReadOnly()) return;

@@ -14,6 +14,8 @@
 #include "dependence_edit.h"
 #include "dependence_tree_view.h"
 #include "dependence_values.h"
+#include "host_edits.h"
+#include "host_matrix.h"
 
 class QAction;
 class QBoxLayout;
@@ -57,7 +59,9 @@ class TDepMatrixModel : public QAbstractTableModel {
   QModelIndex refused_;
 };
 
-class TDependencePanel : public QWidget {
+// The panel answers for its Edit menu items (IDependenceEdits) and its matrix
+// view before a run (IMatrixView).
+class TDependencePanel : public QWidget, public IDependenceEdits, public IMatrixView {
   Q_OBJECT
  public:
   explicit TDependencePanel(TWorkbench& wb, QWidget* parent = nullptr);
@@ -77,6 +81,16 @@ class TDependencePanel : public QWidget {
   // Renames the latent node of the item from its label's editor.
   void RenameLatentNode(QTreeWidgetItem* item, const QString& text);
   void UpdateVinesNameBox();
+  // The window's asks of the panel: the focus to the tree, or to the vine
+  // view when it is shown (FocusView); whether the "Dependence Tree" toggle
+  // is down; repaints of the vine view and the correlation grid; the nodes
+  // of the matrix node list, in list order.
+  void FocusTree();
+  void FocusView();
+  bool TreeButtonDown() const;
+  void RepaintVineView();
+  void RepaintGrid();
+  std::vector<void*> MatrixNodes() const;
   void SyncDependenceButtons(bool keepMatrixCheck);
   bool CheckNumberOfNodes();
   void UpdateMenuItems();
@@ -139,7 +153,6 @@ class TDependencePanel : public QWidget {
   QComboBox* chkVinesName = nullptr;
   QComboBox* chkVinesType = nullptr;
   QPushButton *chkDepTree = nullptr, *chkDepVines = nullptr, *butNext = nullptr;
-  QCheckBox* ShowMatrixCheckBox = nullptr;
   TDepListWidget* listDepends = nullptr;
   QWidget* panDepTree = nullptr;
   TDepTreeWidget* treeDepends = nullptr;
@@ -182,10 +195,20 @@ class TDependencePanel : public QWidget {
   // The Edit menu's three Remove items, shown while this panel is.
   void AddEditMenuItems(QMenu* edit);
   void UpdateEditMenuItems(bool panelShown);
+  // IDependenceEdits: the items brought up to date for the panel shown.
+  void UpdateEditItems() override;
+  // IMatrixView: the matrix view turned off where its box is enabled.
+  void UncheckMatrixView() override;
   QAction *mitEditRemoveNode = nullptr, *mitEditRemoveSubtree = nullptr,
           *mitEditRemoveStructure = nullptr;
 
+  // For tests only: the "Matrix view" box.
+  QCheckBox* TestMatrixBox() const { return ShowMatrixCheckBox; }
+
  private:
+  // The conversion panel is the panel's own part: it reads and sets the box.
+  friend class TConversionPanel;
+  QCheckBox* ShowMatrixCheckBox = nullptr;
   void BuildControls();
   void BuildHeader(QBoxLayout* root);
   void BuildTreePanel(QBoxLayout* root);

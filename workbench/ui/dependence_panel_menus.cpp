@@ -19,6 +19,7 @@
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
 #include "vine_view.h"
+#include "workbench.h"
 
 namespace tesmira::wb {
 
@@ -226,6 +227,33 @@ void TDependencePanel::AddEditMenuItems(QMenu* edit) {
   mitEditRemoveStructure = edit->addAction("Remove Entire Dependence Structure", this,
                                            [this] { mitDepRemoveItemClick(2); });
   UpdateEditMenuItems(false);
+}
+
+void TDependencePanel::FocusTree() { treeDepends->setFocus(); }
+
+void TDependencePanel::FocusView() {
+  if (vineView && vineView->isVisible())
+    vineView->setFocus();
+  else
+    treeDepends->setFocus();
+}
+
+bool TDependencePanel::TreeButtonDown() const { return !chkDepVines->isChecked(); }
+
+void TDependencePanel::RepaintVineView() {
+  if (vineView) vineView->viewport()->update();
+}
+
+void TDependencePanel::RepaintGrid() { gridModel->Repaint(); }
+
+std::vector<void*> TDependencePanel::MatrixNodes() const { return gridModel->Members(); }
+
+void TDependencePanel::UpdateEditItems() {
+  UpdateEditMenuItems(wb_.Ui().VisiblePanel() == TPanel::Dependence);
+}
+
+void TDependencePanel::UncheckMatrixView() {
+  if (ShowMatrixCheckBox->isEnabled()) ShowMatrixCheckBox->setChecked(false);
 }
 
 void TDependencePanel::UpdateEditMenuItems(bool panelShown) {

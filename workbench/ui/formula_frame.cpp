@@ -22,7 +22,9 @@
 
 #include "cp437.h"
 #include "frame_place.h"
+#include "host_bar.h"
 #include "host_commands.h"
+#include "host_help.h"
 #include "host_lists.h"
 #include "host_window.h"
 #include "list_commands.h"
@@ -332,7 +334,7 @@ void TFormula::BuildSymbolMenu() {
   mitViewList->setCheckable(true);
   mitViewDetails->setCheckable(true);
   mitVarEdit = popList->addAction("Edit", this, &TFormula::VarEditClick);
-  mitSymbolHelp = popList->addAction("Help", this, [this] { w_.Commands.HelpTopic(); });
+  mitSymbolHelp = popList->addAction("Help", this, [this] { w_.Help.HelpTopic(); });
   connect(popList, &QMenu::aboutToShow, this, &TFormula::PopListPopup);
   listForHelper->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(listForHelper, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -347,6 +349,8 @@ void TFormula::ConnectEditorArea() {
   connect(edForName, &QLineEdit::editingFinished, this, &TFormula::RenameClick);
   connect(memForDescription, &QLineEdit::editingFinished, this, &TFormula::DescriptionClick);
 }
+
+void TFormula::FocusEditor() { richFormula->setFocus(); }
 
 TWorkbench& TFormula::Workbench() { return w_.Host.Workbench(); }
 
@@ -567,7 +571,7 @@ bool TFormula::CommitText(bool verify) {
 void TFormula::WarnInvalidFormula() {
   QWidget* focus = QApplication::focusWidget();
   if (focus == nullptr || focus == richFormula || isAncestorOf(focus) ||
-      w_.Commands.IsDeleteButton(focus))
+      w_.Bar.IsDeleteButton(focus))
     return;
   // The press that took the focus selects in the list rather than dragging.
   if (w_.Lists.IsListView(TObjectList::Formulas, focus))

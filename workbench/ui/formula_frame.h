@@ -10,7 +10,7 @@
 
 #include "bar_buttons.h"
 #include "formula_frame_core.h"
-#include "panel_roles.h"
+#include "host_editor.h"
 
 class QAction;
 class QLabel;
@@ -25,17 +25,20 @@ class QVBoxLayout;
 
 namespace tesmira::wb {
 
+class IButtonBar;
+class IHelpTopic;
 class IHostWindow;
 class IListCommands;
 class IObjectLists;
 
-// What the formula frame uses of the main window, by role (host_*.h).
+// What the formula frame uses, by role (host_*.h): the window's, the list
+// editing's commands, the button bar's and the help topic.
 struct TFormulaHost {
-  template <PlaysRoles<IHostWindow, IObjectLists, IListCommands> TWindow>
-  TFormulaHost(TWindow& window) : Host(window), Lists(window), Commands(window) {}
   IHostWindow& Host;
   IObjectLists& Lists;
   IListCommands& Commands;
+  IButtonBar& Bar;
+  IHelpTopic& Help;
 };
 
 class TFormula;
@@ -77,7 +80,25 @@ class TFormulaEdit : public QLineEdit {
   TFormula& frame_;
 };
 
-class TFormula : public QFrame {
+// The formula frame's controls: its own; tests read them through
+// TFormula::TestWidgets.
+struct TFormulaFrameWidgets {
+  QLineEdit *edForName = nullptr, *memForDescription = nullptr, *edForFilter = nullptr;
+  TFormulaEdit* richFormula = nullptr;
+  QPushButton *butVerify = nullptr, *butVerifyAll = nullptr, *BitBtn3 = nullptr, *butAll = nullptr,
+              *butNone = nullptr;
+  QLabel *labMessage = nullptr, *lab7of9 = nullptr, *labInsertMode = nullptr;
+  std::array<QToolButton*, 6> typeButtons{};  // in bit order 1, 2, 4, 8, 16, 32
+  QTreeWidget* listForHelper = nullptr;
+  TFrmFormulaPopup* popup = nullptr;
+  QMenu* popList = nullptr;
+  QAction *mitViewList = nullptr, *mitViewDetails = nullptr, *mitVarEdit = nullptr,
+          *mitSymbolHelp = nullptr;
+};
+
+// The frame is the editor frame of the formula list (IEditorFrame): it has
+// no Reset, no Restore and no distribution type.
+class TFormula : public QFrame, public IEditorFrame, private TFormulaFrameWidgets {
   Q_OBJECT
  public:
   // place: the splitter beside the formula list, which the frame joins.
@@ -119,8 +140,13 @@ class TFormula : public QFrame {
   void VarEditClick();
   int CurrentSymbolType() const;  // of the current symbol, -1 without one
 
-  QLineEdit *edForName = nullptr, *memForDescription = nullptr, *edForFilter = nullptr;
-  TFormulaEdit* richFormula = nullptr;
+  // IEditorFrame: the focus goes to the formula.
+  TBarButtons EditorBarButtons() const override { return BarButtons; }
+  void FocusEditor() override;
+  void ResetEditor() override {}
+  void RestoreEditor() override {}
+  int EditorDistributionType() const override { return 0; }
+
   // What the window's button bar offers for the selection shown.
   TBarButtons BarButtons;
 
@@ -129,15 +155,6 @@ class TFormula : public QFrame {
   void BarButtonsChanged();
 
  public:
-  QPushButton *butVerify = nullptr, *butVerifyAll = nullptr, *BitBtn3 = nullptr, *butAll = nullptr,
-              *butNone = nullptr;
-  QLabel *labMessage = nullptr, *lab7of9 = nullptr, *labInsertMode = nullptr;
-  std::array<QToolButton*, 6> typeButtons{};  // in bit order 1, 2, 4, 8, 16, 32
-  QTreeWidget* listForHelper = nullptr;
-  TFrmFormulaPopup* popup = nullptr;
-  QMenu* popList = nullptr;
-  QAction *mitViewList = nullptr, *mitViewDetails = nullptr, *mitVarEdit = nullptr,
-          *mitSymbolHelp = nullptr;
   TFormulaSnapshots Snapshots;
   int SortState = 2, SortColumn = -1;
   bool ReportStyle = false;
@@ -147,7 +164,14 @@ class TFormula : public QFrame {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
+ public:
+  // For tests only: the frame's controls.
+  const TFormulaFrameWidgets& TestWidgets() const { return *this; }
+
  private:
+  // The formula's edit and the completion popup are the frame's own parts.
+  friend class TFormulaEdit;
+  friend class TFrmFormulaPopup;
   void BuildEditorArea(QVBoxLayout& box);
   void BuildSymbolArea(QVBoxLayout& box);
   void ConnectSymbolArea();

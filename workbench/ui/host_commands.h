@@ -1,11 +1,9 @@
-// The main window's role of giving the lists' commands to the panels beside
-// them (see host_window.h).
+// The lists' commands as the panels beside the lists use them; the list
+// editing (list_editing.h) plays this role (see host_window.h).
 #pragma once
 
 #include "navigation.h"
 #include "services.h"
-
-class QWidget;
 
 namespace tesmira::wb {
 
@@ -26,10 +24,7 @@ class IListCommands {
   virtual void JumpToVariable(int formulaRow, int variable) = 0;
   // The newest jump to a definition, or null.
   virtual const TNavEntry* LastJump() const = 0;
-  // Whether the widget is the button bar's Delete button.
-  virtual bool IsDeleteButton(const QWidget* widget) const = 0;
   virtual void VerifyAll() = 0;
-  virtual void HelpTopic() = 0;
   // Whether every variable's distribution file is there (a run's quiet check).
   virtual bool DistributionFilesPresent() = 0;
 };

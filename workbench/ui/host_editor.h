@@ -1,5 +1,7 @@
-// The main window's role of knowing the editor frame of the list shown (the
-// variable or the formula frame; see host_window.h).
+// An editor frame beside a list as the button bar and the list editing use
+// it. Each of the variable and formula frames plays it for itself, and the
+// editor frames' router (editor_frames.h) plays it for the frame of the list
+// shown (see host_window.h).
 #pragma once
 
 #include "bar_buttons.h"
@@ -14,9 +16,11 @@ class IEditorFrame {
   virtual TBarButtons EditorBarButtons() const = 0;
   // Gives the focus to the editor's first field (a new object's).
   virtual void FocusEditor() = 0;
-  // The variable editor's Reset: the type's defaults for the selection.
+  // The variable editor's Reset: the type's defaults for the selection
+  // (nothing in the formula editor).
   virtual void ResetEditor() = 0;
-  // The variable editor shows the model's values again.
+  // The variable editor shows the model's values again (nothing in the
+  // formula editor).
   virtual void RestoreEditor() = 0;
   // The distribution type the variable editor's box shows (0: none).
   virtual int EditorDistributionType() const = 0;

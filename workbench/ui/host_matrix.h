@@ -1,5 +1,6 @@
-// The main window's role of answering for the dependence panel's matrix view
-// before a run (see host_window.h).
+// The dependence panel's matrix view as the run commands turn it off before
+// a run; the dependence panel (dependence_panel.h) plays this role (see
+// host_window.h).
 #pragma once
 
 namespace tesmira::wb {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include "host_help.h"
 #include "panel_roles.h"
 #include "program_starter.h"
 
@@ -26,7 +27,15 @@ struct TLaunchCommandsHost {
   IWindowMenus& Menus;
 };
 
-class TLaunchCommands : public QObject {
+// The launch commands' menu items: their own; tests read them through
+// TLaunchCommands::TestWidgets.
+struct TLaunchItems {
+  QAction *mitTesplore = nullptr, *mitTesvane = nullptr, *mitHelpIndex = nullptr,
+          *mitTutorial = nullptr, *mitHelpTopic = nullptr;
+};
+
+// The launch commands give the help topic to the panels (IHelpTopic).
+class TLaunchCommands : public QObject, public IHelpTopic, private TLaunchItems {
   Q_OBJECT
  public:
   explicit TLaunchCommands(const TLaunchCommandsHost& window);
@@ -40,9 +49,10 @@ class TLaunchCommands : public QObject {
   void TutorialClick();
   // The help topic of the panel shown.
   void HelpTopicClick();
+  void HelpTopic() override { HelpTopicClick(); }
 
-  QAction *mitTesplore = nullptr, *mitTesvane = nullptr, *mitHelpIndex = nullptr,
-          *mitTutorial = nullptr, *mitHelpTopic = nullptr;
+  // For tests only: the menu items.
+  const TLaunchItems& TestWidgets() const { return *this; }
 
  private:
   TLaunchCommandsHost w_;

@@ -33,7 +33,15 @@ struct TLinkManagerHost {
   ILinkManagerPlace& Links;
 };
 
-class TFrmLink : public QWidget {
+// The link manager's controls: its own; tests read them through
+// TFrmLink::TestWidgets.
+struct TLinkManagerWidgets {
+  QTreeWidget* listLink = nullptr;
+  QToolButton *butVarAdd = nullptr, *butMerge = nullptr, *butRemove = nullptr;
+  QPushButton* butBrowse = nullptr;
+};
+
+class TFrmLink : public QWidget, private TLinkManagerWidgets {
   Q_OBJECT
  public:
   TFrmLink(const TLinkManagerHost& main, const QString& settingsPath, QWidget* parent = nullptr);
@@ -45,9 +53,8 @@ class TFrmLink : public QWidget {
   void RemoveClick();
   void BrowseClick();
 
-  QTreeWidget* listLink;
-  QToolButton *butVarAdd, *butMerge, *butRemove;
-  QPushButton* butBrowse;
+  // For tests only: the window's controls.
+  const TLinkManagerWidgets& TestWidgets() const { return *this; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -33,6 +33,7 @@
 #include "host_editor.h"
 #include "host_edits.h"
 #include "host_files.h"
+#include "host_graph.h"
 #include "host_lists.h"
 #include "host_menus.h"
 #include "host_window.h"
@@ -316,8 +317,8 @@ void TListEditing::UpdateEditMenu() {
   in.EditFocused = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
   in.ClipboardHasText = clip && clip->hasText();
   in.VariablesPanel = w_.Views.VisiblePanel() == TPanel::Variables;
-  in.GraphPanel = w_.Edits.GraphShown();
-  in.GraphSelection = in.GraphPanel && w_.Edits.GraphSelection();
+  in.GraphPanel = w_.Graph.GraphShown();
+  in.GraphSelection = in.GraphPanel && w_.Graph.GraphSelection();
   const TEditMenuState s = EditMenuState(in);
   mitCut->setEnabled(s.Cut);
   mitCopy->setEnabled(s.Copy);
@@ -327,7 +328,33 @@ void TListEditing::UpdateEditMenu() {
   // The shortcut reaches the command, which decides; the menu shows the state.
   mitPaste->setEnabled(s.Paste || (listPanel && in.FileOpen));
   mitRestore->setVisible(s.RestoreVisible);
-  w_.Edits.UpdatePanelEditItems();
+  w_.Edits.UpdateEditItems();
+}
+
+void TListEditing::MoveOptionsLast() {
+  QMenu* edit = w_.Menus.Menu(TWindowMenu::Edit);
+  edit->removeAction(mitEditOptions);
+  edit->addAction(mitEditOptions);
+}
+
+// ---- the lists' commands as the panels use them -------------------------------------
+
+void TListEditing::JumpToDefinition(TObjectList list, int row) {
+  const bool formulas = list == TObjectList::Formulas;
+  NavigateToDefinition(list, row + 1, 0, 0, formulas ? ObjFormula : ObjRandomVariable);
+}
+
+void TListEditing::JumpToVariable(int formulaRow, int variable) {
+  NavigateToDefinition(TObjectList::Variables, formulaRow + 1, ObjRandomVariable, variable,
+                       ObjFormula);
+}
+
+const TNavEntry* TListEditing::LastJump() const {
+  return NavStack.empty() ? nullptr : &NavStack.back();
+}
+
+bool TListEditing::DistributionFilesPresent() {
+  return CheckDistributionFiles(w_.Host.Workbench(), *this, false, -1);
 }
 
 // ---- commands -----------------------------------------------------------------------
@@ -345,8 +372,8 @@ void TListEditing::AddClick() {
 }
 
 void TListEditing::DeleteClick(bool withSender) {
-  if (w_.Edits.GraphShown()) {
-    w_.Edits.DeleteGraphSelection();
+  if (w_.Graph.GraphShown()) {
+    w_.Graph.DeleteGraphSelection();
     UpdateEditMenu();
     return;
   }

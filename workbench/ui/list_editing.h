@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "host_commands.h"
 #include "list_commands.h"
 #include "main_view.h"
 #include "navigation.h"
-#include "panel_roles.h"
 #include "services.h"
 
 class QAction;
@@ -31,34 +31,26 @@ class QToolButton;
 namespace tesmira::wb {
 
 class TFrmBatch;
+class IDependenceEdits;
 class IEditorFrame;
 class IFileCommands;
+class IGraphEdits;
 class IHostWindow;
 class IObjectLists;
 class IPanelViews;
-class IPanelEdits;
 class IWindowMenus;
 
-// What the list editing uses of the main window, by role (host_*.h).
+// What the list editing uses, by role (host_*.h): the window's, the editor
+// frames' router, the ZoziVor graph's and the dependence panel's.
 struct TListEditingHost {
-  template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IFileCommands,
-                       IEditorFrame, IPanelEdits>
-                TWindow>
-  TListEditingHost(TWindow& window)
-      : Host(window),
-        Views(window),
-        Lists(window),
-        Menus(window),
-        Files(window),
-        Editor(window),
-        Edits(window) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IObjectLists& Lists;
   IWindowMenus& Menus;
   IFileCommands& Files;
   IEditorFrame& Editor;
-  IPanelEdits& Edits;
+  IGraphEdits& Graph;
+  IDependenceEdits& Edits;
 };
 
 // The two lists' tables the window hands the list editing, which works on
@@ -68,7 +60,24 @@ struct TListTables {
   QTableView* Formulas = nullptr;
 };
 
-class TListEditing : public QObject, public IVariableEditor {
+// The list editing's menu items and buttons: its own; tests read them
+// through TListEditing::TestWidgets. The buttons are by list (Variables,
+// Formulas).
+struct TListEditingWidgets {
+  QAction *mitCut = nullptr, *mitCopy = nullptr, *mitPaste = nullptr, *mitDelete = nullptr,
+          *mitSelectAll = nullptr, *mitInvertSelection = nullptr, *mitRestore = nullptr,
+          *mitSelSameCol = nullptr;
+  QMenu* popList = nullptr;
+  QAction* mitCreateFromSampleFile = nullptr;
+  std::array<QToolButton*, 2> butBatch{}, butVerify{}, butAdd{}, butDelete{}, butNatural{};
+};
+
+// The list editing gives the lists' commands to the panels beside the lists
+// (IListCommands).
+class TListEditing : public QObject,
+                     public IVariableEditor,
+                     public IListCommands,
+                     private TListEditingWidgets {
   Q_OBJECT
  public:
   TListEditing(const TListEditingHost& window, const TListTables& tables);
@@ -106,20 +115,30 @@ class TListEditing : public QObject, public IVariableEditor {
                             int originKind);
   // Returns to the origin of the newest jump.
   void NavigateBack();
-  std::vector<TNavEntry> NavStack;
+  // The jumps to a definition, the newest last.
+  const std::vector<TNavEntry>& Jumps() const { return NavStack; }
   void UpdateEditMenu();
+  // Puts Edit > Options last in the Edit menu again (after the items other
+  // panels add).
+  void MoveOptionsLast();
   const TListSortState& SortState(TObjectList list) const;
 
   // IVariableEditor
   void ShowVariable(int row) override;
   bool Browse() override;
 
-  QAction *mitCut = nullptr, *mitCopy = nullptr, *mitPaste = nullptr, *mitDelete = nullptr,
-          *mitSelectAll = nullptr, *mitInvertSelection = nullptr, *mitRestore = nullptr,
-          *mitEditOptions = nullptr, *mitSelSameCol = nullptr;
-  QMenu* popList = nullptr;
-  QAction* mitCreateFromSampleFile = nullptr;
-  std::array<QToolButton*, 2> butBatch{}, butVerify{}, butAdd{}, butDelete{}, butNatural{};
+  // IListCommands
+  void AddToList() override { AddClick(); }
+  void DeleteFromList() override { DeleteClick(true); }
+  void JumpBack() override { NavigateBack(); }
+  void JumpToDefinition(TObjectList list, int row) override;
+  void JumpToVariable(int formulaRow, int variable) override;
+  const TNavEntry* LastJump() const override;
+  void VerifyAll() override { VerifyAllClick(); }
+  bool DistributionFilesPresent() override;
+
+  // For tests only: the list editing's menu items and buttons.
+  const TListEditingWidgets& TestWidgets() const { return *this; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +162,8 @@ class TListEditing : public QObject, public IVariableEditor {
 
   TListEditingHost w_;
   TListTables tables_;
+  std::vector<TNavEntry> NavStack;
+  QAction* mitEditOptions = nullptr;
   // The two lists and their viewports.
   std::array<QPointer<QObject>, 4> views_;
   std::string typeAhead_;

@@ -25,15 +25,18 @@
 #include "dependence_panel.h"
 #include "file_commands.h"
 #include "link_manager.h"
+#include "list_editing.h"
 #include "main_view.h"
 #include "model_helpers.h"
 #include "object_list_model.h"
+#include "private_clipboard.h"
 #include "report_panel.h"
 #include "run_commands.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
+#include "zozivor_panel.h"
 
 namespace tesmira::wb {
 
@@ -59,10 +62,11 @@ TFrmTesmiraMain::TFrmTesmiraMain(IPrompt& prompt, IFileChooser& chooser,
   // The dependence panel and its tree (tree_), which the core's commands and
   // undo items edit: no step before this one asks for it.
   BuildDependence();
+  BuildZoziVor();
+  BuildListEditing();
   // The Run commands put their belief-net items into the Dependence menu.
   BuildRunAndReport();
-  BuildZoziVor();
-  BuildHelpAndClipboard();
+  BuildHelpAndFrames();
   LoadScreenCursors();
   ReadSettings();
   setMinimumSize(640, 320);
@@ -81,6 +85,21 @@ TFrmTesmiraMain::~TFrmTesmiraMain() {
   qDeleteAll(findChildren<QDialog*>(Qt::FindDirectChildrenOnly));
   delete run_;
   run_ = nullptr;
+}
+
+void TFrmTesmiraMain::BuildListEditing() {
+  editing_ = new TListEditing(
+      {*this, *this, *this, *this, *this, editors_, *ZoziVorPanel(), *DependencePanel()},
+      {listVar, listFor});
+  OrderEditMenu();
+  bar_ = new TButtonsBar({*this, *this, *this, editors_, *editing_}, panVar_);
+  formButtonsBar = bar_;
+  // The bar goes with the variable and formula panels of the stack.
+  connect(stack_, &QStackedWidget::currentChanged, bar_, &TButtonsBar::Refresh);
+  static_cast<QVBoxLayout*>(panVar_->layout())->addWidget(bar_);
+  // Tab goes from the lists to the bar and on to the case description, as
+  // when the bar was made before the main toolbar.
+  QWidget::setTabOrder(bar_, edModelDescription);
 }
 
 void TFrmTesmiraMain::BuildPanels() {
@@ -103,13 +122,7 @@ void TFrmTesmiraMain::BuildPanels() {
   splVar_->setObjectName("splVar");
   splVar_->addWidget(BuildListPane(panVar_, TObjectList::Variables));
   varBox->addWidget(splVar_, 1);
-  auto* bar = new TButtonsBar(*this, panVar_);
-  formButtonsBar = bar;
-  // The bar goes with the variable and formula panels of the stack.
-  connect(stack_, &QStackedWidget::currentChanged, bar, &TButtonsBar::Refresh);
-  NavButtons = bar->Nav;
-  butMerge = bar->butMerge;
-  varBox->addWidget(formButtonsBar);
+  // The button bar under the list joins it when the list editing is made.
   stack_->addWidget(panVar_);
 
   panFor_ = new QWidget(stack_);
@@ -296,15 +309,13 @@ IDependenceTree& TFrmTesmiraMain::DependenceTree() { return *tree_; }
 
 void TFrmTesmiraMain::closeEvent(QCloseEvent* event) {
   if (!ConfirmDiscardReport(true, true) || ConfirmSaveModel(wb_) == TAnswer::Cancel ||
-      !ClearPrivateClipboard()) {
+      !AskClearPrivateClipboard(wb_.Prompt())) {
     event->ignore();
     return;
   }
   if (link_) link_->hide();
   event->accept();
 }
-
-void TFrmTesmiraMain::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
 
 void TFrmTesmiraMain::CommitActiveEdit() {
   QWidget* focus = QApplication::focusWidget();

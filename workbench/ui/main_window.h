@@ -13,13 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "host_commands.h"
-#include "host_editor.h"
-#include "host_edits.h"
+#include "editor_frames.h"
 #include "host_files.h"
 #include "host_links.h"
 #include "host_lists.h"
-#include "host_matrix.h"
 #include "host_menus.h"
 #include "host_report.h"
 #include "host_window.h"
@@ -73,9 +70,8 @@ QStringList AbsoluteArguments(const QStringList& args);
 QString ApplicationTitle();
 
 // The main window's widgets. They are the window's own (a private base):
-// its panels reach what they need through the window's roles (host_*.h),
-// and the window tests
-// through TFrmTesmiraMain::TestWidgets.
+// its panels reach what they need through the roles (host_*.h), and the
+// window tests through TFrmTesmiraMain::TestWidgets.
 struct TMainWidgets {
   QTableView* listVar = nullptr;
   QTableView* listFor = nullptr;
@@ -88,8 +84,6 @@ struct TMainWidgets {
   QToolBar* tbMain = nullptr;
   TInplaceNameEditor* edInplace = nullptr;  // the lists' name editor (F2)
   QWidget* formButtonsBar = nullptr;        // the TButtonsBar
-  std::array<QPushButton*, 4> NavButtons{};
-  QPushButton* butMerge = nullptr;
   QAction *mitNew = nullptr, *mitNewFormula = nullptr, *mitNewZozivor = nullptr, *mitOpen = nullptr,
           *mitMerge = nullptr, *mitLink = nullptr, *mitManageLinks = nullptr, *mitExtract = nullptr,
           *mitExtractAll = nullptr, *mitImportDOS = nullptr, *mitConvertDOS = nullptr,
@@ -114,10 +108,6 @@ class TFrmTesmiraMain : public QMainWindow,
                         public IWindowMenus,
                         public IReportPane,
                         public IFileCommands,
-                        public IEditorFrame,
-                        public IListCommands,
-                        public IPanelEdits,
-                        public IMatrixView,
                         public ILinkManagerPlace,
                         private TMainWidgets {
   Q_OBJECT
@@ -235,31 +225,7 @@ class TFrmTesmiraMain : public QMainWindow,
   TListEditing* ListEditing() const { return editing_; }
   TLaunchCommands* LaunchCommands() const { return launch_; }
   TRunCommands* RunCommands() const { return run_; }
-  TButtonsBar* ButtonsBar() const;
-  // IEditorFrame: the frame beside the list shown.
-  TBarButtons EditorBarButtons() const override;
-  void FocusEditor() override;
-  void ResetEditor() override;
-  void RestoreEditor() override;
-  int EditorDistributionType() const override;
-  // IListCommands: the list editing's.
-  void AddToList() override;
-  void DeleteFromList() override;
-  void JumpBack() override;
-  void JumpToDefinition(TObjectList list, int row) override;
-  void JumpToVariable(int formulaRow, int variable) override;
-  const TNavEntry* LastJump() const override;
-  bool IsDeleteButton(const QWidget* widget) const override;
-  void VerifyAll() override;
-  void HelpTopic() override;
-  bool DistributionFilesPresent() override;
-  // IPanelEdits: the dependence and ZoziVor panels in the Edit menu.
-  bool GraphShown() const override;
-  bool GraphSelection() const override;
-  void DeleteGraphSelection() override;
-  void UpdatePanelEditItems() override;
-  // IMatrixView
-  void UncheckMatrixView() override;
+  TButtonsBar* ButtonsBar() const { return bar_; }
 
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).
@@ -279,10 +245,9 @@ class TFrmTesmiraMain : public QMainWindow,
   void UpdateGraph(unsigned mask);        // UpdateView 0x400 / 0x200
   void ResetGraphAfterLoad(bool loaded);  // graph cleared; a loaded file's layout read
   TZoziVorPanel* ZoziVorPanel() const;
-  // main_window_help.cpp: the lists' editing, the sibling programs, the Help
-  // menu's documents and the private clipboard.
-  void BuildHelpAndClipboard();  // at creation: Run and Help menu items
-  bool ClearPrivateClipboard();  // before the window closes; false keeps it open
+  // main_window_help.cpp: the sibling programs, the Help menu's documents
+  // and the editor frames.
+  void BuildHelpAndFrames();  // at creation: Run and Help items, the frames
 
   // For the window tests only: the window's widgets.
   const TMainWidgets& TestWidgets() const { return *this; }
@@ -290,7 +255,6 @@ class TFrmTesmiraMain : public QMainWindow,
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -310,6 +274,9 @@ class TFrmTesmiraMain : public QMainWindow,
   QAction* AddMenuItem(QMenu* menu, const QString& text, const std::function<void()>& slot,
                        const QKeySequence& key = {});
   void BuildPanels();
+  // The list editing and the button bar, which gives its commands (after
+  // the dependence and ZoziVor panels, whose roles the list editing uses).
+  void BuildListEditing();
   // The Edit menu's items of the dependence and ZoziVor panels around the
   // list editing's: the dependence panel's before Options, Arrange Nodes last.
   void OrderEditMenu();
@@ -349,12 +316,15 @@ class TFrmTesmiraMain : public QMainWindow,
   QWidget*& Page(TPanel panel) { return pages_[static_cast<std::size_t>(panel)]; }
   TObjectListModel *varModel_ = nullptr, *forModel_ = nullptr;
   TFrmLink* link_ = nullptr;
-  // The parts the window's roles answer for, made in the constructor.
+  // The editor frame of the list shown, for the button bar and the list
+  // editing; the frames are handed to it when they are made.
+  TEditorFrames editors_{*this};
+  // The panels, made in the constructor.
+  TButtonsBar* bar_ = nullptr;
   TListEditing* editing_ = nullptr;
   TLaunchCommands* launch_ = nullptr;
   TRunCommands* run_ = nullptr;
   TFormula* formulaFrame_ = nullptr;
-  TRandomVariablesForm* variableFrame_ = nullptr;
   const QEvent* keyUpEvent_ = nullptr;  // the key release seen last, and where
   QPointer<QWidget> keyUpFirst_;
 };

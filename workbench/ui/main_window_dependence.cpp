@@ -1,7 +1,6 @@
 // The main window's dependence menu and panel.
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <algorithm>
 
 #include "dependence_panel.h"
@@ -9,7 +8,6 @@
 #include "main_window.h"
 #include "tesmira/model_files.h"
 #include "tesmira/structures.h"
-#include "vine_view.h"
 
 namespace tesmira::wb {
 
@@ -85,21 +83,15 @@ void TFrmTesmiraMain::RebuildUserVineLevels() { DependencePanel()->RebuildUserVi
 
 void TFrmTesmiraMain::EnterDependencePanel() {
   UpdateDependenceView();
-  DependencePanel()->treeDepends->setFocus();
+  DependencePanel()->FocusTree();
 }
 
-bool TFrmTesmiraMain::DependenceTreeButtonDown() {
-  return !DependencePanel()->chkDepVines->isChecked();
-}
+bool TFrmTesmiraMain::DependenceTreeButtonDown() { return DependencePanel()->TreeButtonDown(); }
 
-void TFrmTesmiraMain::RepaintVineView() {
-  if (TVineView* view = DependencePanel()->vineView) view->viewport()->update();
-}
+void TFrmTesmiraMain::RepaintVineView() { DependencePanel()->RepaintVineView(); }
 
-void TFrmTesmiraMain::RepaintDependenceGrid() { DependencePanel()->gridModel->Repaint(); }
+void TFrmTesmiraMain::RepaintDependenceGrid() { DependencePanel()->RepaintGrid(); }
 
-std::vector<void*> TFrmTesmiraMain::MatrixNodes() {
-  return DependencePanel()->gridModel->Members();
-}
+std::vector<void*> TFrmTesmiraMain::MatrixNodes() { return DependencePanel()->MatrixNodes(); }
 
 }  // namespace tesmira::wb

@@ -1,6 +1,6 @@
-// The main window's lists' editing commands, the Run menu's launchers and
-// the Help documents (launch_commands.h), the private clipboard's clearing at
-// close and the two editor frames beside the lists.
+// The Run menu's launchers and the Help documents (launch_commands.h) and
+// the two editor frames beside the lists, with the roles each frame is
+// handed.
 #include <QItemSelectionModel>
 #include <QSplitter>
 #include <QTableView>
@@ -12,14 +12,11 @@
 #include "list_editing.h"
 #include "main_window.h"
 #include "object_list_model.h"
-#include "private_clipboard.h"
 #include "variable_frame.h"
 
 namespace tesmira::wb {
 
-void TFrmTesmiraMain::BuildHelpAndClipboard() {
-  editing_ = new TListEditing(*this, {listVar, listFor});
-  OrderEditMenu();
+void TFrmTesmiraMain::BuildHelpAndFrames() {
   launch_ = new TLaunchCommands(*this);
   edInplace = new TInplaceNameEditor(this);
   // The lists tell the frames beside them of their changes, after the list
@@ -33,14 +30,12 @@ void TFrmTesmiraMain::BuildHelpAndClipboard() {
     connect(ListOf(list)->model(), &QAbstractItemModel::modelReset, &listSignals_,
             [this, list] { emit listSignals_.RowsReset(list); });
   }
-  variableFrame_ = new TRandomVariablesForm(*this, *splVar_);
-  formulaFrame_ = new TFormula(*this, *splFor_);
-  TButtonsBar* bar = ButtonsBar();
-  connect(variableFrame_, &TRandomVariablesForm::BarButtonsChanged, bar, &TButtonsBar::Refresh);
-  connect(formulaFrame_, &TFormula::BarButtonsChanged, bar, &TButtonsBar::Refresh);
-  bar->Refresh();
+  auto* variables = new TRandomVariablesForm({*this, *this, *editing_, *bar_}, *splVar_);
+  formulaFrame_ = new TFormula({*this, *this, *editing_, *bar_, *launch_}, *splFor_);
+  editors_.SetFrames(*variables, *formulaFrame_);
+  connect(variables, &TRandomVariablesForm::BarButtonsChanged, bar_, &TButtonsBar::Refresh);
+  connect(formulaFrame_, &TFormula::BarButtonsChanged, bar_, &TButtonsBar::Refresh);
+  bar_->Refresh();
 }
-
-bool TFrmTesmiraMain::ClearPrivateClipboard() { return AskClearPrivateClipboard(wb_.Prompt()); }
 
 }  // namespace tesmira::wb

@@ -129,10 +129,7 @@ void TFrmTesmiraMain::BuildEditMenu() {
     if (focused && focused->isVisible()) {
       focused->setFocus();
     } else if (inDependence && dep->isVisible()) {
-      if (dep->vineView && dep->vineView->isVisible())
-        dep->vineView->setFocus();
-      else
-        dep->treeDepends->setFocus();
+      dep->FocusView();
     }
   };
   mitUndo = AddMenuItem(

@@ -1,10 +1,15 @@
 // The main window's Run and Report menus, filled by the run commands.
+#include "dependence_panel.h"
+#include "list_editing.h"
 #include "main_window.h"
 #include "run_commands.h"
 
 namespace tesmira::wb {
 
-void TFrmTesmiraMain::BuildRunAndReport() { run_ = new TRunCommands(*this, wb_, settingsPath_); }
+void TFrmTesmiraMain::BuildRunAndReport() {
+  run_ = new TRunCommands({*this, *this, *this, *this, *this, *this, *editing_, *DependencePanel()},
+                          wb_, settingsPath_);
+}
 
 void TFrmTesmiraMain::ClearUserDefinedQuantiles() {
   if (run_) run_->ClearUserDefinedQuantiles();

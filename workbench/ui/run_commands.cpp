@@ -307,10 +307,12 @@ TFrmReport& TRunCommands::ReportDialog() {
 
 std::string TRunCommands::ConvertWithProgress(const std::string& rtf) {
   // The window stays responsive while the word processor works; the dialog's
-  // Cancel ends the conversion.
-  QWidget* owner = QApplication::activeModalWidget();
+  // Cancel ends the conversion. It shows over the report dialog, which starts
+  // the conversion.
+  QWidget* owner = report_ && report_->isVisible() ? static_cast<QWidget*>(report_.data())
+                                                   : w_.Host.DialogParent();
   QProgressDialog progress("Converting the report with the word processor...", "Cancel", 0, 0,
-                           owner ? owner : w_.Host.DialogParent());
+                           owner);
   progress.setObjectName("ConversionProgress");
   progress.setWindowTitle("Report");
   progress.setWindowModality(Qt::WindowModal);

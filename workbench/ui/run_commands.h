@@ -11,7 +11,6 @@
 
 #include "launchers.h"
 #include "office_writer.h"
-#include "panel_roles.h"
 #include "report_sections.h"
 #include "report_writer.h"
 #include "simulate_command.h"
@@ -33,20 +32,9 @@ class IReportPane;
 class IMatrixView;
 class IWindowMenus;
 
-// What the run commands use of the main window, by role (host_*.h).
+// What the run commands use, by role (host_*.h): the window's, the list
+// editing's commands and the dependence panel's matrix view.
 struct TRunCommandsHost {
-  template <PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IReportPane,
-                       IFileCommands, IListCommands, IMatrixView>
-                TWindow>
-  TRunCommandsHost(TWindow& window)
-      : Host(window),
-        Views(window),
-        Lists(window),
-        Menus(window),
-        Report(window),
-        Files(window),
-        Commands(window),
-        Matrix(window) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IObjectLists& Lists;
@@ -79,7 +67,17 @@ class TTextEditReportTarget : public IReportTarget {
   QTextEdit* edit_;
 };
 
-class TRunCommands : public QObject, public ISimulateHost {
+// The run commands' menu items: their own; tests read them through
+// TRunCommands::TestWidgets.
+struct TRunItems {
+  QAction *mitSimulate = nullptr, *mitModelRun = nullptr, *mitReportGen = nullptr,
+          *mitReportView = nullptr, *mitReportPrint = nullptr, *mitReportSaveAs = nullptr,
+          *mitFilePrint = nullptr, *mitNewBbn = nullptr, *mitExportBbn = nullptr,
+          *mitRepWrap = nullptr;
+  QMenu* popRichReport = nullptr;
+};
+
+class TRunCommands : public QObject, public ISimulateHost, private TRunItems {
   Q_OBJECT
  public:
   TRunCommands(const TRunCommandsHost& window, TWorkbench& wb, QString settingsPath);
@@ -110,11 +108,8 @@ class TRunCommands : public QObject, public ISimulateHost {
   // Unchecks the simulation dialog's "User Defined Quantiles" box.
   void ClearUserDefinedQuantiles();
 
-  QAction *mitSimulate = nullptr, *mitModelRun = nullptr, *mitReportGen = nullptr,
-          *mitReportView = nullptr, *mitReportPrint = nullptr, *mitReportSaveAs = nullptr,
-          *mitFilePrint = nullptr, *mitNewBbn = nullptr, *mitExportBbn = nullptr,
-          *mitRepWrap = nullptr;
-  QMenu* popRichReport = nullptr;
+  // For tests only: the menu items.
+  const TRunItems& TestWidgets() const { return *this; }
 
   // ISimulateHost
   void CommitActiveEdit() override;

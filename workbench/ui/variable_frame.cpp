@@ -19,6 +19,7 @@
 #include "cp437.h"
 #include "elide_text.h"
 #include "frame_place.h"
+#include "host_bar.h"
 #include "host_commands.h"
 #include "host_lists.h"
 #include "host_window.h"
@@ -362,6 +363,8 @@ void TRandomVariablesForm::DistributionChanged(int index) {
   if (Core.FileMissing(w_.Host.Workbench().CurrentFileName)) BrowseClick();
 }
 
+void TRandomVariablesForm::FocusEditor() { edVarName->setFocus(); }
+
 void TRandomVariablesForm::ResetClick() {
   Core.Reset(w_.Host.Workbench(), SelectedRows());
   w_.Lists.RepaintList(TObjectList::Variables);
@@ -370,7 +373,7 @@ void TRandomVariablesForm::ResetClick() {
 
 void TRandomVariablesForm::WarnInvalidColumn(int c) {
   QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || isAncestorOf(focus) || w_.Commands.IsDeleteButton(focus)) return;
+  if (focus == nullptr || isAncestorOf(focus) || w_.Bar.IsDeleteButton(focus)) return;
   // The press that took the focus shows the pressed variable, not a drag.
   if (w_.Lists.IsListView(TObjectList::Variables, focus))
     w_.Host.Workbench().PendingListClick = true;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bar_buttons.h"
-#include "panel_roles.h"
+#include "host_editor.h"
 #include "variable_frame_core.h"
 
 class QComboBox;
@@ -23,22 +23,41 @@ class QTabBar;
 
 namespace tesmira::wb {
 
+class IButtonBar;
 class IHostWindow;
 class IListCommands;
 class IObjectLists;
 
-// What the variable frame uses of the main window, by role (host_*.h).
+// What the variable frame uses, by role (host_*.h): the window's, the list
+// editing's commands and the button bar's.
 struct TVariableFrameHost {
-  template <PlaysRoles<IHostWindow, IObjectLists, IListCommands> TWindow>
-  TVariableFrameHost(TWindow& window) : Host(window), Lists(window), Commands(window) {}
   IHostWindow& Host;
   IObjectLists& Lists;
   IListCommands& Commands;
+  IButtonBar& Bar;
 };
 
 class TRandomPaint;
 
-class TRandomVariablesForm : public QFrame {
+// The variable frame's controls: its own; tests read them through
+// TRandomVariablesForm::TestWidgets.
+struct TVariableFrameWidgets {
+  QLabel *labMessage = nullptr, *Label8 = nullptr, *lab7of9 = nullptr, *labHelp = nullptr,
+         *labDistribParam = nullptr, *labVarFile = nullptr;
+  QLineEdit *edVarName = nullptr, *memVarDescription = nullptr;
+  QComboBox* cbxDistribution = nullptr;
+  QPushButton* butBrowse = nullptr;
+  TRandomPaint* preview = nullptr;
+  QTabBar* tabHelp = nullptr;
+  QScrollArea* scrParams = nullptr;  // the parameter grid
+  std::array<QLabel*, 3> titles{};
+  std::array<QPushButton*, 3> updates{};
+  std::array<std::array<QLabel*, 20>, 3> labels{};
+  std::array<std::array<QLineEdit*, 20>, 3> cells{};
+};
+
+// The frame is the editor frame of the variable list (IEditorFrame).
+class TRandomVariablesForm : public QFrame, public IEditorFrame, private TVariableFrameWidgets {
   Q_OBJECT
  public:
   // place: the splitter beside the variable list, which the frame joins.
@@ -66,12 +85,15 @@ class TRandomVariablesForm : public QFrame {
   void ApplySettings();
   void StoreSettings();
 
+  // IEditorFrame: Reset is ResetClick, Restore ShowSelection, the type
+  // BoxType; the focus goes to the name.
+  TBarButtons EditorBarButtons() const override { return BarButtons; }
+  void FocusEditor() override;
+  void ResetEditor() override { ResetClick(); }
+  void RestoreEditor() override { ShowSelection(); }
+  int EditorDistributionType() const override { return BoxType(); }
+
   TVariableFrameCore Core;
-  QLabel *labMessage = nullptr, *Label8 = nullptr, *lab7of9 = nullptr, *labHelp = nullptr,
-         *labDistribParam = nullptr, *labVarFile = nullptr;
-  QLineEdit *edVarName = nullptr, *memVarDescription = nullptr;
-  QComboBox* cbxDistribution = nullptr;
-  QPushButton* butBrowse = nullptr;
   // What the window's button bar offers for the selection shown.
   TBarButtons BarButtons;
 
@@ -80,19 +102,16 @@ class TRandomVariablesForm : public QFrame {
   void BarButtonsChanged();
 
  public:
-  TRandomPaint* preview = nullptr;
-  QTabBar* tabHelp = nullptr;
-  QScrollArea* scrParams = nullptr;  // the parameter grid
-  int RowsFit = 20;                  // rows of a Discrete variable shown
-  std::array<QLabel*, 3> titles{};
-  std::array<QPushButton*, 3> updates{};
-  std::array<std::array<QLabel*, 20>, 3> labels{};
-  std::array<std::array<QLineEdit*, 20>, 3> cells{};
+  int RowsFit = 20;  // rows of a Discrete variable shown
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+
+ public:
+  // For tests only: the frame's controls.
+  const TVariableFrameWidgets& TestWidgets() const { return *this; }
 
  private:
   void ShowMessage(const QString& text, bool red);

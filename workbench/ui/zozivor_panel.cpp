@@ -236,6 +236,16 @@ void TZoziVorPanel::EditMenuShown() {
   mitArrange->setEnabled(main_.Host.Workbench().FileOpen && !graph_.Elements.empty());
 }
 
+bool TZoziVorPanel::GraphShown() const { return main_.Views.VisiblePanel() == TPanel::ZoziVor; }
+
+void TZoziVorPanel::MoveEditItemsLast() {
+  QMenu* edit = main_.Menus.Menu(TWindowMenu::Edit);
+  for (QAction* a : {ArrangeSeparator, mitArrange->menuAction()}) {
+    edit->removeAction(a);
+    edit->addAction(a);
+  }
+}
+
 void TZoziVorPanel::DeleteSelected() {
   graph_.DeleteSelected();
   main_.Views.UpdateSaveButton();

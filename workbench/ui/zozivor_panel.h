@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+#include "host_graph.h"
 #include "panel_roles.h"
 #include "zozivor_graph.h"
 
@@ -57,7 +58,23 @@ class TGraphControl : public QWidget {
   QImage buffer_;
 };
 
-class TZoziVorPanel : public QWidget, public IGraphView {
+// The ZoziVor panel's controls: its own; tests read them through
+// TZoziVorPanel::TestWidgets.
+struct TZoziVorWidgets {
+  QToolBar* ToolBar3 = nullptr;
+  QAction *butDualSelect = nullptr, *butDualAddSupply = nullptr, *butDualAddDemand = nullptr,
+          *butDualAddDx = nullptr, *butDualVerify = nullptr;
+  QScrollBar *scrDualH = nullptr, *scrDualV = nullptr;
+  TGraphControl* Control = nullptr;
+  std::array<QAction*, 5> ArrangeItems{};
+};
+
+// The panel answers for its graph where the Edit menu's list commands meet
+// it (IGraphEdits).
+class TZoziVorPanel : public QWidget,
+                      public IGraphView,
+                      public IGraphEdits,
+                      private TZoziVorWidgets {
   Q_OBJECT
  public:
   explicit TZoziVorPanel(const TZoziVorHost& main);
@@ -73,6 +90,18 @@ class TZoziVorPanel : public QWidget, public IGraphView {
   // Edit menu: "Arrange Nodes" shown on this panel, enabled with elements.
   void EditMenuShown();
   void DeleteSelected();
+  // Puts "Arrange Nodes" and its separator last in the Edit menu again
+  // (after the items other panels add).
+  void MoveEditItemsLast();
+
+  // IGraphEdits
+  bool GraphShown() const override;
+  bool GraphSelection() const override { return graph_.SelectedIndex >= 0; }
+  void DeleteGraphSelection() override { DeleteSelected(); }
+
+  // For tests only: the panel's controls and Edit > Arrange Nodes.
+  const TZoziVorWidgets& TestWidgets() const { return *this; }
+  QMenu* TestArrangeMenu() const { return mitArrange; }
 
   // IGraphView
   void Redraw() override;
@@ -83,19 +112,12 @@ class TZoziVorPanel : public QWidget, public IGraphView {
   void ScrollBarsChanged(const TScrollBarState& h, const TScrollBarState& v) override;
   void ClearActiveControl() override;
 
-  QToolBar* ToolBar3 = nullptr;
-  QAction *butDualSelect = nullptr, *butDualAddSupply = nullptr, *butDualAddDemand = nullptr,
-          *butDualAddDx = nullptr, *butDualVerify = nullptr;
-  QScrollBar *scrDualH = nullptr, *scrDualV = nullptr;
-  TGraphControl* Control = nullptr;
-  QMenu* mitArrange = nullptr;
-  QAction* ArrangeSeparator = nullptr;
-  std::array<QAction*, 5> ArrangeItems{};
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QMenu* mitArrange = nullptr;
+  QAction* ArrangeSeparator = nullptr;
   TZoziVorHost main_;
   // The window whose keys the panel filters, kept apart from main_: the
   // filter sees the window's own events while it is destroyed.

@@ -34,7 +34,8 @@ class ButtonsBarTest : public WindowTest {
   QStringList Shown() const {
     QStringList shown;
     for (QPushButton* b :
-         {bar->butBack, bar->butEdit, bar->butMerge, bar->butDefault, bar->butAdd, bar->butDel})
+         {bar->TestWidgets().butBack, bar->TestWidgets().butEdit, bar->TestWidgets().butMerge,
+          bar->TestWidgets().butDefault, bar->TestWidgets().butAdd, bar->TestWidgets().butDel})
       if (b->isVisible()) shown << b->text() + (b->isEnabled() ? "" : " (off)");
     return shown;
   }
@@ -66,10 +67,10 @@ TEST_F(ButtonsBarTest, SharedPlacesFollowTheShownObject) {
   // Edit opens the linked file that holds the object; Back returns.
   w.ChangePanel(TPanel::Variables);
   ClickRow(w.TestWidgets().listVar, "ext_a");
-  QTest::mouseClick(bar->butEdit, Qt::LeftButton);
+  QTest::mouseClick(bar->TestWidgets().butEdit, Qt::LeftButton);
   EXPECT_EQ(w.Workbench().CurrentFileName, Path("ext.tsm"));
   EXPECT_EQ(Shown(), QStringList({"&Back", "&Reset", "&Add", "&Delete"}));
-  QTest::mouseClick(bar->butBack, Qt::LeftButton);
+  QTest::mouseClick(bar->TestWidgets().butBack, Qt::LeftButton);
   EXPECT_EQ(w.Workbench().CurrentFileName, Path("m.tsm"));
 }
 
@@ -80,24 +81,24 @@ TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {
   const int variables = Get_TSMObjectsNumber(ObjRandomVariable);
 
   // Add: a new variable, its name edit focused; Delete takes it again.
-  QTest::mouseClick(bar->butAdd, Qt::LeftButton);
+  QTest::mouseClick(bar->TestWidgets().butAdd, Qt::LeftButton);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), variables + 1);
-  EXPECT_EQ(w.focusWidget(), frame->edVarName);
-  QTest::mouseClick(bar->butDel, Qt::LeftButton);
+  EXPECT_EQ(w.focusWidget(), frame->TestWidgets().edVarName);
+  QTest::mouseClick(bar->TestWidgets().butDel, Qt::LeftButton);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), variables);
 
   // Reset: the type's default parameters and no description.
   ClickRow(w.TestWidgets().listVar, "a");
-  frame->memVarDescription->setText("kept?");
-  emit frame->memVarDescription->editingFinished();
-  QTest::mouseClick(bar->butDefault, Qt::LeftButton);
-  EXPECT_EQ(frame->memVarDescription->text(), "");
+  frame->TestWidgets().memVarDescription->setText("kept?");
+  emit frame->TestWidgets().memVarDescription->editingFinished();
+  QTest::mouseClick(bar->TestWidgets().butDefault, Qt::LeftButton);
+  EXPECT_EQ(frame->TestWidgets().memVarDescription->text(), "");
 
   // Merge: the linked variable becomes the model's own.
   ClickRow(w.TestWidgets().listVar, "ext_a");
   const int row = w.TestWidgets().listVar->selectionModel()->selectedRows().front().row();
   ASSERT_GT(IsLinkedTSMObject(row + 1, ObjRandomVariable), 0);
-  QTest::mouseClick(bar->butMerge, Qt::LeftButton);
+  QTest::mouseClick(bar->TestWidgets().butMerge, Qt::LeftButton);
   EXPECT_EQ(IsLinkedTSMObject(row + 1, ObjRandomVariable), 0);
 
   // Add on the formula panel focuses the formula text.
@@ -105,9 +106,9 @@ TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {
   auto* formulas = w.findChild<TFormula*>();
   ASSERT_NE(formulas, nullptr);
   const int count = Get_TSMObjectsNumber(ObjFormula);
-  QTest::mouseClick(bar->butAdd, Qt::LeftButton);
+  QTest::mouseClick(bar->TestWidgets().butAdd, Qt::LeftButton);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjFormula), count + 1);
-  EXPECT_EQ(w.focusWidget(), formulas->richFormula);
+  EXPECT_EQ(w.focusWidget(), formulas->TestWidgets().richFormula);
 }
 
 }  // namespace

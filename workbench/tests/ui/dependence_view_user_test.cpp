@@ -330,7 +330,7 @@ TEST_F(DependenceViewUser, MatrixViewLeavesPairsThatAreNotSetEmpty) {
   EXPECT_EQ(static_cast<float>(Vine_GetCorrValue(Node("b"), 1)), static_cast<float>(CorrNotSet));
   EXPECT_EQ(view->CellText({1, 1}), "");
 
-  QTest::mouseClick(panel->ShowMatrixCheckBox, Qt::LeftButton);
+  QTest::mouseClick(panel->TestMatrixBox(), Qt::LeftButton);
   ASSERT_TRUE(panel->MatrixView());
   QAbstractItemModel* grid = panel->gridDepends->model();
   ASSERT_EQ(grid->rowCount(), 4);  // a, b, d, e
@@ -348,7 +348,7 @@ TEST_F(DependenceViewUser, MatrixViewLeavesPairsThatAreNotSetEmpty) {
   EXPECT_EQ(f.prompt.shown.back().text, "Some matrix cells are still not filled or invalid.");
 
   // Back to the D-vine: the values set before are there.
-  QTest::mouseClick(panel->ShowMatrixCheckBox, Qt::LeftButton);
+  QTest::mouseClick(panel->TestMatrixBox(), Qt::LeftButton);
   EXPECT_EQ(GetDependenceType(nullptr), DepDVine);
   EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 1), 0.25, 1e-6);
 }
@@ -362,7 +362,7 @@ TEST_F(DependenceViewUser, MatrixViewOfACanonicalVineLeavesItsPairNotSetEmpty) {
   ASSERT_TRUE(Vine_SetCorrValue(Node("d"), 3, 0.1));
   ASSERT_EQ(static_cast<float>(Vine_GetCorrValue(Node("d"), 2)), static_cast<float>(CorrNotSet));
   ShowPanel(true);
-  QTest::mouseClick(panel->ShowMatrixCheckBox, Qt::LeftButton);
+  QTest::mouseClick(panel->TestMatrixBox(), Qt::LeftButton);
   ASSERT_TRUE(panel->MatrixView());
   QAbstractItemModel* grid = panel->gridDepends->model();
   ASSERT_EQ(grid->rowCount(), 4);

@@ -78,8 +78,8 @@ class EditsKept : public test::WindowTest {
   }
   QStringList Symbols() {
     QStringList names;
-    for (int i = 0; i < Formulas().listForHelper->topLevelItemCount(); ++i)
-      names << Formulas().listForHelper->topLevelItem(i)->text(0);
+    for (int i = 0; i < Formulas().TestWidgets().listForHelper->topLevelItemCount(); ++i)
+      names << Formulas().TestWidgets().listForHelper->topLevelItem(i)->text(0);
     return names;
   }
   static double Param(const char* variable, int k) {
@@ -122,25 +122,27 @@ TEST_F(EditsKept, ARenameReachesTheFormulaEditorAndItsSymbols) {
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "profit");
   TFormula& fr = Formulas();
-  EXPECT_EQ(fr.richFormula->text(), "demand*(price-unit_cost/yield-energy)-100*failures");
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(),
+            "demand*(price-unit_cost/yield-energy)-100*failures");
   EXPECT_TRUE(Symbols().contains("price"));
 
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().edVarName, "sale price", true);
+  TypeOver(Variables().TestWidgets().edVarName, "sale price", true);
   // A message too long for its line is elided, whole in its tooltip.
-  QLabel* message = Variables().labMessage;
+  QLabel* message = Variables().TestWidgets().labMessage;
   EXPECT_EQ(message->toolTip().isEmpty() ? message->text() : message->toolTip(),
             "Name reference was updated in UDF(s) named: \"profit\", \"margin\".");
 
   ClickTool(w.TestWidgets().toolFun);
-  EXPECT_EQ(fr.richFormula->text(), "demand*(sale_price-unit_cost/yield-energy)-100*failures");
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(),
+            "demand*(sale_price-unit_cost/yield-energy)-100*failures");
   EXPECT_TRUE(Symbols().contains("sale_price"));
   EXPECT_FALSE(Symbols().contains("price"));
-  QTest::mouseClick(fr.richFormula, Qt::LeftButton);
-  QTest::keyClick(fr.richFormula, Qt::Key_End);
-  QTest::keyClicks(fr.richFormula, "+1");
-  QTest::keyClick(fr.richFormula, Qt::Key_Return);
+  QTest::mouseClick(fr.TestWidgets().richFormula, Qt::LeftButton);
+  QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_End);
+  QTest::keyClicks(fr.TestWidgets().richFormula, "+1");
+  QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_Return);
   EXPECT_EQ(FormulaText("profit"), "demand*(sale_price-unit_cost/yield-energy)-100*failures+1");
 
   // A new model: the symbols are the new model's (none), not the old ones.
@@ -259,7 +261,7 @@ TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
   const std::vector<std::string> before{FormulaText("profit"), FormulaText("margin")};
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().edVarName, "sale price", true);
+  TypeOver(Variables().TestWidgets().edVarName, "sale price", true);
   ASSERT_GT(Variable_exists("sale_price"), 0);
   const std::vector<std::string> renamed{FormulaText("profit"), FormulaText("margin")};
   ASSERT_EQ(renamed[1], "1-(unit_cost/yield+energy)/sale_price");
@@ -280,7 +282,7 @@ TEST_F(EditsKept, UndoOfARenameGivesTheFormulasBack) {
   Key(Qt::Key_Z, Qt::ControlModifier);
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
-  EXPECT_EQ(Formulas().richFormula->text().toStdString(), before[1]);
+  EXPECT_EQ(Formulas().TestWidgets().richFormula->text().toStdString(), before[1]);
 }
 
 // Undo and redo of a rename, made in the editor or in the list (F2), keep
@@ -292,7 +294,8 @@ TEST_F(EditsKept, UndoAndRedoOfARenameKeepTheObjectShown) {
       TFrmTesmiraMain& w = OpenSupply();
       const QString from = formula ? "margin" : "price";
       QTableView* list = formula ? w.TestWidgets().listFor : w.TestWidgets().listVar;
-      QLineEdit* name = formula ? Formulas().edForName : Variables().edVarName;
+      QLineEdit* name =
+          formula ? Formulas().TestWidgets().edForName : Variables().TestWidgets().edVarName;
       ClickTool(formula ? w.TestWidgets().toolFun : w.TestWidgets().toolVar);
       ClickRow(list, from);
       if (inList) {
@@ -318,7 +321,7 @@ TEST_F(EditsKept, UndoAndRedoOfARenameKeepTheObjectShown) {
         EXPECT_EQ(list->model()->index(rows.front().row(), 1).data().toString(), expected);
         EXPECT_EQ(list->selectionModel()->currentIndex().row(), rows.front().row());
         if (!formula) {
-          EXPECT_NE(Variables().labMessage->text(), "No variable selected");
+          EXPECT_NE(Variables().TestWidgets().labMessage->text(), "No variable selected");
         }
       }
       w.Workbench().Modified = false;
@@ -376,7 +379,7 @@ TEST_F(EditsKept, AddKeepsTheDistributionTheBoxShows) {
   TFrmTesmiraMain& w = OpenSupply();
   ClickTool(w.TestWidgets().toolVar);
   QTableView* list = w.TestWidgets().listVar;
-  QComboBox* box = Variables().cbxDistribution;
+  QComboBox* box = Variables().TestWidgets().cbxDistribution;
   auto* add = w.findChild<QToolButton*>("butVarAdd");
   auto lastType = [&] {
     const std::string last = Names(list).back();
@@ -424,8 +427,9 @@ TEST_F(EditsKept, NamesAreOnesTheFormulasCanRead) {
   QTableView* list = w.TestWidgets().listVar;
   ClickRow(list, "price");
   TRandomVariablesForm& vf = Variables();
-  TypeOver(vf.edVarName, "q\"u'ote", true);
-  EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"\"\" or \"'\"");
+  TypeOver(vf.TestWidgets().edVarName, "q\"u'ote", true);
+  EXPECT_EQ(vf.TestWidgets().labMessage->text(),
+            "(Name not changed!): A name cannot hold \"\"\" or \"'\"");
   EXPECT_GT(Variable_exists("price"), 0);
   EXPECT_EQ(FormulaText("profit"), profit);
   // In the list (F2) too.
@@ -441,14 +445,14 @@ TEST_F(EditsKept, NamesAreOnesTheFormulasCanRead) {
 
   // Letters outside ASCII: renamed there and back, profit follows.
   ClickRow(list, "price");
-  TypeOver(vf.edVarName, "pr", false);
-  QTest::sendKeyEvent(QTest::Click, vf.edVarName, Qt::Key_unknown, QString::fromUtf8("\u00e9"),
-                      Qt::NoModifier);
-  QTest::keyClicks(vf.edVarName, "is");
-  QTest::keyClick(vf.edVarName, Qt::Key_Return);
+  TypeOver(vf.TestWidgets().edVarName, "pr", false);
+  QTest::sendKeyEvent(QTest::Click, vf.TestWidgets().edVarName, Qt::Key_unknown,
+                      QString::fromUtf8("\u00e9"), Qt::NoModifier);
+  QTest::keyClicks(vf.TestWidgets().edVarName, "is");
+  QTest::keyClick(vf.TestWidgets().edVarName, Qt::Key_Return);
   ASSERT_GT(Variable_exists("pr\x82is"), 0);
   ClickRow(list, QString::fromUtf8("pr\u00e9is"));
-  TypeOver(vf.edVarName, "price", true);
+  TypeOver(vf.TestWidgets().edVarName, "price", true);
   EXPECT_EQ(FormulaText("profit"), profit);
   ClickTool(w.TestWidgets().toolFun);
   f.prompt.shown.clear();
@@ -513,7 +517,7 @@ TEST_F(EditsKept, AfterUndoOfARenameTheFormulasPanelShowsAFormula) {
   ClickRow(w.TestWidgets().listFor, "margin");
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().edVarName, "sale price", true);
+  TypeOver(Variables().TestWidgets().edVarName, "sale price", true);
   ASSERT_GT(Variable_exists("sale_price"), 0);
   for (const bool undo : {true, false}) {
     SCOPED_TRACE(undo ? "undo" : "redo");
@@ -523,7 +527,7 @@ TEST_F(EditsKept, AfterUndoOfARenameTheFormulasPanelShowsAFormula) {
     const QModelIndexList rows = w.TestWidgets().listFor->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.front().siblingAtColumn(1).data().toString(), "margin");
-    EXPECT_EQ(Formulas().edForName->text(), "margin");
+    EXPECT_EQ(Formulas().TestWidgets().edForName->text(), "margin");
     ClickTool(w.TestWidgets().toolVar);
   }
 }
@@ -533,41 +537,42 @@ TEST_F(EditsKept, AnInvalidValueOrNameIsNeverDroppedInSilence) {
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
   TRandomVariablesForm& vf = Variables();
-  TypeOver(vf.cells[0][1], "-1", false);  // sigma, left by clicking another variable
+  TypeOver(vf.TestWidgets().cells[0][1], "-1", false);  // sigma, left by clicking another variable
   f.prompt.shown.clear();
   ClickRow(w.TestWidgets().listVar, "demand");
   EXPECT_EQ(f.prompt.Texts(),
             (std::vector<std::string>{"The data for the variable \"price\" in the Parameters "
                                       "column is invalid and will be ignored!"}));
   EXPECT_EQ(Param("price", 1), 1);
-  EXPECT_EQ(vf.edVarName->text(), "demand");  // the click still shows the pressed variable
+  EXPECT_EQ(vf.TestWidgets().edVarName->text(),
+            "demand");  // the click still shows the pressed variable
 
   // An empty name is refused with a reason; a name refused before and taken
   // afterwards is no longer red.
-  TypeOver(vf.edVarName, "", true);
-  EXPECT_EQ(vf.labMessage->text(), kEmptyNameMessage);
-  EXPECT_EQ(vf.edVarName->text(), "demand");
+  TypeOver(vf.TestWidgets().edVarName, "", true);
+  EXPECT_EQ(vf.TestWidgets().labMessage->text(), kEmptyNameMessage);
+  EXPECT_EQ(vf.TestWidgets().edVarName->text(), "demand");
   EXPECT_GT(Variable_exists("demand"), 0);
-  TypeOver(vf.edVarName, "price", true);
-  EXPECT_EQ(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
-  TypeOver(vf.edVarName, "orders", true);
+  TypeOver(vf.TestWidgets().edVarName, "price", true);
+  EXPECT_EQ(vf.TestWidgets().edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
+  TypeOver(vf.TestWidgets().edVarName, "orders", true);
   EXPECT_GT(Variable_exists("orders"), 0);
-  EXPECT_NE(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
+  EXPECT_NE(vf.TestWidgets().edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
 
   // A formula text over the maximum length, left by clicking another formula.
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
   const std::string before = FormulaText("margin");
-  TypeOver(ff.richFormula, QString(300, '1'), false);
+  TypeOver(ff.TestWidgets().richFormula, QString(300, '1'), false);
   f.prompt.shown.clear();
   ClickRow(w.TestWidgets().listFor, "profit");
   EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The formula \"margin\" is invalid!"}));
   EXPECT_EQ(FormulaText("margin"), before);
-  EXPECT_EQ(ff.edForName->text(), "profit");
-  TypeOver(ff.edForName, " ", true);
-  EXPECT_EQ(ff.labMessage->text(), kEmptyNameMessage);
-  EXPECT_EQ(ff.edForName->text(), "profit");
+  EXPECT_EQ(ff.TestWidgets().edForName->text(), "profit");
+  TypeOver(ff.TestWidgets().edForName, " ", true);
+  EXPECT_EQ(ff.TestWidgets().labMessage->text(), kEmptyNameMessage);
+  EXPECT_EQ(ff.TestWidgets().edForName->text(), "profit");
 }
 
 // The texts the editors and prompts show name what they speak of: a
@@ -579,35 +584,37 @@ TEST_F(EditsKept, TextsNameWhatTheySpeakOf) {
   ClickRow(w.TestWidgets().listVar, "price");
   TRandomVariablesForm& vf = Variables();
   // Down the types to the last, Discrete.
-  while (vf.cbxDistribution->currentIndex() < DistributionIndex(DistDiscrete))
-    QTest::keyClick(vf.cbxDistribution, Qt::Key_Down);
+  while (vf.TestWidgets().cbxDistribution->currentIndex() < DistributionIndex(DistDiscrete))
+    QTest::keyClick(vf.TestWidgets().cbxDistribution, Qt::Key_Down);
   ASSERT_EQ(Fetch_extended_random_variable(0, "price")->distribution.distType, DistDiscrete);
-  TypeOver(vf.cells[0][0], "abc", false);
+  TypeOver(vf.TestWidgets().cells[0][0], "abc", false);
   f.prompt.shown.clear();
   ClickRow(w.TestWidgets().listVar, "demand");
   EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"The data for the variable \"price\" in "
                                                         "the Value column is invalid and will be "
                                                         "ignored!"}));
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(vf.cells[1][0], "x", false);
-  QTest::mouseClick(vf.updates[1], Qt::LeftButton);
-  EXPECT_EQ(vf.labMessage->toolTip().isEmpty() ? vf.labMessage->text() : vf.labMessage->toolTip(),
+  TypeOver(vf.TestWidgets().cells[1][0], "x", false);
+  QTest::mouseClick(vf.TestWidgets().updates[1], Qt::LeftButton);
+  EXPECT_EQ(vf.TestWidgets().labMessage->toolTip().isEmpty()
+                ? vf.TestWidgets().labMessage->text()
+                : vf.TestWidgets().labMessage->toolTip(),
             "Error in the Probability column: \"x\" is not a number (data not updated!)");
 
   // Blanks typed in a name are stored as underscores, and the name box shows
   // the name stored.
-  TypeOver(vf.edVarName, "sale price", true);
-  EXPECT_EQ(vf.edVarName->text(), "sale_price");
-  TypeOver(vf.edVarName, "sale price", true);  // the same name again
-  EXPECT_EQ(vf.edVarName->text(), "sale_price");
+  TypeOver(vf.TestWidgets().edVarName, "sale price", true);
+  EXPECT_EQ(vf.TestWidgets().edVarName->text(), "sale_price");
+  TypeOver(vf.TestWidgets().edVarName, "sale price", true);  // the same name again
+  EXPECT_EQ(vf.TestWidgets().edVarName->text(), "sale_price");
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
-  TypeOver(ff.edForName, "lag two", true);
+  TypeOver(ff.TestWidgets().edForName, "lag two", true);
   EXPECT_EQ(FormulaText("lag_two"), "1-(unit_cost/yield+energy)/sale_price");
-  EXPECT_EQ(ff.edForName->text(), "lag_two");
-  TypeOver(ff.edForName, "lag two", true);
-  EXPECT_EQ(ff.edForName->text(), "lag_two");
+  EXPECT_EQ(ff.TestWidgets().edForName->text(), "lag_two");
+  TypeOver(ff.TestWidgets().edForName, "lag two", true);
+  EXPECT_EQ(ff.TestWidgets().edForName->text(), "lag_two");
 
   // A model never saved.
   f.prompt.answers = {TAnswer::No};
@@ -630,17 +637,18 @@ TEST_F(EditsKept, ANameWithRefusedLettersIsRefusedWhereItIsTyped) {
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "demand");
   TRandomVariablesForm& vf = Variables();
-  TypeOver(vf.edVarName, "dem/and", true);
-  EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
-  EXPECT_EQ(vf.edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
-  TypeOver(vf.edVarName, "dem\\and", true);
-  EXPECT_EQ(vf.labMessage->text(), "(Name not changed!): A name cannot hold \"\\\"");
+  TypeOver(vf.TestWidgets().edVarName, "dem/and", true);
+  EXPECT_EQ(vf.TestWidgets().labMessage->text(), "(Name not changed!): A name cannot hold \"/\"");
+  EXPECT_EQ(vf.TestWidgets().edVarName->palette().color(QPalette::Text), QColor(255, 0, 0));
+  TypeOver(vf.TestWidgets().edVarName, "dem\\and", true);
+  EXPECT_EQ(vf.TestWidgets().labMessage->text(), "(Name not changed!): A name cannot hold \"\\\"");
   EXPECT_GT(Variable_exists("demand"), 0);
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& ff = Formulas();
-  TypeOver(ff.edForName, "../x", true);
-  EXPECT_EQ(ff.labMessage->text(), "(Name not changed!): A name cannot hold \".\" or \"/\"");
+  TypeOver(ff.TestWidgets().edForName, "../x", true);
+  EXPECT_EQ(ff.TestWidgets().labMessage->text(),
+            "(Name not changed!): A name cannot hold \".\" or \"/\"");
   EXPECT_GT(UDF_exists("margin"), 0);
 }
 
@@ -744,7 +752,7 @@ TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {
   ASSERT_FALSE(f.prompt.shown.empty());
   EXPECT_EQ(f.prompt.shown.back().text,
             "The model must be saved before the linked file lib.tsm is opened. Save it now?");
-  EXPECT_TRUE(editing.NavStack.empty());
+  EXPECT_TRUE(editing.Jumps().empty());
   EXPECT_TRUE(w.Workbench().CurrentFileName.empty());
 
   const std::string own = Path("own.tsm");
@@ -752,8 +760,8 @@ TEST_F(EditsKept, EditOfALinkedObjectInANeverSavedModelSavesFirst) {
   f.chooser.saveAnswers = {own};
   QTest::mouseClick(edit, Qt::LeftButton);
   EXPECT_EQ(w.Workbench().CurrentFileName, library);
-  ASSERT_EQ(editing.NavStack.size(), 1u);
-  EXPECT_EQ(editing.NavStack.back().ReturnFile, own);
+  ASSERT_EQ(editing.Jumps().size(), 1u);
+  EXPECT_EQ(editing.Jumps().back().ReturnFile, own);
   editing.NavigateBack();
   EXPECT_EQ(w.Workbench().CurrentFileName, own);
   EXPECT_EQ(GetLinkedFilesNumber(), 1);
@@ -763,14 +771,14 @@ TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
   TFrmTesmiraMain& w = OpenSupply();
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "price");
-  TypeOver(Variables().cells[0][1], "2", true);
+  TypeOver(Variables().TestWidgets().cells[0][1], "2", true);
   EXPECT_EQ(Param("price", 1), 2);
   EXPECT_EQ(w.Workbench().Undo.ActionCaption(true), "Distribution Type");
 
   ClickTool(w.TestWidgets().toolFun);
   ClickRow(w.TestWidgets().listFor, "margin");
   TFormula& fr = Formulas();
-  TypeOver(fr.edForName, "gain", true);
+  TypeOver(fr.TestWidgets().edForName, "gain", true);
   ASSERT_GT(UDF_exists("gain"), 0);
   ClickRow(w.TestWidgets().listFor, "gain");
   Key(Qt::Key_Z, Qt::ControlModifier);
@@ -779,7 +787,7 @@ TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
   ASSERT_EQ(selected.size(), 1);
   EXPECT_EQ(selected.front().siblingAtColumn(1).data().toString(), "margin");
   EXPECT_TRUE(fr.isEnabled());
-  EXPECT_EQ(fr.edForName->text(), "margin");
+  EXPECT_EQ(fr.TestWidgets().edForName->text(), "margin");
 
   // The empty formula of a new model is selected, as Add selects it.
   f.prompt.answers = {TAnswer::No};
@@ -788,7 +796,7 @@ TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
   ASSERT_EQ(Get_TSMObjectsNumber(ObjFormula), 1);
   EXPECT_EQ(w.TestWidgets().listFor->selectionModel()->selectedRows().size(), 1);
   EXPECT_TRUE(fr.isEnabled());
-  EXPECT_FALSE(fr.edForName->text().isEmpty());
+  EXPECT_FALSE(fr.TestWidgets().edForName->text().isEmpty());
 }
 
 }  // namespace

@@ -37,57 +37,57 @@ class FormulaFrameTest : public WindowTest {
 TEST_F(FormulaFrameTest, TypingAndBackspaceAreTwoTextUndoSteps) {
   auto& w = OpenFormulas({{"f", ""}});
   TFormula& fr = Frame(w);
-  EXPECT_EQ(fr.edForName->text(), "f");
-  EXPECT_EQ(fr.lab7of9->text(), "1 of 1 total");
-  fr.richFormula->setFocus();
-  QTest::keyClicks(fr.richFormula, "abc");
-  QTest::keyClick(fr.richFormula, Qt::Key_Backspace);
-  EXPECT_EQ(fr.richFormula->text(), "ab");
+  EXPECT_EQ(fr.TestWidgets().edForName->text(), "f");
+  EXPECT_EQ(fr.TestWidgets().lab7of9->text(), "1 of 1 total");
+  fr.TestWidgets().richFormula->setFocus();
+  QTest::keyClicks(fr.TestWidgets().richFormula, "abc");
+  QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_Backspace);
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(), "ab");
   fr.TextUndo(true);
-  EXPECT_EQ(fr.richFormula->text(), "abc");
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(), "abc");
   fr.TextUndo(true);
-  EXPECT_EQ(fr.richFormula->text(), "");
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(), "");
   fr.TextUndo(false);
-  EXPECT_EQ(fr.richFormula->text(), "abc");
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(), "abc");
 }
 
 TEST_F(FormulaFrameTest, EnterCommitsAndAnOverlongTextIsNotStored) {
   auto& w = OpenFormulas({{"f", "1"}});
   TFormula& fr = Frame(w);
-  fr.richFormula->setFocus();
-  fr.richFormula->selectAll();
-  QTest::keyClicks(fr.richFormula, "x + 2");
-  QTest::keyClick(fr.richFormula, Qt::Key_Return);
+  fr.TestWidgets().richFormula->setFocus();
+  fr.TestWidgets().richFormula->selectAll();
+  QTest::keyClicks(fr.TestWidgets().richFormula, "x + 2");
+  QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_Return);
   EXPECT_EQ(FormulaText("f"), "x+2");
-  EXPECT_EQ(fr.richFormula->text(), "x + 2");  // the edit keeps the blanks typed
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(), "x + 2");  // the edit keeps the blanks typed
   const QString longText(300, '1');
-  fr.richFormula->setText(longText);
-  fr.richFormula->setModified(true);
+  fr.TestWidgets().richFormula->setText(longText);
+  fr.TestWidgets().richFormula->setModified(true);
   fr.CommitText(false);
   EXPECT_EQ(FormulaText("f"), "x+2");
-  EXPECT_TRUE(
-      fr.labMessage->text().startsWith("Formula is 45 characters over the maximum length; 111"));
-  EXPECT_EQ(fr.richFormula->text(), longText);
-  fr.butVerifyAll->click();
+  EXPECT_TRUE(fr.TestWidgets().labMessage->text().startsWith(
+      "Formula is 45 characters over the maximum length; 111"));
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(), longText);
+  fr.TestWidgets().butVerifyAll->click();
   EXPECT_EQ(f.prompt.shown.back().text, "Formula/UDF check OK.");
 }
 
 TEST_F(FormulaFrameTest, SymbolAreaFiltersAndInserts) {
   auto& w = OpenFormulas({{"f", "x+1"}});
   TFormula& fr = Frame(w);
-  fr.butAll->click();
-  QTest::keyClicks(fr.edForFilter, "co");
+  fr.TestWidgets().butAll->click();
+  QTest::keyClicks(fr.TestWidgets().edForFilter, "co");
   QStringList names;
-  for (int i = 0; i < fr.listForHelper->topLevelItemCount(); ++i)
-    names << fr.listForHelper->topLevelItem(i)->text(0);
+  for (int i = 0; i < fr.TestWidgets().listForHelper->topLevelItemCount(); ++i)
+    names << fr.TestWidgets().listForHelper->topLevelItem(i)->text(0);
   EXPECT_TRUE(names.contains("cost"));
   EXPECT_TRUE(names.contains("cos()"));
   EXPECT_FALSE(names.contains("ctg()"));
   // Shift wraps the selection in the function's brackets.
-  fr.richFormula->selectAll();
+  fr.TestWidgets().richFormula->selectAll();
   fr.InsertSymbol("SIN()", true);
-  EXPECT_EQ(fr.richFormula->text(), "SIN(x+1)");
-  EXPECT_EQ(fr.richFormula->selectedText(), "SIN(x+1)");
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(), "SIN(x+1)");
+  EXPECT_EQ(fr.TestWidgets().richFormula->selectedText(), "SIN(x+1)");
   // Each predefined word once in its Insert submenu.
   std::unique_ptr<QMenu> menu(fr.BuildInsertMenu(nullptr));
   QMenu* functions = nullptr;
@@ -103,38 +103,39 @@ TEST_F(FormulaFrameTest, SymbolAreaFiltersAndInserts) {
 TEST_F(FormulaFrameTest, F4OpensThePopupAndSpaceInserts) {
   auto& w = OpenFormulas({{"f", ""}});
   TFormula& fr = Frame(w);
-  fr.richFormula->setFocus();
-  QTest::keyClick(fr.richFormula, Qt::Key_F4);
-  ASSERT_TRUE(fr.popup->isVisible());
-  EXPECT_EQ(fr.popup->list->count(), 16);
+  fr.TestWidgets().richFormula->setFocus();
+  QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_F4);
+  ASSERT_TRUE(fr.TestWidgets().popup->isVisible());
+  EXPECT_EQ(fr.TestWidgets().popup->list->count(), 16);
   // The first name is chosen as the popup opens: Space at once inserts it.
-  const QString word = fr.popup->list->item(0)->text();
-  QTest::keyClick(fr.popup->list, Qt::Key_Space);
-  EXPECT_FALSE(fr.popup->isVisible());
-  EXPECT_EQ(fr.richFormula->text(), word + " ");
+  const QString word = fr.TestWidgets().popup->list->item(0)->text();
+  QTest::keyClick(fr.TestWidgets().popup->list, Qt::Key_Space);
+  EXPECT_FALSE(fr.TestWidgets().popup->isVisible());
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(), word + " ");
   // Enter with nothing chosen only closes.
-  QTest::keyClick(fr.richFormula, Qt::Key_F2);
-  fr.popup->list->clearSelection();
-  QTest::keyClick(fr.popup->list, Qt::Key_Return);
-  EXPECT_FALSE(fr.popup->isVisible());
-  EXPECT_EQ(fr.richFormula->text(), word + " ");
+  QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_F2);
+  fr.TestWidgets().popup->list->clearSelection();
+  QTest::keyClick(fr.TestWidgets().popup->list, Qt::Key_Return);
+  EXPECT_FALSE(fr.TestWidgets().popup->isVisible());
+  EXPECT_EQ(fr.TestWidgets().richFormula->text(), word + " ");
 }
 
 TEST_F(FormulaFrameTest, RenameFromTheNameEdit) {
   auto& w = OpenFormulas({{"a", "1"}, {"g", "a+sin(a)"}});
   TFormula& fr = Frame(w);
-  fr.edForName->setFocus();
-  fr.edForName->selectAll();
-  QTest::keyClicks(fr.edForName, "x");
-  QTest::keyClick(fr.edForName, Qt::Key_Return);
-  EXPECT_EQ(fr.labMessage->text(),
+  fr.TestWidgets().edForName->setFocus();
+  fr.TestWidgets().edForName->selectAll();
+  QTest::keyClicks(fr.TestWidgets().edForName, "x");
+  QTest::keyClick(fr.TestWidgets().edForName, Qt::Key_Return);
+  EXPECT_EQ(fr.TestWidgets().labMessage->text(),
             "(Name not changed!): Function, variable or other object with the same name already "
             "exists");
-  fr.edForName->selectAll();
-  QTest::keyClicks(fr.edForName, "b");
-  QTest::keyClick(fr.edForName, Qt::Key_Return);
+  fr.TestWidgets().edForName->selectAll();
+  QTest::keyClicks(fr.TestWidgets().edForName, "b");
+  QTest::keyClick(fr.TestWidgets().edForName, Qt::Key_Return);
   EXPECT_EQ(FormulaText("g"), "b+sin(b)");
-  EXPECT_EQ(fr.labMessage->text(), "Name reference was updated in UDF(s) named: \"g\".");
+  EXPECT_EQ(fr.TestWidgets().labMessage->text(),
+            "Name reference was updated in UDF(s) named: \"g\".");
 }
 
 // A message longer than its line (here the 40 formulas a rename reached)
@@ -150,13 +151,14 @@ TEST_F(FormulaFrameTest, ALongMessageKeepsTheSplitter) {
   ASSERT_NE(splitter, nullptr);
   const QList<int> sizes = splitter->sizes();
   const int height = fr.height();
-  fr.edForName->setFocus();
-  fr.edForName->selectAll();
-  QTest::keyClicks(fr.edForName, "b");
-  QTest::keyClick(fr.edForName, Qt::Key_Return);
+  fr.TestWidgets().edForName->setFocus();
+  fr.TestWidgets().edForName->selectAll();
+  QTest::keyClicks(fr.TestWidgets().edForName, "b");
+  QTest::keyClick(fr.TestWidgets().edForName, Qt::Key_Return);
   QApplication::processEvents();
-  const QString whole =
-      fr.labMessage->toolTip().isEmpty() ? fr.labMessage->text() : fr.labMessage->toolTip();
+  const QString whole = fr.TestWidgets().labMessage->toolTip().isEmpty()
+                            ? fr.TestWidgets().labMessage->text()
+                            : fr.TestWidgets().labMessage->toolTip();
   EXPECT_GT(whole.size(), 255);
   EXPECT_TRUE(whole.startsWith("Name reference was updated in UDF(s) named: "))
       << whole.toStdString();
@@ -164,13 +166,14 @@ TEST_F(FormulaFrameTest, ALongMessageKeepsTheSplitter) {
   EXPECT_EQ(fr.height(), height);
 
   // A formula over the maximum length: the message quotes it, one word.
-  fr.richFormula->setFocus();
-  fr.richFormula->selectAll();
-  QTest::keyClicks(fr.richFormula, QString(300, '1'));
-  QTest::keyClick(fr.richFormula, Qt::Key_Return);
+  fr.TestWidgets().richFormula->setFocus();
+  fr.TestWidgets().richFormula->selectAll();
+  QTest::keyClicks(fr.TestWidgets().richFormula, QString(300, '1'));
+  QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_Return);
   QApplication::processEvents();
-  const QString over =
-      fr.labMessage->toolTip().isEmpty() ? fr.labMessage->text() : fr.labMessage->toolTip();
+  const QString over = fr.TestWidgets().labMessage->toolTip().isEmpty()
+                           ? fr.TestWidgets().labMessage->text()
+                           : fr.TestWidgets().labMessage->toolTip();
   EXPECT_TRUE(over.startsWith("Formula is 45 characters over the maximum length; 111"))
       << over.toStdString();
   EXPECT_EQ(splitter->sizes(), sizes);
@@ -195,10 +198,10 @@ TEST_F(FormulaFrameTest, AnOverlongFormulaLeftByAClickKeepsTheLayout) {
     QApplication::processEvents();
     TFormula& fr = Frame(w);
     const QRect listPlace = list->geometry(), framePlace = fr.geometry(),
-                symbolsPlace = fr.listForHelper->geometry();
-    QTest::mouseClick(fr.richFormula, Qt::LeftButton);
-    fr.richFormula->selectAll();
-    QTest::keyClicks(fr.richFormula, QString(300, '1'));
+                symbolsPlace = fr.TestWidgets().listForHelper->geometry();
+    QTest::mouseClick(fr.TestWidgets().richFormula, Qt::LeftButton);
+    fr.TestWidgets().richFormula->selectAll();
+    QTest::keyClicks(fr.TestWidgets().richFormula, QString(300, '1'));
     const std::string where = std::to_string(w.width()) + " x " + std::to_string(w.height());
     QRect listWarned, frameWarned, symbolsWarned;
     QString message;
@@ -206,9 +209,10 @@ TEST_F(FormulaFrameTest, AnOverlongFormulaLeftByAClickKeepsTheLayout) {
       QApplication::processEvents();
       listWarned = list->geometry();
       frameWarned = fr.geometry();
-      symbolsWarned = fr.listForHelper->geometry();
-      message =
-          fr.labMessage->toolTip().isEmpty() ? fr.labMessage->text() : fr.labMessage->toolTip();
+      symbolsWarned = fr.TestWidgets().listForHelper->geometry();
+      message = fr.TestWidgets().labMessage->toolTip().isEmpty()
+                    ? fr.TestWidgets().labMessage->text()
+                    : fr.TestWidgets().labMessage->toolTip();
     };
     ClickRow(list, "Kosten_der_Lagerhaltung_Regio_12");
     f.prompt.asking = nullptr;
@@ -229,9 +233,9 @@ TEST_F(FormulaFrameTest, SymbolAreaSettingsAreReadAndWritten) {
   TFormula& fr = Frame(w);
   EXPECT_EQ(fr.SymbolBits(), 8u);
   EXPECT_TRUE(fr.ReportStyle);
-  EXPECT_FALSE(fr.listForHelper->isColumnHidden(1));
-  EXPECT_EQ(fr.listForHelper->headerItem()->text(0), "Name >");
-  fr.typeButtons[0]->click();                                       // Random Variables
+  EXPECT_FALSE(fr.TestWidgets().listForHelper->isColumnHidden(1));
+  EXPECT_EQ(fr.TestWidgets().listForHelper->headerItem()->text(0), "Name >");
+  fr.TestWidgets().typeButtons[0]->click();                         // Random Variables
   const std::string width = "Split=" + std::to_string(fr.width());  // the frame's width
   win.reset();
   std::ifstream in(Path("tesmira.INI"));
@@ -251,20 +255,20 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   w.ProgramFolder = Path("");
   WriteText(Path("TesmiraHelp.html"), "<html></html>");
   auto select = [&](const QString& caption) {
-    const auto items = fr.listForHelper->findItems(caption, Qt::MatchExactly);
+    const auto items = fr.TestWidgets().listForHelper->findItems(caption, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
-    fr.listForHelper->setCurrentItem(items.front());
-    emit fr.popList->aboutToShow();
+    fr.TestWidgets().listForHelper->setCurrentItem(items.front());
+    emit fr.TestWidgets().popList->aboutToShow();
   };
   fr.SetSymbolBits(1 | 2);  // variables and one-argument functions
   select("cost");
-  EXPECT_TRUE(fr.mitVarEdit->isVisible());
-  EXPECT_FALSE(fr.mitSymbolHelp->isVisible());
-  fr.mitVarEdit->trigger();
+  EXPECT_TRUE(fr.TestWidgets().mitVarEdit->isVisible());
+  EXPECT_FALSE(fr.TestWidgets().mitSymbolHelp->isVisible());
+  fr.TestWidgets().mitVarEdit->trigger();
   EXPECT_EQ(w.VisiblePanel(), TPanel::Variables);
   EXPECT_EQ(w.TestWidgets().listVar->selectionModel()->selectedRows().front().row(), 1);
-  ASSERT_EQ(editing->NavStack.size(), 1u);
-  EXPECT_EQ(editing->NavStack[0].OriginName, "g");
+  ASSERT_EQ(editing->Jumps().size(), 1u);
+  EXPECT_EQ(editing->Jumps()[0].OriginName, "g");
 
   // Back returns to the formula the jump started from.
   auto* back = w.findChild<QPushButton*>("butBack");
@@ -273,12 +277,12 @@ TEST_F(FormulaFrameTest, SymbolPopupEditsAVariableAndOpensHelp) {
   back->click();
   EXPECT_EQ(w.VisiblePanel(), TPanel::Formulas);
   EXPECT_EQ(w.TestWidgets().listFor->selectionModel()->selectedRows().front().row(), 1);
-  EXPECT_TRUE(editing->NavStack.empty());
+  EXPECT_TRUE(editing->Jumps().empty());
 
   select("sin()");
-  EXPECT_FALSE(fr.mitVarEdit->isVisible());
-  EXPECT_TRUE(fr.mitSymbolHelp->isVisible());
-  fr.mitSymbolHelp->trigger();
+  EXPECT_FALSE(fr.TestWidgets().mitVarEdit->isVisible());
+  EXPECT_TRUE(fr.TestWidgets().mitSymbolHelp->isVisible());
+  fr.TestWidgets().mitSymbolHelp->trigger();
   EXPECT_EQ(starter.opened, std::vector<std::string>{Path("TesmiraHelp.html#context20")});
 }
 

@@ -106,7 +106,7 @@ TEST_F(HandOverTest, TheProgramGetsTheRectangleWhileTheWorkbenchHidesAndStaysAli
     if (!w.isVisible()) ++hiddenTicks;
   });
   timer.start(50);
-  run->mitNewBbn->trigger();
+  run->TestWidgets().mitNewBbn->trigger();
   timer.stop();
 
   EXPECT_TRUE(f.prompt.Texts().empty()) << f.prompt.Texts().front();
@@ -132,7 +132,7 @@ TEST_F(HandOverTest, AMissingProgramIsReportedAndTheWindowStays) {
   w.show();
   auto* run = w.findChild<TRunCommands*>();
   w.ProgramFolder = Path("prog/");
-  run->mitNewBbn->trigger();
+  run->TestWidgets().mitNewBbn->trigger();
   EXPECT_EQ(f.prompt.Texts(),
             std::vector<std::string>({"Unable to initialise Bayesian Belief Net module."}));
   EXPECT_TRUE(w.isVisible());
@@ -164,7 +164,7 @@ TEST_F(HandOverTest, ARunAfterAHandOverIsAnOrdinaryRun) {
     if (link.isVisible()) ++linkShownTicks;
   });
   timer.start(50);
-  run->mitNewBbn->trigger();
+  run->TestWidgets().mitNewBbn->trigger();
   timer.stop();
   ASSERT_TRUE(f.prompt.Texts().empty()) << f.prompt.Texts().front();
   EXPECT_GE(hiddenTicks, 3);
@@ -184,7 +184,7 @@ TEST_F(HandOverTest, ARunAfterAHandOverIsAnOrdinaryRun) {
     d.hide();
     return 1;
   };
-  run->mitSimulate->trigger();
+  run->TestWidgets().mitSimulate->trigger();
   EXPECT_TRUE(free);
   EXPECT_TRUE(userChoices);
   EXPECT_TRUE(std::filesystem::exists(Path("models/m.sam")));
@@ -212,7 +212,7 @@ TEST_F(HandOverTest, UnderX11TheMainWindowTakesOverTheProgramsPlace) {
   w.ProgramFolder = Path("prog/");
 
   ::setenv("TESMIRA_STUB_MS", "0", 1);
-  run->mitNewBbn->trigger();
+  run->TestWidgets().mitNewBbn->trigger();
   EXPECT_EQ(f.prompt.Texts(),
             std::vector<std::string>({"Unable to initialise Bayesian Belief Net module."}));
   EXPECT_TRUE(w.isVisible());
@@ -220,7 +220,7 @@ TEST_F(HandOverTest, UnderX11TheMainWindowTakesOverTheProgramsPlace) {
   f.prompt.shown.clear();
   ::setenv("TESMIRA_STUB_MS", "2500", 1);
   ::setenv("TESMIRA_STUB_WINDOW", "300,200,700,420", 1);
-  run->mitNewBbn->trigger();
+  run->TestWidgets().mitNewBbn->trigger();
   ::unsetenv("TESMIRA_STUB_WINDOW");
   EXPECT_TRUE(f.prompt.Texts().empty()) << f.prompt.Texts().front();
   QTest::qWait(300);  // the window manager places the shown window
@@ -251,7 +251,7 @@ TEST_F(HandOverTest, ProbInversionWithoutAScriptHostSaysSo) {
     d.hide();
     return 1;
   };
-  run->mitSimulate->trigger();
+  run->TestWidgets().mitSimulate->trigger();
   ASSERT_TRUE(offered);
   EXPECT_TRUE(starter->opened.empty());
   EXPECT_TRUE(starter->started.empty());
@@ -276,8 +276,8 @@ TEST_F(HandOverTest, TheRunMenuStartsTheSiblingsOfTheProgramFolder) {
   QApplication::processEvents();
   auto& e = *w.LaunchCommands();
   w.ProgramFolder = Path("prog/");
-  e.mitTesplore->trigger();
-  e.mitTesvane->trigger();
+  e.TestWidgets().mitTesplore->trigger();
+  e.TestWidgets().mitTesvane->trigger();
   auto argumentsOf = [&](const std::string& program) {
     const std::string file = Path("prog/" + program + ".args");
     for (int i = 0; i < 100 && !std::filesystem::exists(file); ++i) QTest::qWait(50);

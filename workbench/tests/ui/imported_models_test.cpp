@@ -126,10 +126,10 @@ class ImportedModelsTest : public WindowTest {
     w.ChangePanel(TPanel::Formulas);
     w.TestWidgets().listFor->selectRow(0);
     TFormula& fr = *w.findChild<TFormula*>("FormulaFrame");
-    fr.richFormula->setFocus();
-    fr.richFormula->selectAll();
-    QTest::keyClicks(fr.richFormula, text);
-    QTest::keyClick(fr.richFormula, Qt::Key_Return);
+    fr.TestWidgets().richFormula->setFocus();
+    fr.TestWidgets().richFormula->selectAll();
+    QTest::keyClicks(fr.TestWidgets().richFormula, text);
+    QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_Return);
   }
   // Runs the open model through Run > Simulate; the status text.
   std::string Run(TFrmTesmiraMain& w) {
@@ -222,8 +222,8 @@ TEST_F(ImportedModelsTest, BatchWithoutTheFirstColumnReadsTheRightOnes) {
     return true;
   };
   f.chooser.openAnswers = {{sam}};
-  emit e.butBatch[0]->menu()->aboutToShow();
-  e.mitCreateFromSampleFile->trigger();
+  emit e.TestWidgets().butBatch[0]->menu()->aboutToShow();
+  e.TestWidgets().mitCreateFromSampleFile->trigger();
   ASSERT_EQ(Names(w.TestWidgets().listVar), (Strings{"y", "z"}));
   TypeFormula(w, "y+z");
   f.chooser.saveAnswers = {Path("b.tsm")};

@@ -86,11 +86,11 @@ TEST_F(WindowTest, AddLinkAsksForTheFileAboveTheLinkManager) {
   // as active with its main window, so ask the application).
   link.activateWindow();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &link; }));
-  QTest::mouseClick(link.butVarAdd, Qt::LeftButton);
+  QTest::mouseClick(link.TestWidgets().butVarAdd, Qt::LeftButton);
   EXPECT_EQ(f.chooser.openCalls, 1);
   EXPECT_EQ(owner, &link);
-  ASSERT_EQ(link.listLink->topLevelItemCount(), 1);
-  EXPECT_EQ(link.listLink->topLevelItem(0)->text(0), "linked.tsm");
+  ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 1);
+  EXPECT_EQ(link.TestWidgets().listLink->topLevelItem(0)->text(0), "linked.tsm");
 }
 
 // The save question a command of the link manager leads to opens above the

@@ -126,13 +126,15 @@ TEST_F(LinkedNames, RelinkingToACopyKeepsEveryObject) {
   TFrmLink link(w, settings);
   w.ManageLinksClick();
   link.FillLinkList();
-  ASSERT_EQ(link.listLink->topLevelItemCount(), 1);
+  ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 1);
   const std::string before = Trees();
-  QTest::mouseClick(link.listLink->viewport(), Qt::LeftButton, {},
-                    link.listLink->visualItemRect(link.listLink->topLevelItem(0)).center());
+  QTest::mouseClick(link.TestWidgets().listLink->viewport(), Qt::LeftButton, {},
+                    link.TestWidgets()
+                        .listLink->visualItemRect(link.TestWidgets().listLink->topLevelItem(0))
+                        .center());
   f.chooser.openAnswers = {{copy}};
-  ASSERT_TRUE(link.butBrowse->isVisible());
-  QTest::mouseClick(link.butBrowse, Qt::LeftButton);
+  ASSERT_TRUE(link.TestWidgets().butBrowse->isVisible());
+  QTest::mouseClick(link.TestWidgets().butBrowse, Qt::LeftButton);
   ASSERT_EQ(GetLinkedFilesNumber(), 1);
   char name[256] = {};
   GetLinkedFile(1, 0, name);
@@ -146,7 +148,7 @@ TEST_F(LinkedNames, RelinkingToACopyKeepsEveryObject) {
 
   // Cancelled: the link stays as it was.
   f.chooser.openAnswers = {{}};
-  QTest::mouseClick(link.butBrowse, Qt::LeftButton);
+  QTest::mouseClick(link.TestWidgets().butBrowse, Qt::LeftButton);
   GetLinkedFile(1, 0, name);
   EXPECT_EQ(std::string(name), copy);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 7);

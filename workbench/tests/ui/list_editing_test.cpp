@@ -84,7 +84,7 @@ TEST_F(ListEditingTest, HeaderClicksSortAndNotSortedRestores) {
   EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"c", "b", "a"}));
   EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString(), "Name >");
   Editing(w).SortClick(TObjectList::Variables, 3);
-  Editing(w).butNatural[0]->click();
+  Editing(w).TestWidgets().butNatural[0]->click();
   EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"c", "a", "b"}));
   EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString(), "Name");
   EXPECT_FALSE(w.Workbench().Modified);
@@ -110,7 +110,7 @@ TEST_F(ListEditingTest, CopyPasteThroughTheClipboard) {
   TListEditing& e = Editing(w);
   w.TestWidgets().listVar->setFocus();
   w.TestWidgets().listVar->selectAll();
-  e.mitCopy->trigger();
+  e.TestWidgets().mitCopy->trigger();
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
   ASSERT_TRUE(clip->hasFormat(PrivateClipboardFormat(1)));
   EXPECT_EQ(clip->data(PrivateClipboardFormat(1)).size(), 4 + 3 * 2176);
@@ -122,7 +122,7 @@ TEST_F(ListEditingTest, CopyPasteThroughTheClipboard) {
   EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{0, 1, 2}));
   // Cut asks nothing for variables and can be undone.
   Select(w.TestWidgets().listVar, {1});
-  e.mitCut->trigger();
+  e.TestWidgets().mitCut->trigger();
   EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"x1", "z1"}));
   w.TestWidgets().mitUndo->trigger();
   EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"x1", "y1", "z1"}));
@@ -148,7 +148,7 @@ TEST_F(ListEditingTest, SelectionCommandsAndDeleteKey) {
       w.TestWidgets().listVar->model()->index(1, 1), QItemSelectionModel::NoUpdate);
   e.SelectSameValueClick(1);  // "Distribution": the Normal variables
   EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{0, 1, 3}));
-  e.mitInvertSelection->trigger();
+  e.TestWidgets().mitInvertSelection->trigger();
   EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{2}));
   w.TestWidgets().listVar->setFocus();
   f.prompt.answers = {TAnswer::Yes};
@@ -163,8 +163,8 @@ TEST_F(ListEditingTest, AddBatchAndVerify) {
   w.NewModelOfType(TModelKind::Formula);
   w.ChangePanel(TPanel::Variables);
   TListEditing& e = Editing(w);
-  e.butAdd[0]->click();
-  e.butAdd[0]->click();
+  e.TestWidgets().butAdd[0]->click();
+  e.TestWidgets().butAdd[0]->click();
   EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"V1", "V2"}));
   e.BatchDialog = [](std::string& name, int& count, int maximum) {
     EXPECT_EQ(name, "V2");
@@ -177,7 +177,7 @@ TEST_F(ListEditingTest, AddBatchAndVerify) {
   EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"V1", "V2", "A1", "A2"}));
   EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{2, 3}));
   w.ChangePanel(TPanel::Formulas);
-  e.butVerify[1]->click();
+  e.TestWidgets().butVerify[1]->click();
   EXPECT_EQ(f.prompt.shown.back().text, "Formula/UDF check OK.");
 }
 
@@ -188,10 +188,10 @@ TEST_F(ListEditingTest, CreateFromSampleFileAsksForTheVariables) {
   w.NewModelOfType(TModelKind::Formula);
   w.ChangePanel(TPanel::Variables);
   TListEditing& e = Editing(w);
-  QMenu* menu = e.butBatch[0]->menu();
-  ASSERT_TRUE(menu->actions().contains(e.mitCreateFromSampleFile));
+  QMenu* menu = e.TestWidgets().butBatch[0]->menu();
+  ASSERT_TRUE(menu->actions().contains(e.TestWidgets().mitCreateFromSampleFile));
   emit menu->aboutToShow();
-  ASSERT_TRUE(e.mitCreateFromSampleFile->isEnabled());
+  ASSERT_TRUE(e.TestWidgets().mitCreateFromSampleFile->isEnabled());
   // The real dialog, answered without waiting: "b" unchecked, then Select.
   std::vector<std::string> listed;
   std::vector<bool> checkedAtFirst;
@@ -210,13 +210,13 @@ TEST_F(ListEditingTest, CreateFromSampleFileAsksForTheVariables) {
     return true;
   };
   f.chooser.openAnswers = {{sam}};
-  e.mitCreateFromSampleFile->trigger();
+  e.TestWidgets().mitCreateFromSampleFile->trigger();
   EXPECT_EQ(listed, (std::vector<std::string>{"a", "b", "y"}));
   EXPECT_EQ(checkedAtFirst, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(Names(w.TestWidgets().listVar), (std::vector<std::string>{"a", "y"}));
   EXPECT_EQ(Selected(w.TestWidgets().listVar), (std::vector<int>{0, 1}));
   emit menu->aboutToShow();
-  EXPECT_FALSE(e.mitCreateFromSampleFile->isEnabled());
+  EXPECT_FALSE(e.TestWidgets().mitCreateFromSampleFile->isEnabled());
 
   TBatchSampleSelectionFrm cancelled(&w);
   cancelled.AddSampleNames({"a"});
@@ -235,16 +235,16 @@ TEST_F(ListEditingTest, RunMenuStartsTheSiblingPrograms) {
   TLaunchCommands& e = *w.LaunchCommands();
   e.SetProgramStarter(&starter);
   w.ProgramFolder = "/prog/";
-  e.mitTesvane->trigger();
+  e.TestWidgets().mitTesvane->trigger();
   ASSERT_EQ(starter.started.size(), 1u);
   EXPECT_EQ(starter.started[0].first, "/prog/tesvane");
   EXPECT_EQ(starter.started[0].second, std::vector<std::string>{Path("a.tsm.d/m.sae")});
   starter.startWorks = false;
-  e.mitTesplore->trigger();
+  e.TestWidgets().mitTesplore->trigger();
   // The user's sample file is never handed to the desktop.
   EXPECT_TRUE(starter.opened.empty());
   EXPECT_TRUE(f.prompt.shown.back().text.starts_with("Display program was not found."));
-  e.mitHelpIndex->trigger();
+  e.TestWidgets().mitHelpIndex->trigger();
   EXPECT_EQ(f.prompt.shown.back().text,
             "TesmiraHelp.html file was not found or no application is installed to open it");
 }

@@ -23,6 +23,7 @@
 
 #include "about_box.h"
 #include "application.h"
+#include "buttons_bar.h"
 #include "inplace_name_editor.h"
 #include "link_manager.h"
 #include "list_editing.h"
@@ -378,16 +379,16 @@ TEST_F(WindowTest, ButtonBarSteps) {
     return rows;
   };
   w.TestWidgets().listVar->clearSelection();
-  w.TestWidgets().NavButtons[2]->click();  // ">" without a selection
+  w.ButtonsBar()->TestWidgets().Nav[2]->click();  // ">" without a selection
   EXPECT_EQ(selected(), std::vector<int>{1});
-  w.TestWidgets().NavButtons[3]->click();
+  w.ButtonsBar()->TestWidgets().Nav[3]->click();
   EXPECT_EQ(selected(), std::vector<int>{2});
-  w.TestWidgets().NavButtons[2]->click();  // ">" on the last
+  w.ButtonsBar()->TestWidgets().Nav[2]->click();  // ">" on the last
   EXPECT_EQ(selected(), std::vector<int>{2});
   w.TestWidgets().listVar->selectAll();
-  w.TestWidgets().NavButtons[0]->click();
+  w.ButtonsBar()->TestWidgets().Nav[0]->click();
   EXPECT_EQ(selected(), std::vector<int>{0});
-  w.TestWidgets().NavButtons[1]->click();  // "<" on the first
+  w.ButtonsBar()->TestWidgets().Nav[1]->click();  // "<" on the first
   EXPECT_EQ(selected(), std::vector<int>{0});
   // Typed characters are characters: "!" and "q" do not step.
   w.show();
@@ -715,19 +716,19 @@ TEST_F(WindowTest, LinkManagerKeepsTheLinkWhenTheNewChoiceIsCancelled) {
   w.LinkOrMergeClick(true);
   w.LinkOrMergeClick(true);
   link.FillLinkList();
-  ASSERT_EQ(link.listLink->topLevelItemCount(), 2);
+  ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 2);
 
   // "..." on a link whose file is gone, then Cancel: nothing changes.
   std::filesystem::rename(a, Path("moved.tsm"));
-  link.listLink->setCurrentItem(link.listLink->topLevelItem(0));
+  link.TestWidgets().listLink->setCurrentItem(link.TestWidgets().listLink->topLevelItem(0));
   f.chooser.openAnswers = {{}};
   link.BrowseClick();
-  ASSERT_EQ(link.listLink->topLevelItemCount(), 2);
-  EXPECT_EQ(link.listLink->topLevelItem(0)->text(0), "a.tsm");
+  ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 2);
+  EXPECT_EQ(link.TestWidgets().listLink->topLevelItem(0)->text(0), "a.tsm");
   std::filesystem::rename(Path("moved.tsm"), a);
 
   // Merge of both: the later first; the own variable stays.
-  link.listLink->selectAll();
+  link.TestWidgets().listLink->selectAll();
   link.MergeClick();
   EXPECT_EQ(GetLinkedFilesNumber(), 0);
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 3);

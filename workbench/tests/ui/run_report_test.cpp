@@ -138,10 +138,10 @@ class RunReportTest : public WindowTest {
 TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
   auto& w = OpenModel();
   w.show();
-  EXPECT_EQ(run->mitSimulate->shortcut(), QKeySequence(Qt::Key_F12));
-  run->mitSimulate->trigger();
+  EXPECT_EQ(run->TestWidgets().mitSimulate->shortcut(), QKeySequence(Qt::Key_F12));
+  run->TestWidgets().mitSimulate->trigger();
   EXPECT_EQ(simulations, 1);
-  run->mitModelRun->trigger();
+  run->TestWidgets().mitModelRun->trigger();
   w.TestWidgets().toolRun->trigger();
   EXPECT_EQ(simulations, 3);
   EXPECT_EQ(w.TestWidgets().toolRun->objectName(), "toolRun");
@@ -150,48 +150,49 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
 
   // Report commands follow ReportAvailable and the visible panel.
   w.TestWidgets().mnuReport->aboutToShow();
-  EXPECT_FALSE(run->mitReportGen->isEnabled());
+  EXPECT_FALSE(run->TestWidgets().mitReportGen->isEnabled());
   EXPECT_FALSE(w.TestWidgets().toolRep->isEnabled());
   RunModel();
   w.TestWidgets().mnuReport->aboutToShow();
-  EXPECT_TRUE(run->mitReportGen->isEnabled());
-  EXPECT_TRUE(run->mitReportView->isEnabled());
-  EXPECT_FALSE(run->mitReportPrint->isEnabled());
-  run->mitReportGen->trigger();
+  EXPECT_TRUE(run->TestWidgets().mitReportGen->isEnabled());
+  EXPECT_TRUE(run->TestWidgets().mitReportView->isEnabled());
+  EXPECT_FALSE(run->TestWidgets().mitReportPrint->isEnabled());
+  run->TestWidgets().mitReportGen->trigger();
   EXPECT_EQ(reports, 1);
   // File > Print... prints the report: only while it is shown.
   w.TestWidgets().mnuFile->aboutToShow();
-  EXPECT_FALSE(run->mitFilePrint->isEnabled());
+  EXPECT_FALSE(run->TestWidgets().mitFilePrint->isEnabled());
   w.TestWidgets().toolRep->trigger();
   EXPECT_EQ(w.VisiblePanel(), TPanel::Report);
-  EXPECT_TRUE(run->mitFilePrint->isEnabled());
+  EXPECT_TRUE(run->TestWidgets().mitFilePrint->isEnabled());
   w.ChangePanel(TPanel::Variables);
-  EXPECT_FALSE(run->mitFilePrint->isEnabled());
+  EXPECT_FALSE(run->TestWidgets().mitFilePrint->isEnabled());
   w.TestWidgets().toolRep->trigger();
   EXPECT_TRUE(w.TestWidgets().toolRep->isChecked());  // pressed while the report is shown
   w.TestWidgets().mnuReport->aboutToShow();
-  EXPECT_TRUE(run->mitReportPrint->isEnabled());
-  EXPECT_TRUE(run->mitReportSaveAs->isEnabled());
+  EXPECT_TRUE(run->TestWidgets().mitReportPrint->isEnabled());
+  EXPECT_TRUE(run->TestWidgets().mitReportSaveAs->isEnabled());
 
   w.TestWidgets().richReport->setPlainText("page 1\n\fpage 2\n\fpage 3");
   w.TestWidgets().richReport->Show(TReportTag::PlainText);
-  EXPECT_EQ(run->mitFilePrint->shortcut(), QKeySequence("Ctrl+P"));
-  run->mitFilePrint->trigger();
+  EXPECT_EQ(run->TestWidgets().mitFilePrint->shortcut(), QKeySequence("Ctrl+P"));
+  run->TestWidgets().mitFilePrint->trigger();
   EXPECT_EQ(printDialogs, 1);
   EXPECT_EQ(PdfPages(Path("out.pdf")), 3);
 
   QStringList pop;
-  for (QAction* a : run->popRichReport->actions())
+  for (QAction* a : run->TestWidgets().popRichReport->actions())
     if (!a->isSeparator()) pop << a->text();
   EXPECT_EQ(pop,
             QStringList({"Cut", "Copy", "Paste", "Delete", "Select All", "Word Wrap", "Print..."}));
-  run->mitRepWrap->setChecked(true);
-  run->mitRepWrap->trigger();  // toggles back off
+  run->TestWidgets().mitRepWrap->setChecked(true);
+  run->TestWidgets().mitRepWrap->trigger();  // toggles back off
   EXPECT_EQ(w.TestWidgets().richReport->lineWrapMode(), QTextEdit::NoWrap);
 
-  EXPECT_EQ(Find(w.TestWidgets().mnuDependence, "Bayesian Belief Net"), run->mitNewBbn);
-  EXPECT_NE(run->mitExportBbn, nullptr);
-  EXPECT_EQ(w.TestWidgets().mnuRun->actions().front(), run->mitSimulate);
+  EXPECT_EQ(Find(w.TestWidgets().mnuDependence, "Bayesian Belief Net"),
+            run->TestWidgets().mitNewBbn);
+  EXPECT_NE(run->TestWidgets().mitExportBbn, nullptr);
+  EXPECT_EQ(w.TestWidgets().mnuRun->actions().front(), run->TestWidgets().mitSimulate);
   EXPECT_NE(Find(w.TestWidgets().mnuRun, "&Tesplore"), nullptr);
   EXPECT_NE(Find(w.TestWidgets().mnuRun, "Tesvane"), nullptr);
 }
@@ -207,7 +208,7 @@ TEST_F(RunReportTest, VariableListShowsTheSavedDescriptionsDuringTheDialog) {
     return 1;
   };
   w.ChangePanel(TPanel::Variables);
-  run->mitSimulate->trigger();
+  run->TestWidgets().mitSimulate->trigger();
   EXPECT_EQ(shown, "before");
   EXPECT_EQ(ShortStringView(a->description), "before");
 }
@@ -488,7 +489,7 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   EXPECT_TRUE(f.prompt.Texts().empty());  // the run's own objects are no duplicates
   wb_().ReportAvailable = false;
   w.TestWidgets().mnuReport->aboutToShow();
-  EXPECT_FALSE(run->mitReportView->isEnabled());
+  EXPECT_FALSE(run->TestWidgets().mitReportView->isEnabled());
 
   TFrmReport& d = run->ReportDialog();
   d.PrepareReportDialog();
@@ -508,7 +509,7 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
             std::string(kOfficeNotOpenedNote) + "\n" + document);
   EXPECT_FALSE(w.TestWidgets().richReport->isReadOnly());
   w.TestWidgets().mnuReport->aboutToShow();
-  EXPECT_TRUE(run->mitReportView->isEnabled());
+  EXPECT_TRUE(run->TestWidgets().mitReportView->isEnabled());
   EXPECT_TRUE(w.TestWidgets().toolRep->isEnabled());
 
   // Save As offers the document itself.
@@ -597,7 +598,7 @@ TEST_F(RunReportTest, SimulateStopsOnAMissingFileOrAnIncompleteMatrix) {
   TExtendedRandomVariable* a = Fetch_extended_random_variable(0, "a");
   const uint8_t type = a->distribution.distType;
   a->distribution.distType = DistFile100;
-  run->mitSimulate->trigger();
+  run->TestWidgets().mitSimulate->trigger();
   EXPECT_EQ(simulations, 0);
   ASSERT_FALSE(f.prompt.shown.empty());
   EXPECT_NE(f.prompt.shown.back().text.find("Simulation is canceled"), std::string::npos);
@@ -634,7 +635,7 @@ TEST_F(RunReportTest, SimulateLeavesTheMatrixView) {
   w.ChangePanel(TPanel::Dependence);
   auto* panel = w.DependencePanel();
   QTest::mouseClick(panel->chkDepVines, Qt::LeftButton);
-  QCheckBox* box = panel->ShowMatrixCheckBox;
+  QCheckBox* box = panel->TestMatrixBox();
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
   ASSERT_TRUE(box->isChecked());
   ASSERT_TRUE(box->isEnabled());
@@ -643,7 +644,7 @@ TEST_F(RunReportTest, SimulateLeavesTheMatrixView) {
     checkedInDialog = box->isChecked();
     return 1;
   };
-  run->mitSimulate->trigger();
+  run->TestWidgets().mitSimulate->trigger();
   EXPECT_FALSE(checkedInDialog);
 }
 

@@ -45,10 +45,10 @@ class SavedStructures : public test::WindowTest {
     auto& editing = *win->findChild<TListEditing*>("ListEditing");
     auto& editor = *win->findChild<TRandomVariablesForm*>("RandomVariablesForm");
     for (const QString& name : names) {
-      QTest::mouseClick(editing.butAdd[0], Qt::LeftButton);
+      QTest::mouseClick(editing.TestWidgets().butAdd[0], Qt::LeftButton);
       const std::vector<std::string> shown = Names(win->TestWidgets().listVar);
       ClickRow(win->TestWidgets().listVar, QString::fromStdString(shown.back()));
-      TypeOver(editor.edVarName, name);
+      TypeOver(editor.TestWidgets().edVarName, name);
     }
     ASSERT_EQ(Names(win->TestWidgets().listVar).size(), names.size());
   }

@@ -130,7 +130,7 @@ TEST_F(SavingTest, SaveAsWithoutAReportSavesTheModel) {
   RunModelOnce();
   TRunCommands& run = *w.findChild<TRunCommands*>();
   run.MenuClick();
-  run.mitReportView->trigger();
+  run.TestWidgets().mitReportView->trigger();
   ASSERT_EQ(w.VisiblePanel(), TPanel::Report);
   ASSERT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::Empty);
 
@@ -151,8 +151,8 @@ TEST_F(SavingTest, SaveAsWithoutAReportSavesTheModel) {
   w.Workbench().CurrentFileKind = FileKindOutputFile;
   const int saves = f.chooser.saveCalls;
   run.MenuClick();
-  ASSERT_TRUE(run.mitReportSaveAs->isEnabled());
-  run.mitReportSaveAs->trigger();
+  ASSERT_TRUE(run.TestWidgets().mitReportSaveAs->isEnabled());
+  run.TestWidgets().mitReportSaveAs->trigger();
   EXPECT_EQ(f.chooser.saveCalls, saves);
   EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{kNoReportToSave});
 }

@@ -163,7 +163,7 @@ TEST_F(StructurePaths, ATreeMadeAMatrixHoldsEveryMember) {
   f.prompt.answers = {TAnswer::Yes};
   ChooseType(panel, 0);
   ASSERT_EQ(f.prompt.shown.size(), 1u);
-  ASSERT_TRUE(panel->ShowMatrixCheckBox->isChecked());
+  ASSERT_TRUE(panel->TestMatrixBox()->isChecked());
   EXPECT_EQ(ListNames(panel), members);
   EXPECT_EQ(panel->gridDepends->model()->rowCount(), 4);
   // The engine holds a chain of the four, every one a matrix node.
@@ -210,19 +210,19 @@ TEST_F(StructurePaths, MatrixViewOutlivesASave) {
   NextTo(panel, "gauge");
   ASSERT_EQ(panel->chkVinesType->currentIndex(), 1);
   for (bool save : {false, true}) {
-    Click(panel->ShowMatrixCheckBox);
+    Click(panel->TestMatrixBox());
     ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix) << save;
-    ASSERT_TRUE(panel->ShowMatrixCheckBox->isChecked());
+    ASSERT_TRUE(panel->TestMatrixBox()->isChecked());
     EXPECT_NEAR(CMatrix_GetCell(Node("gauge"), Node("catchment_b")), 0.6, 1e-6);
     if (save) {
       win->SaveClick();
       ASSERT_FALSE(win->Workbench().Modified);
     }
     EXPECT_EQ(panel->chkVinesType->currentIndex(), 1) << save;
-    EXPECT_TRUE(panel->ShowMatrixCheckBox->isChecked()) << save;
-    ASSERT_TRUE(panel->ShowMatrixCheckBox->isEnabled()) << save;
-    Click(panel->ShowMatrixCheckBox);
-    EXPECT_FALSE(panel->ShowMatrixCheckBox->isChecked()) << save;
+    EXPECT_TRUE(panel->TestMatrixBox()->isChecked()) << save;
+    ASSERT_TRUE(panel->TestMatrixBox()->isEnabled()) << save;
+    Click(panel->TestMatrixBox());
+    EXPECT_FALSE(panel->TestMatrixBox()->isChecked()) << save;
     // The canonical view, not the D-vine view over a matrix.
     EXPECT_EQ(dynamic_cast<TMorvikVine*>(panel->vineView), nullptr) << save;
     ExpectRain();
@@ -271,14 +271,14 @@ TEST_P(VineUnderTreeNode, KeepsItsLinkThroughMatrixView) {
   ASSERT_EQ(GetCurrentDependenceStructureRoot(), Node("gauge"));
   ASSERT_EQ(GetDependenceType(nullptr), DepCanonicalVine);
   ASSERT_EQ(Vine_IsTranscended() > 0, filled);
-  Click(panel->ShowMatrixCheckBox);
+  Click(panel->TestMatrixBox());
   ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
   ExpectLink("matrix");
   if (!filled) {
     // No vine was swapped out (the box stays checked): back through the
     // combo, where the empty matrix becomes the empty vine once the analyst
     // agrees.
-    EXPECT_FALSE(panel->ShowMatrixCheckBox->isEnabled());
+    EXPECT_FALSE(panel->TestMatrixBox()->isEnabled());
     ChooseType(panel, 0);
     f.prompt.answers = {TAnswer::Yes};
     ChooseType(panel, 1);
@@ -288,7 +288,7 @@ TEST_P(VineUnderTreeNode, KeepsItsLinkThroughMatrixView) {
     ExpectLink("empty");
     return;
   }
-  Click(panel->ShowMatrixCheckBox);
+  Click(panel->TestMatrixBox());
   ExpectRain();
   ExpectLink("box");
   // The same through the type combo.
@@ -336,7 +336,7 @@ TEST_F(StructurePaths, SavedLinksGoBackToTheirOwnNodes) {
   TDependencePanel* panel = ShowPanel();
   Click(panel->chkDepVines);
   NextTo(panel, "gauge");
-  Click(panel->ShowMatrixCheckBox);
+  Click(panel->TestMatrixBox());
   ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
   // Another window deletes the first variable and adds one.
   ASSERT_TRUE(Delete_TSMObject(Fetch_extended_random_variable(0, "spare")));
@@ -344,7 +344,7 @@ TEST_F(StructurePaths, SavedLinksGoBackToTheirOwnNodes) {
   SyncNodes();
   ASSERT_EQ(Get_TSMObjectsNumber(ObjDependenceNode), 9);
   win->UpdateView(ViewDependence);
-  Click(panel->ShowMatrixCheckBox);
+  Click(panel->TestMatrixBox());
   ExpectRain();
   EXPECT_EQ(NodeChildCount(Node("extra")), 0);
   EXPECT_EQ(ParentOf("extra"), "");

@@ -49,45 +49,45 @@ TEST_F(VariableFrameTest, EditsTheSelectedVariable) {
   // Selected as a user does: a click on its row.
   ClickRow(w.TestWidgets().listVar, "x");
   TRandomVariablesForm& fr = Frame(w);
-  EXPECT_EQ(fr.edVarName->text(), "x");
-  EXPECT_EQ(fr.lab7of9->text(), "1 of 2 total");
-  EXPECT_EQ(fr.cbxDistribution->count(), 12);
-  EXPECT_EQ(fr.cbxDistribution->currentIndex(), DistNormal - 1);
-  EXPECT_TRUE(fr.titles[0]->isVisible());
-  EXPECT_EQ(fr.labels[0][0]->text(), QString::fromUtf8("µ="));  // real Greek letters
-  EXPECT_TRUE(fr.preview->isVisible());
+  EXPECT_EQ(fr.TestWidgets().edVarName->text(), "x");
+  EXPECT_EQ(fr.TestWidgets().lab7of9->text(), "1 of 2 total");
+  EXPECT_EQ(fr.TestWidgets().cbxDistribution->count(), 12);
+  EXPECT_EQ(fr.TestWidgets().cbxDistribution->currentIndex(), DistNormal - 1);
+  EXPECT_TRUE(fr.TestWidgets().titles[0]->isVisible());
+  EXPECT_EQ(fr.TestWidgets().labels[0][0]->text(), QString::fromUtf8("µ="));  // real Greek letters
+  EXPECT_TRUE(fr.TestWidgets().preview->isVisible());
 
   // A cell that is not a number: the red message, the model unchanged.
-  fr.cells[0][0]->setText("abc");
-  fr.updates[0]->click();
-  EXPECT_EQ(fr.labMessage->text(),
+  fr.TestWidgets().cells[0][0]->setText("abc");
+  fr.TestWidgets().updates[0]->click();
+  EXPECT_EQ(fr.TestWidgets().labMessage->text(),
             "Error in the Parameters column: \"abc\" is not a number (data not updated!)");
-  fr.cells[0][0]->setText("4");
-  fr.updates[0]->click();
+  fr.TestWidgets().cells[0][0]->setText("4");
+  fr.TestWidgets().updates[0]->click();
   double mean;
   std::memcpy(&mean, &Fetch_extended_random_variable(0, "x")->distribution.u.params[0],
               sizeof mean);
   EXPECT_EQ(mean, 4);
 
   // Blanks in a name become underscores.
-  fr.edVarName->setFocus();
-  fr.edVarName->selectAll();
-  QTest::keyClicks(fr.edVarName, "new x");
-  QTest::keyClick(fr.edVarName, Qt::Key_Return);
+  fr.TestWidgets().edVarName->setFocus();
+  fr.TestWidgets().edVarName->selectAll();
+  QTest::keyClicks(fr.TestWidgets().edVarName, "new x");
+  QTest::keyClick(fr.TestWidgets().edVarName, Qt::Key_Return);
   EXPECT_EQ(Names(w.TestWidgets().listVar)[0], "new_x");
 
   // Two selected of different types hide the grid.
   fr.DistributionChanged(DistUniform - 1);
   w.TestWidgets().listVar->selectAll();
-  EXPECT_EQ(fr.cbxDistribution->currentIndex(), -1);
-  EXPECT_FALSE(fr.titles[0]->isVisible());
-  EXPECT_EQ(fr.lab7of9->text(), "|2| of 2 total");
+  EXPECT_EQ(fr.TestWidgets().cbxDistribution->currentIndex(), -1);
+  EXPECT_FALSE(fr.TestWidgets().titles[0]->isVisible());
+  EXPECT_EQ(fr.TestWidgets().lab7of9->text(), "|2| of 2 total");
 }
 
 // Rows of the parameter grid's first column that are shown.
 int ShownRows(const TRandomVariablesForm& fr) {
   int n = 0;
-  while (n < 20 && fr.cells[0][static_cast<std::size_t>(n)]->isVisible()) ++n;
+  while (n < 20 && fr.TestWidgets().cells[0][static_cast<std::size_t>(n)]->isVisible()) ++n;
   return n;
 }
 
@@ -98,18 +98,19 @@ TEST_F(VariableFrameTest, LongMessageTakesOneLine) {
   auto* splitter = win->findChild<QSplitter*>("splVar");
   ASSERT_NE(splitter, nullptr);
   const QList<int> sizes = splitter->sizes();
-  const int before = fr.updates[0]->mapTo(fr.window(), QPoint(0, 0)).y();
-  fr.cells[0][0]->setText(QString(300, QLatin1Char('z')));
-  fr.updates[0]->click();
+  const int before = fr.TestWidgets().updates[0]->mapTo(fr.window(), QPoint(0, 0)).y();
+  fr.TestWidgets().cells[0][0]->setText(QString(300, QLatin1Char('z')));
+  fr.TestWidgets().updates[0]->click();
   QApplication::processEvents();
-  const QString whole = fr.labMessage->toolTip();
+  const QString whole = fr.TestWidgets().labMessage->toolTip();
   EXPECT_TRUE(whole.startsWith("Error in the Parameters column: \"zzz")) << whole.toStdString();
   EXPECT_TRUE(whole.endsWith("(data not updated!)"));
-  EXPECT_LT(fr.labMessage->text().size(), whole.size());
-  EXPECT_LE(fr.labMessage->height(), 2 * fr.labMessage->fontMetrics().height());
-  EXPECT_TRUE(fr.updates[0]->isVisible());
-  EXPECT_EQ(fr.updates[0]->mapTo(fr.window(), QPoint(0, 0)).y(), before);
-  EXPECT_FALSE(fr.updates[0]->visibleRegion().isEmpty());
+  EXPECT_LT(fr.TestWidgets().labMessage->text().size(), whole.size());
+  EXPECT_LE(fr.TestWidgets().labMessage->height(),
+            2 * fr.TestWidgets().labMessage->fontMetrics().height());
+  EXPECT_TRUE(fr.TestWidgets().updates[0]->isVisible());
+  EXPECT_EQ(fr.TestWidgets().updates[0]->mapTo(fr.window(), QPoint(0, 0)).y(), before);
+  EXPECT_FALSE(fr.TestWidgets().updates[0]->visibleRegion().isEmpty());
   EXPECT_EQ(splitter->sizes(), sizes);  // the list keeps its width
 }
 
@@ -118,23 +119,24 @@ TEST_F(VariableFrameTest, HelpTabsWhenSpaceIsShortAndVarWindowSettings) {
   TRandomVariablesForm& fr = ShowFirst({"x"}, 1000);
   TFrmTesmiraMain& w = *win;
   EXPECT_EQ(fr.width(), 470);
-  EXPECT_EQ(fr.tabHelp->currentIndex(), 1);
+  EXPECT_EQ(fr.TestWidgets().tabHelp->currentIndex(), 1);
   // Room for both: the help lines above the plot, no tabs.
-  EXPECT_TRUE(fr.labHelp->isVisible());
-  EXPECT_TRUE(fr.preview->isVisible());
-  EXPECT_FALSE(fr.tabHelp->isVisible());
-  EXPECT_EQ(fr.tabHelp->toolTip(),
+  EXPECT_TRUE(fr.TestWidgets().labHelp->isVisible());
+  EXPECT_TRUE(fr.TestWidgets().preview->isVisible());
+  EXPECT_FALSE(fr.TestWidgets().tabHelp->isVisible());
+  EXPECT_EQ(fr.TestWidgets().tabHelp->toolTip(),
             "Show distribution formula or plot of distribution's density function");
 
   // Short of room: the tabs choose, "Plot" as stored, then "Formula".
   w.resize(1000, 560);
   QApplication::processEvents();
-  EXPECT_TRUE(fr.tabHelp->isVisible());
-  EXPECT_TRUE(fr.preview->isVisible());
-  EXPECT_FALSE(fr.labHelp->isVisible());
-  QTest::mouseClick(fr.tabHelp, Qt::LeftButton, {}, fr.tabHelp->tabRect(0).center());
-  EXPECT_TRUE(fr.labHelp->isVisible());
-  EXPECT_FALSE(fr.preview->isVisible());
+  EXPECT_TRUE(fr.TestWidgets().tabHelp->isVisible());
+  EXPECT_TRUE(fr.TestWidgets().preview->isVisible());
+  EXPECT_FALSE(fr.TestWidgets().labHelp->isVisible());
+  QTest::mouseClick(fr.TestWidgets().tabHelp, Qt::LeftButton, {},
+                    fr.TestWidgets().tabHelp->tabRect(0).center());
+  EXPECT_TRUE(fr.TestWidgets().labHelp->isVisible());
+  EXPECT_FALSE(fr.TestWidgets().preview->isVisible());
 
   win.reset();
   std::ifstream in(Path("tesmira.INI"));
@@ -153,8 +155,12 @@ TEST_F(VariableFrameTest, DiscreteShowsTheRowsThatFit) {
   EXPECT_GE(few, 1);
   EXPECT_LT(few, 20);
   // The shown rows and their Update button lie inside the grid's view.
-  const QWidget* view = fr.scrParams->viewport();
-  EXPECT_LE(fr.updates[0]->mapTo(view, QPoint(0, fr.updates[0]->height())).y(), view->height());
+  const QWidget* view = fr.TestWidgets().scrParams->viewport();
+  EXPECT_LE(fr.TestWidgets()
+                .updates[0]
+                ->mapTo(view, QPoint(0, fr.TestWidgets().updates[0]->height()))
+                .y(),
+            view->height());
 
   w.resize(1000, 1400);
   QApplication::processEvents();
@@ -168,8 +174,8 @@ TEST_F(VariableFrameTest, PlotsAtItsSizeAndBrowsesForAMissingFile) {
   WriteText(Path("t.dis"), "1\n");
   TRandomVariablesForm& fr = ShowFirst({"x"}, 800);
   // The preview is plotted at its laid-out size: the curve reaches its right quarter.
-  const QImage& image = fr.preview->Image();
-  ASSERT_EQ(image.size(), fr.preview->size());
+  const QImage& image = fr.TestWidgets().preview->Image();
+  ASSERT_EQ(image.size(), fr.TestWidgets().preview->size());
   int curve = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = image.width() * 3 / 4; x < image.width(); ++x)
@@ -180,7 +186,7 @@ TEST_F(VariableFrameTest, PlotsAtItsSizeAndBrowsesForAMissingFile) {
   EXPECT_EQ(f.chooser.openCalls, 1);
   EXPECT_EQ(f.chooser.lastOptions.Filter, "Distribution files (.dis)|*.dis|All files (*.*)|*.*");
   EXPECT_EQ(GetDistributionFileName(*Fetch_extended_random_variable(0, "x")), "t.dis");
-  EXPECT_EQ(fr.labVarFile->text(), "Distr. File: t.dis");
+  EXPECT_EQ(fr.TestWidgets().labVarFile->text(), "Distr. File: t.dis");
   // Back to it with its file remembered and present: no file dialog.
   fr.DistributionChanged(DistributionIndex(DistNormal));
   fr.DistributionChanged(DistributionIndex(DistFile100));
@@ -220,30 +226,34 @@ TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
       fr.DistributionChanged(DistributionIndex(type));
       QApplication::processEvents();
       // Where help and preview take turns, the "Plot" tab shows the preview.
-      if (fr.tabHelp->isVisible()) {
-        QTest::mouseClick(fr.tabHelp, Qt::LeftButton, {}, fr.tabHelp->tabRect(1).center());
+      if (fr.TestWidgets().tabHelp->isVisible()) {
+        QTest::mouseClick(fr.TestWidgets().tabHelp, Qt::LeftButton, {},
+                          fr.TestWidgets().tabHelp->tabRect(1).center());
         QApplication::processEvents();
       }
       const std::string where = std::to_string(w.width()) + " x " + std::to_string(w.height()) +
                                 " type " + std::to_string(type);
       // The description's box stays in the frame.
-      EXPECT_LE(fr.memVarDescription->mapTo(&fr, QPoint(0, fr.memVarDescription->height())).y(),
-                fr.height())
+      const auto& parts = fr.TestWidgets();
+      EXPECT_LE(
+          parts.memVarDescription->mapTo(&fr, QPoint(0, parts.memVarDescription->height())).y(),
+          fr.height())
           << where;
-      if (!fr.preview->isVisible()) {
-        EXPECT_FALSE(fr.tabHelp->isVisible()) << where;  // no "Plot" tab over nothing
-        EXPECT_FALSE(fr.labHelp->isVisible()) << where;
+      if (!parts.preview->isVisible()) {
+        EXPECT_FALSE(parts.tabHelp->isVisible()) << where;  // no "Plot" tab over nothing
+        EXPECT_FALSE(parts.labHelp->isVisible()) << where;
         EXPECT_LT(w.height(), 480) << where;
         continue;
       }
       // The y labels stand above the x axis and its labels.
-      const int axis = fr.preview->height() - 2 * fr.preview->fontMetrics().height();
+      const int axis =
+          fr.TestWidgets().preview->height() - 2 * fr.TestWidgets().preview->fontMetrics().height();
       std::vector<std::pair<QRect, QString>> ys;
-      for (const auto& label : fr.preview->Labels())
+      for (const auto& label : fr.TestWidgets().preview->Labels())
         if (label.first.top() < axis) ys.push_back(label);
-      EXPECT_EQ(ys.size(), 5u) << where << " at " << fr.preview->height() << " px";
+      EXPECT_EQ(ys.size(), 5u) << where << " at " << fr.TestWidgets().preview->height() << " px";
       for (std::size_t i = 0; i < ys.size(); ++i) {
-        EXPECT_TRUE(fr.preview->rect().contains(ys[i].first)) << where;
+        EXPECT_TRUE(fr.TestWidgets().preview->rect().contains(ys[i].first)) << where;
         for (std::size_t j = i + 1; j < ys.size(); ++j)
           EXPECT_FALSE(ys[i].first.intersects(ys[j].first))
               << where << ": " << ys[i].second.toStdString() << " over "

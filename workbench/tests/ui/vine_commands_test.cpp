@@ -62,7 +62,7 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   DVineOfFour();
   TDependencePanel* panel = ShowPanel();
   EXPECT_EQ(panel->chkVinesType->currentIndex(), 2);
-  EXPECT_FALSE(panel->ShowMatrixCheckBox->isChecked());
+  EXPECT_FALSE(panel->TestMatrixBox()->isChecked());
 
   QMenu* addNew = Submenu(win->TestWidgets().mnuDependence, "&Add New");
   ASSERT_NE(addNew, nullptr);
@@ -97,15 +97,15 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   panel->edtDepRank->setFocus();
   QTest::keyClick(panel->edtDepRank, Qt::Key_F5);
   EXPECT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
-  EXPECT_TRUE(panel->ShowMatrixCheckBox->isChecked());
+  EXPECT_TRUE(panel->TestMatrixBox()->isChecked());
   EXPECT_TRUE(panel->panDepMx->isVisible());
   panel->UpdateMenuItems();
   EXPECT_EQ(panel->EraseVine->text(), "Erase matrix");
-  ASSERT_TRUE(panel->ShowMatrixCheckBox->isEnabled());
-  QTest::mouseClick(panel->ShowMatrixCheckBox, Qt::LeftButton, {},
-                    QPoint(4, panel->ShowMatrixCheckBox->height() / 2));
+  ASSERT_TRUE(panel->TestMatrixBox()->isEnabled());
+  QTest::mouseClick(panel->TestMatrixBox(), Qt::LeftButton, {},
+                    QPoint(4, panel->TestMatrixBox()->height() / 2));
   EXPECT_EQ(GetDependenceType(nullptr), DepDVine);
-  EXPECT_FALSE(panel->ShowMatrixCheckBox->isChecked());
+  EXPECT_FALSE(panel->TestMatrixBox()->isChecked());
   EXPECT_DOUBLE_EQ(Vine_GetCorrValue(Node("a"), 3), top);
 
   // F7 asks; the Erase button too; Yes leaves the first tree.
@@ -175,7 +175,7 @@ TEST_F(VineCommands, CancelFromTheProgressWindowChangesNothing) {
   for (std::size_t i = 0; i < m.size(); ++i)
     for (std::size_t j = i + 1; j < m.size(); ++j) CMatrix_SetCell(m[i], m[j], 0.2);
   TDependencePanel* panel = ShowPanel();
-  ASSERT_TRUE(panel->ShowMatrixCheckBox->isChecked());
+  ASSERT_TRUE(panel->TestMatrixBox()->isChecked());
   AddPairingChoice(win->Workbench(), 1, 1, 1);
   win->Workbench().Modified = false;
 
@@ -201,7 +201,7 @@ TEST_F(VineCommands, CancelFromTheProgressWindowChangesNothing) {
       ASSERT_NEAR(CMatrix_GetCell(m[i], m[j]), 0.2, 1e-6);
   EXPECT_TRUE(win->Workbench().Undo.CanUndo());
   EXPECT_FALSE(win->Workbench().Modified);
-  EXPECT_TRUE(panel->ShowMatrixCheckBox->isChecked());
+  EXPECT_TRUE(panel->TestMatrixBox()->isChecked());
   EXPECT_EQ(panel->chkVinesType->currentIndex(), 0);
   EXPECT_TRUE(f.prompt.shown.empty());
 }

@@ -195,15 +195,18 @@ TEST_F(WholeText, LinkManagerFormatFontAndReportDialogs) {
   w.LinkOrMergeClick(true);
   TFrmLink link(w, settings);
   link.FillLinkList();
-  ASSERT_EQ(link.listLink->topLevelItemCount(), 1);
+  ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 1);
   EXPECT_EQ(Shown(link), "");
   // A click on the row brings "..." over its right end: the path ends
   // before it, its middle elided, and nothing of the window is cut.
-  QTest::mouseClick(link.listLink->viewport(), Qt::LeftButton, {},
-                    link.listLink->visualItemRect(link.listLink->topLevelItem(0)).center());
-  ASSERT_TRUE(link.butBrowse->isVisible());
-  const QRect path = link.listLink->visualRect(link.listLink->model()->index(0, 1));
-  EXPECT_LT(path.right(), link.butBrowse->geometry().left());
+  QTest::mouseClick(link.TestWidgets().listLink->viewport(), Qt::LeftButton, {},
+                    link.TestWidgets()
+                        .listLink->visualItemRect(link.TestWidgets().listLink->topLevelItem(0))
+                        .center());
+  ASSERT_TRUE(link.TestWidgets().butBrowse->isVisible());
+  const QRect path =
+      link.TestWidgets().listLink->visualRect(link.TestWidgets().listLink->model()->index(0, 1));
+  EXPECT_LT(path.right(), link.TestWidgets().butBrowse->geometry().left());
   EXPECT_EQ(Cut(&link), "");
   // Opened the first time: over the middle of the main window, not at the
   // screen's corner over the menu.

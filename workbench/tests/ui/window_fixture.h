@@ -70,7 +70,7 @@ class WindowTest : public ModelTest {
       d.hide();
       return result;
     };
-    run.mitSimulate->trigger();
+    run.TestWidgets().mitSimulate->trigger();
     return shown;
   }
   // Clicks the row of the list that shows that name.

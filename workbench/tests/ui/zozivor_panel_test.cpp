@@ -44,27 +44,29 @@ class ZoziVorPanelTest : public WindowTest {
   TWorkbench& W() { return win->Workbench(); }
   // Control coordinates of a graph point.
   QPoint At(int x, int y) { return {x - Graph().Origin.X, y - Graph().Origin.Y}; }
-  void Click(int x, int y) { QTest::mouseClick(panel->Control, Qt::LeftButton, {}, At(x, y)); }
+  void Click(int x, int y) {
+    QTest::mouseClick(panel->TestWidgets().Control, Qt::LeftButton, {}, At(x, y));
+  }
   void Drag(QPoint from, QPoint to) {
-    QTest::mousePress(panel->Control, Qt::LeftButton, {}, At(from.x(), from.y()));
-    QTest::mouseMove(panel->Control, At(to.x(), to.y()));
-    QTest::mouseRelease(panel->Control, Qt::LeftButton, {}, At(to.x(), to.y()));
+    QTest::mousePress(panel->TestWidgets().Control, Qt::LeftButton, {}, At(from.x(), from.y()));
+    QTest::mouseMove(panel->TestWidgets().Control, At(to.x(), to.y()));
+    QTest::mouseRelease(panel->TestWidgets().Control, Qt::LeftButton, {}, At(to.x(), to.y()));
   }
   QColor Pixel(int x, int y) {
     const QPoint p = At(x, y);
-    return panel->Control->BackBuffer().pixelColor(p);
+    return panel->TestWidgets().Control->BackBuffer().pixelColor(p);
   }
   TGraphNode* Node(int number) { return Graph().FindNode(number, false); }
   // Supply node 1 at (100, 100), demand node 2 at (300, 100), an arc from 2 to 1,
   // node 1 selected in select mode.
   TZoziVorPanel& StartWithArc() {
     TZoziVorPanel& p = Start();
-    p.butDualAddSupply->trigger();
+    p.TestWidgets().butDualAddSupply->trigger();
     Click(100, 100);
-    p.butDualAddDemand->trigger();
+    p.TestWidgets().butDualAddDemand->trigger();
     Click(300, 100);
     Drag({300, 100}, {100, 100});
-    p.butDualSelect->trigger();
+    p.TestWidgets().butDualSelect->trigger();
     Click(100, 100);
     return p;
   }
@@ -74,15 +76,15 @@ class ZoziVorPanelTest : public WindowTest {
 
 TEST_F(ZoziVorPanelTest, ToolbarModesMouseAndDrawing) {
   TZoziVorPanel& p = Start();
-  EXPECT_FALSE(p.butDualVerify->isVisible());
-  EXPECT_TRUE(p.butDualSelect->isChecked());
+  EXPECT_FALSE(p.TestWidgets().butDualVerify->isVisible());
+  EXPECT_TRUE(p.TestWidgets().butDualSelect->isChecked());
 
-  p.butDualAddSupply->trigger();
+  p.TestWidgets().butDualAddSupply->trigger();
   EXPECT_EQ(Graph().EditMode, TGraphEditMode::AddSupply);
   Click(100, 100);
-  p.butDualAddDemand->trigger();
+  p.TestWidgets().butDualAddDemand->trigger();
   Click(300, 100);
-  p.butDualAddSupply->trigger();
+  p.TestWidgets().butDualAddSupply->trigger();
   Drag({100, 100}, {300, 100});
   EXPECT_EQ(Names(ObjRandomVariable), (std::vector<std::string>{"s1", "d2", "1c2", "1l2", "1u2"}));
   EXPECT_EQ(Names(win->TestWidgets().listVar).size(), 5u);
@@ -99,18 +101,18 @@ TEST_F(ZoziVorPanelTest, ToolbarModesMouseAndDrawing) {
   EXPECT_EQ(Pixel(100, 100), QColor(Qt::black));
 
   // Select mode: a click on the arc's middle selects it and draws it red, 2 wide.
-  p.butDualSelect->trigger();
+  p.TestWidgets().butDualSelect->trigger();
   Click(200, 103);
   ASSERT_NE(Graph().EdgeAt(Graph().SelectedIndex), nullptr);
   EXPECT_EQ(Pixel(200, 100), QColor(255, 0, 0));
   EXPECT_TRUE(Pixel(200, 101) == QColor(255, 0, 0) || Pixel(200, 99) == QColor(255, 0, 0));
 
   // The Dx node: afterwards its button is off and the mode shows as demand.
-  p.butDualAddDx->trigger();
+  p.TestWidgets().butDualAddDx->trigger();
   Click(500, 300);
   EXPECT_EQ(Node(-1)->NodeName(), "dx");
-  EXPECT_FALSE(p.butDualAddDx->isEnabled());
-  EXPECT_TRUE(p.butDualAddDemand->isChecked());
+  EXPECT_FALSE(p.TestWidgets().butDualAddDx->isEnabled());
+  EXPECT_TRUE(p.TestWidgets().butDualAddDemand->isChecked());
   EXPECT_EQ(Graph().EditMode, TGraphEditMode::AddDx);
   f.prompt.shown.clear();
   Click(600, 500);
@@ -122,7 +124,7 @@ TEST_F(ZoziVorPanelTest, ToolbarModesMouseAndDrawing) {
   EXPECT_NE(Fetch_extended_random_variable(0, "1cx"), nullptr);
 
   // A moved node is one step, undone from the Edit menu.
-  p.butDualSelect->trigger();
+  p.TestWidgets().butDualSelect->trigger();
   Drag({300, 100}, {340, 180});
   EXPECT_EQ(Node(2)->X, 340);
   EXPECT_EQ(W().Undo.ActionCaption(true), "Move Zozivor Node");
@@ -146,7 +148,7 @@ TEST_F(ZoziVorPanelTest, DeleteKeyRemovesANodeWithOneArc) {
   // A click on the graph gives it the keys: a node with one arc goes
   // without a question.
   Click(100, 100);
-  ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(panel->Control));
+  ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(panel->TestWidgets().Control));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
   EXPECT_EQ(Names(ObjRandomVariable), std::vector<std::string>{"d2"});
   EXPECT_TRUE(f.prompt.shown.empty());
@@ -162,11 +164,11 @@ TEST_F(ZoziVorPanelTest, EditDeleteActsOnTheSelectedGraphItem) {
   ASSERT_NE(editing, nullptr);
   Graph().SelectedIndex = -1;
   emit win->TestWidgets().mnuEdit->aboutToShow();
-  EXPECT_FALSE(editing->mitDelete->isEnabled());
+  EXPECT_FALSE(editing->TestWidgets().mitDelete->isEnabled());
   Click(100, 100);
   emit win->TestWidgets().mnuEdit->aboutToShow();
-  ASSERT_TRUE(editing->mitDelete->isEnabled());
-  editing->mitDelete->trigger();
+  ASSERT_TRUE(editing->TestWidgets().mitDelete->isEnabled());
+  editing->TestWidgets().mitDelete->trigger();
   EXPECT_EQ(Names(ObjRandomVariable), std::vector<std::string>{"d2"});
   win->TestWidgets().mitUndo->trigger();
   EXPECT_EQ(Graph().Elements.size(), 3u);
@@ -178,9 +180,9 @@ TEST_F(ZoziVorPanelTest, WarningRemovesArcsWithoutTheirNode) {
   AddConstant("1c9", 0.1);
   AddFormula("9u1", "2");
   win->UpdateView(ViewGraphRebuild);
-  EXPECT_TRUE(p.butDualVerify->isVisible());
+  EXPECT_TRUE(p.TestWidgets().butDualVerify->isVisible());
   f.prompt.answers = {TAnswer::YesToAll};
-  p.butDualVerify->trigger();
+  p.TestWidgets().butDualVerify->trigger();
   EXPECT_EQ(f.prompt.shown.size(), 1u);
   EXPECT_EQ(Fetch_extended_random_variable(0, "1c9"), nullptr);
   EXPECT_EQ(Fetch_UDF(0, "9u1"), nullptr);
@@ -196,10 +198,10 @@ TEST_F(ZoziVorPanelTest, ArrangeNodesActsOnThisPanelOnly) {
   TZoziVorPanel& p = StartWithArc();
   // Edit > Arrange Nodes: on this panel only, every item.
   emit win->TestWidgets().mnuEdit->aboutToShow();
-  EXPECT_TRUE(p.mitArrange->menuAction()->isVisible());
-  EXPECT_TRUE(p.mitArrange->isEnabled());
-  const int w = p.Control->width(), h = p.Control->height();
-  for (QAction* item : p.ArrangeItems) {
+  EXPECT_TRUE(p.TestArrangeMenu()->menuAction()->isVisible());
+  EXPECT_TRUE(p.TestArrangeMenu()->isEnabled());
+  const int w = p.TestWidgets().Control->width(), h = p.TestWidgets().Control->height();
+  for (QAction* item : p.TestWidgets().ArrangeItems) {
     item->trigger();
     for (const auto& e : Graph().Elements)
       if (e->IsNode()) {
@@ -209,13 +211,13 @@ TEST_F(ZoziVorPanelTest, ArrangeNodesActsOnThisPanelOnly) {
         EXPECT_LE(n->Y, h) << item->text().toStdString();
       }
   }
-  EXPECT_EQ(p.ArrangeItems[0]->text(), "in Circle");
-  p.ArrangeItems[0]->trigger();
+  EXPECT_EQ(p.TestWidgets().ArrangeItems[0]->text(), "in Circle");
+  p.TestWidgets().ArrangeItems[0]->trigger();
   EXPECT_EQ(Graph().NodeAt(Graph().IndexOf(Node(1)))->Y, h / 2);
   EXPECT_EQ(W().Undo.ActionCaption(true), "Move Zozivor Node");
   win->TestWidgets().toolVar->trigger();
   emit win->TestWidgets().mnuEdit->aboutToShow();
-  EXPECT_FALSE(p.mitArrange->menuAction()->isVisible());
+  EXPECT_FALSE(p.TestArrangeMenu()->menuAction()->isVisible());
   // Not on this panel: the key goes to the focused control, not the graph.
   QWidget* focus = QApplication::focusWidget();
   QTest::keyClick(focus ? focus : static_cast<QWidget*>(win.get()), Qt::Key_Delete);
@@ -226,26 +228,26 @@ TEST_F(ZoziVorPanelTest, ArrangeNodesActsOnThisPanelOnly) {
 TEST_F(ZoziVorPanelTest, ScrollBarsFollowAFarNode) {
   TZoziVorPanel& p = StartWithArc();
   // Scroll bars: a node far to the right makes the horizontal bar scroll.
-  EXPECT_FALSE(p.scrDualH->isEnabled());
+  EXPECT_FALSE(p.TestWidgets().scrDualH->isEnabled());
   Node(2)->X = 3000;
   Graph().UpdateScrollBars();
-  ASSERT_TRUE(p.scrDualH->isEnabled());
-  EXPECT_EQ(p.scrDualH->minimum(), Graph().Bounds.Left);
-  EXPECT_EQ(p.scrDualH->maximum(), 3030 - p.Control->width());
-  EXPECT_EQ(p.scrDualH->pageStep(), p.Control->width());
-  p.scrDualH->setValue(1000);
+  ASSERT_TRUE(p.TestWidgets().scrDualH->isEnabled());
+  EXPECT_EQ(p.TestWidgets().scrDualH->minimum(), Graph().Bounds.Left);
+  EXPECT_EQ(p.TestWidgets().scrDualH->maximum(), 3030 - p.TestWidgets().Control->width());
+  EXPECT_EQ(p.TestWidgets().scrDualH->pageStep(), p.TestWidgets().Control->width());
+  p.TestWidgets().scrDualH->setValue(1000);
   EXPECT_EQ(Graph().Origin.X, 1000);
-  p.scrDualV->setValue(5);  // disabled bars change nothing
-  EXPECT_FALSE(p.scrDualV->isEnabled());
+  p.TestWidgets().scrDualV->setValue(5);  // disabled bars change nothing
+  EXPECT_FALSE(p.TestWidgets().scrDualV->isEnabled());
   Click(3000, Node(2)->Y);
   EXPECT_EQ(Graph().SelectedIndex, Graph().IndexOf(Node(2)));
 }
 
 TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   TZoziVorPanel& p = Start();
-  p.butDualAddSupply->trigger();
+  p.TestWidgets().butDualAddSupply->trigger();
   Click(120, 80);
-  p.butDualAddDemand->trigger();
+  p.TestWidgets().butDualAddDemand->trigger();
   Click(310, 220);
   const std::string model = Path("net.tsm");
   f.chooser.saveAnswers = {model};
@@ -253,7 +255,7 @@ TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   EXPECT_FALSE(W().Modified);
   EXPECT_EQ(std::filesystem::file_size(Path("net.dnt")), 12u + 2 * 24);
   // File > Save writes the side file again with the model.
-  p.butDualSelect->trigger();
+  p.TestWidgets().butDualSelect->trigger();
   Drag({310, 220}, {330, 240});
   emit win->TestWidgets().mnuFile->aboutToShow();
   ASSERT_TRUE(win->TestWidgets().mitSave->isEnabled());
@@ -282,7 +284,7 @@ TEST_F(ZoziVorPanelTest, SaveWritesTheLayoutAndOpenReadsIt) {
   std::filesystem::remove(Path("net.dnt"));
   win->OpenGivenFile(model);
   EXPECT_EQ(Graph().NodeCount(), 2);
-  EXPECT_EQ(Node(1)->X, p.Control->width() - 60 - 30);
+  EXPECT_EQ(Node(1)->X, p.TestWidgets().Control->width() - 60 - 30);
   EXPECT_FALSE(W().Modified);
 
   // A formula model writes none.
@@ -313,7 +315,7 @@ TEST_F(ZoziVorPanelTest, LargeNetworkSyncsAndRelaxesInBoundedWork) {
   const std::uint64_t sync = GetTableScanSteps() - t0;
   Graph().Redraw();
   const std::uint64_t t1 = GetTableScanSteps();
-  p.ArrangeItems[4]->trigger();  // 100 relax steps, each redrawn
+  p.TestWidgets().ArrangeItems[4]->trigger();  // 100 relax steps, each redrawn
   const std::uint64_t relax = GetTableScanSteps() - t1;
   EXPECT_EQ(Graph().NodeCount(), 99);
   EXPECT_EQ(static_cast<int>(Graph().Elements.size()) - 99, 300);

@@ -1,0 +1,18 @@
+// The button bar under the editor frames as the frames see it; the buttons
+// bar (buttons_bar.h) plays this role (see host_window.h).
+#pragma once
+
+class QWidget;
+
+namespace tesmira::wb {
+
+class IButtonBar {
+ public:
+  virtual ~IButtonBar() = default;
+
+  // Whether the widget is the bar's Delete button (a frame keeps an edit
+  // that loses the focus to it uncommitted).
+  virtual bool IsDeleteButton(const QWidget* widget) const = 0;
+};
+
+}  // namespace tesmira::wb

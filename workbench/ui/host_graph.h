@@ -1,0 +1,19 @@
+// The ZoziVor graph where the Edit menu's list commands meet it; the ZoziVor
+// panel (zozivor_panel.h) plays this role (see host_window.h).
+#pragma once
+
+namespace tesmira::wb {
+
+class IGraphEdits {
+ public:
+  virtual ~IGraphEdits() = default;
+
+  // Whether the ZoziVor panel is the one shown.
+  virtual bool GraphShown() const = 0;
+  // Whether an element of the ZoziVor graph is selected.
+  virtual bool GraphSelection() const = 0;
+  // Edit > Delete on the ZoziVor panel: deletes the graph's selected element.
+  virtual void DeleteGraphSelection() = 0;
+};
+
+}  // namespace tesmira::wb
