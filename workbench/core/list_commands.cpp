@@ -12,6 +12,7 @@
 #include "dependence_tree.h"
 #include "dependence_undo.h"
 #include "formula_frame_core.h"
+#include "main_view.h"
 #include "model_helpers.h"
 #include "name_rule.h"
 #include "tesmira/distributions.h"
@@ -592,6 +593,8 @@ bool DeleteObjects(TWorkbench& wb, int kind, std::vector<int> rows, bool withSen
   group.Push();
   if (!deleted) return false;
   SetModified(wb, true);
+  // A linked object the deleted names hid comes in, as Open brings it.
+  ShowHiddenLinkedObjects(wb);
   if (formulas) {
     wb.Ui().UpdateView(ViewFormulas);
     wb.Ui().ClearUserDefinedQuantiles();
@@ -657,6 +660,8 @@ bool SwapListKind(TWorkbench& wb, int kind, std::vector<int> rows) {
   }
   group.Push();
   if (changed) {
+    // A linked object of the kind the names left may come in (as Open brings it).
+    ShowHiddenLinkedObjects(wb);
     wb.Ui().UpdateView(ViewVariables | ViewFormulas);
     wb.Ui().ClearUserDefinedQuantiles();
     const int count = Get_TSMObjectsNumber(kind);
@@ -722,6 +727,8 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
     wb.Ui().ReloadFormulaFrame(TFrameReload::Selection);
   }
   if (!message.empty()) wb.Prompt().Show(TMessageKind::Information, message);
+  // A linked object the old name hid comes in, as Open brings it.
+  ShowHiddenLinkedObjects(wb);
   wb.Ui().UpdateView(ViewFormulas);
   if (kind == ObjRandomVariable) wb.Ui().UpdateView(ViewVariables);
   wb.Ui().SelectListItem(ListOfKind(kind), row);

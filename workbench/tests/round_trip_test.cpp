@@ -1078,6 +1078,61 @@ TEST_F(RoundTrip, RemovingOrRelinkingALinkShowsWhatOpenGives) {
   std::rename((linked_ + ".away").c_str(), linked_.c_str());
 }
 
+// Renaming, deleting or cutting the model's own variable or formula whose
+// name hid an object of a linked file brings that object in at once, as
+// opening the saved model does (the linked tree gets its node back, with the
+// tree's head too when the hidden one was it; the save check reads the
+// linked formula's names); Undo hides it again behind the model's own, Redo
+// brings it back, and no node is listed twice on the way.
+TEST_F(RoundTrip, AFreedNameLetsTheLinkedObjectItHidIn) {
+  const std::vector<TStep> child = {{TStepKind::Variable, {"lk2"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Formula, {"lkf"}, {}, "lk2*2"},
+                                    {TStepKind::Link, {"linked"}, {}, ""}};
+  // lk2 heads the second file's tree, linked first: the first file's lk2
+  // stays hidden behind it.
+  const std::vector<TStep> head = {{TStepKind::Variable, {"lk2"}, {DistNormal, 0, 1}, ""},
+                                   {TStepKind::Variable, {"q"}, {DistNormal, 0, 1}, ""},
+                                   {TStepKind::TreeChild, {"q", "lk2"}, {0.3}, ""},
+                                   {TStepKind::Link, {"linked two"}, {}, ""},
+                                   {TStepKind::Link, {"linked"}, {}, ""}};
+  struct TCase {
+    const std::vector<TStep>& Steps;
+    TCommand Command;
+    std::string Arrives;  // a line the freed name lets in
+  };
+  const std::vector<TCase> cases = {
+      {child, {CmdRenameVariable, {"lk2", "yy"}, 0, ""}, "node lk2 < lk1 r 0.4"},
+      {child, {CmdDeleteVariables, {"lk2"}, 0, ""}, "node lk2 < lk1 r 0.4"},
+      {child, {CmdCutVariables, {"lk2"}, 0, ""}, "node lk2 < lk1 r 0.4"},
+      {child, {CmdRenameFormula, {"lkf", "own_f"}, 0, ""}, "udf lkf = 'lk1+lk2'"},
+      {child, {CmdDeleteFormulas, {"lkf"}, 0, ""}, "udf lkf = 'lk1+lk2'"},
+      {head, {CmdRenameVariable, {"lk2", "yy"}, 0, ""}, "node lk2 <  cop 0 type 0 (V1 m1 )"},
+      {head, {CmdDeleteVariables, {"lk2"}, 0, ""}, "node lk2 <  cop 0 type 0 (V1 m1 )"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(DescribeCommand(c.Command));
+    Build(c.Steps);
+    const std::string before = Canonical();
+    ASSERT_EQ(before.find(c.Arrives), std::string::npos) << before;
+    Run(c.Command);
+    const std::string changed = Canonical();
+    EXPECT_NE(changed.find(c.Arrives), std::string::npos) << changed;
+    // What the window shows is what the save check reads.
+    EXPECT_TRUE(CheckFormulaSet(rwb, false, true)) << f.prompt.Texts().back();
+    EXPECT_EQ(SaveAndOpen(), changed);
+    // Undo and Redo, twice over: no listing left behind by the links read
+    // again may show a node of theirs a second time.
+    EXPECT_EQ(UndoFault(c.Steps, {c.Command}), "");
+    ASSERT_TRUE(rwb.Undo.Undo());
+    ui.Refill();
+    EXPECT_EQ(Canonical(), before);
+    ASSERT_TRUE(rwb.Undo.Redo());
+    ui.Refill();
+    EXPECT_EQ(Canonical(), changed);
+    EXPECT_EQ(SaveAndOpen(), changed);
+  }
+}
+
 // ---- Undo and Redo ---------------------------------------------------------------------
 
 // Deleting the root of a tree, alone or with other variables, in the list:
