@@ -177,7 +177,8 @@ enum class TStepKind {
   CanonicalVine,
   Matrix,
   Link,
-  Description
+  Description,
+  Free
 };
 
 // One step of building a model; steps naming something that is not there
@@ -190,9 +191,9 @@ struct TStep {
 };
 
 std::string Describe(const TStep& s) {
-  static const char* kinds[] = {"variable", "formula",    "tree child",     "latent",
-                                "copula",   "D-vine",     "canonical vine", "matrix",
-                                "link",     "description"};
+  static const char* kinds[] = {"variable", "formula",        "tree child", "latent", "copula",
+                                "D-vine",   "canonical vine", "matrix",     "link",   "description",
+                                "free"};
   std::string d = kinds[static_cast<int>(s.Kind)];
   for (const std::string& n : s.Names) (d += " ") += n;
   for (double v : s.Values) (d += " ") += Number(v);
@@ -408,6 +409,18 @@ class RoundTrip : public ModelTest {
         break;
       }
       case TStepKind::Description: SetShortString(CurrentFileHeader()->description, s.Text); break;
+      case TStepKind::Free: {
+        // The model's own variable or formula renamed (to Text) or deleted
+        // in its list: a linked object its name hid comes in.
+        const int kind = s.Values[0] < 2 ? ObjRandomVariable : ObjFormula;
+        const int row = Row(kind, s.Names[0]);
+        if (row < 0 || IsLinkedTSMObject(row + 1, kind) > 0) return;
+        if (static_cast<int>(s.Values[0]) % 2 == 0)
+          RenameListObject(rwb, kind, row, s.Text);
+        else
+          DeleteObjects(rwb, kind, {row}, false, false);
+        break;
+      }
     }
     ui.Refill();
   }
@@ -519,6 +532,15 @@ class RoundTrip : public ModelTest {
     if (pick(3) == 0)
       steps.push_back(
           {TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
+    // A name freed after the links, by a rename or a delete: the linked
+    // files share names with the model's variables (V1, v2_x, v3_long...).
+    // 0, 1: a variable renamed, deleted; 2, 3: a formula.
+    if (pick(3) == 0) {
+      const int how = pick(4);
+      const std::string name = how < 2 ? names[static_cast<std::size_t>(pick(variables))]
+                                       : "f" + std::to_string(pick(std::max(formulas, 1)) + 1);
+      steps.push_back({TStepKind::Free, {name}, {double(how)}, "freed " + std::to_string(how)});
+    }
     return steps;
   }
 
