@@ -1037,6 +1037,18 @@ TEST_F(RoundTrip, LinkedObjectsAreReadOnlyInEveryEditor) {
   EXPECT_TRUE(saysReadOnly(said));
   EXPECT_EQ(Canonical(), before);
   EXPECT_EQ(SaveAndOpen(), before);
+
+  // Deleting the whole dependence structure from the model's own tree takes
+  // the model's trees, not the linked file's.
+  Build({{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Variable, {"own2"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::TreeChild, {"own", "own2"}, {0.5}, ""},
+         {TStepKind::Link, {"linked"}, {}, ""}});
+  Run({CmdRemoveFromTree, {"own2"}, 2, ""});
+  const std::string cleared = Canonical();
+  EXPECT_EQ(cleared.find("node own2 < own"), std::string::npos) << cleared;
+  EXPECT_NE(cleared.find("node lk2 < lk1 r 0.4"), std::string::npos) << cleared;
+  EXPECT_EQ(SaveAndOpen(), cleared);
 }
 
 // Removing a link in the link manager gives the objects that its names hid
