@@ -40,7 +40,8 @@ std::vector<int> ListLinks(int kind) {
   for (int slot = 1;; ++slot) {
     const TTsmObjectEntry* e = Get_TSMObjectEntry(slot);
     if (e == nullptr) return links;
-    if (e->kind == kind && e->state != TsmDeleted) links.push_back(e->link);
+    // (A copy: the packed entry's field may lie off its alignment.)
+    if (e->kind == kind && e->state != TsmDeleted) links.push_back(int{e->link});
   }
 }
 
