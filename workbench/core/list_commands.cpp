@@ -625,6 +625,10 @@ bool SwapListKind(TWorkbench& wb, int kind, std::vector<int> rows) {
       const std::string_view text = ShortStringView(old.text);
       double value = 0;
       if (!text.empty() && !TryParseNumber(value, text)) continue;  // not a number: stays a formula
+      // A formula without a name of its own, or whose name a variable (a
+      // linked file's) holds, could not become a variable: it stays.
+      const std::string name(ShortStringView(old.name));
+      if (name.empty() || Fetch_extended_random_variable(0, name.c_str()) != nullptr) continue;
       TExtendedRandomVariable rv;
       std::memset(&rv, 0, sizeof rv);
       Ran_var_init(&rv);
@@ -639,6 +643,9 @@ bool SwapListKind(TWorkbench& wb, int kind, std::vector<int> rows) {
             std::make_unique<TUndoRanVar>(UndoAdd, Get_TSMObjectsNumber(ObjRandomVariable), rv));
     } else {
       const TExtendedRandomVariable old = *static_cast<TExtendedRandomVariable*>(object);
+      // A name a linked file's formula holds could not be a formula's.
+      if (Fetch_UDF(0, std::string(ShortStringView(old.distribution.name)).c_str()) != nullptr)
+        continue;
       TUdf u;
       std::memset(&u, 0, sizeof u);
       std::memcpy(u.name, old.distribution.name, sizeof u.name);

@@ -1167,6 +1167,36 @@ TEST_F(RoundTrip, AFreedNameLetsTheLinkedObjectItHidIn) {
   }
 }
 
+// Turning an object into the other kind never loses it: a variable becomes
+// a formula, its name freed for the linked variable it hid, which then keeps
+// the formula from becoming a variable again; a formula without a name of
+// its own stays a formula.
+TEST_F(RoundTrip, TurningAnObjectIntoTheOtherKindNeverLosesIt) {
+  Build({{TStepKind::Variable, {"v2_x"}, {DistConstant, 10}, ""},
+         {TStepKind::Link, {"linked two"}, {}, ""}});
+  Run({CmdSwapVariables, {"v2_x"}, 0, ""});
+  const std::string swapped = Canonical();
+  EXPECT_NE(swapped.find("udf v2_x = '10'"), std::string::npos) << swapped;
+  EXPECT_NE(swapped.find("node v2_x < V1 r -0.4"), std::string::npos) << swapped;
+  EXPECT_EQ(SaveAndOpen(), swapped);
+  const TUndoItems* top = rwb.Undo.LastUndoGroup();
+  Run({CmdSwapFormulas, {"v2_x"}, 0, ""});
+  EXPECT_EQ(Canonical(), swapped);
+  EXPECT_EQ(rwb.Undo.LastUndoGroup(), top);
+
+  // A pasted copy of a formula is left without a name of its own.
+  Build({{TStepKind::Formula, {"f1"}, {}, ""}});
+  Run({CmdPasteFormulas, {"f1"}, 0, ""});
+  int row = -1;
+  for (int i = 1; i <= Get_TSMObjectsNumber(ObjFormula); ++i)
+    if (ShortStringView(static_cast<TUdf*>(Get_TSMObject(i, ObjFormula))->name).empty())
+      row = i - 1;
+  ASSERT_GE(row, 0);
+  const std::string before = Canonical();
+  EXPECT_FALSE(SwapListKind(rwb, ObjFormula, {row}));
+  EXPECT_EQ(Canonical(), before);
+}
+
 // ---- Undo and Redo ---------------------------------------------------------------------
 
 // Deleting the root of a tree, alone or with other variables, in the list:
