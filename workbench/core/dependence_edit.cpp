@@ -594,7 +594,14 @@ bool TDepTreeEditor::ReturnToList(int mode, bool ask) {
   }
   if (mode == -2) {
     group.AddItem(std::make_unique<TUndoCurrentStructure>());
-    while (TTreeItem root = tree_.FirstItem()) ReturnSubtree(root, group);
+    // The trees of linked files stay: they are the files' own.
+    auto ownRoot = [&] {
+      TTreeItem root = tree_.FirstItem();
+      while (root != nullptr && !LinkedFileOfNode(tree_.ItemNode(root)).empty())
+        root = tree_.NextSibling(root);
+      return root;
+    };
+    while (TTreeItem root = ownRoot()) ReturnSubtree(root, group);
   } else {
     std::vector<TTreeItem> marked = tree_.MarkedItems();
     const bool several = HasMultipleSelection();

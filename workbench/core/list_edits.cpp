@@ -12,6 +12,7 @@
 #include "dependence_tree.h"
 #include "dependence_undo.h"
 #include "formula_frame_core.h"
+#include "linked_names.h"
 #include "model_helpers.h"
 #include "name_rule.h"
 #include "tesmira/distributions.h"
@@ -174,6 +175,8 @@ bool DeleteObjects(TWorkbench& wb, int kind, std::vector<int> rows, bool withSen
   group.Push();
   if (!deleted) return false;
   SetModified(wb, true);
+  // A linked object the deleted names hid comes in, as Open brings it.
+  ShowHiddenLinkedObjects(wb);
   if (formulas) {
     wb.Ui().UpdateView(ViewFormulas);
     wb.Ui().ClearUserDefinedQuantiles();
@@ -204,6 +207,10 @@ bool SwapListKind(TWorkbench& wb, int kind, std::vector<int> rows) {
       const std::string_view text = ShortStringView(old.text);
       double value = 0;
       if (!text.empty() && !TryParseNumber(value, text)) continue;  // not a number: stays a formula
+      // A formula without a name of its own, or whose name a variable (a
+      // linked file's) holds, could not become a variable: it stays.
+      const std::string name(ShortStringView(old.name));
+      if (name.empty() || Fetch_extended_random_variable(0, name.c_str()) != nullptr) continue;
       TExtendedRandomVariable rv;
       std::memset(&rv, 0, sizeof rv);
       Ran_var_init(&rv);
@@ -218,6 +225,9 @@ bool SwapListKind(TWorkbench& wb, int kind, std::vector<int> rows) {
             std::make_unique<TUndoRanVar>(UndoAdd, Get_TSMObjectsNumber(ObjRandomVariable), rv));
     } else {
       const TExtendedRandomVariable old = *static_cast<TExtendedRandomVariable*>(object);
+      // A name a linked file's formula holds could not be a formula's.
+      if (Fetch_UDF(0, std::string(ShortStringView(old.distribution.name)).c_str()) != nullptr)
+        continue;
       TUdf u;
       std::memset(&u, 0, sizeof u);
       std::memcpy(u.name, old.distribution.name, sizeof u.name);
@@ -239,6 +249,8 @@ bool SwapListKind(TWorkbench& wb, int kind, std::vector<int> rows) {
   }
   group.Push();
   if (changed) {
+    // A linked object of the kind the names left may come in (as Open brings it).
+    ShowHiddenLinkedObjects(wb);
     wb.Ui().UpdateView(ViewVariables | ViewFormulas);
     wb.Ui().ClearUserDefinedQuantiles();
     const int count = Get_TSMObjectsNumber(kind);
@@ -304,6 +316,8 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
     wb.Ui().ReloadFormulaFrame(TFrameReload::Selection);
   }
   if (!message.empty()) wb.Prompt().Show(TMessageKind::Information, message);
+  // A linked object the old name hid comes in, as Open brings it.
+  ShowHiddenLinkedObjects(wb);
   wb.Ui().UpdateView(ViewFormulas);
   if (kind == ObjRandomVariable) wb.Ui().UpdateView(ViewVariables);
   wb.Ui().SelectListItem(ListOfKind(kind), row);

@@ -454,15 +454,48 @@ void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
   if (indexes.empty() || GetLinkedFilesNumber() == before) return;
   // A later link whose objects the removed one's names refused brings them
   // now, as when the model is opened: the links after the first removed one
-  // are read again in their order (when all of their files are there).
-  std::vector<std::string> later;
-  for (int n = std::max(indexes.front(), 1); n <= GetLinkedFilesNumber(); ++n)
-    later.push_back(LinkedFileName(n));
-  if (later.empty() || ScanDuplicateNames() == 0 ||
-      !std::all_of(later.begin(), later.end(), [](const std::string& n) { return FileExists(n); }))
-    return;
-  for (int n = GetLinkedFilesNumber(); n >= indexes.front(); --n) UnlinkTSMFile(n);
-  for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
+  // are read again in their order.
+  if (LinksRefusedNames()) WithLinksAside(std::max(indexes.front(), 1), [] { return true; });
+}
+
+bool WithLinksAside(int first, const std::function<bool()>& change) {
+  std::vector<std::string> links;
+  for (int n = std::max(first, 1); n <= GetLinkedFilesNumber(); ++n)
+    links.push_back(LinkedFileName(n));
+  if (links.empty() ||
+      !std::all_of(links.begin(), links.end(), [](const std::string& n) { return FileExists(n); }))
+    return change();
+  for (int n = GetLinkedFilesNumber(); n >= std::max(first, 1); --n) UnlinkTSMFile(n);
+  const bool changed = change();
+  for (const std::string& name : links) LoadTSMFile(name.c_str(), TsmLink);
+  return changed;
+}
+
+bool LinksRefusedNames() {
+  for (int slot = 1;; ++slot) {
+    const TTsmObjectEntry* e = Get_TSMObjectEntry(slot);
+    if (e == nullptr) return false;
+    if (e->link > 0 && e->duplicate != 0) return true;
+  }
+}
+
+bool ShowHiddenLinkedObjects(TWorkbench& wb) {
+  if (!LinksRefusedNames()) return false;
+  WithLinksAside(1, [] { return true; });
+  wb.Ui().UpdateView(ViewVariables | ViewFormulas | ViewDependence);
+  return true;
+}
+
+bool LinkedObjectHolds(const std::string& name) {
+  if (GetLinkedFilesNumber() == 0 || name.empty()) return false;
+  void* object = Fetch_extended_random_variable(0, name.c_str());
+  int kind = ObjRandomVariable;
+  if (object == nullptr) {
+    object = Fetch_UDF(0, name.c_str());
+    kind = ObjFormula;
+  }
+  const int n = object ? Get_TSMObjectIndex(object, kind) : 0;
+  return n > 0 && IsLinkedTSMObject(n, kind) > 0;
 }
 
 }  // namespace tesmira::wb

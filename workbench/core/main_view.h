@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "linked_names.h"
 #include "report_sections.h"
 
 namespace tesmira::wb {
@@ -71,7 +72,6 @@ class TSavedDescriptions;
 // which a variable's "Description" shows while the dialog is open.
 std::string ObjectListCell(int kind, int row, int column,
                            const TSavedDescriptions* shown = nullptr);
-
 }  // namespace tesmira::wb
 
 namespace tesmira::wb {
@@ -90,7 +90,6 @@ int RemoveEmptyFormulas();
 // plain check reports the failure (and offers the formulas panel when it is
 // not visible). True when the caller may go on.
 bool CheckFormulaSet(TWorkbench& wb, bool interactive, bool formulasPanelVisible);
-
 }  // namespace tesmira::wb
 
 namespace tesmira::wb {
@@ -117,7 +116,6 @@ int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
 int BatchCreateFromSampleFile(TWorkbench& wb, const TSampleNameChoice& ask);
 // The command is offered only while the model has no random variable.
 bool SampleFileBatchEnabled();
-
 }  // namespace tesmira::wb
 
 namespace tesmira::wb {
@@ -134,7 +132,6 @@ struct TProgressTexts {
   std::string Elapsed;   // "Elapsed: ... Remaining: ~..."
 };
 TProgressTexts TransformProgressTexts(long long current, long long total, long long elapsed);
-
 }  // namespace tesmira::wb
 
 namespace common {

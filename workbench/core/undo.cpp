@@ -1,5 +1,9 @@
 #include "undo.h"
 
+#include <algorithm>
+
+#include "linked_names.h"
+
 namespace tesmira::wb {
 
 bool TUndoItem::Reselect(TWorkbench&, bool, bool) { return true; }
@@ -14,6 +18,10 @@ bool TUndoItems::ApplyGroup(TWorkbench& wb, bool undo) {
   auto index = [&](int k) { return undo ? n - 1 - k : k; };
   for (int k = 0; k < n; ++k)
     if (!items_[index(k)]->Apply(wb, undo, k == n - 1)) return false;
+  // A linked object a freed name hid comes in once the whole step is done
+  // (one of its items may take the name again), as Open brings it.
+  if (std::any_of(items_.begin(), items_.end(), [](const auto& i) { return i->MayFreeName(); }))
+    ShowHiddenLinkedObjects(wb);
   for (int k = 0; k < n; ++k)
     if (!items_[index(k)]->Reselect(wb, undo, k == n - 1)) return false;
   return true;

@@ -34,6 +34,9 @@ class TUndoItem {
   virtual std::string Caption(bool undo) const = 0;
   virtual bool Apply(TWorkbench& wb, bool undo, bool isLast) = 0;
   virtual bool Reselect(TWorkbench& wb, bool undo, bool isLast);
+  // Whether applying it may free a name (a delete, a rename) that hid a
+  // linked file's object: the group reads the links again when applied.
+  virtual bool MayFreeName() const { return false; }
 };
 
 // One user action: its items in the order they were added.

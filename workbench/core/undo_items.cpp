@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cp437.h"
 #include "dependence_tree.h"
+#include "linked_names.h"
 #include "list_order.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
@@ -32,6 +34,53 @@ void MoveToPosition(const void* record, int kind, int target) {
 
 namespace {
 
+// The link of each object of a kind, in list order (0: the model's own).
+std::vector<int> ListLinks(int kind) {
+  std::vector<int> links;
+  for (int slot = 1;; ++slot) {
+    const TTsmObjectEntry* e = Get_TSMObjectEntry(slot);
+    if (e == nullptr) return links;
+    // (A copy: the packed entry's field may lie off its alignment.)
+    if (e->kind == kind && e->state != TsmDeleted) links.push_back(int{e->link});
+  }
+}
+
+}  // namespace
+
+int OwnRank(int kind, int index) {
+  if (index < 1) return -1;
+  const std::vector<int> links = ListLinks(kind);
+  const auto end = links.begin() + std::min<std::ptrdiff_t>(index, std::ssize(links));
+  return static_cast<int>(std::count_if(links.begin(), end, [](int l) { return l <= 0; }));
+}
+
+int OwnIndex(int kind, int rank) {
+  const std::vector<int> links = ListLinks(kind);
+  for (int i = 0, own = 0; i < std::ssize(links); ++i)
+    if (links[i] <= 0 && ++own == rank) return i + 1;
+  return 0;
+}
+
+void MoveToOwnPosition(const void* record, int kind, int rank) {
+  const int p = ObjectPosition(record, kind);
+  if (p < 0 || rank < 1) return;
+  const std::vector<int> links = ListLinks(kind);
+  // Before the own object that has that rank now (the record aside), or
+  // after the last own one when there are fewer.
+  int before = 0, last = 0;
+  for (int i = 1, own = 0; i <= std::ssize(links) && before == 0; ++i) {
+    if (i == p || links[i - 1] > 0) continue;
+    last = i;
+    if (++own == rank) before = i;
+  }
+  if (before > 0)
+    MoveToPosition(record, kind, before < p ? before : before - 1);
+  else if (last > 0)
+    MoveToPosition(record, kind, last < p ? last + 1 : last);
+}
+
+namespace {
+
 // Caption of an add or delete: what the step undoes or redoes.
 const char* AddOrDelete(uint8_t code, bool undo, const char* del, const char* add) {
   if (((code & UndoAbsent) && undo) || ((code & UndoPresent) && !undo)) return del;
@@ -42,6 +91,13 @@ const char* AddOrDelete(uint8_t code, bool undo, const char* del, const char* ad
 uint8_t Flip(uint8_t code) {
   return static_cast<uint8_t>((code & ~(UndoAbsent | UndoPresent)) |
                               ((code & UndoAbsent) ? UndoPresent : UndoAbsent));
+}
+
+// The list row (1-based) of the own object of that rank; past the list's
+// end when there is none.
+int ListPosition(int kind, int rank) {
+  const int index = OwnIndex(kind, rank);
+  return index > 0 ? index : Get_TSMObjectsNumber(kind) + 1;
 }
 
 // Selects the item at a 1-based position, or the list's last item when the
@@ -73,7 +129,7 @@ bool ReselectListItem(TWorkbench& wb, TObjectList list, TPanel panel, uint8_t co
 
 TUndoRanVar::TUndoRanVar(uint8_t code, int position, const TExtendedRandomVariable& record)
     : code_(code),
-      position_(position),
+      position_(OwnRank(ObjRandomVariable, position)),
       record_(record),
       nodePlace_(MatrixTablePlace(std::string(ShortStringView(record.distribution.name)))) {}
 
@@ -91,22 +147,27 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
     TExtendedRandomVariable* rv = Fetch_extended_random_variable(0, name.c_str());
     if (rv == nullptr) return false;
     record_ = *rv;
-    position_ = ObjectPosition(rv, ObjRandomVariable);
+    position_ = OwnRank(ObjRandomVariable, ObjectPosition(rv, ObjRandomVariable));
     nodePlace_ = MatrixTablePlace(name);
     Delete_TSMObject(rv);
     code_ = Flip(code_);
   } else if (code_ & UndoAbsent) {
-    if (Create_TSMObject(ObjRandomVariable, &record_) > 0) {
-      MoveToPosition(Fetch_extended_random_variable(0, name.c_str()), ObjRandomVariable, position_);
+    auto create = [&] {
+      if (Create_TSMObject(ObjRandomVariable, &record_) <= 0) return false;
+      MoveToOwnPosition(Fetch_extended_random_variable(0, name.c_str()), ObjRandomVariable,
+                        position_);
       // Its dependence node, for the node items of the same step. A sync
       // looks up every variable's node, so it is made only where such items
       // follow: a delete of many free variables undone stays quadratic.
       if (NodeInStructure || nodePlace_ > 0) Update_TSMObjects(ObjDependenceNode);
       // A matrix addresses its cells by the node table's places.
       if (nodePlace_ > 0) Move_dep_node(Fetch_dep_node(0, name.c_str()), nodePlace_);
-    } else {
+      return true;
+    };
+    // A linked object that came in when the name was freed goes back behind
+    // the model's own, as a model opened again has it.
+    if (!(LinkedObjectHolds(name) ? WithLinksAside(1, create) : create()))
       RanvarOverflowMessage(false);
-    }
     code_ = Flip(code_);
   } else {
     TExtendedRandomVariable* rv = Fetch_extended_random_variable(0, name.c_str());
@@ -123,7 +184,7 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
     TExtendedRandomVariable* out = nullptr;
     Update_extended_random_variable(&changed, &out, "", false);
     wb.Ui().ReloadVariableFrame(TFrameReload::Selection);
-    position_ = ObjectPosition(out ? out : rv, ObjRandomVariable);
+    position_ = OwnRank(ObjRandomVariable, ObjectPosition(out ? out : rv, ObjRandomVariable));
     return true;
   }
   // The tree shows the variable's node again, or no longer.
@@ -133,13 +194,14 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
 
 bool TUndoRanVar::Reselect(TWorkbench& wb, bool, bool isLast) {
   return ReselectListItem(wb, TObjectList::Variables, TPanel::Variables, code_,
-                          UndoDescription | UndoDistParams | UndoDistType, position_, isLast);
+                          UndoDescription | UndoDistParams | UndoDistType,
+                          ListPosition(ObjRandomVariable, position_), isLast);
 }
 
 // ---- formulas -------------------------------------------------------------------
 
 TUndoUDF::TUndoUDF(uint8_t code, int position, const TUdf& record)
-    : code_(code), position_(position), record_(record) {}
+    : code_(code), position_(OwnRank(ObjFormula, position)), record_(record) {}
 
 std::string TUndoUDF::Caption(bool undo) const {
   if (code_ & UndoFormulaText) return "Formula";
@@ -151,8 +213,8 @@ std::string TUndoUDF::Caption(bool undo) const {
 
 TUdf* TUndoUDF::Live() const {
   std::string_view name = ShortStringView(record_.name);
-  if (position_ > 0) {
-    auto* f = static_cast<TUdf*>(Get_TSMObject(position_, ObjFormula));
+  if (const int index = OwnIndex(ObjFormula, position_); index > 0) {
+    auto* f = static_cast<TUdf*>(Get_TSMObject(index, ObjFormula));
     if (f != nullptr && SameName(ShortStringView(f->name), name)) return f;
   }
   if (name.empty()) return nullptr;
@@ -164,15 +226,21 @@ bool TUndoUDF::Apply(TWorkbench& wb, bool, bool) {
     TUdf* f = Live();
     if (f == nullptr) return false;
     record_ = *f;
-    position_ = ObjectPosition(f, ObjFormula);
+    position_ = OwnRank(ObjFormula, ObjectPosition(f, ObjFormula));
     Delete_TSMObject(f);
     code_ = Flip(code_);
   } else if (code_ & UndoAbsent) {
     // A formula that cannot be made again (its name taken in the meantime)
     // stops the step: it is not reported done.
-    if (Create_TSMObject(ObjFormula, &record_) <= 0) return false;
-    void* created = Get_TSMObject(Get_TSMObjectsNumber(ObjFormula), ObjFormula);
-    MoveToPosition(created, ObjFormula, position_);
+    auto create = [&] {
+      if (Create_TSMObject(ObjFormula, &record_) <= 0) return false;
+      void* created = Get_TSMObject(Get_TSMObjectsNumber(ObjFormula), ObjFormula);
+      MoveToOwnPosition(created, ObjFormula, position_);
+      return true;
+    };
+    const std::string name(ShortStringView(record_.name));
+    if (!(!name.empty() && LinkedObjectHolds(name) ? WithLinksAside(1, create) : create()))
+      return false;
     code_ = Flip(code_);
   } else {
     TUdf* f = Live();
@@ -189,7 +257,7 @@ bool TUndoUDF::Apply(TWorkbench& wb, bool, bool) {
     else
       Update_UDF(&changed, &out, "");
     wb.Ui().ReloadFormulaFrame(TFrameReload::Selection);
-    position_ = ObjectPosition(out ? out : f, ObjFormula);
+    position_ = OwnRank(ObjFormula, ObjectPosition(out ? out : f, ObjFormula));
     return true;
   }
   wb.Ui().UpdateView(ViewFormulas);
@@ -198,7 +266,8 @@ bool TUndoUDF::Apply(TWorkbench& wb, bool, bool) {
 
 bool TUndoUDF::Reselect(TWorkbench& wb, bool, bool isLast) {
   return ReselectListItem(wb, TObjectList::Formulas, TPanel::Formulas, code_,
-                          UndoDescription | UndoFormulaText, position_, isLast);
+                          UndoDescription | UndoFormulaText, ListPosition(ObjFormula, position_),
+                          isLast);
 }
 
 // ---- names ----------------------------------------------------------------------
@@ -216,8 +285,16 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       if (rv == nullptr) return false;
       const std::string identity = ObjectIdentity(ObjRandomVariable, rv);
       TExtendedRandomVariable* out = nullptr;
-      if (Update_extended_random_variable(rv, &out, to.c_str(), true) <= 0) return false;
-      RenameInNaturalOrder(wb, kind_, identity, out ? out : rv);
+      // A linked object that came in when the name was freed goes back
+      // behind the model's own.
+      auto rename = [&] {
+        rv = Fetch_extended_random_variable(0, from.c_str());
+        return rv && Update_extended_random_variable(rv, &out, to.c_str(), true) > 0;
+      };
+      if (!(LinkedObjectHolds(to) ? WithLinksAside(1, rename) : rename())) return false;
+      rv = Fetch_extended_random_variable(0, to.c_str());
+      out = nullptr;
+      RenameInNaturalOrder(wb, kind_, identity, rv);
       // The formulas that follow the name follow it back.
       RestoreFormulaTexts(FormulaTexts, undo);
       ui.UpdateView(ViewFormulas);
@@ -233,10 +310,20 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       if (f == nullptr) return false;
       const std::string identity = ObjectIdentity(ObjFormula, f);
       TUdf* out = nullptr;
-      int result = Update_UDF(f, &out, to.c_str());
+      int result = 0;
+      auto rename = [&] {
+        f = Fetch_UDF(0, from.c_str());
+        return f && (result = Update_UDF(f, &out, to.c_str())) > 0;
+      };
+      if (LinkedObjectHolds(to))
+        WithLinksAside(1, rename);
+      else
+        rename();
       if (result == 0) return false;
       if (result > 0) {
-        RenameInNaturalOrder(wb, kind_, identity, out ? out : f);
+        f = Fetch_UDF(0, to.c_str());
+        out = nullptr;
+        RenameInNaturalOrder(wb, kind_, identity, f);
         RestoreFormulaTexts(FormulaTexts, undo);
         ui.ReloadFormulaFrame(TFrameReload::Selection);
       }

@@ -41,6 +41,7 @@ class TUndoRanVar : public TUndoItem {
   TUndoRanVar(uint8_t code, int position, const TExtendedRandomVariable& record);
   std::string Caption(bool undo) const override;
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+  bool MayFreeName() const override { return true; }
   bool Reselect(TWorkbench& wb, bool undo, bool isLast) override;
   uint8_t Code() const { return code_; }
   // The variable's dependence node had a place in a structure, which node
@@ -62,6 +63,7 @@ class TUndoUDF : public TUndoItem {
   TUndoUDF(uint8_t code, int position, const TUdf& record);
   std::string Caption(bool undo) const override;
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+  bool MayFreeName() const override { return true; }
   bool Reselect(TWorkbench& wb, bool undo, bool isLast) override;
 
  private:
@@ -78,6 +80,7 @@ class TUndoObjectName : public TUndoItem {
   TUndoObjectName(int kind, std::string newName, std::string oldName);
   std::string Caption(bool) const override { return "Rename"; }
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+  bool MayFreeName() const override { return true; }
   // The formula texts the rename rewrote: undo gives back the texts as they
   // were, redo the rewritten ones.
   std::vector<TFormulaTextChange> FormulaTexts;
@@ -210,5 +213,14 @@ class TUndoCopula : public TUndoItem {
 int ObjectPosition(const void* record, int kind);
 // Moves the object to the target position by neighbour swaps.
 void MoveToPosition(const void* record, int kind, int target);
+// The model's own objects among the first `index` objects of a kind (-1
+// for no index): a place that holds when the links are read again, which
+// moves their objects after the model's own.
+int OwnRank(int kind, int index);
+// The 1-based position of the own object of that rank, 0 when none has it.
+int OwnIndex(int kind, int rank);
+// Moves an own object to that rank among the own objects of its kind (after
+// the last of them when there are fewer).
+void MoveToOwnPosition(const void* record, int kind, int rank);
 
 }  // namespace tesmira::wb

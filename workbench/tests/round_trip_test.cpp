@@ -177,7 +177,8 @@ enum class TStepKind {
   CanonicalVine,
   Matrix,
   Link,
-  Description
+  Description,
+  Free
 };
 
 // One step of building a model; steps naming something that is not there
@@ -190,9 +191,9 @@ struct TStep {
 };
 
 std::string Describe(const TStep& s) {
-  static const char* kinds[] = {"variable", "formula",    "tree child",     "latent",
-                                "copula",   "D-vine",     "canonical vine", "matrix",
-                                "link",     "description"};
+  static const char* kinds[] = {"variable", "formula",        "tree child", "latent", "copula",
+                                "D-vine",   "canonical vine", "matrix",     "link",   "description",
+                                "free"};
   std::string d = kinds[static_cast<int>(s.Kind)];
   for (const std::string& n : s.Names) (d += " ") += n;
   for (double v : s.Values) (d += " ") += Number(v);
@@ -408,6 +409,18 @@ class RoundTrip : public ModelTest {
         break;
       }
       case TStepKind::Description: SetShortString(CurrentFileHeader()->description, s.Text); break;
+      case TStepKind::Free: {
+        // The model's own variable or formula renamed (to Text) or deleted
+        // in its list: a linked object its name hid comes in.
+        const int kind = s.Values[0] < 2 ? ObjRandomVariable : ObjFormula;
+        const int row = Row(kind, s.Names[0]);
+        if (row < 0 || IsLinkedTSMObject(row + 1, kind) > 0) return;
+        if (static_cast<int>(s.Values[0]) % 2 == 0)
+          RenameListObject(rwb, kind, row, s.Text);
+        else
+          DeleteObjects(rwb, kind, {row}, false, false);
+        break;
+      }
     }
     ui.Refill();
   }
@@ -519,6 +532,15 @@ class RoundTrip : public ModelTest {
     if (pick(3) == 0)
       steps.push_back(
           {TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
+    // A name freed after the links, by a rename or a delete: the linked
+    // files share names with the model's variables (V1, v2_x, v3_long...).
+    // 0, 1: a variable renamed, deleted; 2, 3: a formula.
+    if (pick(3) == 0) {
+      const int how = pick(4);
+      const std::string name = how < 2 ? names[static_cast<std::size_t>(pick(variables))]
+                                       : "f" + std::to_string(pick(std::max(formulas, 1)) + 1);
+      steps.push_back({TStepKind::Free, {name}, {double(how)}, "freed " + std::to_string(how)});
+    }
     return steps;
   }
 
@@ -1015,6 +1037,18 @@ TEST_F(RoundTrip, LinkedObjectsAreReadOnlyInEveryEditor) {
   EXPECT_TRUE(saysReadOnly(said));
   EXPECT_EQ(Canonical(), before);
   EXPECT_EQ(SaveAndOpen(), before);
+
+  // Deleting the whole dependence structure from the model's own tree takes
+  // the model's trees, not the linked file's.
+  Build({{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Variable, {"own2"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::TreeChild, {"own", "own2"}, {0.5}, ""},
+         {TStepKind::Link, {"linked"}, {}, ""}});
+  Run({CmdRemoveFromTree, {"own2"}, 2, ""});
+  const std::string cleared = Canonical();
+  EXPECT_EQ(cleared.find("node own2 < own"), std::string::npos) << cleared;
+  EXPECT_NE(cleared.find("node lk2 < lk1 r 0.4"), std::string::npos) << cleared;
+  EXPECT_EQ(SaveAndOpen(), cleared);
 }
 
 // Removing a link in the link manager gives the objects that its names hid
@@ -1076,6 +1110,91 @@ TEST_F(RoundTrip, RemovingOrRelinkingALinkShowsWhatOpenGives) {
     EXPECT_GT(f.prompt.Texts().size(), said);
   }
   std::rename((linked_ + ".away").c_str(), linked_.c_str());
+}
+
+// Renaming, deleting or cutting the model's own variable or formula whose
+// name hid an object of a linked file brings that object in at once, as
+// opening the saved model does (the linked tree gets its node back, with the
+// tree's head too when the hidden one was it; the save check reads the
+// linked formula's names); Undo hides it again behind the model's own, Redo
+// brings it back, and no node is listed twice on the way.
+TEST_F(RoundTrip, AFreedNameLetsTheLinkedObjectItHidIn) {
+  const std::vector<TStep> child = {{TStepKind::Variable, {"lk2"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Formula, {"lkf"}, {}, "lk2*2"},
+                                    {TStepKind::Link, {"linked"}, {}, ""}};
+  // lk2 heads the second file's tree, linked first: the first file's lk2
+  // stays hidden behind it.
+  const std::vector<TStep> head = {{TStepKind::Variable, {"lk2"}, {DistNormal, 0, 1}, ""},
+                                   {TStepKind::Variable, {"q"}, {DistNormal, 0, 1}, ""},
+                                   {TStepKind::TreeChild, {"q", "lk2"}, {0.3}, ""},
+                                   {TStepKind::Link, {"linked two"}, {}, ""},
+                                   {TStepKind::Link, {"linked"}, {}, ""}};
+  struct TCase {
+    const std::vector<TStep>& Steps;
+    TCommand Command;
+    std::string Arrives;  // a line the freed name lets in
+  };
+  const std::vector<TCase> cases = {
+      {child, {CmdRenameVariable, {"lk2", "yy"}, 0, ""}, "node lk2 < lk1 r 0.4"},
+      {child, {CmdDeleteVariables, {"lk2"}, 0, ""}, "node lk2 < lk1 r 0.4"},
+      {child, {CmdCutVariables, {"lk2"}, 0, ""}, "node lk2 < lk1 r 0.4"},
+      {child, {CmdRenameFormula, {"lkf", "own_f"}, 0, ""}, "udf lkf = 'lk1+lk2'"},
+      {child, {CmdDeleteFormulas, {"lkf"}, 0, ""}, "udf lkf = 'lk1+lk2'"},
+      {head, {CmdRenameVariable, {"lk2", "yy"}, 0, ""}, "node lk2 <  cop 0 type 0 (V1 m1 )"},
+      {head, {CmdDeleteVariables, {"lk2"}, 0, ""}, "node lk2 <  cop 0 type 0 (V1 m1 )"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(DescribeCommand(c.Command));
+    Build(c.Steps);
+    const std::string before = Canonical();
+    ASSERT_EQ(before.find(c.Arrives), std::string::npos) << before;
+    Run(c.Command);
+    const std::string changed = Canonical();
+    EXPECT_NE(changed.find(c.Arrives), std::string::npos) << changed;
+    // What the window shows is what the save check reads.
+    EXPECT_TRUE(CheckFormulaSet(rwb, false, true)) << f.prompt.Texts().back();
+    EXPECT_EQ(SaveAndOpen(), changed);
+    // Undo and Redo, twice over: no listing left behind by the links read
+    // again may show a node of theirs a second time.
+    EXPECT_EQ(UndoFault(c.Steps, {c.Command}), "");
+    ASSERT_TRUE(rwb.Undo.Undo());
+    ui.Refill();
+    EXPECT_EQ(Canonical(), before);
+    ASSERT_TRUE(rwb.Undo.Redo());
+    ui.Refill();
+    EXPECT_EQ(Canonical(), changed);
+    EXPECT_EQ(SaveAndOpen(), changed);
+  }
+}
+
+// Turning an object into the other kind never loses it: a variable becomes
+// a formula, its name freed for the linked variable it hid, which then keeps
+// the formula from becoming a variable again; a formula without a name of
+// its own stays a formula.
+TEST_F(RoundTrip, TurningAnObjectIntoTheOtherKindNeverLosesIt) {
+  Build({{TStepKind::Variable, {"v2_x"}, {DistConstant, 10}, ""},
+         {TStepKind::Link, {"linked two"}, {}, ""}});
+  Run({CmdSwapVariables, {"v2_x"}, 0, ""});
+  const std::string swapped = Canonical();
+  EXPECT_NE(swapped.find("udf v2_x = '10'"), std::string::npos) << swapped;
+  EXPECT_NE(swapped.find("node v2_x < V1 r -0.4"), std::string::npos) << swapped;
+  EXPECT_EQ(SaveAndOpen(), swapped);
+  const TUndoItems* top = rwb.Undo.LastUndoGroup();
+  Run({CmdSwapFormulas, {"v2_x"}, 0, ""});
+  EXPECT_EQ(Canonical(), swapped);
+  EXPECT_EQ(rwb.Undo.LastUndoGroup(), top);
+
+  // A pasted copy of a formula is left without a name of its own.
+  Build({{TStepKind::Formula, {"f1"}, {}, ""}});
+  Run({CmdPasteFormulas, {"f1"}, 0, ""});
+  int row = -1;
+  for (int i = 1; i <= Get_TSMObjectsNumber(ObjFormula); ++i)
+    if (ShortStringView(static_cast<TUdf*>(Get_TSMObject(i, ObjFormula))->name).empty())
+      row = i - 1;
+  ASSERT_GE(row, 0);
+  const std::string before = Canonical();
+  EXPECT_FALSE(SwapListKind(rwb, ObjFormula, {row}));
+  EXPECT_EQ(Canonical(), before);
 }
 
 // ---- Undo and Redo ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 
 #include "files/buffered_file.h"
 #include "files/model_container.h"
@@ -168,12 +169,39 @@ bool AppendEntry(const TTsmObjectEntry& e, void* object) {
   return true;
 }
 
+namespace {
+
+// The entries of nodes the store no longer holds go (with those that hold
+// no node at all when `empty`): a node made later at a freed node's address
+// would otherwise be listed by the stale entry as well as by its own.
+void DropFreedNodeEntries(bool empty) {
+  ContainerState& f = Files();
+  std::unordered_set<const void*> held;
+  for (int i = 1; i <= NodeCount(); ++i) held.insert(NodeAt(i));
+  for (int k = 1; k <= f.length; ++k) {
+    TTsmObjectEntry& e = f.entries[k];
+    if (!IsNodeKind(e.kind) || e.state == TsmDeleted) continue;
+    if (f.objects[k] ? held.count(f.objects[k]) == 0 : empty) {
+      e.state = TsmDeleted;
+      f.objects[k] = nullptr;
+    }
+  }
+}
+
+}  // namespace
+
 void DeleteEntry(int slot) {
   ContainerState& f = Files();
   TTsmObjectEntry& e = f.entries[slot];
   e.state = TsmDeleted;
-  if (f.objects[slot]) Delete_object(e.kind, f.objects[slot]);
+  void* object = f.objects[slot];
   f.objects[slot] = nullptr;
+  if (!object) return;
+  // A variable takes its node along, a node may take others (a composite
+  // node left without members): their entries go with them.
+  const int nodes = NodeCount();
+  Delete_object(e.kind, object);
+  if (NodeCount() != nodes) DropFreedNodeEntries(false);
 }
 
 void SelectNodeVariables() {
@@ -402,15 +430,8 @@ TESMIRA_API int32_t Update_TSMObjects(int32_t kind) {
     EnsureDirectory();
     f.directoryUpdate = true;
     int32_t changes = Update_dep_structure();
-    for (int k = 1; k <= f.length; ++k) {
-      const TTsmObjectEntry& e = f.entries[k];
-      if (!IsNodeKind(e.kind) || e.state == TsmDeleted) continue;
-      if (NodeIndexOf(f.objects[k]) <= 0) {
-        // The store already freed the node: only the entry goes.
-        f.entries[k].state = TsmDeleted;
-        f.objects[k] = nullptr;
-      }
-    }
+    // The store already freed those nodes: only their entries go.
+    DropFreedNodeEntries(true);
     for (int i = 1; i <= GetNumberOfDepNodes(true); ++i) {
       void* node = NodeAt(i);
       if (node && Fetch_TSMObject(node) == 0) Create_TSMObject(ObjDependenceNode, node);
@@ -517,8 +538,13 @@ TESMIRA_API int32_t UnlinkTSMFile(int32_t linkIndex) {
     ContainerState& f = Files();
     EnsureDirectory();
     if (linkIndex < 1 || linkIndex > f.linkCount) return -1;
-    for (int k = 1; k <= f.length; ++k)
-      if (f.entries[k].link == linkIndex && f.entries[k].state != TsmDeleted) DeleteEntry(k);
+    for (int k = 1; k <= f.length; ++k) {
+      if (f.entries[k].link != linkIndex) continue;
+      if (f.entries[k].state != TsmDeleted) DeleteEntry(k);
+      // The objects the file's names were refused for go with the file: they
+      // are no duplicates of the model any more.
+      f.entries[k].duplicate = 0;
+    }
     f.links[linkIndex].clear();
     CompactLinkTable();
     RecountKinds();

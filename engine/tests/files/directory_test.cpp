@@ -33,6 +33,23 @@ TEST_F(DirectoryTest, DeletedEntriesKeepTheirSlotAndNodesCountAsKindSeven) {
   EXPECT_EQ(Swap_TSMObjects(1, 3, ObjRandomVariable), -1);
 }
 
+// A deleted variable takes its node along, and the node's entry goes at
+// once: a node the store makes later at the freed address (a file linked
+// again) must not be listed by the stale entry too.
+TEST_F(DirectoryTest, ADeletedVariablesNodeLeavesTheDirectoryWithIt) {
+  AddVariable("a");
+  void* b = AddVariable("b");
+  AddVariable("c");
+  SyncNodes();
+  ASSERT_EQ(Get_TSMObjectsNumber(ObjDependenceNode), 3);
+  ASSERT_TRUE(Delete_TSMObject(b));
+  EXPECT_EQ(GetNumberOfDepNodes(true), 2);
+  ASSERT_EQ(Get_TSMObjectsNumber(ObjDependenceNode), 2);
+  for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k)
+    EXPECT_GT(Node_exists(tesmira::NodeVariableName(Get_TSMObject(k, ObjDependenceNode)).c_str()),
+              0);
+}
+
 TEST_F(DirectoryTest, TheCreateBeyondAFullTableCompactsItFirst) {
   for (int k = 0; k < TsmMaxEntries - 1; ++k)
     ASSERT_GT(Create_TSMObject(ObjDistribution, nullptr), 0);
@@ -98,6 +115,20 @@ TEST_F(LinkTest, LinkedObjectsAreNotWrittenAndComeBackThroughTheLink) {
   AddVariable("shared");
   ASSERT_EQ(LoadTSMFile(linked.c_str(), TsmLink), 1);
   EXPECT_EQ(ScanDuplicateNames(), 1);
+}
+
+// A refused name goes with its link: once the file is unlinked, a later
+// link is not told of duplicates the model no longer has.
+TEST_F(LinkTest, ARefusedNameGoesWithItsLink) {
+  const std::string linked = MakeFile("lib.tsm", "shared");
+  const std::string other = MakeFile("other.tsm", "other");
+  AddVariable("shared");
+  ASSERT_EQ(LoadTSMFile(linked.c_str(), TsmLink), 1);
+  ASSERT_EQ(ScanDuplicateNames(), 1);
+  ASSERT_EQ(UnlinkTSMFile(1), 1);
+  EXPECT_EQ(ScanDuplicateNames(), 0);
+  ASSERT_EQ(LoadTSMFile(other.c_str(), TsmLink), 1);
+  EXPECT_EQ(ScanDuplicateNames(), 0);
 }
 
 // A model that only links another file, or holds nothing yet, is written

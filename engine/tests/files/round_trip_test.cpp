@@ -3,7 +3,8 @@
 // WriteTSMFile, Init_data, LoadTSMFile. The model that comes back must be the
 // one that was saved (names, types, parameters, formulas, links, every linked
 // node's parent, correlation and copula, the kind and cells of every
-// structure), whether it links a file with structures of its own or not.
+// structure), whether it links a file with structures of its own or not,
+// and with two linked files that share names linked in either order.
 //
 // Each model is made from a seed; a failure prints the seed and the smallest
 // model that still fails. TESMIRA_ROUND_TRIP_MODELS sets how many models run
@@ -78,9 +79,10 @@ struct ModelSpec {
   FileSpec host;
   bool linked = false;
   FileSpec link;
-  bool linked2 = false;  // a second linked file, linked after the first
+  bool linked2 = false;  // a second linked file
   FileSpec link2;
-  bool linkFirst = false;  // linked before the host's own objects are made
+  bool secondFirst = false;  // the second file linked before the first
+  bool linkFirst = false;    // linked before the host's own objects are made
   // The header fields the model keeps: case description, model type and the
   // display settings.
   std::string description;
@@ -267,6 +269,8 @@ ModelSpec RandomModel(uint64_t seed) {
   // Settings that are all 0 are those of a file that never stored any.
   for (int16_t& d : m.display) d = static_cast<int16_t>(rng.Int(0, 2));
   m.display[3] = static_cast<int16_t>(rng.Int(1, 9));
+  // Drawn last, so that the models of the seeds before it stay as they were.
+  m.secondFirst = m.linked2 && rng.Chance(50);
   return m;
 }
 
@@ -299,7 +303,8 @@ std::string Describe(const ModelSpec& m) {
   out << "\n";
   file("model", m.host);
   if (m.linked) file(m.linkFirst ? "linked first" : "linked after", m.link);
-  if (m.linked2) file("second link", m.link2);
+  if (m.linked2)
+    file(m.secondFirst ? "second link, linked before the first" : "second link", m.link2);
   return out.str();
 }
 
@@ -624,8 +629,9 @@ class GeneratedRoundTrip : public ModelFolderTest {
     }
     if (!Init_data()) return fail("Init_data");
     auto link = [&] {
-      return (!m.linked || LoadTSMFile(linked.c_str(), TsmLink) > 0) &&
-             (!m.linked2 || LoadTSMFile(linked2.c_str(), TsmLink) > 0);
+      auto first = [&] { return !m.linked || LoadTSMFile(linked.c_str(), TsmLink) > 0; };
+      auto second = [&] { return !m.linked2 || LoadTSMFile(linked2.c_str(), TsmLink) > 0; };
+      return m.secondFirst ? second() && first() : first() && second();
     };
     if (m.linkFirst && !link()) return fail("linking");
     if (!Build(m.linkFirst ? WithoutTakenNames(m.host) : m.host))
@@ -662,11 +668,13 @@ class GeneratedRoundTrip : public ModelFolderTest {
           s.linked = s.linked2;
           s.link = s.link2;
           s.linked2 = false;
+          s.secondFirst = false;
           return true;
         },
         [](ModelSpec& s, int) {
           if (!s.linked2) return false;
           s.linked2 = false;
+          s.secondFirst = false;
           return true;
         },
         [](ModelSpec& s, int) {
