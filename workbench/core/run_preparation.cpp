@@ -188,8 +188,7 @@ bool PrepareRunStructures(TWorkbench& wb, IRunPreparationWindow& window, void* r
     // leaves the model as it was (the cache keeps only whole solutions).
     window.ShowStatus("Checking the correlation matrices for their copulas...");
     if (!window.RunLongWork(SolveMatrixCopulas)) {
-      window.ShowStatus(
-          "Simulation canceled: the copulas' solve was stopped; the run was not started");
+      window.ShowStatus("Copulas' solve stopped: the run was not started");
       return cancel();
     }
     const TCopulaCheck check = CheckMatrixCopulas();

@@ -163,8 +163,12 @@ QWidget* TFrmSimulation::BuildExtraPages() {
 QWidget* TFrmSimulation::BuildStatusBar() {
   auto* status = new QWidget(this);
   status->setObjectName("Panel6");
-  auto* s = new QHBoxLayout(status);
-  s->setContentsMargins(2, 2, 2, 2);
+  // The status has a line of its own, the progress bar and the time left
+  // the line below while a run shows them, so that a long status is not cut
+  // to the room a bar leaves.
+  auto* rows = new QVBoxLayout(status);
+  rows->setContentsMargins(2, 2, 2, 2);
+  auto* s = new QHBoxLayout;
   labStat = new QLabel(kIdleStatus, status);
   labStat->setObjectName("labStat");
   // A long status does not widen the dialog: it is cut to the room left.
@@ -175,9 +179,10 @@ QWidget* TFrmSimulation::BuildStatusBar() {
   progressBar->setVisible(false);
   labETA = new QLabel(status);
   labETA->setObjectName("labETA");
-  s->addWidget(labStat, 1);
+  rows->addWidget(labStat);
   s->addWidget(progressBar, 1);
   s->addWidget(labETA);
+  rows->addLayout(s);
   return status;
 }
 

@@ -774,6 +774,8 @@ TEST_F(SimulationStructuresTest, CopulaSolveShowsProgressAndStopLeavesTheModelAs
       ++ticks;
       if (stopped || !d.progressBar->isVisible() || !d.butStop->isVisible()) return;
       EXPECT_FALSE(d.butRun->isVisible());
+      // The status reads whole beside the bar.
+      EXPECT_EQ(d.labStat->text().toStdString(), d.labStat->toolTip().toStdString());
       if (++ticksWhileSolving < 3) return;
       stopped = true;
       if (how == 0) {
@@ -792,6 +794,7 @@ TEST_F(SimulationStructuresTest, CopulaSolveShowsProgressAndStopLeavesTheModelAs
     EXPECT_FALSE(swapDuring.has_value());
     const std::string status = d.labStat->toolTip().toStdString();
     EXPECT_NE(status.find("the run was not started"), std::string::npos) << status;
+    EXPECT_EQ(d.labStat->text().toStdString(), status);
     EXPECT_TRUE(f.prompt.shown.empty());
     EXPECT_TRUE(d.butRun->isVisible());
     EXPECT_FALSE(d.butStop->isVisible());
