@@ -274,6 +274,7 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
     // and the labels want, and still on the page.
     names.resize(n);
     std::vector<int> right(static_cast<std::size_t>(rows), ctx.whole.left - 5);
+    if (closeFirstRow) right[0] = P.right;
     for (std::size_t k = 0; k < n; ++k) {
       const QString text = ShortestName(whole[k], tails[k]);
       const QRect centred = place(k, rows - 1, text);
@@ -282,8 +283,14 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
       for (int r = 0; r < rows; ++r) {
         QRect b = centred.translated(0, (rows - 1 - r) * h);
         b.moveLeft(std::max(b.left(), right[static_cast<std::size_t>(r)] + 5));
-        for (const QRect& l : ctx.labels)
-          if (l.adjusted(-5, 0, 5, 0).intersects(b)) b.moveLeft(std::max(b.left(), l.right() + 6));
+        for (bool moved = true; moved;) {
+          moved = false;
+          for (const QRect& l : ctx.labels)
+            if (l.adjusted(-5, 0, 5, 0).intersects(b)) {
+              b.moveLeft(l.right() + 6);
+              moved = true;
+            }
+        }
         const int aside = b.left() - centred.left();
         if (b.right() > ctx.whole.right || aside >= best) continue;
         row = r;
