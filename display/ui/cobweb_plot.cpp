@@ -138,7 +138,8 @@ int BoundRows(const TCobwebs& webs, const QFontMetrics& fm, int height) {
 // axis's name beside its fractions (percentiles) or for the maxima's row
 // (natural scale). A larger picture of the same plot, as tall or taller in
 // the names' heights, so takes at least the rows of a smaller one.
-int NameRowsNeeded(const TCobwebs& webs, const QFontMetrics& names, int height) {
+// *least: the rows of the shortest forms alone.
+int NameRowsNeeded(const TCobwebs& webs, const QFontMetrics& names, int height, int* least) {
   int gap = std::numeric_limits<int>::max(), shortest = 0, whole = 0;
   for (std::size_t k = 0; k + 1 < webs.xs.size(); ++k)
     gap = std::min(gap, webs.xs[k + 1] - webs.xs[k]);
@@ -152,7 +153,8 @@ int NameRowsNeeded(const TCobwebs& webs, const QFontMetrics& names, int height) 
   const int extra = webs.scale == ScaleLogarithmic ? 0 : 1;
   auto rowsFor = [&](int width) { return (width + 5 + gap - 1) / gap + extra; };
   const int budget = height / std::max(1, 8 * NameRowHeight(names, all));
-  return std::max(rowsFor(shortest), std::min(rowsFor(whole), budget));
+  *least = rowsFor(shortest);
+  return std::max(*least, std::min(rowsFor(whole), budget));
 }
 
 // The axes' rectangle: under the cross-density strip, under the natural
@@ -171,8 +173,14 @@ TRect AxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
   // The names stand above the first row of bounds.
   const int h = std::max(1, NameRowHeight(names, webs.Names()));
   const int room = (P.top - (*rows - 1) * fm.height() - 5 - NamesTop(doc, whole, plot, fm)) / h;
-  const int more = NameRowsNeeded(webs, names, P.Height()) - std::max(room, 1);
-  if (more > 0) P.top += std::min(more * h, std::max(0, P.Height() / 2));
+  int least = 1;
+  const int more = NameRowsNeeded(webs, names, P.Height(), &least) - std::max(room, 1);
+  int lower = std::min(more * h, std::max(0, P.Height() / 2));
+  // The names' shortest forms, one clear of the other, come before the
+  // axes' length (short of two rows of names' height left to the axes):
+  // on a narrow plot in a large font they take more than its upper half.
+  lower = std::max(lower, std::min((least - std::max(room, 1)) * h, P.Height() - 2 * h));
+  if (lower > 0) P.top += lower;
   return P;
 }
 

@@ -268,16 +268,43 @@ void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool c
       names = widestCap(0, widest, false);
   }
   if (names.empty()) {
-    // No room for every name apart: each in the last row, shortened to two
-    // characters, as the axes leave room.
+    // No room for every name centred over its axis (a plot too small for
+    // the rows its names need): each at its shortest, in the row that lets
+    // it stand nearest its axis, moved aside as far as the names before it
+    // and the labels want, and still on the page.
     names.resize(n);
-    int right = ctx.whole.left;
+    std::vector<int> right(static_cast<std::size_t>(rows), ctx.whole.left - 5);
+    if (closeFirstRow) right[0] = P.right;
     for (std::size_t k = 0; k < n; ++k) {
-      QString text =
-          ShortenedName(metrics(k), whole[k], std::max(1, 2 * (xs[k] - right - 5)), tails[k]);
-      if (text.isEmpty()) text = ShortestName(whole[k], tails[k]);
-      names[k] = {text, rows - 1, place(k, rows - 1, text)};
-      right = names[k].box.left() + names[k].box.width();
+      const QString text = ShortestName(whole[k], tails[k]);
+      const QRect centred = place(k, rows - 1, text);
+      int row = -1, best = std::numeric_limits<int>::max();
+      QRect box;
+      for (int r = 0; r < rows; ++r) {
+        QRect b = centred.translated(0, (rows - 1 - r) * h);
+        b.moveLeft(std::max(b.left(), right[static_cast<std::size_t>(r)] + 5));
+        for (bool moved = true; moved;) {
+          moved = false;
+          for (const QRect& l : ctx.labels)
+            if (l.adjusted(-5, 0, 5, 0).intersects(b)) {
+              b.moveLeft(l.right() + 6);
+              moved = true;
+            }
+        }
+        const int aside = b.left() - centred.left();
+        if (b.right() > ctx.whole.right || aside >= best) continue;
+        row = r;
+        best = aside;
+        box = b;
+      }
+      if (row < 0) {  // the page is full: the row that ends first
+        row = 0;
+        for (int r = 1; r < rows; ++r)
+          if (right[static_cast<std::size_t>(r)] < right[static_cast<std::size_t>(row)]) row = r;
+        box = centred.translated(0, (rows - 1 - row) * h);
+      }
+      names[k] = {text, row, box};
+      right[static_cast<std::size_t>(row)] = box.left() + box.width();
     }
   }
   for (std::size_t k = 0; k < names.size(); ++k) {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -42,6 +44,24 @@ void Colour(QWidget* w, int colour) {
   p.setColor(QPalette::WindowText, c);
   p.setColor(QPalette::Text, colour ? c : QApplication::palette().text().color());
   w->setPalette(p);
+}
+
+// A box as wide as its whole text needs (the frame, the margins and the
+// cursor besides), at least its own least width: the grid then scrolls
+// sideways rather than cut a digit off a value.
+void WideEnoughForText(QLineEdit& box) {
+  box.setMinimumWidth(0);
+  QStyleOptionFrame option;
+  option.initFrom(&box);
+  option.lineWidth =
+      box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box) : 0;
+  const QMargins margins = box.textMargins();
+  // Two pixels each side inside the frame, and one for the cursor.
+  const int text = box.fontMetrics().horizontalAdvance(box.text()) + margins.left() +
+                   margins.right() + 2 * 2 + 1;
+  const QSize needed = box.style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                     QSize(text, box.fontMetrics().height()), &box);
+  box.setMinimumWidth(std::max(box.minimumSizeHint().width(), needed.width()));
 }
 
 }  // namespace
@@ -232,6 +252,7 @@ void TRandomVariablesForm::ShowSelection() {
       labels[c][r]->setText(QString::fromStdString(col.Labels[static_cast<std::size_t>(r)]));
       Colour(labels[c][r], 0);
       cells[c][r]->setText(QString::fromStdString(col.Cells[static_cast<std::size_t>(r)]));
+      WideEnoughForText(*cells[c][r]);
       cells[c][r]->setEnabled(col.Updatable);
       cells[c][r]->setModified(false);
     }

@@ -167,8 +167,10 @@ TEST_F(LongNames24Test, CobwebNamesAtLargeFontsStayApart) {
   PlotFonts[1] = QFont(QStringLiteral("DejaVu Sans"), 9);
 }
 
-// The same names on plots as wide as the window's at 800 x 650 and wider,
-// in fonts from 8 to 16 points, where the axes leave a name a few letters:
+// The same names on plots as wide as the window's at 800 x 650 and
+// narrower, in fonts from 8 to 20 points, where the axes leave a name a few
+// letters (at 18 and 20 points beside the cross-density strip, the rows of
+// their shortest forms take more than the upper half of the axes' height):
 // still every one apart, the marks over capitals (higher than the fonts'
 // ascent at 8 and 9 points) clear of the row above.
 TEST_F(LongNames24Test, CobwebNamesOnCrowdedAxesStayApart) {
@@ -180,10 +182,10 @@ TEST_F(LongNames24Test, CobwebNamesOnCrowdedAxesStayApart) {
   doc->SetNumSamples(40);
   doc->UpdateFilter();
   ASSERT_EQ(doc->CountVisible(), 24u);
-  for (const int points : {8, 9, 12, 14, 16}) {
+  for (const int points : {8, 9, 12, 14, 16, 18, 20}) {
     PlotFonts[0] = QFont(QStringLiteral("DejaVu Sans"), points);
     PlotFonts[1] = QFont(QStringLiteral("DejaVu Sans"), points);
-    for (const int width : {800, 700, 620})
+    for (const int width : {800, 700, 660, 620})
       for (const std::int32_t scale : {ScaleNatural, ScalePercentiles, ScaleLogarithmic})
         for (const int cross : {0, 1}) {
           doc->m_cobwebScale = scale;

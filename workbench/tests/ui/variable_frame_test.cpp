@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -259,6 +261,50 @@ TEST_F(VariableFrameTest, ThePreviewLabelsEveryTick) {
               << where << ": " << ys[i].second.toStdString() << " over "
               << ys[j].second.toStdString();
       }
+    }
+    win.reset();
+  }
+}
+
+// Every box of the parameters and of the main quantiles shows its whole
+// value (0.78543, not ".78543") at every size the window allows; where the
+// frame is narrow, the grid scrolls sideways instead.
+TEST_F(VariableFrameTest, TheGridsBoxesShowTheirWholeValues) {
+  const std::string model = WriteModel("m.tsm", {"x", "y"});
+  for (const QSize size :
+       {QSize(), QSize(800, 650), QSize(700, 560), QSize(660, 440), QSize(1, 1)}) {
+    auto& w = Open();
+    w.OpenGivenFile(model);
+    if (size.isValid()) w.resize(size);
+    w.show();
+    QApplication::processEvents();
+    w.ChangePanel(TPanel::Variables);
+    w.TestWidgets().listVar->selectRow(0);
+    QApplication::processEvents();
+    TRandomVariablesForm& fr = Frame(w);
+    const std::string where = std::to_string(w.width()) + " x " + std::to_string(w.height());
+    for (int type : {DistNormal, DistBeta}) {
+      fr.DistributionChanged(DistributionIndex(type));
+      QApplication::processEvents();
+      int quantiles = 0;
+      for (int c = 0; c < 3; ++c)
+        for (QLineEdit* box : fr.cells[static_cast<std::size_t>(c)]) {
+          if (!box->isVisible()) continue;
+          quantiles += c == 1 && !box->text().isEmpty();
+          QStyleOptionFrame option;
+          option.initFrom(box);
+          option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+          const QMargins m = box->textMargins();
+          // The room the box lays its text out in: inside the frame, its
+          // margins and two pixels each side.
+          const int room =
+              box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).width() -
+              m.left() - m.right() - 2 * 2;
+          EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), room)
+              << where << " type " << type << ": " << box->objectName().toStdString() << " \""
+              << box->text().toStdString() << "\" in " << box->width() << " px";
+        }
+      EXPECT_EQ(quantiles, 3) << where << " type " << type;  // the 5%, 50% and 95% quantiles
     }
     win.reset();
   }
