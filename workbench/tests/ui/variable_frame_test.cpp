@@ -288,7 +288,7 @@ TEST_F(VariableFrameTest, TheGridsBoxesShowTheirWholeValues) {
       QApplication::processEvents();
       int quantiles = 0;
       for (int c = 0; c < 3; ++c)
-        for (QLineEdit* box : fr.cells[static_cast<std::size_t>(c)]) {
+        for (QLineEdit* box : fr.TestWidgets().cells[static_cast<std::size_t>(c)]) {
           if (!box->isVisible()) continue;
           quantiles += c == 1 && !box->text().isEmpty();
           QStyleOptionFrame option;
