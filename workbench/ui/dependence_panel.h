@@ -59,9 +59,59 @@ class TDepMatrixModel : public QAbstractTableModel {
   QModelIndex refused_;
 };
 
+// The panel's controls (names of the window's form), its own; tests read
+// them through TDependencePanel::TestWidgets.
+struct TDepPanelWidgets {
+  QLabel *labVineName = nullptr, *LabelVineType = nullptr, *LabelCurrentDepType = nullptr;
+  QComboBox* chkVinesName = nullptr;
+  QComboBox* chkVinesType = nullptr;
+  QPushButton *chkDepTree = nullptr, *chkDepVines = nullptr, *butNext = nullptr;
+  TDepListWidget* listDepends = nullptr;
+  QWidget* panDepTree = nullptr;
+  TDepTreeWidget* treeDepends = nullptr;
+  QWidget* panDepHelp = nullptr;
+  QPlainTextEdit* DepInitMemo = nullptr;
+  QWidget* panDepMx = nullptr;
+  QLabel* labDepMxAdress = nullptr;
+  QPushButton *butMxInit = nullptr, *butMxVerify = nullptr, *butMxErase = nullptr;
+  QTableView* gridDepends = nullptr;
+  TDepMatrixModel* gridModel = nullptr;
+  QLineEdit *edDepName = nullptr, *edtDepRank = nullptr;
+  QLabel *labDepRCVP = nullptr, *labDepIs = nullptr, *labBivariateType = nullptr;
+  QComboBox* cbxBivariateType = nullptr;
+  QPushButton* butAddLatent = nullptr;
+  QPushButton *butVineTranscend = nullptr, *butVineErase = nullptr, *AddNewVineButton = nullptr;
+  QLabel* labDepMessage = nullptr;
+  TFrmDepSliderPopup* slider = nullptr;
+  QMenu* popDepTree = nullptr;
+  QMenu* popDepList = nullptr;
+  QCheckBox* ShowMatrixCheckBox = nullptr;
+  // The view of a vine (type 2, 3 or 4) over the tree view's place, or none.
+  TVineView* vineView = nullptr;
+
+  // Actions of the Dependence menu and the pop-ups.
+  QAction *mitNewTree = nullptr, *mitNewMatrix = nullptr, *mitDepRename = nullptr,
+          *mitDepSetCorrelation = nullptr, *mitChangeCopulaType = nullptr, *mitInitMatrix = nullptr,
+          *mitVerifyMatrix = nullptr, *mitNext = nullptr, *mitRemoveNode = nullptr,
+          *mitRemoveSubtree = nullptr, *mitRemoveStructure = nullptr, *mitAddLatentChild = nullptr,
+          *mitSelectAll = nullptr, *mitInvert = nullptr, *mitSelSubtree = nullptr,
+          *mitSortAscending = nullptr, *mitSortDescending = nullptr, *mitNotSorted = nullptr,
+          *mitAddAsRoot = nullptr, *mitAddAsChild = nullptr, *mitCorrMatrixView = nullptr,
+          *mitTranscend = nullptr, *mitErase = nullptr, *mitNewCanonicalVine = nullptr,
+          *mitNewDvine = nullptr, *TranscendVine = nullptr, *EraseVine = nullptr;
+  QMenu* mnuAddVariableAsChild = nullptr;
+  QMenu* mnuVine = nullptr;
+  // The Edit menu's three Remove items.
+  QAction *mitEditRemoveNode = nullptr, *mitEditRemoveSubtree = nullptr,
+          *mitEditRemoveStructure = nullptr;
+};
+
 // The panel answers for its Edit menu items (IDependenceEdits) and its matrix
 // view before a run (IMatrixView).
-class TDependencePanel : public QWidget, public IDependenceEdits, public IMatrixView {
+class TDependencePanel : public QWidget,
+                         public IDependenceEdits,
+                         public IMatrixView,
+                         private TDepPanelWidgets {
   Q_OBJECT
  public:
   explicit TDependencePanel(TWorkbench& wb, QWidget* parent = nullptr);
@@ -148,48 +198,11 @@ class TDependencePanel : public QWidget, public IDependenceEdits, public IMatrix
   std::function<void()> ShowPanelHook;           // ChangePanel to this panel
   std::function<void(int mode)> SortChanged;     // the tree's new sort mode
 
-  // Controls (names of the window's form).
-  QLabel *labVineName = nullptr, *LabelVineType = nullptr, *LabelCurrentDepType = nullptr;
-  QComboBox* chkVinesName = nullptr;
-  QComboBox* chkVinesType = nullptr;
-  QPushButton *chkDepTree = nullptr, *chkDepVines = nullptr, *butNext = nullptr;
-  TDepListWidget* listDepends = nullptr;
-  QWidget* panDepTree = nullptr;
-  TDepTreeWidget* treeDepends = nullptr;
-  QWidget* panDepHelp = nullptr;
-  QPlainTextEdit* DepInitMemo = nullptr;
-  QWidget* panDepMx = nullptr;
-  QLabel* labDepMxAdress = nullptr;
-  QPushButton *butMxInit = nullptr, *butMxVerify = nullptr, *butMxErase = nullptr;
-  QTableView* gridDepends = nullptr;
-  TDepMatrixModel* gridModel = nullptr;
-  QLineEdit *edDepName = nullptr, *edtDepRank = nullptr;
-  QLabel *labDepRCVP = nullptr, *labDepIs = nullptr, *labBivariateType = nullptr;
-  QComboBox* cbxBivariateType = nullptr;
-  QPushButton* butAddLatent = nullptr;
-  QPushButton *butVineTranscend = nullptr, *butVineErase = nullptr, *AddNewVineButton = nullptr;
-  QLabel* labDepMessage = nullptr;
-  TFrmDepSliderPopup* slider = nullptr;
-  QMenu* popDepTree = nullptr;
-  QMenu* popDepList = nullptr;
-  // The view of a vine (type 2, 3 or 4) over the tree view's place, or none.
-  TVineView* vineView = nullptr;
+  // Whether the vine view is shown.
   bool VineViewVisible() const;
   // Builds the user-defined vine's levels again when its view exists.
   void RebuildUserVine();
 
-  // Actions of the Dependence menu and the pop-ups.
-  QAction *mitNewTree = nullptr, *mitNewMatrix = nullptr, *mitDepRename = nullptr,
-          *mitDepSetCorrelation = nullptr, *mitChangeCopulaType = nullptr, *mitInitMatrix = nullptr,
-          *mitVerifyMatrix = nullptr, *mitNext = nullptr, *mitRemoveNode = nullptr,
-          *mitRemoveSubtree = nullptr, *mitRemoveStructure = nullptr, *mitAddLatentChild = nullptr,
-          *mitSelectAll = nullptr, *mitInvert = nullptr, *mitSelSubtree = nullptr,
-          *mitSortAscending = nullptr, *mitSortDescending = nullptr, *mitNotSorted = nullptr,
-          *mitAddAsRoot = nullptr, *mitAddAsChild = nullptr, *mitCorrMatrixView = nullptr,
-          *mitTranscend = nullptr, *mitErase = nullptr, *mitNewCanonicalVine = nullptr,
-          *mitNewDvine = nullptr, *TranscendVine = nullptr, *EraseVine = nullptr;
-  QMenu* mnuAddVariableAsChild = nullptr;
-  QMenu* mnuVine = nullptr;
   // Fills the main window's Dependence menu with the commands.
   void BuildMenu(QMenu* menu);
   // The Edit menu's three Remove items, shown while this panel is.
@@ -199,16 +212,14 @@ class TDependencePanel : public QWidget, public IDependenceEdits, public IMatrix
   void UpdateEditItems() override;
   // IMatrixView: the matrix view turned off where its box is enabled.
   void UncheckMatrixView() override;
-  QAction *mitEditRemoveNode = nullptr, *mitEditRemoveSubtree = nullptr,
-          *mitEditRemoveStructure = nullptr;
 
-  // For tests only: the "Matrix view" box.
-  QCheckBox* TestMatrixBox() const { return ShowMatrixCheckBox; }
+  // For tests only: the panel's controls.
+  const TDepPanelWidgets& TestWidgets() const { return *this; }
 
  private:
-  // The conversion panel is the panel's own part: it reads and sets the box.
+  // The conversion panel is the panel's own part: it reads and sets the
+  // controls.
   friend class TConversionPanel;
-  QCheckBox* ShowMatrixCheckBox = nullptr;
   void BuildControls();
   void BuildHeader(QBoxLayout* root);
   void BuildTreePanel(QBoxLayout* root);

@@ -65,14 +65,14 @@ class DepPanel : public test::WindowTest {
     return static_cast<QTreeWidgetItem*>(panel->Tree().FindItem(Node(name)));
   }
   QPoint LabelPoint(const char* name, int dx = 0) {
-    QRect r = panel->treeDepends->LabelRect(Item(name));
+    QRect r = panel->TestWidgets().treeDepends->LabelRect(Item(name));
     return QPoint(r.left() + r.width() / 2 + dx, r.center().y());
   }
   // A drop from one of the panel's controls, sent to the tree's viewport.
   void SendDrop(const char* source, QPoint at, Qt::KeyboardModifiers mods = {}) {
     QMimeData data;
     data.setData(kDepDragMime, source);
-    QWidget* vp = panel->treeDepends->viewport();
+    QWidget* vp = panel->TestWidgets().treeDepends->viewport();
     // The enter makes the viewport the drag's current target.
     QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, mods);
     QApplication::sendEvent(vp, &enter);
@@ -82,7 +82,7 @@ class DepPanel : public test::WindowTest {
     QApplication::sendEvent(vp, &drop);
   }
   QPoint Below() {
-    QTreeWidget* t = panel->treeDepends;
+    QTreeWidget* t = panel->TestWidgets().treeDepends;
     QRect last = t->visualItemRect(Item("c"));
     return QPoint(20, last.bottom() + 30);
   }
@@ -97,38 +97,38 @@ class DepPanel : public test::WindowTest {
 };
 
 TEST_F(DepPanel, FillShowsTreeListAndTexts) {
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 1);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 1);
   EXPECT_EQ(Item("b")->text(0), "(0.35) b");
   EXPECT_EQ(Item("c")->text(0), "(0.30) c");
-  ASSERT_EQ(panel->listDepends->topLevelItemCount(), 1);
-  EXPECT_EQ(panel->listDepends->topLevelItem(0)->text(1), "d");
-  EXPECT_EQ(panel->listDepends->headerItem()->text(1), "Available nodes");
-  EXPECT_FALSE(panel->panDepHelp->isVisible());
-  EXPECT_TRUE(panel->treeDepends->rootIsDecorated() == false);
-  EXPECT_EQ(panel->treeDepends->indentation(), 19);
-  EXPECT_EQ(panel->LabelCurrentDepType->text(), "Dependence Tree");
+  ASSERT_EQ(panel->TestWidgets().listDepends->topLevelItemCount(), 1);
+  EXPECT_EQ(panel->TestWidgets().listDepends->topLevelItem(0)->text(1), "d");
+  EXPECT_EQ(panel->TestWidgets().listDepends->headerItem()->text(1), "Available nodes");
+  EXPECT_FALSE(panel->TestWidgets().panDepHelp->isVisible());
+  EXPECT_TRUE(panel->TestWidgets().treeDepends->rootIsDecorated() == false);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->indentation(), 19);
+  EXPECT_EQ(panel->TestWidgets().LabelCurrentDepType->text(), "Dependence Tree");
 
   // Without nodes: nothing listed, the help shows.
   for (const char* n : {"a", "b", "c", "d"}) Delete_TSMObject(Fetch_extended_random_variable(0, n));
   panel->FillDependenceView();
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
-  EXPECT_EQ(panel->listDepends->topLevelItemCount(), 0);
-  EXPECT_EQ(panel->labDepMessage->text().toStdString(),
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 0);
+  EXPECT_EQ(panel->TestWidgets().listDepends->topLevelItemCount(), 0);
+  EXPECT_EQ(panel->TestWidgets().labDepMessage->text().toStdString(),
             "Before working with a dependence structure, you have to create at least two random "
             "variables.");
 }
 
 TEST_F(DepPanel, DropsFromTheListAndWithinTheTree) {
-  panel->listDepends->topLevelItem(0)->setSelected(true);
+  panel->TestWidgets().listDepends->topLevelItem(0)->setSelected(true);
   SendDrop("list", Below());
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 2);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 2);
   EXPECT_EQ(ParentOf("d"), "");
-  EXPECT_EQ(panel->listDepends->topLevelItemCount(), 0);
+  EXPECT_EQ(panel->TestWidgets().listDepends->topLevelItemCount(), 0);
 
   // c dropped on d's label: a child of d; the drag-over chose the child cursor.
   panel->Tree().SetCurrent(Item("c"));
   SendDrop("tree", LabelPoint("d"));
-  EXPECT_EQ(panel->treeDepends->LastCursor, 5);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->LastCursor, 5);
   EXPECT_EQ(ParentOf("c"), "d");
   EXPECT_EQ(Item("c")->parent(), Item("d"));
   ASSERT_TRUE(wb.Undo.Undo());
@@ -136,23 +136,23 @@ TEST_F(DepPanel, DropsFromTheListAndWithinTheTree) {
 
   // The left part of a root's label: the root becomes the dropped node's child.
   panel->Tree().SetCurrent(Item("d"));
-  QRect label = panel->treeDepends->LabelRect(Item("a"));
+  QRect label = panel->TestWidgets().treeDepends->LabelRect(Item("a"));
   SendDrop("tree", QPoint(label.left() + 2, label.center().y()));
   EXPECT_EQ(ParentOf("a"), "d");
-  EXPECT_EQ(panel->treeDepends->LastCursor, 13);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->LastCursor, 13);
 }
 
 TEST_F(DepPanel, MarksWithModifiersAndTheRubberBand) {
-  QWidget* vp = panel->treeDepends->viewport();
+  QWidget* vp = panel->TestWidgets().treeDepends->viewport();
   QTest::mouseClick(vp, Qt::LeftButton, {}, LabelPoint("a"));
-  EXPECT_EQ(panel->treeDepends->currentItem(), Item("a"));
+  EXPECT_EQ(panel->TestWidgets().treeDepends->currentItem(), Item("a"));
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, LabelPoint("c"));
   EXPECT_TRUE(Item("c")->isSelected());
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, LabelPoint("c"));
   EXPECT_FALSE(Item("c")->isSelected());
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, LabelPoint("c"));
   for (const char* n : {"a", "b", "c"}) EXPECT_TRUE(Item(n)->isSelected()) << n;
-  EXPECT_EQ(panel->edDepName->text(), "a; b; c; ");
+  EXPECT_EQ(panel->TestWidgets().edDepName->text(), "a; b; c; ");
 
   // A plain click keeps only the clicked item.
   QTest::mouseClick(vp, Qt::LeftButton, {}, LabelPoint("b"));
@@ -176,17 +176,18 @@ TEST_F(DepPanel, MarksWithModifiersAndTheRubberBand) {
 TEST_F(DepPanel, CorrelationEditRefusesAndMerges) {
   panel->Tree().SetCurrent(Item("b"));
   panel->treeDependsChange();
-  EXPECT_EQ(panel->edtDepRank->text().toStdString(), FormatNumber(Corr("b")));
-  panel->edtDepRank->setText("1.5");
-  panel->edtDepRank->setModified(true);
+  EXPECT_EQ(panel->TestWidgets().edtDepRank->text().toStdString(), FormatNumber(Corr("b")));
+  panel->TestWidgets().edtDepRank->setText("1.5");
+  panel->TestWidgets().edtDepRank->setModified(true);
   panel->OnEdtDepRankExit();
-  EXPECT_EQ(panel->edtDepRank->toolTip(), "Invalid value! Must be within [-1.0, 1.0] interval");
+  EXPECT_EQ(panel->TestWidgets().edtDepRank->toolTip(),
+            "Invalid value! Must be within [-1.0, 1.0] interval");
   EXPECT_FLOAT_EQ(Corr("b"), 0.35f);
   EXPECT_FALSE(wb.Undo.CanUndo());
 
   for (const char* v : {"0.5", "0.6"}) {
-    panel->edtDepRank->setText(v);
-    panel->edtDepRank->setModified(true);
+    panel->TestWidgets().edtDepRank->setText(v);
+    panel->TestWidgets().edtDepRank->setModified(true);
     panel->OnEdtDepRankExit();
   }
   EXPECT_FLOAT_EQ(Corr("b"), 0.6f);
@@ -196,9 +197,9 @@ TEST_F(DepPanel, CorrelationEditRefusesAndMerges) {
 }
 
 TEST_F(DepPanel, SliderOpensAtTheNearestStepAndStores) {
-  QWidget* vp = panel->treeDepends->viewport();
+  QWidget* vp = panel->TestWidgets().treeDepends->viewport();
   QTest::mouseClick(vp, Qt::MiddleButton, {}, LabelPoint("b"));
-  TFrmDepSliderPopup* s = panel->slider;
+  TFrmDepSliderPopup* s = panel->TestWidgets().slider;
   ASSERT_TRUE(s->isVisible());
   EXPECT_EQ(s->track->value(), 7);  // 0.35 x 20
   EXPECT_EQ(s->size(), QSize(157, 26));
@@ -220,10 +221,10 @@ TEST_F(DepPanel, SliderOpensAtTheNearestStepAndStores) {
 TEST_F(DepPanel, LabelEditsRenameAndSetTheCorrelation) {
   panel->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
-  TDepTreeWidget* t = panel->treeDepends;
+  TDepTreeWidget* t = panel->TestWidgets().treeDepends;
   auto labelEditor = [t] { return qobject_cast<QLineEdit*>(t->itemWidget(t->currentItem(), 0)); };
   panel->Tree().SetCurrent(Item("b"));
-  panel->butAddLatent->click();
+  panel->TestWidgets().butAddLatent->click();
   panel->Tree().SetCurrent(Item("LATENT1"));
   panel->treeDependsChange();
   t->setFocus();
@@ -282,12 +283,12 @@ TEST_F(DepPanel, LabelEditsRenameAndSetTheCorrelation) {
   EXPECT_EQ(labelEditor(), nullptr);
   QTest::mouseClick(vp, Qt::LeftButton, {}, LabelPoint("b"));
   EXPECT_FALSE(panel->Editor().HasMultipleSelection());
-  EXPECT_FALSE(panel->slider->isVisible());
+  EXPECT_FALSE(panel->TestWidgets().slider->isVisible());
   QTest::mouseClick(vp, Qt::LeftButton, {}, LabelPoint("b"));
-  ASSERT_TRUE(panel->slider->isVisible());
-  EXPECT_EQ(panel->slider->track->value(), 7);
+  ASSERT_TRUE(panel->TestWidgets().slider->isVisible());
+  EXPECT_EQ(panel->TestWidgets().slider->track->value(), 7);
   EXPECT_EQ(labelEditor(), nullptr);
-  panel->slider->hide();
+  panel->TestWidgets().slider->hide();
 }
 
 TEST_F(DepPanel, MatrixGridEditsAndColours) {
@@ -297,16 +298,16 @@ TEST_F(DepPanel, MatrixGridEditsAndColours) {
     Process_dep_node(Node(n), &none, nullptr, DepNodeDetach);
   }
   // The header's buttons keep their places when the type's name changes.
-  const int vinesButton = panel->chkDepVines->x();
+  const int vinesButton = panel->TestWidgets().chkDepVines->x();
   panel->NewCorrelationMatrixClick();
-  EXPECT_TRUE(panel->panDepMx->isVisible());
+  EXPECT_TRUE(panel->TestWidgets().panDepMx->isVisible());
   QApplication::processEvents();
-  EXPECT_EQ(panel->LabelCurrentDepType->toolTip(), "Correlation Matrix");
-  EXPECT_EQ(panel->chkDepVines->x(), vinesButton);
-  TDepMatrixModel* m = panel->gridModel;
+  EXPECT_EQ(panel->TestWidgets().LabelCurrentDepType->toolTip(), "Correlation Matrix");
+  EXPECT_EQ(panel->TestWidgets().chkDepVines->x(), vinesButton);
+  TDepMatrixModel* m = panel->TestWidgets().gridModel;
   ASSERT_EQ(m->rowCount(), 4);
-  EXPECT_EQ(panel->listDepends->headerItem()->text(1), "Matrix nodes");
-  EXPECT_EQ(panel->listDepends->topLevelItem(0)->text(0), "1");
+  EXPECT_EQ(panel->TestWidgets().listDepends->headerItem()->text(1), "Matrix nodes");
+  EXPECT_EQ(panel->TestWidgets().listDepends->topLevelItem(0)->text(0), "1");
   EXPECT_FALSE(m->flags(m->index(1, 0)) & Qt::ItemIsEditable);
   EXPECT_FALSE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable);
   EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
@@ -318,50 +319,51 @@ TEST_F(DepPanel, MatrixGridEditsAndColours) {
   EXPECT_FALSE(m->setData(m->index(0, 1), "1.5", Qt::EditRole));
   EXPECT_EQ(m->index(0, 1).data().toString(), "0.40");
   EXPECT_EQ(m->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 0, 0));
-  EXPECT_EQ(panel->labDepMxAdress->text(),
+  EXPECT_EQ(panel->TestWidgets().labDepMxAdress->text(),
             "Invalid value! Must be bigger than -1.0 and smaller than 1.0");
 
   f.prompt.answers = {};
-  panel->butMxVerify->click();
+  panel->TestWidgets().butMxVerify->click();
   EXPECT_EQ(f.prompt.shown.back().text, "Some matrix cells are still not filled or invalid.");
-  EXPECT_EQ(panel->gridDepends->currentIndex(), m->index(0, 2));
-  EXPECT_FALSE(panel->labDepMxAdress->text().startsWith("Invalid value!"));
+  EXPECT_EQ(panel->TestWidgets().gridDepends->currentIndex(), m->index(0, 2));
+  EXPECT_FALSE(panel->TestWidgets().labDepMxAdress->text().startsWith("Invalid value!"));
 
   // Initialize clears a refused edit's hint too.
   EXPECT_FALSE(m->setData(m->index(0, 1), "1.5", Qt::EditRole));
-  ASSERT_TRUE(panel->labDepMxAdress->text().startsWith("Invalid value!"));
+  ASSERT_TRUE(panel->TestWidgets().labDepMxAdress->text().startsWith("Invalid value!"));
   f.prompt.answers = {TAnswer::Yes};
-  panel->butMxInit->click();
-  EXPECT_FALSE(panel->labDepMxAdress->text().startsWith("Invalid value!"));
+  panel->TestWidgets().butMxInit->click();
+  EXPECT_FALSE(panel->TestWidgets().labDepMxAdress->text().startsWith("Invalid value!"));
 }
 
 TEST_F(DepPanel, CopulaNameBoxAndSorting) {
   const int clayton = 5;
-  panel->cbxBivariateType->setCurrentIndex(panel->cbxBivariateType->findData(clayton));
+  panel->TestWidgets().cbxBivariateType->setCurrentIndex(
+      panel->TestWidgets().cbxBivariateType->findData(clayton));
   panel->StoreBivariateType();
   for (const char* n : {"a", "b", "c"}) EXPECT_EQ(GetBivariateType(Node(n)), clayton);
-  panel->cbxBivariateType->setCurrentIndex(0);
+  panel->TestWidgets().cbxBivariateType->setCurrentIndex(0);
   panel->ShowBivariateType();
-  EXPECT_EQ(panel->cbxBivariateType->currentData().toInt(), clayton);
+  EXPECT_EQ(panel->TestWidgets().cbxBivariateType->currentData().toInt(), clayton);
 
   // Renaming: "r" stays "r", another structure's name is refused.
   panel->mitDepRenameClick(TDepEditMode::Name);
-  panel->chkVinesName->lineEdit()->clear();
-  QTest::keyClicks(panel->chkVinesName->lineEdit(), "r");
-  EXPECT_EQ(panel->chkVinesName->currentText(), "r");
-  QTest::keyClick(panel->chkVinesName->lineEdit(), Qt::Key_Return);
+  panel->TestWidgets().chkVinesName->lineEdit()->clear();
+  QTest::keyClicks(panel->TestWidgets().chkVinesName->lineEdit(), "r");
+  EXPECT_EQ(panel->TestWidgets().chkVinesName->currentText(), "r");
+  QTest::keyClick(panel->TestWidgets().chkVinesName->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(StructureNames().front(), "r");
   panel->mitDepRenameClick(TDepEditMode::Name);
-  panel->chkVinesName->lineEdit()->setText("ROOT");
+  panel->TestWidgets().chkVinesName->lineEdit()->setText("ROOT");
   panel->chkVinesNameChange("ROOT");
   EXPECT_EQ(StructureNames().front(), "r");
-  EXPECT_FALSE(panel->chkVinesName->toolTip().isEmpty());
+  EXPECT_FALSE(panel->TestWidgets().chkVinesName->toolTip().isEmpty());
   panel->DepEditMode = TDepEditMode::None;
 
   // Sorts: descending, then directory order.
   panel->OnDepSort(TDepTreeSort::Descending);
   EXPECT_EQ(Item("a")->child(0), Item("c"));
-  EXPECT_TRUE(panel->mitSortDescending->isChecked());
+  EXPECT_TRUE(panel->TestWidgets().mitSortDescending->isChecked());
   panel->OnDepSort(TDepTreeSort::NotSorted);
   EXPECT_EQ(Item("a")->child(0), Item("b"));
 }
@@ -369,34 +371,34 @@ TEST_F(DepPanel, CopulaNameBoxAndSorting) {
 TEST_F(DepPanel, MenuCommandsCarryTheirShortcuts) {
   QMenu menu;
   panel->BuildMenu(&menu);
-  EXPECT_EQ(panel->mitDepRename->shortcut(), QKeySequence("F2"));
-  EXPECT_EQ(panel->mitDepSetCorrelation->shortcut(), QKeySequence("F3"));
-  EXPECT_EQ(panel->mitChangeCopulaType->shortcut(), QKeySequence("F4"));
-  EXPECT_EQ(panel->mitInitMatrix->shortcut(), QKeySequence("F8"));
-  EXPECT_EQ(panel->mitVerifyMatrix->shortcut(), QKeySequence("F9"));
-  EXPECT_EQ(panel->mitNewTree->shortcut(), QKeySequence("Ctrl+E"));
-  EXPECT_EQ(panel->mitNext->shortcut(), QKeySequence("Ctrl+T"));
-  EXPECT_EQ(panel->mitSelectAll->shortcut(), QKeySequence("Ctrl+A"));
+  EXPECT_EQ(panel->TestWidgets().mitDepRename->shortcut(), QKeySequence("F2"));
+  EXPECT_EQ(panel->TestWidgets().mitDepSetCorrelation->shortcut(), QKeySequence("F3"));
+  EXPECT_EQ(panel->TestWidgets().mitChangeCopulaType->shortcut(), QKeySequence("F4"));
+  EXPECT_EQ(panel->TestWidgets().mitInitMatrix->shortcut(), QKeySequence("F8"));
+  EXPECT_EQ(panel->TestWidgets().mitVerifyMatrix->shortcut(), QKeySequence("F9"));
+  EXPECT_EQ(panel->TestWidgets().mitNewTree->shortcut(), QKeySequence("Ctrl+E"));
+  EXPECT_EQ(panel->TestWidgets().mitNext->shortcut(), QKeySequence("Ctrl+T"));
+  EXPECT_EQ(panel->TestWidgets().mitSelectAll->shortcut(), QKeySequence("Ctrl+A"));
   // F3 in the tree enters the correlation mode for a node with a parent.
   panel->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
   panel->Tree().SetCurrent(Item("b"));
   panel->treeDependsChange();
-  panel->treeDepends->setFocus();
-  QTest::keyClick(panel->treeDepends, Qt::Key_F3);
+  panel->TestWidgets().treeDepends->setFocus();
+  QTest::keyClick(panel->TestWidgets().treeDepends, Qt::Key_F3);
   EXPECT_EQ(panel->DepEditMode, TDepEditMode::Correlation);
 
   // Tree > Remove Subtree asks, and the latent variable comes with its name.
   panel->Tree().SetCurrent(Item("c"));
-  panel->butAddLatent->click();
+  panel->TestWidgets().butAddLatent->click();
   ASSERT_NE(Node("LATENT1"), nullptr);
   EXPECT_EQ(ParentOf("LATENT1"), "c");
   panel->Tree().SetCurrent(Item("c"));
   f.prompt.answers = {TAnswer::No};
-  panel->mitRemoveSubtree->trigger();
+  panel->TestWidgets().mitRemoveSubtree->trigger();
   EXPECT_EQ(f.prompt.shown.back().text, "Are you sure you want to delete the whole subtree?");
   EXPECT_EQ(ParentOf("c"), "a");
-  panel->mitSelectAll->trigger();
+  panel->TestWidgets().mitSelectAll->trigger();
   EXPECT_TRUE(Item("LATENT1")->isSelected());
 }
 
@@ -414,18 +416,18 @@ TEST_F(DepWindow, TheDependenceMenuReachesThePanel) {
                                    "Next", "Export"}));
   auto* panel = w.findChild<TDependencePanel*>("panDep");
   ASSERT_NE(panel, nullptr);
-  panel->mitNewTree->trigger();
+  panel->TestWidgets().mitNewTree->trigger();
   EXPECT_EQ(w.VisiblePanel(), TPanel::Dependence);
-  EXPECT_EQ(panel->listDepends->topLevelItemCount(), 2);
+  EXPECT_EQ(panel->TestWidgets().listDepends->topLevelItemCount(), 2);
   // A double-click on a list item adds it to the tree; undo goes through the
   // window's tree.
-  panel->listDepends->topLevelItem(0)->setSelected(true);
+  panel->TestWidgets().listDepends->topLevelItem(0)->setSelected(true);
   panel->listDependsDblClick();
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 1);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 1);
   EXPECT_EQ(&w.DependenceTree() == nullptr, false);
   ASSERT_TRUE(w.Workbench().Undo.Undo());
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
-  EXPECT_EQ(panel->listDepends->topLevelItemCount(), 2);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 0);
+  EXPECT_EQ(panel->TestWidgets().listDepends->topLevelItemCount(), 2);
 }
 
 // Counts the cells a view asks its model for.
@@ -449,31 +451,32 @@ TEST_F(DepWindow, AThousandMatrixMembersOpenAndScroll) {
   p.NewCorrelationMatrixClick();
   // The engine hangs at most 256 members under a matrix's root; the grid
   // itself is shown over all 1000 nodes.
-  EXPECT_EQ(p.gridModel->rowCount(), 257);
+  EXPECT_EQ(p.TestWidgets().gridModel->rowCount(), 257);
   std::vector<void*> all;
   for (int k = 1; k <= 1000; ++k) all.push_back(Get_TSMObject(k, ObjDependenceNode));
   // The grid asks only for the cells it shows: a window's worth of the
   // million cells, when opened and after a scroll to the far corner.
   TCountingProxy proxy;
-  proxy.setSourceModel(p.gridModel);
-  p.gridDepends->setModel(&proxy);
-  p.gridModel->SetMembers(all);
-  p.gridDepends->grab();
+  proxy.setSourceModel(p.TestWidgets().gridModel);
+  p.TestWidgets().gridDepends->setModel(&proxy);
+  p.TestWidgets().gridModel->SetMembers(all);
+  p.TestWidgets().gridDepends->grab();
   const int open = proxy.Requests;
   ASSERT_EQ(proxy.rowCount(), 1000);
   proxy.Requests = 0;
-  p.gridDepends->scrollTo(proxy.index(999, 999));
-  p.gridDepends->grab();
+  p.TestWidgets().gridDepends->scrollTo(proxy.index(999, 999));
+  p.TestWidgets().gridDepends->grab();
   const int scroll = proxy.Requests;
-  const QSize viewport = p.gridDepends->viewport()->size();
-  const int rows = viewport.height() / std::max(1, p.gridDepends->rowHeight(0)) + 2;
-  const int columns = viewport.width() / std::max(1, p.gridDepends->columnWidth(0)) + 2;
+  const QSize viewport = p.TestWidgets().gridDepends->viewport()->size();
+  const int rows = viewport.height() / std::max(1, p.TestWidgets().gridDepends->rowHeight(0)) + 2;
+  const int columns =
+      viewport.width() / std::max(1, p.TestWidgets().gridDepends->columnWidth(0)) + 2;
   std::printf("matrix of 1000: %d cells asked when opened, %d after a scroll (%d x %d shown)\n",
               open, scroll, rows, columns);
   EXPECT_GT(scroll, 0);
   EXPECT_LE(open, 4 * rows * columns);
   EXPECT_LE(scroll, 4 * rows * columns);
-  p.gridDepends->setModel(p.gridModel);
+  p.TestWidgets().gridDepends->setModel(p.TestWidgets().gridModel);
 }
 
 TEST_F(DepWindow, TreeSortRoundTripsThroughTheSettingsFile) {
@@ -482,7 +485,9 @@ TEST_F(DepWindow, TreeSortRoundTripsThroughTheSettingsFile) {
             TDepTreeSort::NotSorted);  // not sorted without a stored order
   // Stored as 0 ascending, 1 descending, 2 not sorted, and read back so.
   auto choice = [](TDependencePanel* p, int stored) {
-    return stored == 0 ? p->mitSortAscending : stored == 1 ? p->mitSortDescending : p->mitNotSorted;
+    return stored == 0   ? p->TestWidgets().mitSortAscending
+           : stored == 1 ? p->TestWidgets().mitSortDescending
+                         : p->TestWidgets().mitNotSorted;
   };
   for (int stored : {0, 1, 2}) {
     SCOPED_TRACE(stored);
@@ -502,26 +507,26 @@ TEST_F(DepPanel, ListedNameAndNextSelectTheStructure) {
   SyncNodes();
   ASSERT_TRUE(Attach("e", "d"));
   panel->FillDependenceView();
-  ASSERT_EQ(panel->chkVinesName->count(), 2);
-  const QString second = panel->chkVinesName->itemText(1);
+  ASSERT_EQ(panel->TestWidgets().chkVinesName->count(), 2);
+  const QString second = panel->TestWidgets().chkVinesName->itemText(1);
   panel->chkVinesNameChange(second.toLower());
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("d"));
-  EXPECT_EQ(panel->chkVinesName->currentText(), second);
+  EXPECT_EQ(panel->TestWidgets().chkVinesName->currentText(), second);
   panel->NextVineClick();
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
-  EXPECT_TRUE(panel->chkDepTree->isChecked());
+  EXPECT_TRUE(panel->TestWidgets().chkDepTree->isChecked());
 }
 
 TEST_F(DepPanel, DeleteKeyRemovesTheNodeOrTheSubtree) {
   panel->Tree().SetCurrent(Item("b"));
-  QTest::keyClick(panel->treeDepends, Qt::Key_Delete);
+  QTest::keyClick(panel->TestWidgets().treeDepends, Qt::Key_Delete);
   EXPECT_EQ(ParentOf("b"), "");
-  EXPECT_EQ(panel->listDepends->topLevelItemCount(), 2);
+  EXPECT_EQ(panel->TestWidgets().listDepends->topLevelItemCount(), 2);
   // On the first item the whole subtree goes, after the question.
   panel->Tree().SetCurrent(Item("a"));
-  QTest::keyClick(panel->treeDepends, Qt::Key_Delete);
+  QTest::keyClick(panel->TestWidgets().treeDepends, Qt::Key_Delete);
   EXPECT_EQ(f.prompt.shown.back().text, "Are you sure you want to delete the whole subtree?");
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 0);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class DependenceValuesWindow : public test::WindowTest {
   TDependencePanel* Panel() { return win->DependencePanel(); }
   // The text the matrix grid shows for the cell of two members.
   QString Cell(const char* a, const char* b) {
-    const std::vector<void*> members = Panel()->gridModel->Members();
+    const std::vector<void*> members = Panel()->TestWidgets().gridModel->Members();
     int row = -1, column = -1;
     for (std::size_t k = 0; k < members.size(); ++k) {
       if (NodeObjectName(members[k]) == a) row = static_cast<int>(k);
@@ -61,7 +61,7 @@ class DependenceValuesWindow : public test::WindowTest {
     }
     if (row < 0 || column < 0) return "(no cell)";
     if (row > column) std::swap(row, column);
-    QAbstractItemModel* m = Panel()->gridDepends->model();
+    QAbstractItemModel* m = Panel()->TestWidgets().gridDepends->model();
     return m->data(m->index(row, column)).toString().trimmed();
   }
   // Spearman's rank correlations of the last run's sample store, by name.
@@ -115,8 +115,8 @@ TEST_F(DependenceValuesWindow, AMatrixKeepsItsCellsWhenAMemberIsDeleted) {
   ASSERT_TRUE(OpenActive());
   win->OpenGivenFile(Path("matrix.tsm"));
   win->TestWidgets().mitViewDep->trigger();
-  QTest::mouseClick(Panel()->chkDepVines, Qt::LeftButton);
-  ASSERT_TRUE(Panel()->gridDepends->isVisible());
+  QTest::mouseClick(Panel()->TestWidgets().chkDepVines, Qt::LeftButton);
+  ASSERT_TRUE(Panel()->TestWidgets().gridDepends->isVisible());
   EXPECT_EQ(Cell("V1", "V2").toStdString(), "0.60");
   EXPECT_EQ(Cell("V1", "V3").toStdString(), "0.40");
   Panel()->grab().save(QString::fromStdString(Path("matrix_before.png")));
@@ -170,12 +170,13 @@ TEST_F(DependenceValuesWindow, AMatrixKeepsItsCellsWhenAMemberIsDeleted) {
     EXPECT_EQ(Cell(c.a, c.b).toStdString(), QString::number(c.r, 'f', 2).toStdString()) << c.a;
 
   // File > New: the address label does not keep the old model's names.
-  Panel()->gridDepends->setCurrentIndex(Panel()->gridDepends->model()->index(0, 2));
-  ASSERT_TRUE(Panel()->labDepMxAdress->text().contains("V1"));
+  Panel()->TestWidgets().gridDepends->setCurrentIndex(
+      Panel()->TestWidgets().gridDepends->model()->index(0, 2));
+  ASSERT_TRUE(Panel()->TestWidgets().labDepMxAdress->text().contains("V1"));
   f.prompt.answers = {TAnswer::No};
   win->TestWidgets().mitNew->trigger();
-  EXPECT_FALSE(Panel()->labDepMxAdress->text().contains("V1"))
-      << Panel()->labDepMxAdress->text().toStdString();
+  EXPECT_FALSE(Panel()->TestWidgets().labDepMxAdress->text().contains("V1"))
+      << Panel()->TestWidgets().labDepMxAdress->text().toStdString();
 }
 
 TEST_F(DependenceValuesWindow, ANewModelShowsNoStructureType) {
@@ -195,14 +196,14 @@ TEST_F(DependenceValuesWindow, ANewModelShowsNoStructureType) {
   ASSERT_TRUE(OpenActive());
   win->OpenGivenFile(Path("dvine.tsm"));
   win->TestWidgets().mitViewDep->trigger();
-  QTest::mouseClick(Panel()->chkDepVines, Qt::LeftButton);
-  EXPECT_EQ(Panel()->LabelCurrentDepType->text().toStdString(), "D-Vine");
+  QTest::mouseClick(Panel()->TestWidgets().chkDepVines, Qt::LeftButton);
+  EXPECT_EQ(Panel()->TestWidgets().LabelCurrentDepType->text().toStdString(), "D-Vine");
   f.prompt.answers = {TAnswer::No};
   win->TestWidgets().mitNew->trigger();
   win->TestWidgets().mitViewDep->trigger();
-  EXPECT_EQ(Panel()->LabelCurrentDepType->text().toStdString(), "");
-  QTest::mouseClick(Panel()->chkDepVines, Qt::LeftButton);
-  EXPECT_EQ(Panel()->LabelCurrentDepType->text().toStdString(), "");
+  EXPECT_EQ(Panel()->TestWidgets().LabelCurrentDepType->text().toStdString(), "");
+  QTest::mouseClick(Panel()->TestWidgets().chkDepVines, Qt::LeftButton);
+  EXPECT_EQ(Panel()->TestWidgets().LabelCurrentDepType->text().toStdString(), "");
 }
 
 TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
@@ -217,17 +218,17 @@ TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
   win->OpenGivenFile(path);
   win->TestWidgets().mitViewDep->trigger();
   TDependencePanel* panel = Panel();
-  QTest::mouseClick(panel->chkDepVines, Qt::LeftButton);
-  QComboBox* type = panel->chkVinesType;
+  QTest::mouseClick(panel->TestWidgets().chkDepVines, Qt::LeftButton);
+  QComboBox* type = panel->TestWidgets().chkVinesType;
   type->setFocus();
   while (type->currentIndex() != 2) QTest::keyClick(type, Qt::Key_Down);
   for (const char* n : names) {
-    QTreeWidget* list = panel->listDepends;
+    QTreeWidget* list = panel->TestWidgets().listDepends;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
       list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(1) == n);
     panel->listDependsDblClick();
   }
-  auto* view = dynamic_cast<TMorvikVine*>(panel->vineView);
+  auto* view = dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView);
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->N(), 6);
   for (int k = 0; k < 6; ++k) ASSERT_EQ(view->Name(k).toStdString(), names[k]);
@@ -235,15 +236,15 @@ TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
     const TVineRect r = view->Geometry().CellRect(cell, view->ScrollX(), view->ScrollY());
     const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QLineEdit* edit = panel->edtDepRank;
+    QLineEdit* edit = panel->TestWidgets().edtDepRank;
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
   };
   for (int k = 0; k < 5; ++k) type_in({k, 1}, QByteArray::number(first[k], 'f', 2).constData());
-  QTest::mouseClick(panel->butVineTranscend, Qt::LeftButton);
-  view = dynamic_cast<TMorvikVine*>(panel->vineView);
+  QTest::mouseClick(panel->TestWidgets().butVineTranscend, Qt::LeftButton);
+  view = dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView);
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->Transcended());
   type_in({1, 2}, "-0.6");
@@ -253,7 +254,7 @@ TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
   // A cell never set says so by showing nothing (it read "-0.00").
   EXPECT_NEAR(Vine_GetCorrValue(Node("V1"), 2), CorrNotSet, 1e-9);
   EXPECT_EQ(view->CellText({0, 2}).toStdString(), "");
-  QComboBox* copula = panel->cbxBivariateType;
+  QComboBox* copula = panel->TestWidgets().cbxBivariateType;
   copula->setFocus();
   while (!copula->currentText().startsWith("Clayton - Lower") &&
          copula->currentIndex() < copula->count() - 1)

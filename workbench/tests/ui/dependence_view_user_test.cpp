@@ -34,7 +34,8 @@ class DependenceViewUser : public WindowTest {
   // The dependence panel, in vine mode or tree mode.
   void ShowPanel(bool vines) {
     win->ChangePanel(TPanel::Dependence);
-    QTest::mouseClick(vines ? panel->chkDepVines : panel->chkDepTree, Qt::LeftButton);
+    QTest::mouseClick(vines ? panel->TestWidgets().chkDepVines : panel->TestWidgets().chkDepTree,
+                      Qt::LeftButton);
     panel->FillDependenceView();
   }
   // A canonical vine with its root and first tree: a over b, c and d.
@@ -66,13 +67,13 @@ class DependenceViewUser : public WindowTest {
   void ClickLabel(const char* name, Qt::KeyboardModifiers mods = {}) {
     QTreeWidgetItem* item = Item(name);
     ASSERT_NE(item, nullptr) << name;
-    QTest::mouseClick(panel->treeDepends->viewport(), Qt::LeftButton, mods,
-                      panel->treeDepends->LabelRect(item).center());
+    QTest::mouseClick(panel->TestWidgets().treeDepends->viewport(), Qt::LeftButton, mods,
+                      panel->TestWidgets().treeDepends->LabelRect(item).center());
   }
   // Makes the item current with a click, unless it is (a click on the
   // current item opens the slider).
   void Select(const char* name) {
-    if (panel->treeDepends->currentItem() != Item(name)) ClickLabel(name);
+    if (panel->TestWidgets().treeDepends->currentItem() != Item(name)) ClickLabel(name);
   }
   // Keys to the focused control, as the keyboard sends them.
   static void Keys(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
@@ -94,9 +95,9 @@ class DependenceViewUser : public WindowTest {
       }
       s.push_back(')');
     };
-    for (int k = 0; k < panel->treeDepends->topLevelItemCount(); ++k) {
+    for (int k = 0; k < panel->TestWidgets().treeDepends->topLevelItemCount(); ++k) {
       if (k > 0) s.push_back(' ');
-      item(panel->treeDepends->topLevelItem(k));
+      item(panel->TestWidgets().treeDepends->topLevelItem(k));
     }
     s.append(" |");
     for (void* node : panel->Tree().ListNodes()) {
@@ -112,7 +113,7 @@ class DependenceViewUser : public WindowTest {
     SCOPED_TRACE(where);
     int shown = 0;
     for (QTreeWidgetItem* i :
-         panel->treeDepends->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
+         panel->TestWidgets().treeDepends->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
       void* node = panel->Tree().ItemNode(i);
       void* parent = i->parent() ? panel->Tree().ItemNode(i->parent()) : nullptr;
       EXPECT_EQ(NodeParent(node), parent) << Name(node);
@@ -144,13 +145,13 @@ TEST_F(DependenceViewUser, TheNodeNameBoxRenamesNothing) {
   SetCurrentDependenceStructureRoot(Node("a"), "s");
   ShowPanel(false);
   ClickLabel("b");
-  EXPECT_EQ(panel->edDepName->text(), "b");
-  EXPECT_TRUE(panel->edDepName->isReadOnly());
-  QTest::mouseClick(panel->edDepName, Qt::LeftButton);
-  QTest::keyClicks(panel->edDepName, "zz");
-  QTest::keyClick(panel->edDepName, Qt::Key_Return);
+  EXPECT_EQ(panel->TestWidgets().edDepName->text(), "b");
+  EXPECT_TRUE(panel->TestWidgets().edDepName->isReadOnly());
+  QTest::mouseClick(panel->TestWidgets().edDepName, Qt::LeftButton);
+  QTest::keyClicks(panel->TestWidgets().edDepName, "zz");
+  QTest::keyClick(panel->TestWidgets().edDepName, Qt::Key_Return);
   ClickLabel("c");
-  EXPECT_EQ(panel->edDepName->text(), "c");
+  EXPECT_EQ(panel->TestWidgets().edDepName->text(), "c");
   EXPECT_NE(Node("b"), nullptr);
   EXPECT_EQ(Node("bzz"), nullptr);
   EXPECT_EQ(ParentOf("b"), "a");
@@ -160,14 +161,14 @@ TEST_F(DependenceViewUser, TheNodeNameBoxRenamesNothing) {
   // F2 on a variable's node: the structure's name, not the node's.
   ClickLabel("b");
   Keys(Qt::Key_F2);
-  EXPECT_EQ(panel->treeDepends->itemWidget(Item("b"), 0), nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), panel->chkVinesName);
-  EXPECT_EQ(panel->chkVinesName->lineEdit()->selectedText(), "s");
+  EXPECT_EQ(panel->TestWidgets().treeDepends->itemWidget(Item("b"), 0), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), panel->TestWidgets().chkVinesName);
+  EXPECT_EQ(panel->TestWidgets().chkVinesName->lineEdit()->selectedText(), "s");
   Keys(Qt::Key_Escape);
 
   // F2 on a latent node edits its label: a variable's name is refused.
   ClickLabel("c");
-  QTest::mouseClick(panel->butAddLatent, Qt::LeftButton);
+  QTest::mouseClick(panel->TestWidgets().butAddLatent, Qt::LeftButton);
   ASSERT_NE(Item("LATENT1"), nullptr);
   for (const char* name : {"d", "hidden"}) {
     ClickLabel("c");  // a click on the selected item opens the slider
@@ -186,7 +187,7 @@ TEST_F(DependenceViewUser, TheNodeNameBoxRenamesNothing) {
   ASSERT_NE(Node("hidden"), nullptr);
   EXPECT_EQ(ParentOf("hidden"), "c");
   ExpectViewIsModel("after renaming the latent node");
-  panel->treeDepends->setFocus();
+  panel->TestWidgets().treeDepends->setFocus();
   Keys(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_NE(Node("LATENT1"), nullptr);
   EXPECT_EQ(Node("hidden"), nullptr);
@@ -202,23 +203,23 @@ TEST_F(DependenceViewUser, CtrlSSelectsTheSubtreeInTheTreeAndSavesElsewhere) {
   ShowPanel(false);
   // A correlation typed in: the model differs from its file.
   ClickLabel("c");
-  QTest::mouseClick(panel->edtDepRank, Qt::LeftButton);
-  panel->edtDepRank->selectAll();
-  QTest::keyClicks(panel->edtDepRank, "0.5");
-  QTest::keyClick(panel->edtDepRank, Qt::Key_Return);
+  QTest::mouseClick(panel->TestWidgets().edtDepRank, Qt::LeftButton);
+  panel->TestWidgets().edtDepRank->selectAll();
+  QTest::keyClicks(panel->TestWidgets().edtDepRank, "0.5");
+  QTest::keyClick(panel->TestWidgets().edtDepRank, Qt::Key_Return);
   ASSERT_FLOAT_EQ(static_cast<float>(Get_node_correlation_with_parent(Node("c"))), 0.5f);
   ASSERT_TRUE(win->Workbench().Modified);
 
   ClickLabel("b");
-  ASSERT_EQ(QApplication::focusWidget(), panel->treeDepends);
+  ASSERT_EQ(QApplication::focusWidget(), panel->TestWidgets().treeDepends);
   Keys(Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(Item("b")->isSelected());
   EXPECT_TRUE(Item("c")->isSelected());
   EXPECT_FALSE(Item("a")->isSelected());
   EXPECT_TRUE(win->Workbench().Modified);
 
-  QTest::mouseClick(panel->listDepends->viewport(), Qt::LeftButton);
-  ASSERT_EQ(QApplication::focusWidget(), panel->listDepends);
+  QTest::mouseClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), panel->TestWidgets().listDepends);
   Keys(Qt::Key_S, Qt::ControlModifier);
   EXPECT_FALSE(win->Workbench().Modified);
   Init_data();
@@ -234,22 +235,22 @@ TEST_F(DependenceViewUser, AVariableAddedAfterTheCopulaChoiceTakesIt) {
   SetCurrentDependenceStructureRoot(Node("a"), "s");
   ShowPanel(false);
   ClickLabel("b");
-  QTest::mouseClick(panel->cbxBivariateType, Qt::LeftButton);
+  QTest::mouseClick(panel->TestWidgets().cbxBivariateType, Qt::LeftButton);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // the popup closes
-  for (int k = 0; k < panel->cbxBivariateType->count() &&
-                  panel->cbxBivariateType->currentData().toInt() != CopulaClayton;
+  for (int k = 0; k < panel->TestWidgets().cbxBivariateType->count() &&
+                  panel->TestWidgets().cbxBivariateType->currentData().toInt() != CopulaClayton;
        ++k)
     Keys(Qt::Key_Down);
   ASSERT_EQ(GetBivariateType(Node("b")), CopulaClayton);
 
   QTreeWidgetItem* listed = nullptr;
-  for (int k = 0; k < panel->listDepends->topLevelItemCount(); ++k)
-    if (panel->Tree().ItemNode(panel->listDepends->topLevelItem(k)) == Node("c"))
-      listed = panel->listDepends->topLevelItem(k);
+  for (int k = 0; k < panel->TestWidgets().listDepends->topLevelItemCount(); ++k)
+    if (panel->Tree().ItemNode(panel->TestWidgets().listDepends->topLevelItem(k)) == Node("c"))
+      listed = panel->TestWidgets().listDepends->topLevelItem(k);
   ASSERT_NE(listed, nullptr);
-  const QPoint at = panel->listDepends->visualItemRect(listed).center();
-  QTest::mouseClick(panel->listDepends->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(panel->listDepends->viewport(), Qt::LeftButton, {}, at);
+  const QPoint at = panel->TestWidgets().listDepends->visualItemRect(listed).center();
+  QTest::mouseClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton, {}, at);
   ASSERT_EQ(ParentOf("c"), "b");
   EXPECT_EQ(GetBivariateType(Node("c")), CopulaClayton);
   ExpectViewIsModel("after the add");
@@ -278,9 +279,9 @@ TEST_F(DependenceViewUser, RemovingACanonicalVinesRootKeepsViewAndModelTogether)
     std::string view;
     const char* root;
   };
-  for (Case c : {Case{panel->mitRemoveNode, "b", "c(d) | a b", "c"},
-                 Case{panel->mitRemoveSubtree, nullptr, " | a b c d", nullptr},
-                 Case{panel->mitRemoveStructure, nullptr, " | a b c d", nullptr}}) {
+  for (Case c : {Case{panel->TestWidgets().mitRemoveNode, "b", "c(d) | a b", "c"},
+                 Case{panel->TestWidgets().mitRemoveSubtree, nullptr, " | a b c d", nullptr},
+                 Case{panel->TestWidgets().mitRemoveStructure, nullptr, " | a b c d", nullptr}}) {
     SCOPED_TRACE(c.command->text().toStdString());
     if (c.marked) {
       Select(c.marked);
@@ -300,7 +301,7 @@ TEST_F(DependenceViewUser, RemovingACanonicalVinesRootKeepsViewAndModelTogether)
       EXPECT_EQ(GetDependenceType(Node(c.root)), DepCanonicalVine);
     }
 
-    panel->treeDepends->setFocus();
+    panel->TestWidgets().treeDepends->setFocus();
     Keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(View(), "a(b c d) |");
     ExpectViewIsModel("after its undo");
@@ -323,16 +324,16 @@ TEST_F(DependenceViewUser, MatrixViewLeavesPairsThatAreNotSetEmpty) {
   DVine({"a", "b", "c", "d", "e"});
   Delete_TSMObject(Fetch_extended_random_variable(0, "c"));
   ShowPanel(true);
-  auto* view = dynamic_cast<TMorvikVine*>(panel->vineView);
+  auto* view = dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView);
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->isVisible());
   ASSERT_EQ(View(), "a(b(d(e))) |");
   EXPECT_EQ(static_cast<float>(Vine_GetCorrValue(Node("b"), 1)), static_cast<float>(CorrNotSet));
   EXPECT_EQ(view->CellText({1, 1}), "");
 
-  QTest::mouseClick(panel->TestMatrixBox(), Qt::LeftButton);
+  QTest::mouseClick(panel->TestWidgets().ShowMatrixCheckBox, Qt::LeftButton);
   ASSERT_TRUE(panel->MatrixView());
-  QAbstractItemModel* grid = panel->gridDepends->model();
+  QAbstractItemModel* grid = panel->TestWidgets().gridDepends->model();
   ASSERT_EQ(grid->rowCount(), 4);  // a, b, d, e
   const auto cell = [grid](int r, int c) { return grid->index(r, c).data().toString(); };
   // a-b and d-e were set; every pair across b-d depends on b-d, never set.
@@ -344,11 +345,11 @@ TEST_F(DependenceViewUser, MatrixViewLeavesPairsThatAreNotSetEmpty) {
   }
   // Verify names a cell that is not set rather than passing a guess.
   f.prompt.answers = {};
-  QTest::mouseClick(panel->butMxVerify, Qt::LeftButton);
+  QTest::mouseClick(panel->TestWidgets().butMxVerify, Qt::LeftButton);
   EXPECT_EQ(f.prompt.shown.back().text, "Some matrix cells are still not filled or invalid.");
 
   // Back to the D-vine: the values set before are there.
-  QTest::mouseClick(panel->TestMatrixBox(), Qt::LeftButton);
+  QTest::mouseClick(panel->TestWidgets().ShowMatrixCheckBox, Qt::LeftButton);
   EXPECT_EQ(GetDependenceType(nullptr), DepDVine);
   EXPECT_NEAR(Vine_GetCorrValue(Node("a"), 1), 0.25, 1e-6);
 }
@@ -362,9 +363,9 @@ TEST_F(DependenceViewUser, MatrixViewOfACanonicalVineLeavesItsPairNotSetEmpty) {
   ASSERT_TRUE(Vine_SetCorrValue(Node("d"), 3, 0.1));
   ASSERT_EQ(static_cast<float>(Vine_GetCorrValue(Node("d"), 2)), static_cast<float>(CorrNotSet));
   ShowPanel(true);
-  QTest::mouseClick(panel->TestMatrixBox(), Qt::LeftButton);
+  QTest::mouseClick(panel->TestWidgets().ShowMatrixCheckBox, Qt::LeftButton);
   ASSERT_TRUE(panel->MatrixView());
-  QAbstractItemModel* grid = panel->gridDepends->model();
+  QAbstractItemModel* grid = panel->TestWidgets().gridDepends->model();
   ASSERT_EQ(grid->rowCount(), 4);
   for (int r = 0; r < 4; ++r)
     for (int c = r + 1; c < 4; ++c) {
@@ -379,21 +380,22 @@ TEST_F(DependenceViewUser, F3InTheVineViewSelectsTheValue) {
   OpenModel({"a", "b", "c", "d"});
   DVine({"a", "b", "c", "d"});
   ShowPanel(true);
-  auto* view = dynamic_cast<TMorvikVine*>(panel->vineView);
+  auto* view = dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView);
   ASSERT_NE(view, nullptr);
   TVineRect r = view->Geometry().CellRect({1, 2}, view->ScrollX(), view->ScrollY());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                     QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   ASSERT_EQ(view->CurrentCell(), (TVineCell{1, 2}));
   Keys(Qt::Key_F3);
-  ASSERT_EQ(QApplication::focusWidget(), panel->edtDepRank);
-  EXPECT_EQ(panel->edtDepRank->selectedText(), panel->edtDepRank->text());
+  ASSERT_EQ(QApplication::focusWidget(), panel->TestWidgets().edtDepRank);
+  EXPECT_EQ(panel->TestWidgets().edtDepRank->selectedText(),
+            panel->TestWidgets().edtDepRank->text());
   Keys(Qt::Key_0);
-  QTest::keyClicks(panel->edtDepRank, ".3");
-  EXPECT_EQ(panel->edtDepRank->text(), "0.3");
+  QTest::keyClicks(panel->TestWidgets().edtDepRank, ".3");
+  EXPECT_EQ(panel->TestWidgets().edtDepRank->text(), "0.3");
   Keys(Qt::Key_Return);
   EXPECT_NEAR(Vine_GetCorrValue(Node("b"), 2), 0.3, 1e-6);
-  EXPECT_EQ(panel->edtDepRank->palette().color(QPalette::Text),
+  EXPECT_EQ(panel->TestWidgets().edtDepRank->palette().color(QPalette::Text),
             panel->palette().color(QPalette::Text));
 }
 

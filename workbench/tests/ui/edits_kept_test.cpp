@@ -108,7 +108,7 @@ class EditsKept : public test::WindowTest {
   }
   // Clicks the tree item that shows the name.
   void ClickTreeItem(const char* name) {
-    QTreeWidget* tree = win->DependencePanel()->treeDepends;
+    QTreeWidget* tree = win->DependencePanel()->TestWidgets().treeDepends;
     const QList<QTreeWidgetItem*> items =
         tree->findItems(name, Qt::MatchContains | Qt::MatchRecursive);
     ASSERT_EQ(items.size(), 1) << name;
@@ -180,7 +180,7 @@ TEST_F(EditsKept, UndoOfADeleteGivesTheTreeBackAndRedoTakesItAgain) {
   }
   // The window's tree shows energy under unit_cost again.
   ClickTool(w.TestWidgets().toolDep);
-  QTreeWidget* treeView = w.DependencePanel()->treeDepends;
+  QTreeWidget* treeView = w.DependencePanel()->TestWidgets().treeDepends;
   const QList<QTreeWidgetItem*> energy =
       treeView->findItems("energy", Qt::MatchContains | Qt::MatchRecursive);
   ASSERT_EQ(energy.size(), 1);
@@ -244,7 +244,7 @@ TEST_F(EditsKept, UndoOfADeletedRootGivesTheWholeTreeBack) {
   }
   // The window's tree shows yield and energy under unit_cost.
   ClickTool(w.TestWidgets().toolDep);
-  QTreeWidget* treeView = w.DependencePanel()->treeDepends;
+  QTreeWidget* treeView = w.DependencePanel()->TestWidgets().treeDepends;
   for (const char* child : {"yield", "energy"}) {
     const QList<QTreeWidgetItem*> items =
         treeView->findItems(child, Qt::MatchContains | Qt::MatchRecursive);
@@ -485,7 +485,7 @@ TEST_F(EditsKept, UndoKeepsATreesChildrenInTheirOrder) {
   ASSERT_EQ(Children("unit_cost"), children);
   ClickTool(w.TestWidgets().toolDep);
   ClickTreeItem("unit_cost");
-  const QString structure = w.DependencePanel()->edDepName->text();
+  const QString structure = w.DependencePanel()->TestWidgets().edDepName->text();
 
   ClickTool(w.TestWidgets().toolVar);
   ClickRow(w.TestWidgets().listVar, "unit_cost");
@@ -499,10 +499,10 @@ TEST_F(EditsKept, UndoKeepsATreesChildrenInTheirOrder) {
   EXPECT_EQ(Children("unit_cost"), children);
   ClickTool(w.TestWidgets().toolDep);
   ClickTreeItem("unit_cost");
-  EXPECT_EQ(w.DependencePanel()->edDepName->text(), structure);
+  EXPECT_EQ(w.DependencePanel()->TestWidgets().edDepName->text(), structure);
 
   // Remove Node of the tree's pop-up on the root.
-  w.DependencePanel()->mitRemoveNode->trigger();
+  w.DependencePanel()->TestWidgets().mitRemoveNode->trigger();
   ASSERT_EQ(ParentOf("yield"), "");
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Children("unit_cost"), children);
@@ -717,17 +717,17 @@ TEST_F(EditsKept, RenameAndCorrelationKeysActOnlyOnTheShownDependencePanel) {
   TFrmTesmiraMain& w = OpenSupply();
   TDependencePanel* panel = w.DependencePanel();
   ClickTool(w.TestWidgets().toolDep);
-  QTreeWidget* tree = panel->treeDepends;
+  QTreeWidget* tree = panel->TestWidgets().treeDepends;
   const QList<QTreeWidgetItem*> energy =
       tree->findItems("energy", Qt::MatchContains | Qt::MatchRecursive);
   ASSERT_EQ(energy.size(), 1);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(energy[0]).center());
   panel->UpdateMenuItems();
-  EXPECT_TRUE(panel->mitDepSetCorrelation->isEnabled());
+  EXPECT_TRUE(panel->TestWidgets().mitDepSetCorrelation->isEnabled());
 
   ClickTool(w.TestWidgets().toolVar);
-  EXPECT_FALSE(panel->mitDepRename->isEnabled());
-  EXPECT_FALSE(panel->mitDepSetCorrelation->isEnabled());
+  EXPECT_FALSE(panel->TestWidgets().mitDepRename->isEnabled());
+  EXPECT_FALSE(panel->TestWidgets().mitDepSetCorrelation->isEnabled());
   ClickRow(w.TestWidgets().listVar, "demand");
   Key(Qt::Key_F3);
   EXPECT_EQ(QApplication::focusWidget(), w.TestWidgets().listVar);

@@ -164,7 +164,7 @@ TEST_F(LinkedNames, ExtractingTheSelectedTree) {
   const std::string m = WriteSupply("supply.tsm");
   w.OpenGivenFile(m);
   w.ChangePanel(TPanel::Dependence);
-  QTreeWidget* tree = w.DependencePanel()->treeDepends;
+  QTreeWidget* tree = w.DependencePanel()->TestWidgets().treeDepends;
   ASSERT_NE(tree, nullptr);
   TDepTreeAdapter& adapter = w.DependencePanel()->Tree();
   auto* item = static_cast<QTreeWidgetItem*>(adapter.FindItem(Node("unit_cost")));

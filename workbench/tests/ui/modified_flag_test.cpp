@@ -101,24 +101,24 @@ TEST_F(ModifiedFlagTest, UndoAndRedoShortcutsAfterADependenceEditAndAfterSave) {
   TFrmTesmiraMain& w = OpenModel();
   auto* panel = w.findChild<TDependencePanel*>("panDep");
   ASSERT_NE(panel, nullptr);
-  panel->mitNewTree->trigger();
-  ASSERT_EQ(panel->listDepends->topLevelItemCount(), 2);
-  panel->listDepends->topLevelItem(0)->setSelected(true);
+  panel->TestWidgets().mitNewTree->trigger();
+  ASSERT_EQ(panel->TestWidgets().listDepends->topLevelItemCount(), 2);
+  panel->TestWidgets().listDepends->topLevelItem(0)->setSelected(true);
   panel->listDependsDblClick();
-  ASSERT_EQ(panel->treeDepends->topLevelItemCount(), 1);
-  panel->treeDepends->setFocus();
+  ASSERT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 1);
+  panel->TestWidgets().treeDepends->setFocus();
   Keys(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 0);
   Keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  ASSERT_EQ(panel->treeDepends->topLevelItemCount(), 1);
+  ASSERT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 1);
 
   ClickSave();
   ASSERT_FALSE(w.Workbench().Modified);
   EXPECT_FALSE(OpenAsksToSave());
 
-  panel->treeDepends->setFocus();
+  panel->TestWidgets().treeDepends->setFocus();
   Keys(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 0);
   EXPECT_TRUE(w.Workbench().Modified);
   EXPECT_TRUE(w.TestWidgets().toolSave->isEnabled());
   EXPECT_TRUE(OpenAsksToSave());
@@ -126,9 +126,9 @@ TEST_F(ModifiedFlagTest, UndoAndRedoShortcutsAfterADependenceEditAndAfterSave) {
   // Saved again, then redone: modified once more.
   ClickSave();
   ASSERT_FALSE(w.Workbench().Modified);
-  panel->treeDepends->setFocus();
+  panel->TestWidgets().treeDepends->setFocus();
   Keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 1);
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 1);
   EXPECT_TRUE(w.Workbench().Modified);
 }
 

@@ -606,14 +606,14 @@ TEST_F(RunReportTest, SimulateStopsOnAMissingFileOrAnIncompleteMatrix) {
 
   // A correlation matrix with an empty cell: the warning, no dialog.
   auto* panel = w.DependencePanel();
-  panel->mitNewMatrix->trigger();
+  panel->TestWidgets().mitNewMatrix->trigger();
   ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
   w.TestWidgets().toolRun->trigger();
   EXPECT_EQ(simulations, 0);
   EXPECT_EQ(f.prompt.shown.back().text,
             "Some correlation matrix cells are still not filled or invalid. Simulation is "
             "canceled");
-  const std::vector<void*> members = panel->gridModel->Members();
+  const std::vector<void*> members = panel->TestWidgets().gridModel->Members();
   ASSERT_EQ(members.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = i + 1; j < 3; ++j)
@@ -634,8 +634,8 @@ TEST_F(RunReportTest, SimulateLeavesTheMatrixView) {
   ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, 0.4));
   w.ChangePanel(TPanel::Dependence);
   auto* panel = w.DependencePanel();
-  QTest::mouseClick(panel->chkDepVines, Qt::LeftButton);
-  QCheckBox* box = panel->TestMatrixBox();
+  QTest::mouseClick(panel->TestWidgets().chkDepVines, Qt::LeftButton);
+  QCheckBox* box = panel->TestWidgets().ShowMatrixCheckBox;
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
   ASSERT_TRUE(box->isChecked());
   ASSERT_TRUE(box->isEnabled());

@@ -59,8 +59,9 @@ class SavedStructures : public test::WindowTest {
   void ClickInTree(const char* name) {
     QTreeWidgetItem* item = TreeItem(name);
     ASSERT_NE(item, nullptr) << name;
-    const QRect r = Panel()->treeDepends->LabelRect(item);
-    QTest::mouseClick(Panel()->treeDepends->viewport(), Qt::LeftButton, {}, r.center());
+    const QRect r = Panel()->TestWidgets().treeDepends->LabelRect(item);
+    QTest::mouseClick(Panel()->TestWidgets().treeDepends->viewport(), Qt::LeftButton, {},
+                      r.center());
   }
   // Hangs child below parent (a new tree's root without parent) by a
   // double-click in the available nodes, then types its correlation.
@@ -69,8 +70,8 @@ class SavedStructures : public test::WindowTest {
     if (parent)
       ClickInTree(parent);
     else
-      Panel()->mitNewTree->trigger();
-    QTreeWidget* list = Panel()->listDepends;
+      Panel()->TestWidgets().mitNewTree->trigger();
+    QTreeWidget* list = Panel()->TestWidgets().listDepends;
     const QList<QTreeWidgetItem*> found = list->findItems(child, Qt::MatchExactly, 1);
     ASSERT_EQ(found.size(), 1) << child;
     const QPoint at = list->visualItemRect(found.front()).center();
@@ -79,7 +80,7 @@ class SavedStructures : public test::WindowTest {
     ASSERT_EQ(ParentOf(child), parent ? parent : "") << child;
     if (rank.isEmpty()) return;
     ClickInTree(child);
-    TypeOver(Panel()->edtDepRank, rank);
+    TypeOver(Panel()->TestWidgets().edtDepRank, rank);
   }
   void SaveAsAndOpen(const std::string& path) {
     f.chooser.saveAnswers = {path};
@@ -103,8 +104,8 @@ class SavedStructures : public test::WindowTest {
   }
   QStringList Available() {
     QStringList names;
-    for (int i = 0; i < Panel()->listDepends->topLevelItemCount(); ++i)
-      names << Panel()->listDepends->topLevelItem(i)->text(1);
+    for (int i = 0; i < Panel()->TestWidgets().listDepends->topLevelItemCount(); ++i)
+      names << Panel()->TestWidgets().listDepends->topLevelItem(i)->text(1);
     names.sort();
     return names;
   }

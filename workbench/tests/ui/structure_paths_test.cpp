@@ -120,7 +120,7 @@ class StructurePaths : public test::WindowTest {
   }
   // The type combo as the user changes it: focus, then arrow keys.
   static void ChooseType(TDependencePanel* panel, int index) {
-    QComboBox* combo = panel->chkVinesType;
+    QComboBox* combo = panel->TestWidgets().chkVinesType;
     combo->setFocus();
     while (combo->currentIndex() != index)
       QTest::keyClick(combo, combo->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
@@ -128,7 +128,7 @@ class StructurePaths : public test::WindowTest {
   // "Next" until the structure headed by root is current.
   static void NextTo(TDependencePanel* panel, const char* root) {
     for (int k = 0; k < 5 && GetCurrentDependenceStructureRoot() != Node(root); ++k)
-      Click(panel->butNext);
+      Click(panel->TestWidgets().butNext);
     ASSERT_EQ(GetCurrentDependenceStructureRoot(), Node(root));
   }
   static std::string StructureName(const char* root) {
@@ -138,13 +138,13 @@ class StructurePaths : public test::WindowTest {
   }
   static QStringList ListNames(TDependencePanel* panel) {
     QStringList names;
-    for (int i = 0; i < panel->listDepends->topLevelItemCount(); ++i)
-      names << panel->listDepends->topLevelItem(i)->text(1);
+    for (int i = 0; i < panel->TestWidgets().listDepends->topLevelItemCount(); ++i)
+      names << panel->TestWidgets().listDepends->topLevelItem(i)->text(1);
     return names;
   }
   // Types a value into the grid cell (1-based row and column) as its editor does.
   static void TypeCell(TDependencePanel* panel, int row, int column, const QString& text) {
-    QAbstractItemModel* m = panel->gridDepends->model();
+    QAbstractItemModel* m = panel->TestWidgets().gridDepends->model();
     ASSERT_TRUE(m->setData(m->index(row - 1, column - 1), text, Qt::EditRole)) << row << column;
   }
 };
@@ -154,7 +154,7 @@ class StructurePaths : public test::WindowTest {
 TEST_F(StructurePaths, ATreeMadeAMatrixHoldsEveryMember) {
   SupplyModel();
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepVines);
+  Click(panel->TestWidgets().chkDepVines);
   void* root = GetCurrentDependenceStructureRoot();
   ASSERT_TRUE(root == Node("demand") || root == Node("unit_cost"));
   const QStringList members = root == Node("demand")
@@ -163,9 +163,9 @@ TEST_F(StructurePaths, ATreeMadeAMatrixHoldsEveryMember) {
   f.prompt.answers = {TAnswer::Yes};
   ChooseType(panel, 0);
   ASSERT_EQ(f.prompt.shown.size(), 1u);
-  ASSERT_TRUE(panel->TestMatrixBox()->isChecked());
+  ASSERT_TRUE(panel->TestWidgets().ShowMatrixCheckBox->isChecked());
   EXPECT_EQ(ListNames(panel), members);
-  EXPECT_EQ(panel->gridDepends->model()->rowCount(), 4);
+  EXPECT_EQ(panel->TestWidgets().gridDepends->model()->rowCount(), 4);
   // The engine holds a chain of the four, every one a matrix node.
   EXPECT_EQ(GetNumberOfNodesInStructure(), 4);
   for (int k = 0; k < 4; ++k) {
@@ -184,7 +184,7 @@ TEST_F(StructurePaths, ATreeMadeAMatrixHoldsEveryMember) {
   for (int i = 1; i <= 4; ++i)
     for (int j = i + 1; j <= 4; ++j) TypeCell(panel, i, j, QString::number(cells[i - 1][j - 1]));
   f.prompt.answers = {TAnswer::No};
-  Click(panel->butMxVerify);
+  Click(panel->TestWidgets().butMxVerify);
   EXPECT_EQ(f.prompt.shown.back().text,
             "The correlation matrix is found to be NOT positive definite.  Would you like to "
             "initialise it?");
@@ -195,7 +195,7 @@ TEST_F(StructurePaths, ATreeMadeAMatrixHoldsEveryMember) {
   // A valid matrix passes, and the engine samples it as one.
   TypeCell(panel, 2, 3, "0.8");
   TypeCell(panel, 1, 4, "0.3");
-  Click(panel->butMxVerify);
+  Click(panel->TestWidgets().butMxVerify);
   EXPECT_EQ(f.prompt.shown.back().text, "OK, the matrix is positive definite.");
   EXPECT_TRUE(CMatrix_Verify(false));
 }
@@ -206,25 +206,25 @@ TEST_F(StructurePaths, MatrixViewOutlivesASave) {
   VinesModel();
   win->OpenGivenFile(Write("vines.tsm"));
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepVines);
+  Click(panel->TestWidgets().chkDepVines);
   NextTo(panel, "gauge");
-  ASSERT_EQ(panel->chkVinesType->currentIndex(), 1);
+  ASSERT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), 1);
   for (bool save : {false, true}) {
-    Click(panel->TestMatrixBox());
+    Click(panel->TestWidgets().ShowMatrixCheckBox);
     ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix) << save;
-    ASSERT_TRUE(panel->TestMatrixBox()->isChecked());
+    ASSERT_TRUE(panel->TestWidgets().ShowMatrixCheckBox->isChecked());
     EXPECT_NEAR(CMatrix_GetCell(Node("gauge"), Node("catchment_b")), 0.6, 1e-6);
     if (save) {
       win->SaveClick();
       ASSERT_FALSE(win->Workbench().Modified);
     }
-    EXPECT_EQ(panel->chkVinesType->currentIndex(), 1) << save;
-    EXPECT_TRUE(panel->TestMatrixBox()->isChecked()) << save;
-    ASSERT_TRUE(panel->TestMatrixBox()->isEnabled()) << save;
-    Click(panel->TestMatrixBox());
-    EXPECT_FALSE(panel->TestMatrixBox()->isChecked()) << save;
+    EXPECT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), 1) << save;
+    EXPECT_TRUE(panel->TestWidgets().ShowMatrixCheckBox->isChecked()) << save;
+    ASSERT_TRUE(panel->TestWidgets().ShowMatrixCheckBox->isEnabled()) << save;
+    Click(panel->TestWidgets().ShowMatrixCheckBox);
+    EXPECT_FALSE(panel->TestWidgets().ShowMatrixCheckBox->isChecked()) << save;
     // The canonical view, not the D-vine view over a matrix.
-    EXPECT_EQ(dynamic_cast<TMorvikVine*>(panel->vineView), nullptr) << save;
+    EXPECT_EQ(dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView), nullptr) << save;
     ExpectRain();
   }
 }
@@ -267,18 +267,18 @@ TEST_P(VineUnderTreeNode, KeepsItsLinkThroughMatrixView) {
   const bool filled = GetParam();
   Build(filled);
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepVines);
+  Click(panel->TestWidgets().chkDepVines);
   ASSERT_EQ(GetCurrentDependenceStructureRoot(), Node("gauge"));
   ASSERT_EQ(GetDependenceType(nullptr), DepCanonicalVine);
   ASSERT_EQ(Vine_IsTranscended() > 0, filled);
-  Click(panel->TestMatrixBox());
+  Click(panel->TestWidgets().ShowMatrixCheckBox);
   ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
   ExpectLink("matrix");
   if (!filled) {
     // No vine was swapped out (the box stays checked): back through the
     // combo, where the empty matrix becomes the empty vine once the analyst
     // agrees.
-    EXPECT_FALSE(panel->TestMatrixBox()->isEnabled());
+    EXPECT_FALSE(panel->TestWidgets().ShowMatrixCheckBox->isEnabled());
     ChooseType(panel, 0);
     f.prompt.answers = {TAnswer::Yes};
     ChooseType(panel, 1);
@@ -288,7 +288,7 @@ TEST_P(VineUnderTreeNode, KeepsItsLinkThroughMatrixView) {
     ExpectLink("empty");
     return;
   }
-  Click(panel->TestMatrixBox());
+  Click(panel->TestWidgets().ShowMatrixCheckBox);
   ExpectRain();
   ExpectLink("box");
   // The same through the type combo.
@@ -306,11 +306,11 @@ TEST_F(StructurePaths, DoubleClicksChainADVineInClickOrder) {
   for (const char* n : {"flow_1", "flow_2", "flow_3", "flow_4"}) AddVariable(n);
   SyncNodes();
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepVines);
+  Click(panel->TestWidgets().chkDepVines);
   ChooseType(panel, 2);
-  ASSERT_NE(dynamic_cast<TMorvikVine*>(panel->vineView), nullptr);
+  ASSERT_NE(dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView), nullptr);
   for (const char* n : {"flow_1", "flow_2", "flow_3", "flow_4"}) {
-    QTreeWidget* list = panel->listDepends;
+    QTreeWidget* list = panel->TestWidgets().listDepends;
     const QList<QTreeWidgetItem*> found = list->findItems(n, Qt::MatchExactly, 1);
     ASSERT_EQ(found.size(), 1) << n;
     const QPoint at = list->visualItemRect(found.front()).center();
@@ -326,7 +326,7 @@ TEST_F(StructurePaths, DoubleClicksChainADVineInClickOrder) {
   // Built from the combo, the structure's type shows at once.
   char title[256] = {};
   GetDependenceTypeTitle(DepDVine, title);
-  EXPECT_EQ(panel->LabelCurrentDepType->toolTip().toStdString(), title);
+  EXPECT_EQ(panel->TestWidgets().LabelCurrentDepType->toolTip().toStdString(), title);
 }
 
 // Links kept for the vine swapped out by "Matrix view" go back to the nodes
@@ -334,9 +334,9 @@ TEST_F(StructurePaths, DoubleClicksChainADVineInClickOrder) {
 TEST_F(StructurePaths, SavedLinksGoBackToTheirOwnNodes) {
   VinesModel();
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepVines);
+  Click(panel->TestWidgets().chkDepVines);
   NextTo(panel, "gauge");
-  Click(panel->TestMatrixBox());
+  Click(panel->TestWidgets().ShowMatrixCheckBox);
   ASSERT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
   // Another window deletes the first variable and adds one.
   ASSERT_TRUE(Delete_TSMObject(Fetch_extended_random_variable(0, "spare")));
@@ -344,7 +344,7 @@ TEST_F(StructurePaths, SavedLinksGoBackToTheirOwnNodes) {
   SyncNodes();
   ASSERT_EQ(Get_TSMObjectsNumber(ObjDependenceNode), 9);
   win->UpdateView(ViewDependence);
-  Click(panel->TestMatrixBox());
+  Click(panel->TestWidgets().ShowMatrixCheckBox);
   ExpectRain();
   EXPECT_EQ(NodeChildCount(Node("extra")), 0);
   EXPECT_EQ(ParentOf("extra"), "");
@@ -357,10 +357,10 @@ TEST_F(StructurePaths, SavedLinksGoBackToTheirOwnNodes) {
 TEST_F(StructurePaths, RenamingToAVariablesNameSaysWhy) {
   VinesModel();
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepVines);
+  Click(panel->TestWidgets().chkDepVines);
   NextTo(panel, "gauge");
   panel->mitDepRenameClick(TDepEditMode::Name);
-  QLineEdit* edit = panel->chkVinesName->lineEdit();
+  QLineEdit* edit = panel->TestWidgets().chkVinesName->lineEdit();
   edit->selectAll();
   QTest::keyClicks(edit, "flow_2");
   QTest::keyClick(edit, Qt::Key_Return);

@@ -48,19 +48,19 @@ class UDVineViewTest : public test::WindowTest {
     pui.panel = dep = panel.get();
     panel->resize(700, 500);
     panel->show();
-    panel->chkDepVines->setChecked(true);
+    panel->TestWidgets().chkDepVines->setChecked(true);
     panel->SyncDependenceButtons(false);
     panel->FillDependenceView();
     ASSERT_NE(UD(), nullptr);
     // Only the first tree so far: the tree view shows until the vine is
     // transcended, which builds the levels.
     EXPECT_FALSE(UD()->isVisible());
-    ASSERT_TRUE(panel->butVineTranscend->isEnabled());
-    panel->butVineTranscend->click();
-    ASSERT_EQ(UD(), panel->vineView);
+    ASSERT_TRUE(panel->TestWidgets().butVineTranscend->isEnabled());
+    panel->TestWidgets().butVineTranscend->click();
+    ASSERT_EQ(UD(), panel->TestWidgets().vineView);
     ASSERT_TRUE(UD()->isVisible());
   }
-  TUDVine* UD() { return dynamic_cast<TUDVine*>(dep->vineView); }
+  TUDVine* UD() { return dynamic_cast<TUDVine*>(dep->TestWidgets().vineView); }
   QPoint View(TUDPoint p) { return {p.x - UD()->ScrollX(), p.y - UD()->ScrollY()}; }
   const TUDWidget& Widget() { return UD()->UDLayout().Widgets().at(0); }
   QPoint ConnectorMiddle(int index) {
@@ -101,7 +101,7 @@ TEST_F(UDVineViewTest, StarWaitsForTheConnectorReleasedOn) {
   EXPECT_EQ(view->VineType(), 4);
   // The type combo lists no user-defined vine: it names none rather than
   // another type.
-  EXPECT_EQ(dep->chkVinesType->currentText(), "");
+  EXPECT_EQ(dep->TestWidgets().chkVinesType->currentText(), "");
   ASSERT_EQ(view->Levels().LevelCount(), 2);
   EXPECT_TRUE(view->Levels().Top()->Incomplete);
   ASSERT_EQ(Widget().connectors.size(), 4u);
@@ -112,8 +112,8 @@ TEST_F(UDVineViewTest, StarWaitsForTheConnectorReleasedOn) {
   const QImage image = Render();
   // Select All and Invert Selection have nothing to act on here.
   panel->UpdateMenuItems();
-  EXPECT_FALSE(panel->mitSelectAll->isEnabled());
-  EXPECT_FALSE(panel->mitInvert->isEnabled());
+  EXPECT_FALSE(panel->TestWidgets().mitSelectAll->isEnabled());
+  EXPECT_FALSE(panel->TestWidgets().mitInvert->isEnabled());
   const int top = view->UDLayout().Row(1, 0) * view->RowHeight() - view->ScrollY();
   const int left = view->UDLayout().LevelLeft(1) - view->ScrollX();
   EXPECT_EQ(image.pixelColor(left + 1, top + 1), QColor(128, 0, 0));
@@ -231,7 +231,7 @@ TEST_F(UDVineViewTest, AModelFileOpensInTheViewAndUndoRebuildsIt) {
   w.OpenGivenFile(path);
   w.TestWidgets().mitViewDep->trigger();
   dep = w.DependencePanel();
-  dep->chkDepVines->click();
+  dep->TestWidgets().chkDepVines->click();
   ASSERT_NE(UD(), nullptr);
   ASSERT_TRUE(UD()->isVisible());
   // The hub waits in the second tree; the edge source-hub leads into it.

@@ -29,7 +29,7 @@ class VineCommands : public test::WindowTest {
   TDependencePanel* ShowPanel() {
     win->ChangePanel(TPanel::Dependence);
     TDependencePanel* panel = win->DependencePanel();
-    panel->chkDepVines->click();
+    panel->TestWidgets().chkDepVines->click();
     return panel;
   }
   // A D-vine a-b-c-d with every level set.
@@ -61,8 +61,8 @@ class VineCommands : public test::WindowTest {
 TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   DVineOfFour();
   TDependencePanel* panel = ShowPanel();
-  EXPECT_EQ(panel->chkVinesType->currentIndex(), 2);
-  EXPECT_FALSE(panel->TestMatrixBox()->isChecked());
+  EXPECT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), 2);
+  EXPECT_FALSE(panel->TestWidgets().ShowMatrixCheckBox->isChecked());
 
   QMenu* addNew = Submenu(win->TestWidgets().mnuDependence, "&Add New");
   ASSERT_NE(addNew, nullptr);
@@ -73,78 +73,78 @@ TEST_F(VineCommands, MenusKeysAndButtonsReachTheCommands) {
   panel->UpdateMenuItems();
   EXPECT_EQ(Captions(vine), (QStringList{"Transcend", "Erase", "Next"}));
   EXPECT_TRUE(vine->menuAction()->isVisible());
-  EXPECT_EQ(panel->mitNext->shortcut(), QKeySequence("Ctrl+T"));
+  EXPECT_EQ(panel->TestWidgets().mitNext->shortcut(), QKeySequence("Ctrl+T"));
   const struct {
     QAction* action;
     const char* caption;
     const char* key;
-  } popup[] = {{panel->mitCorrMatrixView, "Corr. Matrix View...", "F5"},
-               {panel->mitTranscend, "Transcend...", "F6"},
-               {panel->mitErase, "Erase...", "F7"}};
+  } popup[] = {{panel->TestWidgets().mitCorrMatrixView, "Corr. Matrix View...", "F5"},
+               {panel->TestWidgets().mitTranscend, "Transcend...", "F6"},
+               {panel->TestWidgets().mitErase, "Erase...", "F7"}};
   for (const auto& p : popup) {
     EXPECT_EQ(p.action->text(), p.caption);
     EXPECT_EQ(p.action->shortcut(), QKeySequence(p.key));
-    EXPECT_TRUE(panel->popDepTree->actions().contains(p.action)) << p.caption;
+    EXPECT_TRUE(panel->TestWidgets().popDepTree->actions().contains(p.action)) << p.caption;
   }
   // A transcended vine: Erase, not Transcend.
-  EXPECT_TRUE(panel->butVineErase->isEnabled());
-  EXPECT_FALSE(panel->butVineTranscend->isEnabled());
-  EXPECT_TRUE(panel->EraseVine->isEnabled());
-  EXPECT_EQ(panel->EraseVine->text(), "Erase");
+  EXPECT_TRUE(panel->TestWidgets().butVineErase->isEnabled());
+  EXPECT_FALSE(panel->TestWidgets().butVineTranscend->isEnabled());
+  EXPECT_TRUE(panel->TestWidgets().EraseVine->isEnabled());
+  EXPECT_EQ(panel->TestWidgets().EraseVine->text(), "Erase");
 
   // F5: the D-vine shown as a matrix; the box again: the D-vine swapped back.
   const double top = Vine_GetCorrValue(Node("a"), 3);
-  panel->edtDepRank->setFocus();
-  QTest::keyClick(panel->edtDepRank, Qt::Key_F5);
+  panel->TestWidgets().edtDepRank->setFocus();
+  QTest::keyClick(panel->TestWidgets().edtDepRank, Qt::Key_F5);
   EXPECT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix);
-  EXPECT_TRUE(panel->TestMatrixBox()->isChecked());
-  EXPECT_TRUE(panel->panDepMx->isVisible());
+  EXPECT_TRUE(panel->TestWidgets().ShowMatrixCheckBox->isChecked());
+  EXPECT_TRUE(panel->TestWidgets().panDepMx->isVisible());
   panel->UpdateMenuItems();
-  EXPECT_EQ(panel->EraseVine->text(), "Erase matrix");
-  ASSERT_TRUE(panel->TestMatrixBox()->isEnabled());
-  QTest::mouseClick(panel->TestMatrixBox(), Qt::LeftButton, {},
-                    QPoint(4, panel->TestMatrixBox()->height() / 2));
+  EXPECT_EQ(panel->TestWidgets().EraseVine->text(), "Erase matrix");
+  ASSERT_TRUE(panel->TestWidgets().ShowMatrixCheckBox->isEnabled());
+  QTest::mouseClick(panel->TestWidgets().ShowMatrixCheckBox, Qt::LeftButton, {},
+                    QPoint(4, panel->TestWidgets().ShowMatrixCheckBox->height() / 2));
   EXPECT_EQ(GetDependenceType(nullptr), DepDVine);
-  EXPECT_FALSE(panel->TestMatrixBox()->isChecked());
+  EXPECT_FALSE(panel->TestWidgets().ShowMatrixCheckBox->isChecked());
   EXPECT_DOUBLE_EQ(Vine_GetCorrValue(Node("a"), 3), top);
 
   // F7 asks; the Erase button too; Yes leaves the first tree.
   f.prompt.answers = {TAnswer::No};
-  QTest::keyClick(panel->edtDepRank, Qt::Key_F7);
+  QTest::keyClick(panel->TestWidgets().edtDepRank, Qt::Key_F7);
   EXPECT_EQ(f.prompt.shown.back().text, "Are you sure you want to delete the transended levels?");
-  panel->butVineErase->click();
+  panel->TestWidgets().butVineErase->click();
   EXPECT_EQ(Vine_IsTranscended(), 1);
   // Now Transcend is offered: F6 builds the top tree again.
   panel->UpdateMenuItems();
-  ASSERT_TRUE(panel->TranscendVine->isEnabled());
-  ASSERT_TRUE(panel->butVineTranscend->isEnabled());
-  QTest::keyClick(panel->edtDepRank, Qt::Key_F6);
+  ASSERT_TRUE(panel->TestWidgets().TranscendVine->isEnabled());
+  ASSERT_TRUE(panel->TestWidgets().butVineTranscend->isEnabled());
+  QTest::keyClick(panel->TestWidgets().edtDepRank, Qt::Key_F6);
   EXPECT_EQ(Vine_IsTranscended(), 3);
   // Vine > Erase, and Vine > Transcend.
-  panel->EraseVine->trigger();
+  panel->TestWidgets().EraseVine->trigger();
   EXPECT_EQ(Vine_IsTranscended(), 1);
   panel->UpdateMenuItems();
-  panel->TranscendVine->trigger();
+  panel->TestWidgets().TranscendVine->trigger();
   EXPECT_EQ(Vine_IsTranscended(), 3);
 
   // The type combo converts; "Add New" forgets the structure kept for the way back.
-  panel->chkVinesType->setCurrentIndex(1);
-  emit panel->chkVinesType->activated(1);
+  panel->TestWidgets().chkVinesType->setCurrentIndex(1);
+  emit panel->TestWidgets().chkVinesType->activated(1);
   EXPECT_EQ(GetDependenceType(nullptr), DepCanonicalVine);
   EXPECT_EQ(win->Workbench().StructureSwapState, TStructureSwap::DVine);
-  ASSERT_TRUE(panel->AddNewVineButton->isVisible());
-  panel->AddNewVineButton->click();
+  ASSERT_TRUE(panel->TestWidgets().AddNewVineButton->isVisible());
+  panel->TestWidgets().AddNewVineButton->click();
   EXPECT_EQ(win->Workbench().StructureSwapState, TStructureSwap::None);
 
   // Add New > Canonical Vine: an empty canonical vine in vine mode.
-  panel->mitNewCanonicalVine->trigger();
-  EXPECT_EQ(panel->chkVinesType->currentIndex(), 1);
+  panel->TestWidgets().mitNewCanonicalVine->trigger();
+  EXPECT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), 1);
   EXPECT_EQ(GetDependenceType(nullptr), DepCanonicalVine);
 
   // Add New > D-vine: an empty D-vine in vine mode.
-  panel->mitNewDvine->trigger();
-  EXPECT_TRUE(panel->chkDepVines->isChecked());
-  EXPECT_EQ(panel->chkVinesType->currentIndex(), 2);
+  panel->TestWidgets().mitNewDvine->trigger();
+  EXPECT_TRUE(panel->TestWidgets().chkDepVines->isChecked());
+  EXPECT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), 2);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), nullptr);
   EXPECT_EQ(GetDependenceType(nullptr), DepDVine);
   EXPECT_EQ(win->Workbench().StructureSwapState, TStructureSwap::None);
@@ -155,14 +155,14 @@ TEST_F(VineCommands, AddNewWaitsForANodeToBuildFrom) {
   TDependencePanel* panel = ShowPanel();
   panel->UpdateMenuItems();
   emit win->TestWidgets().mnuDependence->aboutToShow();
-  EXPECT_FALSE(panel->AddNewVineButton->isEnabled());
-  EXPECT_FALSE(panel->mitNewDvine->isEnabled());
+  EXPECT_FALSE(panel->TestWidgets().AddNewVineButton->isEnabled());
+  EXPECT_FALSE(panel->TestWidgets().mitNewDvine->isEnabled());
   AddVariable("a");
   SyncNodes();
   panel->UpdateMenuItems();
   emit win->TestWidgets().mnuDependence->aboutToShow();
-  EXPECT_TRUE(panel->AddNewVineButton->isEnabled());
-  EXPECT_TRUE(panel->mitNewDvine->isEnabled());
+  EXPECT_TRUE(panel->TestWidgets().AddNewVineButton->isEnabled());
+  EXPECT_TRUE(panel->TestWidgets().mitNewDvine->isEnabled());
 }
 
 TEST_F(VineCommands, CancelFromTheProgressWindowChangesNothing) {
@@ -175,7 +175,7 @@ TEST_F(VineCommands, CancelFromTheProgressWindowChangesNothing) {
   for (std::size_t i = 0; i < m.size(); ++i)
     for (std::size_t j = i + 1; j < m.size(); ++j) CMatrix_SetCell(m[i], m[j], 0.2);
   TDependencePanel* panel = ShowPanel();
-  ASSERT_TRUE(panel->TestMatrixBox()->isChecked());
+  ASSERT_TRUE(panel->TestWidgets().ShowMatrixCheckBox->isChecked());
   AddPairingChoice(win->Workbench(), 1, 1, 1);
   win->Workbench().Modified = false;
 
@@ -188,8 +188,8 @@ TEST_F(VineCommands, CancelFromTheProgressWindowChangesNothing) {
     caption = t->windowTitle();
     t->CancelButton->click();
   });
-  panel->chkVinesType->setCurrentIndex(2);
-  emit panel->chkVinesType->activated(2);
+  panel->TestWidgets().chkVinesType->setCurrentIndex(2);
+  emit panel->TestWidgets().chkVinesType->activated(2);
 
   EXPECT_TRUE(hiddenMeanwhile);
   EXPECT_EQ(caption, "Transform in progress, please wait...");
@@ -201,8 +201,8 @@ TEST_F(VineCommands, CancelFromTheProgressWindowChangesNothing) {
       ASSERT_NEAR(CMatrix_GetCell(m[i], m[j]), 0.2, 1e-6);
   EXPECT_TRUE(win->Workbench().Undo.CanUndo());
   EXPECT_FALSE(win->Workbench().Modified);
-  EXPECT_TRUE(panel->TestMatrixBox()->isChecked());
-  EXPECT_EQ(panel->chkVinesType->currentIndex(), 0);
+  EXPECT_TRUE(panel->TestWidgets().ShowMatrixCheckBox->isChecked());
+  EXPECT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), 0);
   EXPECT_TRUE(f.prompt.shown.empty());
 }
 

@@ -44,23 +44,23 @@ class VineMode : public test::WindowTest {
     Model(true);
     win->UpdateView(ViewVariables | ViewDependence);
     panel = ShowPanel();
-    Click(panel->chkDepTree);
-    QTreeWidgetItem* root = panel->treeDepends->topLevelItem(0);
-    QTest::mouseClick(panel->treeDepends->viewport(), Qt::LeftButton, {},
-                      panel->treeDepends->visualItemRect(root).center());
-    return panel->chkVinesName->currentText();
+    Click(panel->TestWidgets().chkDepTree);
+    QTreeWidgetItem* root = panel->TestWidgets().treeDepends->topLevelItem(0);
+    QTest::mouseClick(panel->TestWidgets().treeDepends->viewport(), Qt::LeftButton, {},
+                      panel->TestWidgets().treeDepends->visualItemRect(root).center());
+    return panel->TestWidgets().chkVinesName->currentText();
   }
   // The type combo as the user changes it: focus, then an arrow key.
   static void ChooseType(TDependencePanel* panel, int index) {
-    QComboBox* combo = panel->chkVinesType;
+    QComboBox* combo = panel->TestWidgets().chkVinesType;
     combo->setFocus();
     while (combo->currentIndex() != index)
       QTest::keyClick(combo, combo->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
   }
   static QStringList ListNames(TDependencePanel* panel) {
     QStringList names;
-    for (int i = 0; i < panel->listDepends->topLevelItemCount(); ++i)
-      names << panel->listDepends->topLevelItem(i)->text(1);
+    for (int i = 0; i < panel->TestWidgets().listDepends->topLevelItemCount(); ++i)
+      names << panel->TestWidgets().listDepends->topLevelItem(i)->text(1);
     return names;
   }
 };
@@ -68,66 +68,67 @@ class VineMode : public test::WindowTest {
 TEST_F(VineMode, TheVinesButtonKeepsATreeModelInVineMode) {
   Model(true);
   TDependencePanel* panel = ShowPanel();
-  ASSERT_TRUE(panel->chkDepTree->isChecked());
-  Click(panel->chkDepVines);
-  EXPECT_TRUE(panel->chkDepVines->isChecked());
-  EXPECT_TRUE(panel->chkVinesType->isVisible());
+  ASSERT_TRUE(panel->TestWidgets().chkDepTree->isChecked());
+  Click(panel->TestWidgets().chkDepVines);
+  EXPECT_TRUE(panel->TestWidgets().chkDepVines->isChecked());
+  EXPECT_TRUE(panel->TestWidgets().chkVinesType->isVisible());
   // No vine in the model: the tree stays current, and nothing of it is listed.
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
   EXPECT_EQ(ListNames(panel), QStringList{"d"});
   // A refresh keeps vine mode.
   win->UpdateView(ViewDependence);
-  EXPECT_TRUE(panel->chkDepVines->isChecked());
+  EXPECT_TRUE(panel->TestWidgets().chkDepVines->isChecked());
 
   // "Correlation matrix" would drop the tree: asked first; No keeps it and
   // the buttons follow the tree.
   f.prompt.answers = {TAnswer::No};
-  ASSERT_EQ(panel->chkVinesType->currentIndex(), 1);
-  panel->chkVinesType->setFocus();
-  QTest::keyClick(panel->chkVinesType, Qt::Key_Up);  // "Correlation matrix"
+  ASSERT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), 1);
+  panel->TestWidgets().chkVinesType->setFocus();
+  QTest::keyClick(panel->TestWidgets().chkVinesType, Qt::Key_Up);  // "Correlation matrix"
   ASSERT_EQ(f.prompt.shown.size(), 1u);
   EXPECT_EQ(f.prompt.shown.back().text,
             "Current dependence structure will be removed.\n\rDo you wish to continue?");
   EXPECT_EQ(GetDependenceType(Node("a")), DepTree);
-  EXPECT_TRUE(panel->chkDepTree->isChecked());
+  EXPECT_TRUE(panel->TestWidgets().chkDepTree->isChecked());
   // The declined choice is not kept in the hidden combo: it shows the item
   // it showed before, and the vines button asks nothing.
-  EXPECT_EQ(panel->chkVinesType->currentIndex(), 1);
-  Click(panel->chkDepVines);
+  EXPECT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), 1);
+  Click(panel->TestWidgets().chkDepVines);
   EXPECT_EQ(f.prompt.shown.size(), 1u);
   EXPECT_EQ(GetDependenceType(Node("a")), DepTree);
-  EXPECT_TRUE(panel->chkDepVines->isChecked());
+  EXPECT_TRUE(panel->TestWidgets().chkDepVines->isChecked());
   // "Correlation matrix" chosen again, and Yes: the matrix.
   f.prompt.answers = {TAnswer::Yes};
   ChooseType(panel, 0);
   EXPECT_EQ(f.prompt.shown.size(), 2u);
   EXPECT_EQ(GetDependenceType(Node("a")), DepCorrelationMatrix);
-  EXPECT_TRUE(panel->chkDepVines->isChecked());
-  EXPECT_TRUE(panel->gridDepends->isVisible());
+  EXPECT_TRUE(panel->TestWidgets().chkDepVines->isChecked());
+  EXPECT_TRUE(panel->TestWidgets().gridDepends->isVisible());
 
   // Back to the tree button and to vines again: the matrix is the last vine.
-  Click(panel->chkDepTree);
-  EXPECT_TRUE(panel->chkDepTree->isChecked());
-  Click(panel->chkDepVines);
+  Click(panel->TestWidgets().chkDepTree);
+  EXPECT_TRUE(panel->TestWidgets().chkDepTree->isChecked());
+  Click(panel->TestWidgets().chkDepVines);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
-  EXPECT_TRUE(panel->chkDepVines->isChecked());
+  EXPECT_TRUE(panel->TestWidgets().chkDepVines->isChecked());
 }
 
 TEST_F(VineMode, AnEmptyModelGetsItsStructureFromTheTypeCombo) {
   Model(false);
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepVines);
-  EXPECT_TRUE(panel->chkDepVines->isChecked());
+  Click(panel->TestWidgets().chkDepVines);
+  EXPECT_TRUE(panel->TestWidgets().chkDepVines->isChecked());
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), nullptr);
-  EXPECT_EQ(GetDependenceType(nullptr), panel->chkVinesType->currentIndex() + 1);
-  EXPECT_EQ(panel->listDepends->topLevelItemCount(), 4);
+  EXPECT_EQ(GetDependenceType(nullptr), panel->TestWidgets().chkVinesType->currentIndex() + 1);
+  EXPECT_EQ(panel->TestWidgets().listDepends->topLevelItemCount(), 4);
 
   // "D-vine": the next structure is one, shown in the D-vine view.
   ChooseType(panel, 2);
-  EXPECT_TRUE(panel->chkDepVines->isChecked());
-  EXPECT_NE(dynamic_cast<TMorvikVine*>(panel->vineView), nullptr);
+  EXPECT_TRUE(panel->TestWidgets().chkDepVines->isChecked());
+  EXPECT_NE(dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView), nullptr);
   for (int k = 0; k < 2; ++k) {
-    panel->listDepends->setCurrentItem(panel->listDepends->topLevelItem(0));
+    panel->TestWidgets().listDepends->setCurrentItem(
+        panel->TestWidgets().listDepends->topLevelItem(0));
     panel->listDependsDblClick();
   }
   void* root = GetCurrentDependenceStructureRoot();
@@ -142,12 +143,13 @@ TEST_F(VineMode, AddNewVinesFromATreeModelReachVineMode) {
   const struct {
     QAction* item;
     int type;
-  } cases[] = {{panel->mitNewCanonicalVine, DepCanonicalVine}, {panel->mitNewDvine, DepDVine}};
+  } cases[] = {{panel->TestWidgets().mitNewCanonicalVine, DepCanonicalVine},
+               {panel->TestWidgets().mitNewDvine, DepDVine}};
   for (const auto& c : cases) {
-    Click(panel->chkDepTree);
+    Click(panel->TestWidgets().chkDepTree);
     c.item->trigger();
-    EXPECT_TRUE(panel->chkDepVines->isChecked()) << c.type;
-    EXPECT_EQ(panel->chkVinesType->currentIndex(), c.type - 1);
+    EXPECT_TRUE(panel->TestWidgets().chkDepVines->isChecked()) << c.type;
+    EXPECT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), c.type - 1);
     EXPECT_EQ(GetCurrentDependenceStructureRoot(), nullptr);
     EXPECT_EQ(GetDependenceType(nullptr), c.type);
     // The tree is left as it was.
@@ -166,45 +168,46 @@ TEST_F(VineMode, VinesBesideTreesShowInTreeModeInBlue) {
   ASSERT_EQ(SetDependenceType(nullptr, DepDVine), 1);
   SetCurrentDependenceStructureRoot(Node("a"), nullptr);
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepTree);
+  Click(panel->TestWidgets().chkDepTree);
   QTreeWidgetItem* vine = nullptr;
-  for (int i = 0; i < panel->listDepends->topLevelItemCount(); ++i)
-    if (panel->listDepends->topLevelItem(i)->text(1) == "(V) supply")
-      vine = panel->listDepends->topLevelItem(i);
+  for (int i = 0; i < panel->TestWidgets().listDepends->topLevelItemCount(); ++i)
+    if (panel->TestWidgets().listDepends->topLevelItem(i)->text(1) == "(V) supply")
+      vine = panel->TestWidgets().listDepends->topLevelItem(i);
   ASSERT_NE(vine, nullptr) << ListNames(panel).join(",").toStdString();
   EXPECT_EQ(vine->foreground(1).color(), QColor(Qt::blue));
-  QTreeWidgetItem* plain = panel->listDepends->topLevelItem(0) == vine
-                               ? panel->listDepends->topLevelItem(1)
-                               : panel->listDepends->topLevelItem(0);
+  QTreeWidgetItem* plain = panel->TestWidgets().listDepends->topLevelItem(0) == vine
+                               ? panel->TestWidgets().listDepends->topLevelItem(1)
+                               : panel->TestWidgets().listDepends->topLevelItem(0);
   EXPECT_NE(plain->foreground(1).color(), QColor(Qt::blue));
 
   // The vines button finds the vine although a tree is current.
-  Click(panel->chkDepVines);
+  Click(panel->TestWidgets().chkDepVines);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("s"));
-  EXPECT_EQ(panel->chkVinesType->currentIndex(), DepDVine - 1);
+  EXPECT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), DepDVine - 1);
 }
 
 TEST_F(VineMode, NextRenameAndRemovingTheStructure) {
   Model(true);
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepTree);
-  const QString name = panel->chkVinesName->currentText();
+  Click(panel->TestWidgets().chkDepTree);
+  const QString name = panel->TestWidgets().chkVinesName->currentText();
   ASSERT_FALSE(name.isEmpty());
   panel->UpdateMenuItems();
-  EXPECT_TRUE(panel->mitDepRename->isEnabled());
+  EXPECT_TRUE(panel->TestWidgets().mitDepRename->isEnabled());
 
   // The tree menu's "Remove Entire Dependence Structure": the name goes too.
-  panel->treeDepends->setCurrentItem(panel->treeDepends->topLevelItem(0));
+  panel->TestWidgets().treeDepends->setCurrentItem(
+      panel->TestWidgets().treeDepends->topLevelItem(0));
   f.prompt.answers = {TAnswer::Yes};
-  panel->mitRemoveStructure->trigger();
-  EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
-  EXPECT_EQ(panel->chkVinesName->findText(name), -1);
-  EXPECT_NE(panel->chkVinesName->currentText(), name);
+  panel->TestWidgets().mitRemoveStructure->trigger();
+  EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 0);
+  EXPECT_EQ(panel->TestWidgets().chkVinesName->findText(name), -1);
+  EXPECT_NE(panel->TestWidgets().chkVinesName->currentText(), name);
   panel->UpdateMenuItems();
-  EXPECT_FALSE(panel->mitDepRename->isEnabled());
+  EXPECT_FALSE(panel->TestWidgets().mitDepRename->isEnabled());
 
   // "Next" with no structure left: none is current.
-  Click(panel->butNext);
+  Click(panel->TestWidgets().butNext);
   EXPECT_EQ(GetCurrentDependenceStructureRoot(), nullptr);
 }
 
@@ -218,23 +221,23 @@ TEST_F(VineMode, TheNameBoxForgetsAStructureThatIsGone) {
     TDependencePanel* panel = nullptr;
     const QString name = ClickTheRoot(panel);
     ASSERT_FALSE(name.isEmpty());
-    ASSERT_TRUE(panel->treeDepends->hasFocus());
+    ASSERT_TRUE(panel->TestWidgets().treeDepends->hasFocus());
     f.prompt.answers = {TAnswer::Yes, TAnswer::Yes};
     switch (way) {
-      case Way::DeleteKey: QTest::keyClick(panel->treeDepends, Qt::Key_Delete); break;
+      case Way::DeleteKey: QTest::keyClick(panel->TestWidgets().treeDepends, Qt::Key_Delete); break;
       case Way::EditMenuDelete:
         emit win->TestWidgets().mnuEdit->aboutToShow();
-        panel->mitEditRemoveSubtree->trigger();
+        panel->TestWidgets().mitEditRemoveSubtree->trigger();
         break;
       case Way::NewModel:
         f.prompt.answers = {TAnswer::No};
         win->TestWidgets().mitNew->trigger();
         break;
     }
-    EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
-    EXPECT_EQ(panel->chkVinesName->findText(name), -1);
-    EXPECT_TRUE(panel->chkVinesName->currentText().isEmpty())
-        << panel->chkVinesName->currentText().toStdString();
+    EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 0);
+    EXPECT_EQ(panel->TestWidgets().chkVinesName->findText(name), -1);
+    EXPECT_TRUE(panel->TestWidgets().chkVinesName->currentText().isEmpty())
+        << panel->TestWidgets().chkVinesName->currentText().toStdString();
   }
 }
 
@@ -247,26 +250,27 @@ TEST_F(VineMode, UndoAndRedoOfARootDeleteTakeTheNameAlong) {
     TDependencePanel* panel = nullptr;
     const QString name = ClickTheRoot(panel);
     ASSERT_FALSE(name.isEmpty());
-    ASSERT_TRUE(panel->treeDepends->hasFocus());
+    ASSERT_TRUE(panel->TestWidgets().treeDepends->hasFocus());
     f.prompt.answers = {TAnswer::Yes, TAnswer::Yes};
     if (way == Way::DeleteKey) {
-      QTest::keyClick(panel->treeDepends, Qt::Key_Delete);
+      QTest::keyClick(panel->TestWidgets().treeDepends, Qt::Key_Delete);
     } else {
       emit win->TestWidgets().mnuEdit->aboutToShow();
-      (way == Way::RemoveSubtree ? panel->mitEditRemoveSubtree : panel->mitEditRemoveStructure)
+      (way == Way::RemoveSubtree ? panel->TestWidgets().mitEditRemoveSubtree
+                                 : panel->TestWidgets().mitEditRemoveStructure)
           ->trigger();
     }
-    ASSERT_TRUE(panel->chkVinesName->currentText().isEmpty());
+    ASSERT_TRUE(panel->TestWidgets().chkVinesName->currentText().isEmpty());
     emit win->TestWidgets().mnuEdit->aboutToShow();
     win->TestWidgets().mitUndo->trigger();
-    ASSERT_EQ(panel->treeDepends->topLevelItemCount(), 1);
-    EXPECT_EQ(panel->treeDepends->topLevelItem(0)->childCount(), 2);
+    ASSERT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 1);
+    EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItem(0)->childCount(), 2);
     EXPECT_EQ(GetCurrentDependenceStructureRoot(), Node("a"));
-    EXPECT_EQ(panel->chkVinesName->currentText(), name);
+    EXPECT_EQ(panel->TestWidgets().chkVinesName->currentText(), name);
     emit win->TestWidgets().mnuEdit->aboutToShow();
     win->TestWidgets().mitRedo->trigger();
-    EXPECT_EQ(panel->treeDepends->topLevelItemCount(), 0);
-    EXPECT_TRUE(panel->chkVinesName->currentText().isEmpty());
+    EXPECT_EQ(panel->TestWidgets().treeDepends->topLevelItemCount(), 0);
+    EXPECT_TRUE(panel->TestWidgets().chkVinesName->currentText().isEmpty());
   }
 }
 
@@ -281,8 +285,8 @@ TEST_F(VineMode, DVineToCanonicalAndBackThroughTheTypeCombo) {
   ASSERT_TRUE(Vine_SetCorrValue(Node("b"), 1, bc));
   ASSERT_TRUE(Vine_SetCorrValue(Node("a"), 2, acGivenB));
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepVines);
-  ASSERT_EQ(panel->chkVinesType->currentIndex(), DepDVine - 1);
+  Click(panel->TestWidgets().chkDepVines);
+  ASSERT_EQ(panel->TestWidgets().chkVinesType->currentIndex(), DepDVine - 1);
 
   // The canonical vine hangs b and c under a.
   ChooseType(panel, DepCanonicalVine - 1);
@@ -325,13 +329,13 @@ TEST_F(VineMode, TheEditMenuRemovesWhileTheDependencePanelIsShown) {
   EXPECT_TRUE(item("Options...")->isEnabled());
 
   TDependencePanel* panel = ShowPanel();
-  Click(panel->chkDepTree);
+  Click(panel->TestWidgets().chkDepTree);
   QTreeWidgetItem* b = nullptr;
   for (QTreeWidgetItem* i :
-       panel->treeDepends->findItems("b", Qt::MatchEndsWith | Qt::MatchRecursive))
+       panel->TestWidgets().treeDepends->findItems("b", Qt::MatchEndsWith | Qt::MatchRecursive))
     b = i;
   ASSERT_NE(b, nullptr);
-  panel->treeDepends->setCurrentItem(b);
+  panel->TestWidgets().treeDepends->setCurrentItem(b);
   emit win->TestWidgets().mnuEdit->aboutToShow();
   for (QAction* a : {node, subtree, structure}) {
     EXPECT_TRUE(a->isVisible()) << a->text().toStdString();

@@ -63,18 +63,20 @@ class VineViewTest : public test::WindowTest {
     pui.panel = panel.get();
     panel->resize(700, 500);
     panel->show();
-    panel->chkDepVines->setChecked(true);
+    panel->TestWidgets().chkDepVines->setChecked(true);
     panel->SyncDependenceButtons(false);
     panel->FillDependenceView();
-    ASSERT_NE(panel->vineView, nullptr);
+    ASSERT_NE(panel->TestWidgets().vineView, nullptr);
   }
   QImage Render() {
-    QWidget* vp = panel->vineView->viewport();
+    QWidget* vp = panel->TestWidgets().vineView->viewport();
     QImage image(vp->size(), QImage::Format_RGB32);
     vp->render(&image);
     return image;
   }
-  QColor Colour(QPalette::ColorRole role) { return panel->vineView->palette().color(role); }
+  QColor Colour(QPalette::ColorRole role) {
+    return panel->TestWidgets().vineView->palette().color(role);
+  }
   static int Count(const QImage& image, const QColor& colour, const QRect& within) {
     int count = 0;
     for (int y = std::max(0, within.top()); y <= std::min(image.height() - 1, within.bottom()); ++y)
@@ -83,13 +85,14 @@ class VineViewTest : public test::WindowTest {
         if (image.pixel(x, y) == colour.rgb()) ++count;
     return count;
   }
-  TMorvikVine* DVine() { return dynamic_cast<TMorvikVine*>(panel->vineView); }
+  TMorvikVine* DVine() { return dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView); }
   QRect Rect(TVineCell c) {
     TVineRect r = DVine()->Geometry().CellRect(c, DVine()->ScrollX(), DVine()->ScrollY());
     return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
   }
   void Click(TVineCell c, Qt::KeyboardModifiers mods = {}) {
-    QTest::mouseClick(panel->vineView->viewport(), Qt::LeftButton, mods, Rect(c).center());
+    QTest::mouseClick(panel->TestWidgets().vineView->viewport(), Qt::LeftButton, mods,
+                      Rect(c).center());
   }
   static double V(const char* n, int level) { return Vine_GetCorrValue(Node(n), level); }
 
@@ -103,7 +106,7 @@ TEST_F(VineViewTest, DVineStaircaseAndTreeMode) {
   TMorvikVine* view = DVine();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isVisible());
-  EXPECT_FALSE(panel->treeDepends->isVisible());
+  EXPECT_FALSE(panel->TestWidgets().treeDepends->isVisible());
   EXPECT_TRUE(view->Transcended());
   EXPECT_EQ(view->N(), 4);
   EXPECT_EQ(view->CellLabel({1, 2}), "b|c|d");
@@ -134,10 +137,10 @@ TEST_F(VineViewTest, DVineStaircaseAndTreeMode) {
   // A structure of another type gets a view of its own; without nodes none.
   SetDependenceType(nullptr, DepCanonicalVine);
   panel->FillDependenceView();
-  EXPECT_NE(dynamic_cast<TCanonicalVine*>(panel->vineView), nullptr);
+  EXPECT_NE(dynamic_cast<TCanonicalVine*>(panel->TestWidgets().vineView), nullptr);
   for (const char* n : {"a", "b", "c", "d"}) Delete_TSMObject(Fetch_extended_random_variable(0, n));
   panel->FillDependenceView();
-  EXPECT_EQ(panel->vineView, nullptr);
+  EXPECT_EQ(panel->TestWidgets().vineView, nullptr);
 }
 
 TEST_F(VineViewTest, TreeModeReordersTheChainByDraggingNames) {
@@ -146,7 +149,7 @@ TEST_F(VineViewTest, TreeModeReordersTheChainByDraggingNames) {
   ASSERT_FALSE(view->Transcended());
   ASSERT_LE(Vine_IsTranscended(), 0);
   Click({0, 0});
-  EXPECT_EQ(panel->treeDepends->currentItem()->text(0), "a");
+  EXPECT_EQ(panel->TestWidgets().treeDepends->currentItem()->text(0), "a");
   auto drop = [&](const char* source, TVineCell at, bool release) {
     QMimeData data;
     data.setData(kDepDragMime, source);
@@ -180,11 +183,11 @@ TEST_F(VineViewTest, TreeModeReordersTheChainByDraggingNames) {
   ASSERT_TRUE(pwb.Undo.CanUndo());
 
   // A node added from the list joins the chain and the view.
-  ASSERT_EQ(panel->listDepends->topLevelItemCount(), 1);
+  ASSERT_EQ(panel->TestWidgets().listDepends->topLevelItemCount(), 1);
   panel->popDepListPopup();
-  EXPECT_TRUE(panel->mitAddAsChild->isEnabled());
-  panel->listDepends->topLevelItem(0)->setSelected(true);
-  panel->mitAddAsChild->trigger();
+  EXPECT_TRUE(panel->TestWidgets().mitAddAsChild->isEnabled());
+  panel->TestWidgets().listDepends->topLevelItem(0)->setSelected(true);
+  panel->TestWidgets().mitAddAsChild->trigger();
   EXPECT_EQ(DVine()->N(), 5);
 
   // Once the first tree has values the chain is fixed.
@@ -198,10 +201,10 @@ TEST_F(VineViewTest, ClicksSelectAndTheSecondClickOpensTheSlider) {
   TMorvikVine* view = DVine();
   Click({1, 1});
   EXPECT_EQ(view->CurrentCell(), (TVineCell{1, 1}));
-  EXPECT_EQ(panel->edDepName->text(), "b|c");
-  EXPECT_EQ(panel->edtDepRank->text().toStdString(), FormatNumber(V("b", 1)));
-  EXPECT_FALSE(panel->edtDepRank->isReadOnly());
-  EXPECT_FALSE(panel->slider->isVisible());
+  EXPECT_EQ(panel->TestWidgets().edDepName->text(), "b|c");
+  EXPECT_EQ(panel->TestWidgets().edtDepRank->text().toStdString(), FormatNumber(V("b", 1)));
+  EXPECT_FALSE(panel->TestWidgets().edtDepRank->isReadOnly());
+  EXPECT_FALSE(panel->TestWidgets().slider->isVisible());
   // The selected cell is painted in the selection colours, inside its cell.
   const QImage image = Render();
   const QColor lit = view->SetCellColours(true).Brush;
@@ -211,27 +214,28 @@ TEST_F(VineViewTest, ClicksSelectAndTheSecondClickOpensTheSlider) {
   EXPECT_LT(Count(image, lit, QRect(QPoint(0, 0), image.size())) - inside, 8);
 
   Click({1, 1});
-  ASSERT_TRUE(panel->slider->isVisible());
-  EXPECT_EQ(panel->slider->track->value(), static_cast<int>(std::lround(V("b", 1) * 20)));
-  EXPECT_LE(
-      (panel->slider->pos() - view->viewport()->mapToGlobal(view->CurrentCellRect.bottomLeft()))
-          .manhattanLength(),
-      4);
+  ASSERT_TRUE(panel->TestWidgets().slider->isVisible());
+  EXPECT_EQ(panel->TestWidgets().slider->track->value(),
+            static_cast<int>(std::lround(V("b", 1) * 20)));
+  EXPECT_LE((panel->TestWidgets().slider->pos() -
+             view->viewport()->mapToGlobal(view->CurrentCellRect.bottomLeft()))
+                .manhattanLength(),
+            4);
   // The ends are refused for a vine: nothing changes.
   const double before = V("b", 1);
-  panel->slider->track->setValue(20);
+  panel->TestWidgets().slider->track->setValue(20);
   EXPECT_EQ(V("b", 1), before);
   EXPECT_FALSE(pwb.Undo.CanUndo());
-  panel->slider->track->setValue(-6);
+  panel->TestWidgets().slider->track->setValue(-6);
   EXPECT_NEAR(V("b", 1), -0.3, 1e-6);
-  panel->slider->hide();
+  panel->TestWidgets().slider->hide();
 
   // A name cell opens no slider and leaves the correlation edit read-only.
   Click({2, 0});
   Click({2, 0});
-  EXPECT_FALSE(panel->slider->isVisible());
-  EXPECT_TRUE(panel->edtDepRank->isReadOnly());
-  EXPECT_EQ(panel->edtDepRank->text(), "N/A");
+  EXPECT_FALSE(panel->TestWidgets().slider->isVisible());
+  EXPECT_TRUE(panel->TestWidgets().edtDepRank->isReadOnly());
+  EXPECT_EQ(panel->TestWidgets().edtDepRank->text(), "N/A");
 }
 
 TEST_F(VineViewTest, KeysMoveOnceAndF3NeedsAnEditableCorrelation) {
@@ -245,7 +249,7 @@ TEST_F(VineViewTest, KeysMoveOnceAndF3NeedsAnEditableCorrelation) {
   EXPECT_EQ(panel->DepEditMode, TDepEditMode::None);
   QTest::keyClick(view, Qt::Key_Down);
   EXPECT_EQ(view->CurrentCell(), (TVineCell{0, 1}));
-  EXPECT_EQ(panel->edDepName->text(), "a|b");
+  EXPECT_EQ(panel->TestWidgets().edDepName->text(), "a|b");
   QTest::keyClick(view, Qt::Key_F3);
   EXPECT_EQ(panel->DepEditMode, TDepEditMode::Correlation);
 }
@@ -261,8 +265,8 @@ TEST_F(VineViewTest, OneEntryForThreeCellsAndOneUndo) {
   Click({0, 2}, Qt::ControlModifier);
   ASSERT_EQ(DVine()->CurrentCell(), (TVineCell{0, 2}));
   const double old[] = {V("a", 1), V("b", 1), V("a", 2)};
-  panel->edtDepRank->setText("0.4");
-  panel->edtDepRank->setModified(true);
+  panel->TestWidgets().edtDepRank->setText("0.4");
+  panel->TestWidgets().edtDepRank->setModified(true);
   panel->OnEdtDepRankExit();
   EXPECT_NEAR(V("a", 1), 0.4, 1e-6);
   EXPECT_NEAR(V("b", 1), 0.4, 1e-6);
@@ -276,10 +280,10 @@ TEST_F(VineViewTest, OneEntryForThreeCellsAndOneUndo) {
 
 TEST_F(VineViewTest, CanonicalViewReadsItsColumns) {
   MakeVine({"a", "b", "c", "d"}, DepCanonicalVine, 3);
-  auto* view = dynamic_cast<TCanonicalVine*>(panel->vineView);
+  auto* view = dynamic_cast<TCanonicalVine*>(panel->TestWidgets().vineView);
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isVisible());
-  EXPECT_FALSE(panel->treeDepends->isVisible());
+  EXPECT_FALSE(panel->TestWidgets().treeDepends->isVisible());
   EXPECT_EQ(view->CellText({0, 0}), "a");
   EXPECT_EQ(view->CellText({1, 1}), "b|a");
   EXPECT_EQ(view->CellText({2, 2}), "c|b,a");
@@ -290,21 +294,21 @@ TEST_F(VineViewTest, CanonicalViewReadsItsColumns) {
                       QPoint(c.X * g.W + g.W / 2, c.Y * g.H + g.H / 2));
   };
   panel->popDepListPopup();
-  EXPECT_FALSE(panel->mitAddAsRoot->isEnabled());  // no tree to add to
+  EXPECT_FALSE(panel->TestWidgets().mitAddAsRoot->isEnabled());  // no tree to add to
   click({2, 2});
-  EXPECT_EQ(panel->edDepName->text(), "a|b|c");
-  EXPECT_TRUE(panel->edtDepRank->isReadOnly());
+  EXPECT_EQ(panel->TestWidgets().edDepName->text(), "a|b|c");
+  EXPECT_TRUE(panel->TestWidgets().edtDepRank->isReadOnly());
   click({0, 1});
   click({1, 3}, Qt::ShiftModifier);
   EXPECT_EQ(view->State().Selected(),
             (std::vector<TVineCell>{{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}}));
-  EXPECT_EQ(panel->edDepName->text(), "d");
+  EXPECT_EQ(panel->TestWidgets().edDepName->text(), "d");
   // Member cells hang from the tree view's lines: the joint left of (0, 2)
   // and the vertical line on to the next member.
   const QImage image = Render();
   const QColor line = Colour(QPalette::Mid);
   const QRect member = view->CellBounds({0, 2});
-  const int x0 = member.left() - panel->treeDepends->indentation() / 2 - 1;
+  const int x0 = member.left() - panel->TestWidgets().treeDepends->indentation() / 2 - 1;
   const int ym = member.top() + g.H / 2;
   EXPECT_EQ(image.pixel(x0 + 2, ym), line.rgb());
   EXPECT_EQ(image.pixel(x0, member.bottom()), line.rgb());
@@ -313,18 +317,18 @@ TEST_F(VineViewTest, CanonicalViewReadsItsColumns) {
   // A second click opens the slider below the member cell, painted or not.
   click({0, 2});
   click({0, 2});
-  ASSERT_TRUE(panel->slider->isVisible());
-  EXPECT_EQ(panel->slider->track->value(), 2);  // 0.12 x 20 = 2.4
-  EXPECT_LE(
-      (panel->slider->pos() - view->viewport()->mapToGlobal(view->CellBounds({0, 2}).bottomLeft()))
-          .manhattanLength(),
-      4);
-  panel->slider->hide();
+  ASSERT_TRUE(panel->TestWidgets().slider->isVisible());
+  EXPECT_EQ(panel->TestWidgets().slider->track->value(), 2);  // 0.12 x 20 = 2.4
+  EXPECT_LE((panel->TestWidgets().slider->pos() -
+             view->viewport()->mapToGlobal(view->CellBounds({0, 2}).bottomLeft()))
+                .manhattanLength(),
+            4);
+  panel->TestWidgets().slider->hide();
 
   // Select All and Invert Selection act on the view while it shows, also
   // from the keyboard.
   click({1, 3});
-  panel->mitInvert->trigger();
+  panel->TestWidgets().mitInvert->trigger();
   EXPECT_EQ(view->State().SelectedCount(), 5);
   EXPECT_FALSE(view->IsCellSelected({1, 3}));
   panel->activateWindow();
@@ -336,12 +340,12 @@ TEST_F(VineViewTest, CanonicalViewReadsItsColumns) {
   // Not transcended beyond the first tree: the tree view shows instead.
   Vine_InitVineLevels(1);
   panel->FillDependenceView();
-  ASSERT_NE(panel->vineView, nullptr);
-  EXPECT_FALSE(panel->vineView->isVisible());
-  EXPECT_TRUE(panel->treeDepends->isVisible());
+  ASSERT_NE(panel->TestWidgets().vineView, nullptr);
+  EXPECT_FALSE(panel->TestWidgets().vineView->isVisible());
+  EXPECT_TRUE(panel->TestWidgets().treeDepends->isVisible());
   // Leaving vine mode destroys the view.
-  panel->chkDepTree->click();
-  EXPECT_EQ(panel->vineView, nullptr);
+  panel->TestWidgets().chkDepTree->click();
+  EXPECT_EQ(panel->TestWidgets().vineView, nullptr);
 }
 
 TEST_F(VineViewTest, LargeVinesPaintOnlyTheVisibleCells) {
@@ -358,7 +362,7 @@ TEST_F(VineViewTest, LargeVinesPaintOnlyTheVisibleCells) {
       panel.reset();
       Init_data();
       MakeVine(names, type, 0);
-      TVineView* view = panel->vineView;
+      TVineView* view = panel->TestWidgets().vineView;
       // Shown at every level: up to about 500 000 cells.
       view->show();
       if (auto* dvine = DVine()) dvine->SetTranscended(true);

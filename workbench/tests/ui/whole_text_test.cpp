@@ -87,7 +87,7 @@ class WholeText : public WindowTest {
     w.OpenGivenFile(file);
     w.ChangePanel(TPanel::Dependence);
     TDependencePanel* panel = w.DependencePanel();
-    panel->chkDepVines->click();
+    panel->TestWidgets().chkDepVines->click();
     QApplication::processEvents();
     return panel;
   }
@@ -154,7 +154,7 @@ TEST_F(WholeText, MainWindowPanels) {
   w.ChangePanel(TPanel::Dependence);
   w.DependencePanel()->NewCorrelationMatrixClick();
   QApplication::processEvents();
-  ASSERT_TRUE(w.DependencePanel()->panDepMx->isVisible());
+  ASSERT_TRUE(w.DependencePanel()->TestWidgets().panDepMx->isVisible());
   EXPECT_EQ(Cut(&w), "");
   w.NewModelOfType(TModelKind::Zozivor);
   w.ChangePanel(TPanel::ZoziVor);
@@ -258,7 +258,7 @@ TEST_F(WholeText, SimulationDialogWithItsQuantilePage) {
 TEST_F(WholeText, DVineView) {
   TDependencePanel* panel = OpenVine(DepDVine, 40);
   EXPECT_EQ(Cut(win.get()), "");
-  auto* vine = qobject_cast<TMorvikVine*>(panel->vineView);
+  auto* vine = qobject_cast<TMorvikVine*>(panel->TestWidgets().vineView);
   ASSERT_NE(vine, nullptr);
   EXPECT_EQ(vine->ScrollX(), 0);
   EXPECT_EQ(vine->ScrollY(), 0);
@@ -267,7 +267,7 @@ TEST_F(WholeText, DVineView) {
 TEST_F(WholeText, CanonicalVineView) {
   TDependencePanel* panel = OpenVine(DepCanonicalVine, 7);
   EXPECT_EQ(Cut(win.get()), "");
-  auto* vine = qobject_cast<TCanonicalVine*>(panel->vineView);
+  auto* vine = qobject_cast<TCanonicalVine*>(panel->TestWidgets().vineView);
   ASSERT_NE(vine, nullptr);
   // Each column holds its cells' texts; the scrolled area reaches the last.
   const TCanonicalGeometry& g = vine->Geometry();
