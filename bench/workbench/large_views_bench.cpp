@@ -88,12 +88,12 @@ int main(int argc, char** argv) {
   std::vector<void*> all;
   for (int k = 1; k <= 1000; ++k) all.push_back(Get_TSMObject(k, ObjDependenceNode));
   t0 = Clock::now();
-  panel->gridModel->SetMembers(all);
-  panel->gridDepends->grab();
+  panel->TestWidgets().gridModel->SetMembers(all);
+  panel->TestWidgets().gridDepends->grab();
   const double grid = Ms(t0);
   t0 = Clock::now();
-  panel->gridDepends->scrollTo(panel->gridModel->index(999, 999));
-  panel->gridDepends->grab();
+  panel->TestWidgets().gridDepends->scrollTo(panel->TestWidgets().gridModel->index(999, 999));
+  panel->TestWidgets().gridDepends->grab();
   const double corner = Ms(t0);
   std::printf("correlation matrix of 1000: open %.1f ms, scroll to the far corner %.1f ms\n", grid,
               corner);
