@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,7 +128,7 @@ TCorrRows RandomRankMatrix(int n, std::mt19937_64& gen) {
       if (i == j) continue;
       double rho = 0.0;
       for (int l = 0; l < n; ++l) rho += chol[i][l] * chol[j][l];
-      rank[i][j] = 6.0 / 3.141592653589793 * std::asin(rho / 2.0);
+      rank[i][j] = 6.0 / std::numbers::pi * std::asin(rho / 2.0);
     }
   return rank;
 }

@@ -1,14 +1,15 @@
 #include "dependence/copula_vine_solver.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 #include "dependence/copulas.h"
 #include "dependence/quasi_random_rule.h"
@@ -277,9 +278,8 @@ class TTreeSolver {
   int capacity_ = 0;
   double rate_ = kFirstRate;
   // By replicate: z_ by point, then coordinate.
-  std::vector<std::vector<float>> z_ = std::vector<std::vector<float>>(kSolverReplicates);
-  std::vector<std::vector<double>> ua_ = std::vector<std::vector<double>>(kSolverReplicates);
-  std::vector<std::vector<double>> na_ = std::vector<std::vector<double>>(kSolverReplicates);
+  std::array<std::vector<float>, kSolverReplicates> z_;
+  std::array<std::vector<double>, kSolverReplicates> ua_, na_;
 };
 
 // The points per replicate that bring the standard error se at m points
