@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -84,6 +85,15 @@ double NormalRank(double c) {
   return 6.0 / std::numbers::pi * std::asin(std::clamp(c, -1.0, 1.0) / 2.0);
 }
 
+// The points per replicate that bring the standard error se at m points
+// down to kSolverError (the error falling about like 1 / m^rate), a power
+// of two, at most kMostPoints.
+int PointsFor(double se, int m, double rate) {
+  const double want = static_cast<double>(m) * std::pow(se / kSolverError, 1.0 / rate);
+  while (m < kMostPoints && m < want) m *= 2;
+  return m;
+}
+
 // One tree of the solve: the points of the rule in a + 2 dimensions and
 // what every cell of the tree shares on them (U_a of the copula's vine and
 // of the normal one, the normals of the coordinates).
@@ -126,10 +136,7 @@ class TTreeSolver {
           w[j] = rule_.Coordinate(r, i, j);
           zi[j] = static_cast<float>(NormalQuantile(w[j], 0.0, 1.0));
         }
-        double t = w[a_];
-        for (int level = a_; level >= 1; --level)
-          t = ConditionalInverse(copula_, param_[a_][level], w[level - 1], t);
-        ua_[r][pt] = t;
+        ua_[r][pt] = Descend(a_, a_, w.data(), w[a_]);
         double x = 0.0;
         for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
         na_[r][pt] = StandardNormalCdf(x);
@@ -155,9 +162,7 @@ class TTreeSolver {
           for (int i = begin; i < end; ++i) {
             const std::size_t pt = static_cast<std::size_t>(i);
             for (int j = 0; j <= a_ + 1; ++j) w[j] = rule_.Coordinate(r, i, j);
-            double t = ConditionalInverse(copula_, p, w[a_], w[a_ + 1]);
-            for (int level = a_; level >= 1; --level)
-              t = ConditionalInverse(copula_, param_[k][level], w[level - 1], t);
+            const double t = Descend(k, a_, w.data(), w[a_ + 1], p);
             sy += (ua_[r][pt] - 0.5) * (t - 0.5);
             const float* zi = &z_[r][pt * width];
             double xk = top * (rx * zi[a_] + sx * zi[a_ + 1]);
@@ -189,6 +194,23 @@ class TTreeSolver {
     if (m2 > m1 && se1 > 0.0 && se2 > 0.0)
       rate_ = std::clamp(std::log(se1 / se2) / std::log(static_cast<double>(m2) / m1), 0.5, 1.0);
   }
+  // The error does not fall like a power of the points from the first
+  // points on: the tree keeps, by points, the ratio of a cell's standard
+  // error there to its error on the first points (the mean of the
+  // logarithms over the cells), and the first refinement of the next cell
+  // goes straight to the points that this curve says it needs.
+  void Curve(int m, double ratio) {
+    if (!(ratio > 0.0)) return;
+    auto& [sum, count] = curve_[m];
+    sum += std::log(ratio);
+    ++count;
+  }
+  int FirstRefinement(double se) const {
+    if (curve_.empty()) return PointsFor(se, kFirstPoints, rate_);
+    int m = kFirstPoints;
+    while (m < kMostPoints && se * Ratio(m) > kSolverError) m *= 2;
+    return m;
+  }
 
   // The normal vine's rank correlation of the cell with the pair value x,
   // and its slope in x.
@@ -216,6 +238,25 @@ class TTreeSolver {
   }
 
  private:
+  // t through member k's conditional inverses from level `from` down to 1
+  // (its copula parameters at those levels, given the coordinates w), after
+  // the inverse with the pair parameter p given w[from] when p is a number.
+  // A Gumbel chain hands -ln of each result to the next link as it is.
+  double Descend(int k, int from, const double* w, double t, double p = kNoPair) const {
+    if (copula_ >= CopulaGumbel) {
+      TGumbelChainValue g = TGumbelChainValue::OfValue(t);
+      if (!std::isnan(p)) GumbelVariantHInverseStep(copula_, p, w[from], g);
+      for (int level = from; level >= 1; --level)
+        GumbelVariantHInverseStep(copula_, param_[k][level], w[level - 1], g);
+      return g.Value();
+    }
+    if (!std::isnan(p)) t = ConditionalInverse(copula_, p, w[from], t);
+    for (int level = from; level >= 1; --level)
+      t = ConditionalInverse(copula_, param_[k][level], w[level - 1], t);
+    return t;
+  }
+  static constexpr double kNoPair = std::numeric_limits<double>::quiet_NaN();
+
   // The normal chain of member p from level a down to 1: the coefficients
   // of z_0..z_{a-1} added to c, scaling what c and *top hold already.
   void Chain(int p, std::vector<double>& c, double* top) const {
@@ -267,6 +308,16 @@ class TTreeSolver {
     return out;
   }
 
+  // The curve's ratio at m points: as kept there, or carried from the
+  // nearest points kept below (else above) at the tree's rate.
+  double Ratio(int m) const {
+    if (m <= kFirstPoints) return 1.0;
+    auto at = curve_.upper_bound(m);
+    if (at != curve_.begin()) --at;
+    const auto& [kept, sums] = *at;
+    return std::exp(sums.first / sums.second) * std::pow(static_cast<double>(kept) / m, rate_);
+  }
+
   int copula_;
   int a_;
   const TCorrRows& param_;
@@ -277,19 +328,11 @@ class TTreeSolver {
   std::vector<double> cA_;
   int capacity_ = 0;
   double rate_ = kFirstRate;
+  std::map<int, std::pair<double, int>> curve_;
   // By replicate: z_ by point, then coordinate.
   std::array<std::vector<float>, kSolverReplicates> z_;
   std::array<std::vector<double>, kSolverReplicates> ua_, na_;
 };
-
-// The points per replicate that bring the standard error se at m points
-// down to kSolverError (the error falling about like 1 / m^rate), a power
-// of two, at most kMostPoints.
-int PointsFor(double se, int m, double rate) {
-  const double want = static_cast<double>(m) * std::pow(se / kSolverError, 1.0 / rate);
-  while (m < kMostPoints && m < want) m *= 2;
-  return m;
-}
 
 // The pair value of the cell (a, k) that reaches target; false when none
 // in the limits does (the accurate figures tell). x: the value (a limit
@@ -357,7 +400,8 @@ bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, 
         0.1 * kSolverError / slope, lo, hi, f, [&](double) { return slope; }, true, root);
   }
   double gain = slope;
-  for (int next = PointsFor(se, m, tree.Rate()); next > m; next = PointsFor(se, m, tree.Rate())) {
+  const double seFirst = se;
+  for (int next = tree.FirstRefinement(se); next > m; next = PointsFor(se, m, tree.Rate())) {
     control.Check();
     const int before = m;
     const double seBefore = se;
@@ -372,7 +416,10 @@ bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, 
     for (int step = 0; step < 4; ++step) {
       const TReplicateEstimate e = tree.Estimate(k, root, m);
       se = e.standardError;
-      if (step == 0) tree.Learn(before, seBefore, m, se);
+      if (step == 0) {
+        tree.Learn(before, seBefore, m, se);
+        tree.Curve(m, se / seFirst);
+      }
       const double miss = e.mean - target;
       if (step > 0 && root != last) gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
       last = root;

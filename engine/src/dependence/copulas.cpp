@@ -719,15 +719,49 @@ double GumbelHInverse(double t, double u, double q) {
   if (t >= 1.0) return 1.0;
   if (u >= 1.0) return 1.0;  // all mass at v = 1
   if (!(q > 1.0)) return t;  // independence (and no Gumbel parameter below it)
-  const TGumbelEquation f{-std::log(u), -std::log(t), q - 1.0};
+  const double y = GumbelHInverseLogs(-std::log(t), -std::log(u), q);
+  if (std::isnan(y)) return t;
+  return Clamp01(std::exp(-y));
+}
+
+double GumbelHInverseLogs(double T, double x, double q) {
+  const TGumbelEquation f{x, T, q - 1.0};
   TGumbelSearch search{GumbelStart(f)};
   const double iq = 1.0 / q;
   const TGumbelStart start = GumbelStartValues(f, q, iq, search.mu);
   GumbelFirstPass(f, search);
   GumbelFurtherPasses(f, search);
-  if (std::isnan(search.mu)) return t;
-  if (search.mu <= 0.0) return 1.0;
-  return Clamp01(std::exp(-f.x * std::exp(GumbelLogY(search, start, q, iq))));
+  if (std::isnan(search.mu)) return search.mu;
+  if (search.mu <= 0.0) return 0.0;
+  return f.x * std::exp(GumbelLogY(search, start, q, iq));
+}
+
+void GumbelVariantHInverseStep(int type, double p, double u, TGumbelChainValue& t) {
+  // t at 0 or 1 is left as it is, as GumbelVariantHInverse leaves it.
+  const bool edge = t.HasValue() ? !(t.Value() > 0.0 && t.Value() < 1.0)
+                                 : !(t.Logs() > 0.0) || std::isinf(t.Logs());
+  if (edge || p == 1.0 || p == -1.0) return;
+  if (p > -1.0 && p < 1.0) {  // not a Gumbel parameter
+    t = TGumbelChainValue::OfValue(0.0);
+    return;
+  }
+  const Turn turn = GumbelTurn(type, p);
+  const bool flipT = turn == Turn::Survival || turn == Turn::Deg270;
+  const bool flipU = turn == Turn::Survival || turn == Turn::Deg90;
+  // -ln of the base inverse's t.
+  const double T = flipT ? -std::log(1.0 - t.Value()) : t.Logs();
+  u = Clamp01(u);
+  const double uu = flipU ? 1.0 - u : u;
+  double y;  // -ln of the base inverse's result
+  if (uu == 0.0)
+    y = T;
+  else if (uu >= 1.0)
+    y = 0.0;
+  else {
+    y = GumbelHInverseLogs(T, -std::log(uu), std::fabs(p));
+    if (std::isnan(y)) y = T;
+  }
+  t = flipT ? TGumbelChainValue::OfValue(1.0 - std::exp(-y)) : TGumbelChainValue::OfLogs(y);
 }
 
 namespace {

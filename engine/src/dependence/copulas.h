@@ -125,6 +125,39 @@ double GumbelHInverse(double t, double u, double q);
 // (scaled by y (1 + mu) where -ln v = y is large), and v lies within 1e-14
 // of the root; the digits beyond make no difference to a sample.
 double GumbelHInverseBracketed(double t, double u, double q);
+// The base Gumbel inverse in logarithms: y = -ln v from T = -ln t and
+// x = -ln u (both above 0, q > 1), the numbers GumbelHInverse computes
+// between its first logarithms and its last exponential; NaN when the
+// search fails (the inverse then gives t).
+double GumbelHInverseLogs(double T, double x, double q);
+
+// A value in a chain of Gumbel inverses, held as v, as -ln v or as both:
+// each link takes -ln of the last one's result as it came out, so that an
+// unrotated chain takes no exponential and logarithm between its links.
+class TGumbelChainValue {
+ public:
+  static TGumbelChainValue OfValue(double v) { return {v, 0.0, true, false}; }
+  static TGumbelChainValue OfLogs(double y) { return {0.0, y, false, true}; }
+  bool HasValue() const { return hasV_; }
+  double Value() {
+    if (!hasV_) v_ = std::exp(-y_), hasV_ = true;
+    return v_;
+  }
+  double Logs() {
+    if (!hasY_) y_ = -std::log(v_), hasY_ = true;
+    return y_;
+  }
+
+ private:
+  TGumbelChainValue(double v, double y, bool hasV, bool hasY)
+      : v_(v), y_(y), hasV_(hasV), hasY_(hasY) {}
+  double v_, y_;
+  bool hasV_, hasY_;
+};
+// t = ConditionalInverse(type, p, u, t) of a Gumbel variant (type 9..12),
+// with t held as above; the same value to within a few units of the last
+// place.
+void GumbelVariantHInverseStep(int type, double p, double u, TGumbelChainValue& t);
 // The rotated variants 5..12 with a signed parameter, guards included.
 double ClaytonVariantH(int type, double v, double u, double p);
 double ClaytonVariantHInverse(int type, double t, double u, double p);

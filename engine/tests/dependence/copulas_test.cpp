@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,40 @@ TEST(Copulas, GumbelInverseMeetsABisectionTo1e14) {
         EXPECT_NEAR(GumbelHInverse(t, u, q), static_cast<double>(0.5L * (lo + hi)), 1e-14)
             << "q " << q << " u " << u << " t " << t;
       }
+}
+
+// A chain of Gumbel inverses held in logarithms between its links (as the
+// matrix solve runs it) gives the values of the same chain of the sampler's
+// inverses, for every variant and sign, mixed along the chain, and at the
+// edges (t at 0 and 1, u at 0 and 1, independence).
+TEST(Copulas, GumbelChainInLogarithmsMatchesTheInverses) {
+  std::mt19937_64 gen(1771);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  const double edges[] = {0.0, 1e-300, 1e-12, 1.0 - 1e-12, 1.0};
+  double worst[2] = {0.0, 0.0};
+  for (int chain = 0; chain < 4000; ++chain) {
+    const int type = CopulaGumbel + chain % 4;
+    const bool edge = chain % 50 == 0 || chain % 40 == 1;
+    double t = chain % 50 == 0 ? edges[(chain / 50) % 5] : uniform(gen);
+    TGumbelChainValue g = TGumbelChainValue::OfValue(t);
+    for (int link = 0; link < 8; ++link) {
+      const double r = chain % 97 == 0 && link == 3 ? 0.0 : 2.0 * uniform(gen) - 1.0;
+      const double p = CopulaParameter(type, 0.98 * r);
+      const double u = link == 5 && chain % 40 == 1 ? edges[(chain / 40) % 5] : uniform(gen);
+      t = ConditionalInverse(type, p, u, t);
+      GumbelVariantHInverseStep(type, p, u, g);
+      worst[edge] = std::max(worst[edge], std::fabs(g.Value() - t));
+      if (t == 0.0 || t == 1.0) {
+        EXPECT_EQ(g.Value(), t) << "chain " << chain << " link " << link;
+      } else {
+        // From a value within 1e-12 of 1 the sampler's chain rounds away
+        // most digits of 1 - t (the logarithms keep them), and the links
+        // after magnify that by their slopes.
+        ASSERT_NEAR(g.Value(), t, edge ? 1e-6 : 1e-12) << "chain " << chain << " link " << link;
+      }
+    }
+  }
+  std::printf("worst %g inside, %g from the edges\n", worst[0], worst[1]);
 }
 
 // The diagonal band of signed half-width w as a uniform on [c - |w|, c + |w|]
