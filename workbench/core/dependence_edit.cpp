@@ -5,6 +5,7 @@
 
 #include "cp437.h"
 #include "dependence_undo.h"
+#include "linked_names.h"
 #include "main_view.h"
 #include "model_helpers.h"
 #include "name_rule.h"
@@ -710,7 +711,8 @@ TDepTreeEditor::TRename TDepTreeEditor::RenameLatent(TTreeItem item, const std::
   group.Push();
   SetModified(wb_, true);
   tree_.SetItemText(item, DepItemText(node, VineMode));
-  return TRename::Renamed;
+  // The old name may have hidden a linked file's node, which Open brings.
+  return ShowHiddenLinkedObjects(wb_) ? TRename::Reread : TRename::Renamed;
 }
 
 // ---- marks -------------------------------------------------------------------------

@@ -72,7 +72,9 @@ class TDepTreeEditor {
   // A latent node's label edited to typed (UTF-8, cut to 32 letters), with
   // an undo step. Refused: why goes to refused (empty when the model
   // refused the name).
-  enum class TRename { Renamed, Unchanged, Refused };
+  // Reread: renamed, and the name freed let a linked file's node in; the
+  // views were filled again (item is gone).
+  enum class TRename { Renamed, Unchanged, Refused, Reread };
   TRename RenameLatent(TTreeItem item, const std::string& typed, std::string& refused);
 
   // Marks.

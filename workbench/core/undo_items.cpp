@@ -335,10 +335,17 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
       return result > 0;
     }
     case ObjDependenceNode: {
-      void* node = Fetch_dep_node(0, from.c_str());
-      if (node == nullptr) return false;
-      void* out = nullptr;
-      if (Update_dep_node(node, &out, to.c_str()) <= 0) return false;
+      // A latent node's name: a linked file's node that came in when the
+      // name was freed goes back behind the model's own.
+      auto rename = [&] {
+        void* node = Fetch_dep_node(0, from.c_str());
+        void* out = nullptr;
+        return node != nullptr && Update_dep_node(node, &out, to.c_str()) > 0;
+      };
+      void* holder = Fetch_dep_node(0, to.c_str());
+      const int at = holder ? Get_TSMObjectIndex(holder, ObjDependenceNode) : 0;
+      const bool linked = at > 0 && IsLinkedTSMObject(at, ObjDependenceNode) > 0;
+      if (!(linked ? WithLinksAside(1, rename) : rename())) return false;
       ui.ChangePanel(TPanel::Dependence);
       return true;
     }

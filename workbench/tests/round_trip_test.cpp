@@ -1592,5 +1592,36 @@ TEST_F(RoundTrip, CutAndPasteIntoAnotherModel) {
   });
 }
 
+// Renaming the model's latent node frees its name for the latent node of
+// that name a linked file holds: it comes in at once, with the nodes below
+// it, as opening the saved model brings it; Undo hides it again.
+TEST_F(RoundTrip, ARenamedLatentNodeLetsTheLinkedOneItHidIn) {
+  Build({{TStepKind::Variable, {"V7"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Variable, {"V8"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Variable, {"V9"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::TreeChild, {"V7", "V9"}, {0.5}, ""},
+         {TStepKind::Latent, {"V7"}, {0.3}, ""},
+         {TStepKind::TreeChild, {"LATENT1", "V8"}, {-0.4}, ""}});
+  ASSERT_TRUE(Save());
+  linked2_ = Path("latent linked.tsm");
+  std::filesystem::copy_file(Path("model.tsm"), linked2_,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::vector<TStep> steps = {{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Variable, {"own2"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"own", "own2"}, {0.1}, ""},
+                                    {TStepKind::Latent, {"own"}, {0.2}, ""},
+                                    {TStepKind::Link, {"linked two"}, {}, ""}};
+  const TCommand rename{CmdRenameLatent, {"LATENT1", "mine"}, 0, ""};
+  Build(steps);
+  const std::string before = Canonical();
+  ASSERT_EQ(before.find("node V8 < LATENT1"), std::string::npos) << before;
+  Run(rename);
+  const std::string changed = Canonical();
+  EXPECT_NE(changed.find("node V8 < LATENT1"), std::string::npos) << changed;
+  EXPECT_NE(changed.find("node mine <"), std::string::npos) << changed;
+  EXPECT_EQ(SaveAndOpen(), changed);
+  EXPECT_EQ(UndoFault(steps, {rename}), "");
+}
+
 }  // namespace
 }  // namespace tesmira::wb::test

@@ -668,7 +668,8 @@ void TDependencePanel::RenameLatentNode(QTreeWidgetItem* item, const QString& te
   editor_->VineMode = VineMode();
   std::string refused;
   switch (editor_->RenameLatent(item, text.toStdString(), refused)) {
-    case TDepTreeEditor::TRename::Unchanged: return;
+    case TDepTreeEditor::TRename::Unchanged:
+    case TDepTreeEditor::TRename::Reread: return;
     case TDepTreeEditor::TRename::Refused:
       SetRed(edDepName, true);
       if (!refused.empty()) edDepName->setToolTip(QString::fromStdString(refused));
