@@ -2,6 +2,7 @@
 // extracting a tree, through the window's own New, Link, Save As, Open and
 // the link manager's "...": what the user saw before a Save is what the file
 // gives back.
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -199,6 +200,54 @@ TEST_F(LinkedNames, ExtractingTheSelectedTree) {
             (std::vector<std::string>{"unit_cost", "yield", "energy", "failures"}));
   EXPECT_EQ(Trees(), "unit_cost yield<unit_cost energy<unit_cost failures<energy ");
   EXPECT_NEAR(Get_node_correlation_with_parent(Node("yield")), -0.5, 1e-6);
+}
+
+// The model's latent node renamed in the dependence tree (F2, a name,
+// Enter) frees its name for the latent node of that name that the linked
+// file holds: it comes in at once with the node below it, and Save As and
+// Open give the same trees.
+TEST_F(LinkedNames, ARenamedLatentNodeLetsTheLinkedOneIn) {
+  auto& w = Open();
+  w.show();
+  Init_data();
+  for (const char* n : {"x1", "x2"}) AddVariable(n);
+  SyncNodes();
+  SetDependenceType(AddNode("LATENT1"), DepLatentNode);
+  ASSERT_TRUE(Attach("LATENT1", "x1"));
+  ASSERT_TRUE(Attach("x2", "LATENT1"));
+  MarkObjectsForSave();
+  const std::string supply = Path("latent supply.tsm");
+  ASSERT_GT(WriteTSMFile(supply.c_str()), 0);
+  Init_data();
+  w.NewModelOfType(TModelKind::Formula);
+  for (const char* n : {"own", "own2"}) AddVariable(n);
+  SyncNodes();
+  SetDependenceType(AddNode("LATENT1"), DepLatentNode);
+  ASSERT_TRUE(Attach("own2", "own"));
+  ASSERT_TRUE(Attach("LATENT1", "own"));
+  w.UpdateView(ViewVariables | ViewDependence);
+  f.chooser.openAnswers = {{supply}};
+  w.LinkOrMergeClick(true);
+  ASSERT_EQ(Trees(), "own own2<own LATENT1<own ");
+
+  w.ChangePanel(TPanel::Dependence);
+  TDependencePanel* panel = w.DependencePanel();
+  TDepTreeWidget* t = panel->TestWidgets().treeDepends;
+  auto* item = static_cast<QTreeWidgetItem*>(panel->Tree().FindItem(Node("LATENT1")));
+  ASSERT_NE(item, nullptr);
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(item).center());
+  QTest::keyClick(t, Qt::Key_F2);
+  auto* edit = qobject_cast<QLineEdit*>(t->itemWidget(t->currentItem(), 0));
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTest::keyClicks(edit, "mine");
+  QTest::keyClick(edit, Qt::Key_Return);
+  QApplication::processEvents();
+  const std::string shown = Trees();
+  EXPECT_EQ(shown, "own own2<own mine<own x1 x2<LATENT1 LATENT1<x1 ");
+  EXPECT_NE(panel->Tree().FindItem(Node("x2")), nullptr);
+  SaveAsAndOpen(w, Path("model.tsm"));
+  EXPECT_EQ(Trees(), shown);
 }
 
 }  // namespace
