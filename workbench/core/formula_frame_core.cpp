@@ -7,6 +7,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "linked_names.h"
 #include "list_order.h"
 #include "model_helpers.h"
 #include "name_rule.h"
@@ -415,6 +416,8 @@ int RenameFormula(TWorkbench& wb, int row, const std::string& newName, std::stri
   RenameInNaturalOrder(wb, ObjFormula, identity, out);
   if (!oldName.empty()) message = RenameReferences(result, oldName, name, &renamed.FormulaTexts);
   group.Push();
+  // A linked object the old name hid comes in, as Open brings it.
+  ShowHiddenLinkedObjects(wb);
   return 1;
 }
 

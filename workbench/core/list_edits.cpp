@@ -303,6 +303,9 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
     RenameInNaturalOrder(wb, kind, common::LowerCaseAscii(oldName), out);
     message = RenameReferences(0, oldName, name, &renamed.FormulaTexts);
     group.Push();
+    // A linked object the old name hid comes in, as Open brings it (the
+    // formulas' rename does it itself).
+    ShowHiddenLinkedObjects(wb);
     wb.Ui().ReloadVariableFrame(TFrameReload::Selection);
   } else {
     const int result = RenameFormula(wb, row, newName, message);
@@ -316,8 +319,6 @@ bool RenameListObject(TWorkbench& wb, int kind, int row, const std::string& newN
     wb.Ui().ReloadFormulaFrame(TFrameReload::Selection);
   }
   if (!message.empty()) wb.Prompt().Show(TMessageKind::Information, message);
-  // A linked object the old name hid comes in, as Open brings it.
-  ShowHiddenLinkedObjects(wb);
   wb.Ui().UpdateView(ViewFormulas);
   if (kind == ObjRandomVariable) wb.Ui().UpdateView(ViewVariables);
   wb.Ui().SelectListItem(ListOfKind(kind), row);

@@ -6,6 +6,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "linked_names.h"
 #include "list_order.h"
 #include "model_helpers.h"
 #include "name_rule.h"
@@ -462,6 +463,8 @@ int TVariableFrameCore::Rename(TWorkbench& wb, const std::string& newName, std::
   RenameInNaturalOrder(wb, ObjRandomVariable, common::LowerCaseAscii(oldName), out);
   message = RenameReferences(0, oldName, name, &renamed.FormulaTexts);
   group.Push();
+  // A linked object the old name hid comes in, as Open brings it.
+  ShowHiddenLinkedObjects(wb);
   return 1;
 }
 

@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "dependence_panel.h"
+#include "formula_frame.h"
 #include "link_manager.h"
+#include "variable_frame.h"
 #include "window_fixture.h"
 
 namespace tesmira::wb::test {
@@ -248,6 +250,56 @@ TEST_F(LinkedNames, ARenamedLatentNodeLetsTheLinkedOneIn) {
   EXPECT_NE(panel->Tree().FindItem(Node("x2")), nullptr);
   SaveAsAndOpen(w, Path("model.tsm"));
   EXPECT_EQ(Trees(), shown);
+}
+
+// The name fields of the variable and formula frames free a name as the
+// lists do: the linked object the old name hid comes in at once (the
+// variable with its tree), and Save As and Open give the same model.
+TEST_F(LinkedNames, NameFieldsLetTheLinkedObjectsTheOldNamesHidIn) {
+  auto& w = Open();
+  w.show();
+  const std::string supply = WriteSupply("supply.tsm");
+  w.NewModelOfType(TModelKind::Formula);
+  AddVariable("unit_cost");
+  AddFormula("hub", "unit_cost*2");
+  SyncNodes();
+  w.UpdateView(ViewVariables | ViewFormulas | ViewDependence);
+  f.chooser.openAnswers = {{supply}};
+  w.LinkOrMergeClick(true);
+  ASSERT_EQ(Trees(), "demand price<demand energy failures<energy ");
+  auto typeOver = [](QLineEdit* edit, const QString& text) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  };
+
+  w.ChangePanel(TPanel::Variables);
+  auto* vf = w.findChild<TRandomVariablesForm*>("RandomVariablesForm");
+  ASSERT_NE(vf, nullptr);
+  ASSERT_EQ(vf->TestWidgets().edVarName->text(), "unit_cost");
+  typeOver(vf->TestWidgets().edVarName, "own cost");
+  const std::string trees = Trees();
+  EXPECT_EQ(trees,
+            "demand price<demand unit_cost yield<unit_cost energy<unit_cost failures<energy ");
+  EXPECT_NE(Fetch_extended_random_variable(0, "own_cost"), nullptr);
+
+  w.ChangePanel(TPanel::Formulas);
+  auto* ff = w.findChild<TFormula*>("FormulaFrame");
+  ASSERT_NE(ff, nullptr);
+  ASSERT_EQ(ff->TestWidgets().edForName->text(), "hub");
+  typeOver(ff->TestWidgets().edForName, "own hub");
+  TUdf* own = Fetch_UDF(0, "own_hub");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(std::string(ShortStringView(own->text)), "own_cost*2");
+  TUdf* hub = Fetch_UDF(0, "hub");
+  ASSERT_NE(hub, nullptr);
+  EXPECT_EQ(std::string(ShortStringView(hub->text)), "demand+price");
+
+  SaveAsAndOpen(w, Path("model.tsm"));
+  EXPECT_EQ(Trees(), trees);
+  ASSERT_NE(Fetch_UDF(0, "hub"), nullptr);
+  EXPECT_EQ(std::string(ShortStringView(Fetch_UDF(0, "hub")->text)), "demand+price");
 }
 
 }  // namespace
