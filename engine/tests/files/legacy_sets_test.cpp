@@ -172,7 +172,7 @@ LegacySet RandomSet(uint64_t seed) {
   for (int k = 0; k < vars; ++k) {
     LegacyVariable v;
     v.name = FreshName(rng, taken);
-    v.code = rng.Chance(80) ? rng.Int(0, 9) : rng.Int(10, 12);
+    v.code = rng.Chance(80) ? rng.Int(0, 9) : rng.Chance(90) ? rng.Int(10, 12) : rng.Int(13, 255);
     for (double& p : v.p) p = rng.Int(-2000, 2000) / 16.0;
     if (v.code == 10 || v.code == 12) {
       v.fileBase = UpperName(rng, 1, 8);
