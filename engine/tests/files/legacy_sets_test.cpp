@@ -384,11 +384,10 @@ std::string Plural(std::size_t n, const std::string& word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// The records of a file read (those before its damage) and the note its
-// damage gives; the objects word of the notes ("variable", "node").
-std::size_t ReadRecords(const LegacySet& s, FileId f, std::size_t read, std::size_t records,
-                        const std::string& word, const std::string& why,
-                        std::vector<std::string>& notes) {
+// How many of a file's records are read (those before its damage), with
+// the note its damage gives; word names its objects ("variable", "node").
+std::size_t ReadRecords(const LegacySet& s, FileId f, std::size_t records, const std::string& word,
+                        const std::string& why, std::vector<std::string>& notes) {
   const std::string name = FileName(s, f);
   if (s.file != f || s.damage == Damage::None) return records;
   if (s.damage == Damage::Emptied) {
@@ -398,7 +397,7 @@ std::size_t ReadRecords(const LegacySet& s, FileId f, std::size_t read, std::siz
   const std::size_t left = s.damage == Damage::Cut ? 1 : records - s.record;
   notes.push_back("1|" + name + "|record " + std::to_string(s.record + 1) + " " +
                   (s.damage == Damage::Cut ? std::string("is cut short") : why) + "; " +
-                  Plural(read, word) + " read, " + Plural(left, "record") +
+                  Plural(s.record, word) + " read, " + Plural(left, "record") +
                   " from there on not taken");
   return s.record;
 }
@@ -421,8 +420,7 @@ Expected Expect(const LegacySet& s) {
   const bool depThere = !(s.file == Dep && s.damage == Damage::Missing);
   // The dependence file.
   if (depThere) {
-    const std::size_t read =
-        ReadRecords(s, Dep, s.record, s.nodes.size(), "node", NodeWhy(s.field), e.notes);
+    const std::size_t read = ReadRecords(s, Dep, s.nodes.size(), "node", NodeWhy(s.field), e.notes);
     const bool cut = s.file == Dep && s.damage == Damage::Cut;
     // The links of a node read to nodes lost with the cut are dropped and said.
     std::vector<std::string> dropped;
@@ -492,7 +490,7 @@ Expected Expect(const LegacySet& s) {
   const bool ranThere = !(s.file == Ran && s.damage == Damage::Missing);
   if (Lower(wanted) == Lower(FileName(s, Ran)) && ranThere) {
     const std::size_t read =
-        ReadRecords(s, Ran, s.record, s.vars.size(), "variable", VariableWhy(s.field), e.notes);
+        ReadRecords(s, Ran, s.vars.size(), "variable", VariableWhy(s.field), e.notes);
     for (std::size_t k = 0; k < read; ++k) {
       const LegacyVariable& v = s.vars[k];
       if (v.code <= 9) {
