@@ -50,8 +50,10 @@ struct ImportState {
   // The base name of the variable file, as the model's formula file names
   // it (or its own, when it names none); empty before a formula file was met.
   std::string variableFile;
-  // The formula file that named it.
+  // The formula file met, and whether its last record named the variable
+  // file (a file cut short, or with that record damaged, names none).
   std::string formulaFile;
+  bool variableFileNamed = false;
 };
 
 ImportState& Import() {
@@ -154,6 +156,25 @@ bool ReadRecords(const std::string& path, std::size_t size, std::vector<uint8_t>
 
 constexpr const char* kCutShort = "is cut short";
 
+// Notes a file of no bytes: none of its objects can be read. True when it
+// is empty.
+bool NotedEmpty(const std::string& path, const std::vector<uint8_t>& bytes, const char* objects) {
+  if (!bytes.empty()) return false;
+  if (!Import().countOnly)
+    Note(LegacyNoteDamaged, std::string(FileNameOf(path)),
+         std::string("it is empty; 0 ") + objects + " read");
+  return true;
+}
+
+// The base name of the variable file that a formula file's last record
+// holds; why it can not be one when it can not (a damaged length byte takes
+// in the record's padding; a name must not lead out of the folder).
+std::string TrailerDamage(const std::string& trailer) {
+  if (HoldsNul(trailer)) return "has a damaged length";
+  if (!AcceptedNameLetters(trailer)) return "has a damaged file name";
+  return {};
+}
+
 // The names a file's records hold in the short string at offset (lower case).
 FileNames NamesAt(const std::vector<uint8_t>& bytes, std::size_t records, std::size_t size,
                   std::size_t offset, std::size_t limit) {
@@ -183,7 +204,9 @@ std::string DependenceExtension() { return FileKindExtensionText(FileKindDepende
 // Why a variable record can not be taken; empty when it can.
 std::string VariableDamage(const uint8_t* rec) {
   if (rec[1] > 10 || HoldsNul(FieldText(rec + 1, 10))) return "has a damaged name";
-  if ((rec[12] == 10 || rec[12] == 12) && (rec[13] > 8 || rec[22] > 14))
+  if ((rec[12] == 10 || rec[12] == 12) &&
+      (rec[13] > 8 || rec[22] > 14 || HoldsNul(FieldText(rec + 13, 8)) ||
+       HoldsNul(FieldText(rec + 22, 14))))
     return "has a damaged file name";
   if (rec[37] > 100 || HoldsNul(FieldText(rec + 37, 100))) return "has a damaged description";
   return {};
@@ -195,6 +218,7 @@ int32_t ReadVariables(const std::string& path) {
   bool cut = false;
   if (path.empty() || !ReadRecords(path, kVariableRecord, bytes, records, cut)) return 0;
   if (Import().countOnly) return static_cast<int32_t>(records);
+  if (NotedEmpty(path, bytes, "variables")) return 0;
   const FileNames names = NamesAt(bytes, records, kVariableRecord, 1, 10);
   int32_t created = 0;
   for (std::size_t r = 0;; ++r) {
@@ -267,7 +291,9 @@ int32_t ReadFormulas(const std::string& path) {
   const std::size_t end = cut ? records : records - std::min<std::size_t>(records, 1);
   const FileNames names = FormulaNames(bytes, end);
   int32_t created = 0;
-  bool damaged = false;
+  bool damaged = NotedEmpty(path, bytes, "formulas");
+  if (records == 0 && cut && !Import().countOnly)
+    NoteDamage(path, 1, kCutShort, 0, 1, "formulas");  // inside the header
   for (std::size_t r = 1; r <= end; ++r) {
     const std::size_t left = end + (cut ? 1 : 0) - r;
     if (r == end) {
@@ -313,13 +339,24 @@ int32_t ReadFormulas(const std::string& path) {
   }
   if (Import().countOnly) return created;
   // The variable file: the one the trailer names, or the formula file's own
-  // when the trailer is lost (or the file holds none). Formulas or not, the
-  // model's variables are read from it.
+  // when the trailer is lost or damaged (or the file holds none). Formulas
+  // or not, the model's variables are read from it. The records are of one
+  // size: a damaged formula before it leaves an intact trailer as it was.
   std::string variables(BaseNameOf(FileNameOf(path)));
-  if (!cut && !damaged && records >= 2)
-    variables = FieldText(bytes.data() + (records - 1) * kFormulaRecord, 255);
+  bool named = false;
+  if (!cut && records >= 2) {
+    const std::string trailer = FieldText(bytes.data() + (records - 1) * kFormulaRecord, 255);
+    const std::string why = TrailerDamage(trailer);
+    if (why.empty()) {
+      variables = trailer;
+      named = true;
+    } else if (!damaged) {
+      NoteDamage(path, records, why, created, 1, "formulas");
+    }
+  }
   Import().variableFile = variables;
   Import().formulaFile = std::string(FileNameOf(path));
+  Import().variableFileNamed = named;
   if (created > 0 && Model() && (cut || damaged || records >= 2))
     SetShortString(Model()->designTag, variables);
   return created;
@@ -340,6 +377,7 @@ int32_t ReadNodes(const std::string& path) {
   bool cut = false;
   if (path.empty() || !ReadRecords(path, kNodeRecord, bytes, records, cut)) return 0;
   if (Import().countOnly) return static_cast<int32_t>(records);
+  if (NotedEmpty(path, bytes, "nodes")) return 0;
   const FileNames names = NamesAt(bytes, records, kNodeRecord, 10, 32);
   // The two node layouts are never mixed in one model.
   if (NodeCount() > 0 && Design2()) return 0;
@@ -421,8 +459,10 @@ void CollectNames(const std::string& path, int kind, std::set<std::string>& name
   if (kind == ObjRandomVariable) names.merge(NamesAt(bytes, records, size, 1, 10));
   if (kind == ObjDependenceNode) names.merge(NamesAt(bytes, records, size, 10, 32));
   if (kind == ObjFormula) names.merge(FormulaNames(bytes, records));
-  if (kind == ObjFormula && trailer && !cut && records >= 2)
+  if (kind == ObjFormula && trailer && !cut && records >= 2) {
     *trailer = FieldText(bytes.data() + (records - 1) * size, 255);
+    if (!TrailerDamage(*trailer).empty()) trailer->clear();
+  }
 }
 
 // The names of all the files of the model a legacy file belongs to: its
@@ -459,7 +499,7 @@ int32_t ReadModelVariables(const std::string& base, const std::string& ownBase) 
     return ReadVariables(ownPath);
   }
   Note(LegacyNoteMissing, missing,
-       st.formulaFile.empty()
+       st.formulaFile.empty() || !st.variableFileNamed
            ? "the model has no variables"
            : st.formulaFile + " names it as the model's variable file; the model has no variables");
   return 0;
@@ -516,6 +556,7 @@ TESMIRA_API int32_t ImportADOSFile(const char* fileName, uint8_t* kind) {
       st.modelNames.clear();
       st.variableFile.clear();
       st.formulaFile.clear();
+      st.variableFileNamed = false;
     }
     // A call without a name reads a companion file of the model named
     // before: its formulas under the model's base name, its variables from

@@ -2,58 +2,13 @@
 #include <array>
 #include <filesystem>
 
+#include "legacy_records.h"
 #include "model_files_fixture.h"
 #include "tesmira/files.h"
 
 namespace {
 
-using Real48 = std::array<uint8_t, 6>;
-constexpr Real48 kOne = {0x81, 0, 0, 0, 0, 0};            // 1.0
-constexpr Real48 kMinusThree = {0x82, 0, 0, 0, 0, 0xC0};  // -3.0
-constexpr Real48 kThree = {0x82, 0, 0, 0, 0, 0x40};       // 3.0
-constexpr Real48 kHalf = {0x80, 0, 0, 0, 0, 0};           // 0.5
-constexpr Real48 kZero = {0, 0, 0, 0, 0, 0};
-
-void PutShort(std::string& rec, std::size_t offset, const std::string& text) {
-  rec[offset] = static_cast<char>(text.size());
-  rec.replace(offset + 1, text.size(), text);
-}
-
-void PutReal(std::string& rec, std::size_t offset, const Real48& r) {
-  rec.replace(offset, 6, reinterpret_cast<const char*>(r.data()), 6);
-}
-
-std::string VariableRecord(const std::string& name, int code,
-                           std::array<Real48, 4> p = {kOne, kThree, kZero, kZero},
-                           const std::string& description = "") {
-  std::string rec(138, '\0');
-  PutShort(rec, 1, name);
-  rec[12] = static_cast<char>(code);
-  for (int k = 0; k < 4; ++k) PutReal(rec, 13 + 6 * k, p[static_cast<std::size_t>(k)]);
-  PutShort(rec, 37, description);
-  return rec;
-}
-
-std::string FormulaRecord(const std::string& text) {
-  std::string rec(256, '\0');
-  PutShort(rec, 0, text);
-  return rec;
-}
-
-std::string NodeRecord(const std::string& model, const std::string& name, const std::string& parent,
-                       const Real48& corr, const std::vector<int16_t>& children,
-                       int declared = -1) {
-  std::string rec(875, '\0');
-  PutShort(rec, 0, model);
-  PutShort(rec, 10, name);
-  PutShort(rec, 652, parent);
-  PutReal(rec, 663, corr);
-  rec[669] = static_cast<char>(declared >= 0 ? declared : static_cast<int>(children.size()));
-  rec[670] = 2;  // copula code
-  for (std::size_t k = 0; k < children.size() && k < 99; ++k)
-    std::memcpy(rec.data() + 671 + 2 * k, &children[k], 2);
-  return rec;
-}
+using namespace legacy_records;
 
 using LegacyImportTest = ModelFilesTest;
 
@@ -242,6 +197,9 @@ TEST_F(LegacyImportTest, DamagedFilesKeepWhatWasReadAndSaySo) {
       {"M.RAN", flip(flip(ran, 138 + 12, 10), 138 + 22, 30), 1,
        "M.RAN|record 2 has a damaged file name; 1 variable read, 2 records from there on not "
        "taken"},
+      {"M.RAN", flip(flip(ran, 138 + 12, 10), 138 + 13, 7), 1,
+       "M.RAN|record 2 has a damaged file name; 1 variable read, 2 records from there on not "
+       "taken"},
       {"M.RAN", flip(ran, 2 * 138 + 37, 101), 2,
        "M.RAN|record 3 has a damaged description; 2 variables read, 1 record from there on not "
        "taken"},
@@ -249,6 +207,13 @@ TEST_F(LegacyImportTest, DamagedFilesKeepWhatWasReadAndSaySo) {
        "M.FML|record 4 is cut short; 2 formulas read, 1 record from there on not taken"},
       {"M.FML", fml.substr(0, 2 * 256 + 100), 1,
        "M.FML|record 3 is cut short; 1 formula read, 1 record from there on not taken"},
+      {"M.FML", fml.substr(0, 100), 0,
+       "M.FML|record 1 is cut short; 0 formulas read, 1 record from there on not taken"},
+      {"M.FML", flip(fml, 3 * 256, 40), 2,
+       "M.FML|record 4 has a damaged length; 2 formulas read, 1 record from there on not taken"},
+      {"M.RAN", "", 0, "M.RAN|it is empty; 0 variables read"},
+      {"M.FML", "", 0, "M.FML|it is empty; 0 formulas read"},
+      {"M.DEP", "", 0, "M.DEP|it is empty; 0 nodes read"},
       {"M.FML", longText, 0,
        "M.FML|record 2 has a damaged length; 0 formulas read, 2 records from there on not taken"},
       {"M.DEP", dep.substr(0, 2 * 875 + 500), 2,
@@ -316,9 +281,10 @@ TEST_F(LegacyImportTest, EveryIntactFileOfAModelArrives) {
   };
   const Case cases[] = {
       {"no formula", FormulaRecord("h") + FormulaRecord("VARS"), "VARS.RAN", 2, {}},
+      // The records are of one size: the last one still names the variables.
       {"damaged at its first formula",
        damagedFirst,
-       "MODEL.RAN",
+       "VARS.RAN",
        2,
        {"1|MODEL.FML|record 2 has a damaged length; 0 formulas read, 1 record from there on not "
         "taken"}},
@@ -334,6 +300,12 @@ TEST_F(LegacyImportTest, EveryIntactFileOfAModelArrives) {
        2,
        {"4|GONE.RAN|MODEL.FML names it as the model's variable file; the variables were read "
         "from MODEL.RAN"}},
+      {"cut inside the record naming the variable file",
+       (FormulaRecord("h") + FormulaRecord(":f:a+b") + FormulaRecord("VARS")).substr(0, 600),
+       "VARS.RAN",
+       0,
+       {"1|MODEL.FML|record 3 is cut short; 1 formula read, 1 record from there on not taken",
+        "4|MODEL.RAN|the model has no variables"}},
       {"the named variable file missing",
        FormulaRecord("h") + FormulaRecord(":f:a+b") + FormulaRecord("GONE"),
        "VARS.RAN",
