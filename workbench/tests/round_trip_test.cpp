@@ -79,6 +79,14 @@ std::string LinkOf(int n, int kind) {
   return s.substr(s.find_last_of("/\\") + 1);
 }
 
+// The file of link n, without its folder.
+std::string LinkName(int n) {
+  char out[256] = {};
+  GetLinkedFile(n, 0, out);
+  const std::string s = out;
+  return s.substr(s.find_last_of("/\\") + 1);
+}
+
 // A variable's node in no structure, which no file keeps. A latent node has
 // no variable to come back from: the view shows it as a root even without
 // parent and children, and a file keeps it.
@@ -118,7 +126,7 @@ std::string Canonical() {
   // Nodes by name; a free variable's node is no part of any structure and is
   // not saved.
   std::vector<std::string> nodes;
-  std::vector<void*> roots;
+  std::vector<void*> roots, linkedRoots;
   for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
     void* q = Get_TSMObject(k, ObjDependenceNode);
     if (FreeNode(q)) continue;
@@ -132,12 +140,20 @@ std::string Canonical() {
     for (void* c : ChildNodes(q)) children.push_back(NodeObjectName(c));
     for (const std::string& c : children) line += c + " ";
     nodes.push_back(line + ") link " + LinkOf(k, ObjDependenceNode));
-    if (!parent && IsVineOrMatrix(q)) roots.push_back(q);
+    if (!parent && IsVineOrMatrix(q)) {
+      // A file keeps a linked structure after the model's own, as its
+      // objects.
+      if (IsLinkedTSMObject(k, ObjDependenceNode) > 0)
+        linkedRoots.push_back(q);
+      else
+        roots.push_back(q);
+    }
   }
   std::sort(nodes.begin(), nodes.end());
   for (const std::string& n : nodes) o << n << "\n";
   // The cells of every vine and matrix.
   void* current = GetCurrentDependenceStructureRoot();
+  roots.insert(roots.end(), linkedRoots.begin(), linkedRoots.end());
   for (void* root : roots) {
     SetCurrentDependenceStructureRoot(root, nullptr);
     std::vector<void*> members;
@@ -161,7 +177,8 @@ std::string Canonical() {
     o << "\n";
   }
   SetCurrentDependenceStructureRoot(current, nullptr);
-  for (int n = 1; n <= GetLinkedFilesNumber(); ++n) o << "links " << n << "\n";
+  for (int n = 1; n <= GetLinkedFilesNumber(); ++n)
+    o << "links " << n << " " << LinkName(n) << "\n";
   return o.str();
 }
 
@@ -178,7 +195,9 @@ enum class TStepKind {
   Matrix,
   Link,
   Description,
-  Free
+  Free,
+  Relink,
+  Unlink
 };
 
 // One step of building a model; steps naming something that is not there
@@ -193,7 +212,7 @@ struct TStep {
 std::string Describe(const TStep& s) {
   static const char* kinds[] = {"variable", "formula",        "tree child", "latent", "copula",
                                 "D-vine",   "canonical vine", "matrix",     "link",   "description",
-                                "free"};
+                                "free",     "relink",         "unlink"};
   std::string d = kinds[static_cast<int>(s.Kind)];
   for (const std::string& n : s.Names) (d += " ") += n;
   for (double v : s.Values) (d += " ") += Number(v);
@@ -242,7 +261,56 @@ class RoundTrip : public ModelTest {
     SetBivariateType(Node("lk3"), CopulaFrank);
     MarkObjectsForSave();
     EXPECT_GT(WriteTSMFile(linked_.c_str()), 0);
+
+    // The third file, and a later version of it, built through the steps.
+    for (bool later : {false, true}) {
+      Fresh();
+      for (const TStep& s : ThirdFile(later)) Apply(s);
+      MarkObjectsForSave();
+      EXPECT_GT(WriteTSMFile(Path(later ? "linked three v2.tsm" : "linked three.tsm").c_str()), 0);
+    }
+    // A copy of each elsewhere, for a link's file to be changed to.
+    for (const char* name : {"linked", "linked two", "linked three", "linked three v2"})
+      std::filesystem::copy_file(Path(std::string(name) + ".tsm"),
+                                 Path(std::string(name) + " copy.tsm"));
   }
+
+  // A file whose names every other one shares: its tree's head and child
+  // with the second file's (V1, v2_x), a member of its matrix with the first
+  // file's tree child (lk3), of its canonical vine with that tree's head
+  // (lk1), of its matrix with a name the generated models give (V2), its
+  // formulas with the first file's (lkf) and the models' (f1). Its matrix,
+  // D-vine and canonical vine have four members each, any of which the
+  // generated models may take (TakenNames). The later version has one more
+  // variable, another distribution for V1 and another copula for its tree.
+  static std::vector<TStep> ThirdFile(bool later) {
+    std::vector<TStep> steps;
+    for (const char* n : {"V1", "v2_x", "tr3", "ma", "lk3", "mc", "V2", "da", "db", "dc", "dd",
+                          "ca", "cb", "cc", "lk1"})
+      steps.push_back({TStepKind::Variable, {n}, {DistNormal, 1, 2}, ""});
+    if (later) {
+      steps[0].Values = {DistUniform, 0, 4};
+      steps.push_back({TStepKind::Variable, {"ex"}, {DistConstant, 7}, ""});
+    }
+    steps.push_back({TStepKind::Formula, {"lkf"}, {}, "ma+da"});
+    steps.push_back({TStepKind::Formula, {"f1"}, {}, "V1*3"});
+    steps.push_back({TStepKind::TreeChild, {"V1", "v2_x"}, {0.3}, ""});
+    steps.push_back({TStepKind::TreeChild, {"V1", "tr3"}, {-0.2}, ""});
+    steps.push_back({TStepKind::Copula, {"V1"}, {later ? 3.0 : 2.0}, ""});
+    steps.push_back(
+        {TStepKind::Matrix, {"ma", "lk3", "mc", "V2"}, {0.1, -0.15, 0.2, 0.05, -0.1, 0.15}, ""});
+    steps.push_back(
+        {TStepKind::DVine, {"da", "db", "dc", "dd"}, {0.5, -0.3, 0.4, 0.2, -0.1, 0.3}, ""});
+    steps.push_back({TStepKind::CanonicalVine,
+                     {"ca", "cb", "cc", "lk1"},
+                     {-0.4, 0.35, 0.25, 0.1, -0.2, 0.15},
+                     ""});
+    return steps;
+  }
+  // The members of the third file's structures and its tree's names, which a
+  // generated model may give its own variables.
+  static constexpr const char* TakenNames[] = {"ma", "lk3", "mc", "V2", "da",  "db",  "dc",
+                                               "dd", "ca",  "cb", "cc", "lk1", "tr3", "v2_x"};
 
   void Fresh() {
     End_data();
@@ -396,7 +464,7 @@ class RoundTrip : public ModelTest {
       case TStepKind::CanonicalVine:
       case TStepKind::Matrix: Structure(s); break;
       case TStepKind::Link: {
-        const std::string& file = s.Names.empty() || s.Names[0] == "linked" ? linked_ : linked2_;
+        const std::string file = Path(s.Names[0] + ".tsm");
         for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
           char name[256] = {};
           GetLinkedFile(n, 0, name);
@@ -421,6 +489,27 @@ class RoundTrip : public ModelTest {
           DeleteObjects(rwb, kind, {row}, false, false);
         break;
       }
+      case TStepKind::Relink: {
+        // "..." in the link manager for link k: its file changed to a copy
+        // elsewhere (or back to the original) or to the third file's later
+        // version (or back).
+        const int k = static_cast<int>(s.Values[0]);
+        if (k > GetLinkedFilesNumber()) return;
+        std::string file = LinkName(k);
+        file.resize(file.size() - 4);
+        if (s.Names[0] == "copy")
+          file = file.ends_with(" copy") ? file.substr(0, file.size() - 5) : file + " copy";
+        else
+          file = file.starts_with("linked three v2") ? "linked three" : "linked three v2";
+        f.chooser.openAnswers = {{Path(file + ".tsm")}};
+        RelinkFile(rwb, k);
+        f.chooser.openAnswers.clear();
+        break;
+      }
+      case TStepKind::Unlink:
+        if (static_cast<int>(s.Values[0]) <= GetLinkedFilesNumber())
+          RemoveLinks(rwb, {static_cast<int>(s.Values[0])});
+        break;
     }
     ui.Refill();
   }
@@ -438,9 +527,9 @@ class RoundTrip : public ModelTest {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     auto corr = [&] { return (pick(39) - 19) * 0.05; };
     std::vector<TStep> steps;
-    const int variables = 2 + pick(6);
+    const int generated = 2 + pick(6);
     std::vector<std::string> names;
-    for (int k = 0; k < variables; ++k) {
+    for (int k = 0; k < generated; ++k) {
       // Names as the model stores them: blanks typed as such, letters outside
       // ASCII, capitals and names cut to 32 letters.
       const std::string n = std::to_string(k + 1);
@@ -454,6 +543,12 @@ class RoundTrip : public ModelTest {
         default: names.push_back("v" + n); break;
       }
     }
+    // Names of the third file's structure members and tree: a link after
+    // the variable loses that member, one before it hides the variable.
+    for (const char* n : TakenNames)
+      if (pick(8) == 0 && std::find(names.begin(), names.end(), n) == names.end())
+        names.push_back(n);
+    const int variables = static_cast<int>(names.size());
     std::shuffle(names.begin(), names.end(), rng);
     for (const std::string& n : names) {
       TStep s{TStepKind::Variable, {n}, {}, pick(3) == 0 ? "about " + n : ""};
@@ -523,12 +618,25 @@ class RoundTrip : public ModelTest {
         s.Values.push_back(kind == TStepKind::Matrix ? (pick(9) - 4) * 0.05 : corr());
       steps.push_back(s);
     }
-    // Links of either file, or both, before or after the objects whose
-    // names they share.
-    for (const char* file : {"linked", "linked two"})
+    // Links of any of the files, in any order, before or after the objects
+    // whose names they share.
+    for (const char* file : {"linked", "linked two", "linked three"})
       if (pick(3) == 0)
         steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1),
                      TStep{TStepKind::Link, {file}, {}, ""});
+    // A link's file changed (to a copy, or to the third file's other
+    // version), or a link removed, after the first link: link k, of those
+    // there are then.
+    const auto firstLink = std::find_if(steps.begin(), steps.end(),
+                                        [](const TStep& s) { return s.Kind == TStepKind::Link; });
+    if (firstLink != steps.end()) {
+      const int after = static_cast<int>(firstLink - steps.begin()) + 1;
+      for (int k = pick(3); k > 0; --k) {
+        TStep s{TStepKind::Relink, {pick(2) ? "copy" : "version"}, {double(1 + pick(3))}, ""};
+        if (pick(3) == 0) s = {TStepKind::Unlink, {}, {double(1 + pick(3))}, ""};
+        steps.insert(steps.begin() + after + pick(static_cast<int>(steps.size()) - after + 1), s);
+      }
+    }
     if (pick(3) == 0)
       steps.push_back(
           {TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
