@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -262,17 +263,51 @@ class RoundTrip : public ModelTest {
     MarkObjectsForSave();
     EXPECT_GT(WriteTSMFile(linked_.c_str()), 0);
 
-    // The third file, and a later version of it, built through the steps.
+    // A copy of each elsewhere, for a link's file to be changed to.
+    for (const char* name : {"linked", "linked two"}) WithCopy(name);
+    WriteThirdFile({});
+  }
+
+  // The copy of a file in the folder ("<name> copy.tsm").
+  void WithCopy(const std::string& name) {
+    std::filesystem::copy_file(Path(name + ".tsm"), Path(name + " copy.tsm"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // The third file and its later version, built through the steps, with
+  // their structures' members in the order given, and their copies: in the
+  // folder when the order is ThirdFile's (none given), else in its
+  // subfolder "o", so that the files the plans link most often are written
+  // once.
+  void WriteThirdFile(const std::vector<double>& order) {
+    std::filesystem::create_directories(Path("o"));
     for (bool later : {false, true}) {
       Fresh();
-      for (const TStep& s : ThirdFile(later)) Apply(s);
+      for (const TStep& s : ThirdFile(later, order)) Apply(s);
       MarkObjectsForSave();
-      EXPECT_GT(WriteTSMFile(Path(later ? "linked three v2.tsm" : "linked three.tsm").c_str()), 0);
+      const std::string name =
+          (order.empty() ? "" : "o/") + std::string(later ? "linked three v2" : "linked three");
+      EXPECT_GT(WriteTSMFile(Path(name + ".tsm").c_str()), 0);
+      WithCopy(name);
     }
-    // A copy of each elsewhere, for a link's file to be changed to.
-    for (const char* name : {"linked", "linked two", "linked three", "linked three v2"})
-      std::filesystem::copy_file(Path(std::string(name) + ".tsm"),
-                                 Path(std::string(name) + " copy.tsm"));
+    if (!order.empty()) thirdOrder_ = order;
+  }
+  // The file a link step links.
+  std::string LinkedFile(const TStep& s) const {
+    return Path((s.Values.empty() ? "" : "o/") + s.Names[0] + ".tsm");
+  }
+
+  // A file of plain variables of those names (the third file's and the
+  // generated models'), which the plan chooses: linked before the third
+  // file, it takes any of that file's structure members.
+  void WriteFourthFile(const std::vector<std::string>& names) {
+    End_data();
+    ASSERT_TRUE(Init_data());
+    for (const std::string& n : names) AddVariable(n, 3);
+    MarkObjectsForSave();
+    EXPECT_GT(WriteTSMFile(Path("linked four.tsm").c_str()), 0);
+    WithCopy("linked four");
+    fourthNames_ = names;
   }
 
   // A file whose names every other one shares: its tree's head and child
@@ -283,7 +318,7 @@ class RoundTrip : public ModelTest {
   // D-vine and canonical vine have four members each, any of which the
   // generated models may take (TakenNames). The later version has one more
   // variable, another distribution for V1 and another copula for its tree.
-  static std::vector<TStep> ThirdFile(bool later) {
+  static std::vector<TStep> ThirdFile(bool later, const std::vector<double>& order) {
     std::vector<TStep> steps;
     for (const char* n : {"V1", "v2_x", "tr3", "ma", "lk3", "mc", "V2", "da", "db", "dc", "dd",
                           "ca", "cb", "cc", "lk1"})
@@ -305,6 +340,13 @@ class RoundTrip : public ModelTest {
                      {"ca", "cb", "cc", "lk1"},
                      {-0.4, 0.35, 0.25, 0.1, -0.2, 0.15},
                      ""});
+    // order: for each structure, the place of each member.
+    for (std::size_t k = 0; k < 3 && order.size() >= 4 * (k + 1); ++k) {
+      TStep& structure = steps[steps.size() - 3 + k];
+      const std::vector<std::string> members = structure.Names;
+      for (std::size_t m = 0; m < 4; ++m)
+        structure.Names[static_cast<std::size_t>(order[4 * k + m])] = members[m];
+    }
     return steps;
   }
   // The members of the third file's structures and its tree's names, which a
@@ -464,7 +506,7 @@ class RoundTrip : public ModelTest {
       case TStepKind::CanonicalVine:
       case TStepKind::Matrix: Structure(s); break;
       case TStepKind::Link: {
-        const std::string file = Path(s.Names[0] + ".tsm");
+        const std::string file = LinkedFile(s);
         for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
           char name[256] = {};
           GetLinkedFile(n, 0, name);
@@ -495,13 +537,17 @@ class RoundTrip : public ModelTest {
         // version (or back).
         const int k = static_cast<int>(s.Values[0]);
         if (k > GetLinkedFilesNumber()) return;
+        // In the folder of the file linked now.
+        char path[256] = {};
+        GetLinkedFile(k, 0, path);
         std::string file = LinkName(k);
         file.resize(file.size() - 4);
         if (s.Names[0] == "copy")
           file = file.ends_with(" copy") ? file.substr(0, file.size() - 5) : file + " copy";
         else
           file = file.starts_with("linked three v2") ? "linked three" : "linked three v2";
-        f.chooser.openAnswers = {{Path(file + ".tsm")}};
+        const std::string folder(path, std::strlen(path) - LinkName(k).size());
+        f.chooser.openAnswers = {{folder + file + ".tsm"}};
         RelinkFile(rwb, k);
         f.chooser.openAnswers.clear();
         break;
@@ -516,6 +562,16 @@ class RoundTrip : public ModelTest {
 
   // Builds a fresh model from the steps.
   void Build(const std::vector<TStep>& steps) {
+    // The linked files the steps choose.
+    std::vector<double> order;
+    for (const TStep& s : steps) {
+      if (s.Kind != TStepKind::Link) continue;
+      if (s.Names[0] == "linked three") order = s.Values;
+      if (s.Names[0] == "linked four" &&
+          !std::equal(s.Names.begin() + 1, s.Names.end(), fourthNames_.begin(), fourthNames_.end()))
+        WriteFourthFile({s.Names.begin() + 1, s.Names.end()});
+    }
+    if (!order.empty() && order != thirdOrder_) WriteThirdFile(order);
     Fresh();
     clipboard_.clear();
     for (const TStep& s : steps) Apply(s);
@@ -620,10 +676,26 @@ class RoundTrip : public ModelTest {
     }
     // Links of any of the files, in any order, before or after the objects
     // whose names they share.
-    for (const char* file : {"linked", "linked two", "linked three"})
-      if (pick(3) == 0)
-        steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1),
-                     TStep{TStepKind::Link, {file}, {}, ""});
+    // The third file's structures have their members in any order; the
+    // fourth file holds any of their names.
+    for (const char* file : {"linked", "linked two", "linked three", "linked four"}) {
+      if (pick(3) != 0) continue;
+      TStep s{TStepKind::Link, {file}, {}, ""};
+      if (s.Names[0] == "linked three" && pick(4) == 0) {
+        for (int k = 0; k < 3; ++k) {
+          std::vector<double> places = {0, 1, 2, 3};
+          std::shuffle(places.begin(), places.end(), rng);
+          s.Values.insert(s.Values.end(), places.begin(), places.end());
+        }
+      }
+      if (s.Names[0] == "linked four") {
+        for (const char* n : TakenNames)
+          if (pick(4) == 0) s.Names.push_back(n);
+        if (s.Names.size() == 1)
+          s.Names.push_back(TakenNames[pick(static_cast<int>(std::size(TakenNames)))]);
+      }
+      steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1), s);
+    }
     // A link's file changed (to a copy, or to the third file's other
     // version), or a link removed, after the first link: link k, of those
     // there are then.
@@ -1073,7 +1145,9 @@ class RoundTrip : public ModelTest {
   TWorkbench rwb{f.prompt, f.chooser, ui};
   TDepTreeEditor editor{rwb, ui.mem};
   std::string linked_, linked2_;
-  std::string clipboard_;  // the block the last cut put on the clipboard
+  std::vector<double> thirdOrder_;        // the order of the third file's members
+  std::vector<std::string> fourthNames_;  // the fourth file's variables
+  std::string clipboard_;                 // the block the last cut put on the clipboard
 };
 
 // ---- Save and Open --------------------------------------------------------------------
