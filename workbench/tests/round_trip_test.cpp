@@ -26,6 +26,7 @@
 #include "dependence_values.h"
 #include "file_commands.h"
 #include "formula_frame_core.h"
+#include "linked_names.h"
 #include "list_commands.h"
 #include "main_view.h"
 #include "model_fixture.h"
@@ -466,7 +467,9 @@ class RoundTrip : public ModelTest {
         TTreeItem parent = Item(s.Names[0]);
         const int child = ListIndex(s.Names[1]);
         if (child < 0 || Node(s.Names[0].c_str()) == nullptr) return;
-        if (Linked(s.Names[0]) || Linked(s.Names[1])) return;
+        // A linked variable's free node may join the model's own tree, as
+        // the panel lets it; a linked tree stays as its file has it.
+        if (Linked(s.Names[0]) || (Linked(s.Names[1]) && !FreeNamed(s.Names[1]))) return;
         if (parent == nullptr) {
           // A parent in the list becomes a root first.
           const int p = ListIndex(s.Names[0]);
@@ -1231,6 +1234,27 @@ TEST_F(RoundTrip, LinkedObjectsAreReadOnlyInEveryEditor) {
   EXPECT_EQ(cleared.find("node own2 < own"), std::string::npos) << cleared;
   EXPECT_NE(cleared.find("node lk2 < lk1 r 0.4"), std::string::npos) << cleared;
   EXPECT_EQ(SaveAndOpen(), cleared);
+
+  // The linked tree's head refused by the model's own lk1: the list shows
+  // the file's other nodes, which the model's tree does not take in (the
+  // model would not keep them), alone or with an own node.
+  Build({{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Variable, {"own2"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::TreeChild, {"own", "own2"}, {0.5}, ""},
+         {TStepKind::Variable, {"lk1"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Variable, {"own3"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Link, {"linked"}, {}, ""}});
+  const std::string headless = Canonical();
+  ASSERT_EQ(headless.find("node lk2 "), std::string::npos) << headless;
+  const std::size_t said2 = f.prompt.Texts().size();
+  Run({CmdAddFromList, {"own", "lk2"}, 0, ""});
+  EXPECT_TRUE(saysReadOnly(said2));
+  ui.mem.SetCurrent(Item("own"));
+  ui.mem.SetListSelected(Node("lk3"), true);
+  ui.mem.SetListSelected(Node("own3"), true);
+  EXPECT_FALSE(editor.AddFromList(1, 0));
+  EXPECT_EQ(Canonical(), headless);
+  EXPECT_EQ(SaveAndOpen(), headless);
 }
 
 // Removing a link in the link manager gives the objects that its names hid
@@ -1292,6 +1316,34 @@ TEST_F(RoundTrip, RemovingOrRelinkingALinkShowsWhatOpenGives) {
     EXPECT_GT(f.prompt.Texts().size(), said);
   }
   std::rename((linked_ + ".away").c_str(), linked_.c_str());
+
+  // The model's own tree took in the node of a linked variable (mc, of the
+  // second link, whose lk2 the first link refuses): changing either link's
+  // file, removing the first link, or the window reading the links again
+  // (after an undo step or a freed name) reads the second file again, and
+  // the node stays in the model's tree with its correlation, as Open gives
+  // it.
+  const std::vector<TStep> taken = {{TStepKind::Variable, {"v1"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Variable, {"v2"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"v1", "v2"}, {0.5}, ""},
+                                    {TStepKind::Link, {"linked"}, {}, ""},
+                                    {TStepKind::Link, {"linked four", "mc", "lk2"}, {}, ""},
+                                    {TStepKind::TreeChild, {"v1", "mc"}, {0.3}, ""}};
+  const std::vector<TStep> changes = {{TStepKind::Relink, {"copy"}, {1}, ""},
+                                      {TStepKind::Relink, {"copy"}, {2}, ""},
+                                      {TStepKind::Unlink, {}, {1}, ""},
+                                      {TStepKind::Description, {}, {}, "read again"}};
+  for (const TStep& change : changes) {
+    SCOPED_TRACE(Describe(change));
+    Build(taken);
+    ASSERT_NE(Canonical().find("node mc < v1 r 0.3 "), std::string::npos) << Canonical();
+    Apply(change);
+    if (change.Kind == TStepKind::Description) ShowHiddenLinkedObjects(rwb);
+    ui.Refill();
+    const std::string changed = Canonical();
+    EXPECT_NE(changed.find("node mc < v1 r 0.3 "), std::string::npos) << changed;
+    EXPECT_EQ(SaveAndOpen(), changed);
+  }
 }
 
 // Renaming, deleting or cutting the model's own variable or formula whose
