@@ -1725,8 +1725,11 @@ TEST_F(RoundTrip, AnExtractedTreeOpensAsItWas) {
       expected.push_back(line + " cop " + std::to_string(GetBivariateType(q)));
     }
     std::sort(expected.begin(), expected.end());
+    // A linked variable whose node the tree took in comes back through the
+    // extract's links, not as a record of its own.
     std::vector<std::string> wanted;
     for (int i = 1; i <= Get_TSMObjectsNumber(ObjRandomVariable); ++i) {
+      if (IsLinkedTSMObject(i, ObjRandomVariable) > 0) continue;
       auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable));
       for (void* q : nodes)
         if (NodeObjectName(q) == Name(ObjRandomVariable, rv))
