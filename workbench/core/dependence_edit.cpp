@@ -200,6 +200,10 @@ bool TDepTreeEditor::DropIntoTree(const TDropRequest& r) {
       if (r.ListItem >= static_cast<int>(all.size())) return false;
       nodes = {all[static_cast<std::size_t>(r.ListItem)]};
     }
+    // A linked file's node that the list shows (its tree's head refused by
+    // a name the model holds) stays the file's: the model would not keep it.
+    for (void* node : nodes)
+      if (RefuseLinkedNode(wb_, node)) return false;
     if (nodes.size() != 1) return DropSeveral(r, nodes);
     if (!vineLayout && !Has(r.Flags, kDropFlags)) return false;
     // The node becomes a root item first; that item then moves.

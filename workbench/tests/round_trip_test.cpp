@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -25,6 +26,7 @@
 #include "dependence_values.h"
 #include "file_commands.h"
 #include "formula_frame_core.h"
+#include "linked_names.h"
 #include "list_commands.h"
 #include "main_view.h"
 #include "model_fixture.h"
@@ -79,6 +81,14 @@ std::string LinkOf(int n, int kind) {
   return s.substr(s.find_last_of("/\\") + 1);
 }
 
+// The file of link n, without its folder.
+std::string LinkName(int n) {
+  char out[256] = {};
+  GetLinkedFile(n, 0, out);
+  const std::string s = out;
+  return s.substr(s.find_last_of("/\\") + 1);
+}
+
 // A variable's node in no structure, which no file keeps. A latent node has
 // no variable to come back from: the view shows it as a root even without
 // parent and children, and a file keeps it.
@@ -118,7 +128,7 @@ std::string Canonical() {
   // Nodes by name; a free variable's node is no part of any structure and is
   // not saved.
   std::vector<std::string> nodes;
-  std::vector<void*> roots;
+  std::vector<void*> roots, linkedRoots;
   for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
     void* q = Get_TSMObject(k, ObjDependenceNode);
     if (FreeNode(q)) continue;
@@ -132,12 +142,20 @@ std::string Canonical() {
     for (void* c : ChildNodes(q)) children.push_back(NodeObjectName(c));
     for (const std::string& c : children) line += c + " ";
     nodes.push_back(line + ") link " + LinkOf(k, ObjDependenceNode));
-    if (!parent && IsVineOrMatrix(q)) roots.push_back(q);
+    if (!parent && IsVineOrMatrix(q)) {
+      // A file keeps a linked structure after the model's own, as its
+      // objects.
+      if (IsLinkedTSMObject(k, ObjDependenceNode) > 0)
+        linkedRoots.push_back(q);
+      else
+        roots.push_back(q);
+    }
   }
   std::sort(nodes.begin(), nodes.end());
   for (const std::string& n : nodes) o << n << "\n";
   // The cells of every vine and matrix.
   void* current = GetCurrentDependenceStructureRoot();
+  roots.insert(roots.end(), linkedRoots.begin(), linkedRoots.end());
   for (void* root : roots) {
     SetCurrentDependenceStructureRoot(root, nullptr);
     std::vector<void*> members;
@@ -161,7 +179,8 @@ std::string Canonical() {
     o << "\n";
   }
   SetCurrentDependenceStructureRoot(current, nullptr);
-  for (int n = 1; n <= GetLinkedFilesNumber(); ++n) o << "links " << n << "\n";
+  for (int n = 1; n <= GetLinkedFilesNumber(); ++n)
+    o << "links " << n << " " << LinkName(n) << "\n";
   return o.str();
 }
 
@@ -178,7 +197,9 @@ enum class TStepKind {
   Matrix,
   Link,
   Description,
-  Free
+  Free,
+  Relink,
+  Unlink
 };
 
 // One step of building a model; steps naming something that is not there
@@ -193,7 +214,7 @@ struct TStep {
 std::string Describe(const TStep& s) {
   static const char* kinds[] = {"variable", "formula",        "tree child", "latent", "copula",
                                 "D-vine",   "canonical vine", "matrix",     "link",   "description",
-                                "free"};
+                                "free",     "relink",         "unlink"};
   std::string d = kinds[static_cast<int>(s.Kind)];
   for (const std::string& n : s.Names) (d += " ") += n;
   for (double v : s.Values) (d += " ") += Number(v);
@@ -242,7 +263,97 @@ class RoundTrip : public ModelTest {
     SetBivariateType(Node("lk3"), CopulaFrank);
     MarkObjectsForSave();
     EXPECT_GT(WriteTSMFile(linked_.c_str()), 0);
+
+    // A copy of each elsewhere, for a link's file to be changed to.
+    for (const char* name : {"linked", "linked two"}) WithCopy(name);
+    WriteThirdFile({});
   }
+
+  // The copy of a file in the folder ("<name> copy.tsm").
+  void WithCopy(const std::string& name) {
+    std::filesystem::copy_file(Path(name + ".tsm"), Path(name + " copy.tsm"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // The third file and its later version, built through the steps, with
+  // their structures' members in the order given, and their copies: in the
+  // folder when the order is ThirdFile's (none given), else in its
+  // subfolder "o", so that the files the plans link most often are written
+  // once.
+  void WriteThirdFile(const std::vector<double>& order) {
+    std::filesystem::create_directories(Path("o"));
+    for (bool later : {false, true}) {
+      Fresh();
+      for (const TStep& s : ThirdFile(later, order)) Apply(s);
+      MarkObjectsForSave();
+      const std::string name =
+          (order.empty() ? "" : "o/") + std::string(later ? "linked three v2" : "linked three");
+      EXPECT_GT(WriteTSMFile(Path(name + ".tsm").c_str()), 0);
+      WithCopy(name);
+    }
+    if (!order.empty()) thirdOrder_ = order;
+  }
+  // The file a link step links.
+  std::string LinkedFile(const TStep& s) const {
+    return Path((s.Values.empty() ? "" : "o/") + s.Names[0] + ".tsm");
+  }
+
+  // A file of plain variables of those names (the third file's and the
+  // generated models'), which the plan chooses: linked before the third
+  // file, it takes any of that file's structure members.
+  void WriteFourthFile(const std::vector<std::string>& names) {
+    End_data();
+    ASSERT_TRUE(Init_data());
+    for (const std::string& n : names) AddVariable(n, 3);
+    MarkObjectsForSave();
+    EXPECT_GT(WriteTSMFile(Path("linked four.tsm").c_str()), 0);
+    WithCopy("linked four");
+    fourthNames_ = names;
+  }
+
+  // A file whose names every other one shares: its tree's head and child
+  // with the second file's (V1, v2_x), a member of its matrix with the first
+  // file's tree child (lk3), of its canonical vine with that tree's head
+  // (lk1), of its matrix with a name the generated models give (V2), its
+  // formulas with the first file's (lkf) and the models' (f1). Its matrix,
+  // D-vine and canonical vine have four members each, any of which the
+  // generated models may take (TakenNames). The later version has one more
+  // variable, another distribution for V1 and another copula for its tree.
+  static std::vector<TStep> ThirdFile(bool later, const std::vector<double>& order) {
+    std::vector<TStep> steps;
+    for (const char* n : {"V1", "v2_x", "tr3", "ma", "lk3", "mc", "V2", "da", "db", "dc", "dd",
+                          "ca", "cb", "cc", "lk1"})
+      steps.push_back({TStepKind::Variable, {n}, {DistNormal, 1, 2}, ""});
+    if (later) {
+      steps[0].Values = {DistUniform, 0, 4};
+      steps.push_back({TStepKind::Variable, {"ex"}, {DistConstant, 7}, ""});
+    }
+    steps.push_back({TStepKind::Formula, {"lkf"}, {}, "ma+da"});
+    steps.push_back({TStepKind::Formula, {"f1"}, {}, "V1*3"});
+    steps.push_back({TStepKind::TreeChild, {"V1", "v2_x"}, {0.3}, ""});
+    steps.push_back({TStepKind::TreeChild, {"V1", "tr3"}, {-0.2}, ""});
+    steps.push_back({TStepKind::Copula, {"V1"}, {later ? 3.0 : 2.0}, ""});
+    steps.push_back(
+        {TStepKind::Matrix, {"ma", "lk3", "mc", "V2"}, {0.1, -0.15, 0.2, 0.05, -0.1, 0.15}, ""});
+    steps.push_back(
+        {TStepKind::DVine, {"da", "db", "dc", "dd"}, {0.5, -0.3, 0.4, 0.2, -0.1, 0.3}, ""});
+    steps.push_back({TStepKind::CanonicalVine,
+                     {"ca", "cb", "cc", "lk1"},
+                     {-0.4, 0.35, 0.25, 0.1, -0.2, 0.15},
+                     ""});
+    // order: for each structure, the place of each member.
+    for (std::size_t k = 0; k < 3 && order.size() >= 4 * (k + 1); ++k) {
+      TStep& structure = steps[steps.size() - 3 + k];
+      const std::vector<std::string> members = structure.Names;
+      for (std::size_t m = 0; m < 4; ++m)
+        structure.Names[static_cast<std::size_t>(order[4 * k + m])] = members[m];
+    }
+    return steps;
+  }
+  // The members of the third file's structures and its tree's names, which a
+  // generated model may give its own variables.
+  static constexpr const char* TakenNames[] = {"ma", "lk3", "mc", "V2", "da",  "db",  "dc",
+                                               "dd", "ca",  "cb", "cc", "lk1", "tr3", "v2_x"};
 
   void Fresh() {
     End_data();
@@ -356,7 +467,9 @@ class RoundTrip : public ModelTest {
         TTreeItem parent = Item(s.Names[0]);
         const int child = ListIndex(s.Names[1]);
         if (child < 0 || Node(s.Names[0].c_str()) == nullptr) return;
-        if (Linked(s.Names[0]) || Linked(s.Names[1])) return;
+        // A linked variable's free node may join the model's own tree, as
+        // the panel lets it; a linked tree stays as its file has it.
+        if (Linked(s.Names[0]) || (Linked(s.Names[1]) && !FreeNamed(s.Names[1]))) return;
         if (parent == nullptr) {
           // A parent in the list becomes a root first.
           const int p = ListIndex(s.Names[0]);
@@ -396,7 +509,7 @@ class RoundTrip : public ModelTest {
       case TStepKind::CanonicalVine:
       case TStepKind::Matrix: Structure(s); break;
       case TStepKind::Link: {
-        const std::string& file = s.Names.empty() || s.Names[0] == "linked" ? linked_ : linked2_;
+        const std::string file = LinkedFile(s);
         for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
           char name[256] = {};
           GetLinkedFile(n, 0, name);
@@ -421,12 +534,47 @@ class RoundTrip : public ModelTest {
           DeleteObjects(rwb, kind, {row}, false, false);
         break;
       }
+      case TStepKind::Relink: {
+        // "..." in the link manager for link k: its file changed to a copy
+        // elsewhere (or back to the original) or to the third file's later
+        // version (or back).
+        const int k = static_cast<int>(s.Values[0]);
+        if (k > GetLinkedFilesNumber()) return;
+        // In the folder of the file linked now.
+        char path[256] = {};
+        GetLinkedFile(k, 0, path);
+        std::string file = LinkName(k);
+        file.resize(file.size() - 4);
+        if (s.Names[0] == "copy")
+          file = file.ends_with(" copy") ? file.substr(0, file.size() - 5) : file + " copy";
+        else
+          file = file.starts_with("linked three v2") ? "linked three" : "linked three v2";
+        const std::string folder(path, std::strlen(path) - LinkName(k).size());
+        f.chooser.openAnswers = {{folder + file + ".tsm"}};
+        RelinkFile(rwb, k);
+        f.chooser.openAnswers.clear();
+        break;
+      }
+      case TStepKind::Unlink:
+        if (static_cast<int>(s.Values[0]) <= GetLinkedFilesNumber())
+          RemoveLinks(rwb, {static_cast<int>(s.Values[0])});
+        break;
     }
     ui.Refill();
   }
 
   // Builds a fresh model from the steps.
   void Build(const std::vector<TStep>& steps) {
+    // The linked files the steps choose.
+    std::vector<double> order;
+    for (const TStep& s : steps) {
+      if (s.Kind != TStepKind::Link) continue;
+      if (s.Names[0] == "linked three") order = s.Values;
+      if (s.Names[0] == "linked four" &&
+          !std::equal(s.Names.begin() + 1, s.Names.end(), fourthNames_.begin(), fourthNames_.end()))
+        WriteFourthFile({s.Names.begin() + 1, s.Names.end()});
+    }
+    if (!order.empty() && order != thirdOrder_) WriteThirdFile(order);
     Fresh();
     clipboard_.clear();
     for (const TStep& s : steps) Apply(s);
@@ -438,9 +586,9 @@ class RoundTrip : public ModelTest {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     auto corr = [&] { return (pick(39) - 19) * 0.05; };
     std::vector<TStep> steps;
-    const int variables = 2 + pick(6);
+    const int generated = 2 + pick(6);
     std::vector<std::string> names;
-    for (int k = 0; k < variables; ++k) {
+    for (int k = 0; k < generated; ++k) {
       // Names as the model stores them: blanks typed as such, letters outside
       // ASCII, capitals and names cut to 32 letters.
       const std::string n = std::to_string(k + 1);
@@ -454,6 +602,12 @@ class RoundTrip : public ModelTest {
         default: names.push_back("v" + n); break;
       }
     }
+    // Names of the third file's structure members and tree: a link after
+    // the variable loses that member, one before it hides the variable.
+    for (const char* n : TakenNames)
+      if (pick(8) == 0 && std::find(names.begin(), names.end(), n) == names.end())
+        names.push_back(n);
+    const int variables = static_cast<int>(names.size());
     std::shuffle(names.begin(), names.end(), rng);
     for (const std::string& n : names) {
       TStep s{TStepKind::Variable, {n}, {}, pick(3) == 0 ? "about " + n : ""};
@@ -523,12 +677,41 @@ class RoundTrip : public ModelTest {
         s.Values.push_back(kind == TStepKind::Matrix ? (pick(9) - 4) * 0.05 : corr());
       steps.push_back(s);
     }
-    // Links of either file, or both, before or after the objects whose
-    // names they share.
-    for (const char* file : {"linked", "linked two"})
-      if (pick(3) == 0)
-        steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1),
-                     TStep{TStepKind::Link, {file}, {}, ""});
+    // Links of any of the files, in any order, before or after the objects
+    // whose names they share.
+    // The third file's structures have their members in any order; the
+    // fourth file holds any of their names.
+    for (const char* file : {"linked", "linked two", "linked three", "linked four"}) {
+      if (pick(3) != 0) continue;
+      TStep s{TStepKind::Link, {file}, {}, ""};
+      if (s.Names[0] == "linked three" && pick(4) == 0) {
+        for (int k = 0; k < 3; ++k) {
+          std::vector<double> places = {0, 1, 2, 3};
+          std::shuffle(places.begin(), places.end(), rng);
+          s.Values.insert(s.Values.end(), places.begin(), places.end());
+        }
+      }
+      if (s.Names[0] == "linked four") {
+        for (const char* n : TakenNames)
+          if (pick(4) == 0) s.Names.push_back(n);
+        if (s.Names.size() == 1)
+          s.Names.push_back(TakenNames[pick(static_cast<int>(std::size(TakenNames)))]);
+      }
+      steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1), s);
+    }
+    // A link's file changed (to a copy, or to the third file's other
+    // version), or a link removed, after the first link: link k, of those
+    // there are then.
+    const auto firstLink = std::find_if(steps.begin(), steps.end(),
+                                        [](const TStep& s) { return s.Kind == TStepKind::Link; });
+    if (firstLink != steps.end()) {
+      const int after = static_cast<int>(firstLink - steps.begin()) + 1;
+      for (int k = pick(3); k > 0; --k) {
+        TStep s{TStepKind::Relink, {pick(2) ? "copy" : "version"}, {double(1 + pick(3))}, ""};
+        if (pick(3) == 0) s = {TStepKind::Unlink, {}, {double(1 + pick(3))}, ""};
+        steps.insert(steps.begin() + after + pick(static_cast<int>(steps.size()) - after + 1), s);
+      }
+    }
     if (pick(3) == 0)
       steps.push_back(
           {TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
@@ -965,7 +1148,9 @@ class RoundTrip : public ModelTest {
   TWorkbench rwb{f.prompt, f.chooser, ui};
   TDepTreeEditor editor{rwb, ui.mem};
   std::string linked_, linked2_;
-  std::string clipboard_;  // the block the last cut put on the clipboard
+  std::vector<double> thirdOrder_;        // the order of the third file's members
+  std::vector<std::string> fourthNames_;  // the fourth file's variables
+  std::string clipboard_;                 // the block the last cut put on the clipboard
 };
 
 // ---- Save and Open --------------------------------------------------------------------
@@ -1049,6 +1234,27 @@ TEST_F(RoundTrip, LinkedObjectsAreReadOnlyInEveryEditor) {
   EXPECT_EQ(cleared.find("node own2 < own"), std::string::npos) << cleared;
   EXPECT_NE(cleared.find("node lk2 < lk1 r 0.4"), std::string::npos) << cleared;
   EXPECT_EQ(SaveAndOpen(), cleared);
+
+  // The linked tree's head refused by the model's own lk1: the list shows
+  // the file's other nodes, which the model's tree does not take in (the
+  // model would not keep them), alone or with an own node.
+  Build({{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Variable, {"own2"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::TreeChild, {"own", "own2"}, {0.5}, ""},
+         {TStepKind::Variable, {"lk1"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Variable, {"own3"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::Link, {"linked"}, {}, ""}});
+  const std::string headless = Canonical();
+  ASSERT_EQ(headless.find("node lk2 "), std::string::npos) << headless;
+  const std::size_t said2 = f.prompt.Texts().size();
+  Run({CmdAddFromList, {"own", "lk2"}, 0, ""});
+  EXPECT_TRUE(saysReadOnly(said2));
+  ui.mem.SetCurrent(Item("own"));
+  ui.mem.SetListSelected(Node("lk3"), true);
+  ui.mem.SetListSelected(Node("own3"), true);
+  EXPECT_FALSE(editor.AddFromList(1, 0));
+  EXPECT_EQ(Canonical(), headless);
+  EXPECT_EQ(SaveAndOpen(), headless);
 }
 
 // Removing a link in the link manager gives the objects that its names hid
@@ -1110,6 +1316,34 @@ TEST_F(RoundTrip, RemovingOrRelinkingALinkShowsWhatOpenGives) {
     EXPECT_GT(f.prompt.Texts().size(), said);
   }
   std::rename((linked_ + ".away").c_str(), linked_.c_str());
+
+  // The model's own tree took in the node of a linked variable (mc, of the
+  // second link, whose lk2 the first link refuses): changing either link's
+  // file, removing the first link, or the window reading the links again
+  // (after an undo step or a freed name) reads the second file again, and
+  // the node stays in the model's tree with its correlation, as Open gives
+  // it.
+  const std::vector<TStep> taken = {{TStepKind::Variable, {"v1"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Variable, {"v2"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"v1", "v2"}, {0.5}, ""},
+                                    {TStepKind::Link, {"linked"}, {}, ""},
+                                    {TStepKind::Link, {"linked four", "mc", "lk2"}, {}, ""},
+                                    {TStepKind::TreeChild, {"v1", "mc"}, {0.3}, ""}};
+  const std::vector<TStep> changes = {{TStepKind::Relink, {"copy"}, {1}, ""},
+                                      {TStepKind::Relink, {"copy"}, {2}, ""},
+                                      {TStepKind::Unlink, {}, {1}, ""},
+                                      {TStepKind::Description, {}, {}, "read again"}};
+  for (const TStep& change : changes) {
+    SCOPED_TRACE(Describe(change));
+    Build(taken);
+    ASSERT_NE(Canonical().find("node mc < v1 r 0.3 "), std::string::npos) << Canonical();
+    Apply(change);
+    if (change.Kind == TStepKind::Description) ShowHiddenLinkedObjects(rwb);
+    ui.Refill();
+    const std::string changed = Canonical();
+    EXPECT_NE(changed.find("node mc < v1 r 0.3 "), std::string::npos) << changed;
+    EXPECT_EQ(SaveAndOpen(), changed);
+  }
 }
 
 // Renaming, deleting or cutting the model's own variable or formula whose
@@ -1491,8 +1725,11 @@ TEST_F(RoundTrip, AnExtractedTreeOpensAsItWas) {
       expected.push_back(line + " cop " + std::to_string(GetBivariateType(q)));
     }
     std::sort(expected.begin(), expected.end());
+    // A linked variable whose node the tree took in comes back through the
+    // extract's links, not as a record of its own.
     std::vector<std::string> wanted;
     for (int i = 1; i <= Get_TSMObjectsNumber(ObjRandomVariable); ++i) {
+      if (IsLinkedTSMObject(i, ObjRandomVariable) > 0) continue;
       auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(i, ObjRandomVariable));
       for (void* q : nodes)
         if (NodeObjectName(q) == Name(ObjRandomVariable, rv))

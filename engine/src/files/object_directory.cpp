@@ -188,6 +188,30 @@ void DropFreedNodeEntries(bool empty) {
   }
 }
 
+// A linked file's variable whose node in a structure another entry holds
+// (the model's own tree took it in) goes without that node: only the
+// entries of the file go with it. Read again, the file's variable finds its
+// node where it was, as when the model is opened. False when the entry is
+// no such variable.
+bool DeleteLinkedVariableOnly(int slot, int linkIndex) {
+  ContainerState& f = Files();
+  TTsmObjectEntry& e = f.entries[slot];
+  auto* rv = static_cast<TExtendedRandomVariable*>(f.objects[slot]);
+  if (e.kind != ObjRandomVariable || !rv) return false;
+  const int node = NodeIndexByName(ShortStringView(rv->distribution.name));
+  if (node <= 0 || (ParentIndex(node) == 0 && ChildCount(node) == 0)) return false;
+  const void* held = NodeAt(node);
+  bool elsewhere = false;
+  for (int k = 1; k <= f.length && !elsewhere; ++k)
+    elsewhere = IsNodeKind(f.entries[k].kind) && f.entries[k].state != TsmDeleted &&
+                f.objects[k] == held && f.entries[k].link != linkIndex;
+  if (!elsewhere) return false;
+  e.state = TsmDeleted;
+  f.objects[slot] = nullptr;
+  Delete_extended_random_variable(rv, false);
+  return true;
+}
+
 }  // namespace
 
 void DeleteEntry(int slot) {
@@ -540,7 +564,8 @@ TESMIRA_API int32_t UnlinkTSMFile(int32_t linkIndex) {
     if (linkIndex < 1 || linkIndex > f.linkCount) return -1;
     for (int k = 1; k <= f.length; ++k) {
       if (f.entries[k].link != linkIndex) continue;
-      if (f.entries[k].state != TsmDeleted) DeleteEntry(k);
+      if (f.entries[k].state != TsmDeleted && !DeleteLinkedVariableOnly(k, linkIndex))
+        DeleteEntry(k);
       // The objects the file's names were refused for go with the file: they
       // are no duplicates of the model any more.
       f.entries[k].duplicate = 0;

@@ -131,6 +131,27 @@ TEST_F(LinkTest, ARefusedNameGoesWithItsLink) {
   EXPECT_EQ(ScanDuplicateNames(), 0);
 }
 
+// The model's own tree took in the node of a linked variable: unlinking the
+// file takes the variable, not the node, so that linked again (as when the
+// model is opened) the variable is back in the tree with its correlation.
+TEST_F(LinkTest, UnlinkingLeavesTheModelsTreeItsNodeOfALinkedVariable) {
+  const std::string linked = MakeFile("lib.tsm", "shared");
+  AddVariable("own");
+  ASSERT_EQ(LoadTSMFile(linked.c_str(), TsmLink), 1);
+  SyncNodes();
+  ASSERT_TRUE(Link("own", "shared", 0.4));
+  ASSERT_EQ(UnlinkTSMFile(1), 1);
+  EXPECT_EQ(Variable_exists("shared"), 0);
+  ASSERT_EQ(LoadTSMFile(linked.c_str(), TsmLink), 1);
+  void* node = Fetch_dep_node(0, "shared");
+  ASSERT_NE(node, nullptr);
+  void* parent = nullptr;
+  ASSERT_TRUE(Process_dep_node(node, &parent, nullptr, DepNodeParent));
+  EXPECT_EQ(parent, Fetch_dep_node(0, "own"));
+  EXPECT_FLOAT_EQ(Get_node_correlation_with_parent(node), 0.4f);
+  EXPECT_EQ(IsLinkedTSMObject(2, ObjRandomVariable), 1);
+}
+
 // A model that only links another file, or holds nothing yet, is written
 // (0 entries, not a failure) and opens again with its links.
 TEST_F(LinkTest, AModelWithOnlyLinksOrNothingIsWrittenAndOpensAgain) {
