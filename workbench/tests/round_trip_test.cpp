@@ -1840,14 +1840,13 @@ TEST_F(RoundTrip, ARenamedLatentNodeLetsTheLinkedOneItHidIn) {
          {TStepKind::Latent, {"V7"}, {0.3}, ""},
          {TStepKind::TreeChild, {"LATENT1", "V8"}, {-0.4}, ""}});
   ASSERT_TRUE(Save());
-  linked2_ = Path("latent linked.tsm");
-  std::filesystem::copy_file(Path("model.tsm"), linked2_,
+  std::filesystem::copy_file(Path("model.tsm"), Path("latent linked.tsm"),
                              std::filesystem::copy_options::overwrite_existing);
   const std::vector<TStep> steps = {{TStepKind::Variable, {"own"}, {DistNormal, 0, 1}, ""},
                                     {TStepKind::Variable, {"own2"}, {DistNormal, 0, 1}, ""},
                                     {TStepKind::TreeChild, {"own", "own2"}, {0.1}, ""},
                                     {TStepKind::Latent, {"own"}, {0.2}, ""},
-                                    {TStepKind::Link, {"linked two"}, {}, ""}};
+                                    {TStepKind::Link, {"latent linked"}, {}, ""}};
   const TCommand rename{CmdRenameLatent, {"LATENT1", "mine"}, 0, ""};
   Build(steps);
   const std::string before = Canonical();
