@@ -127,6 +127,15 @@ bool RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
   auto removed = std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, false, "", parentName, name);
   removed->UndoPlace = PlaceAmongSiblings(node);
   group.AddItem(std::move(removed));
+  // A root left alone keeps its copula as an available node, unless it is a
+  // linked file's node, which the links read again give back as the file has
+  // it: undo gives the tree's root its copula back either way.
+  if (parent != nullptr && children.empty() && NodeParent(parent) == nullptr &&
+      ChildNodes(parent).size() == 1) {
+    if (const int copula = GetBivariateType(parent); copula != CopulaFrank)
+      group.AddItem(std::make_unique<TUndoCopula>(
+          std::vector<std::pair<std::string, int>>{{parentName, copula}}, false));
+  }
   return true;
 }
 

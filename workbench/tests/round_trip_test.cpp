@@ -1859,5 +1859,24 @@ TEST_F(RoundTrip, ARenamedLatentNodeLetsTheLinkedOneItHidIn) {
   EXPECT_EQ(UndoFault(steps, {rename}), "");
 }
 
+// Undo of a variable swapped to a formula gives the root its child left
+// alone its copula back: the model's own root and a linked file's node that
+// the model's tree holds (which the links read again left as the file has
+// it; the second file's lk1, refused, has every step read the links again).
+TEST_F(RoundTrip, UndoGivesALoneRootItsCopulaBack) {
+  for (bool linkedRoot : {false, true}) {
+    std::vector<TStep> steps = {{TStepKind::Variable, {"v4"}, {DistNormal, 0, 1}, ""}};
+    if (linkedRoot) {
+      steps.push_back({TStepKind::Link, {"linked four", "cb", "db", "lk1"}, {}, ""});
+      steps.push_back({TStepKind::Link, {"linked"}, {}, ""});
+    } else {
+      steps.push_back({TStepKind::Variable, {"cb"}, {DistNormal, 0, 1}, ""});
+    }
+    steps.push_back({TStepKind::TreeChild, {"cb", "v4"}, {-0.15}, ""});
+    steps.push_back({TStepKind::Copula, {"v4"}, {2}, ""});
+    EXPECT_EQ(UndoFault(steps, {{CmdSwapVariables, {"v4"}, 0, ""}}), "") << linkedRoot;
+  }
+}
+
 }  // namespace
 }  // namespace tesmira::wb::test
