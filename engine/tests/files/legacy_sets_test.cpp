@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "env_count.h"
 #include "legacy_records.h"
 #include "model_files_fixture.h"
 #include "tesmira/model.h"
@@ -690,14 +691,9 @@ class GeneratedLegacySets : public ModelFilesTest {
   }
 };
 
-uint64_t FromEnvironment(const char* name, uint64_t fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
 TEST_F(GeneratedLegacySets, EveryIntactRecordArrivesAndEveryDamageIsSaid) {
-  const uint64_t first = FromEnvironment("TESMIRA_LEGACY_SEED", 1);
-  const uint64_t count = FromEnvironment("TESMIRA_LEGACY_SETS", 500);
+  const uint64_t first = tesmira::test::EnvCount("TESMIRA_LEGACY_SEED", 1);
+  const uint64_t count = tesmira::test::EnvCount("TESMIRA_LEGACY_SETS", 500);
   int failures = 0;
   for (uint64_t seed = first; seed < first + count && failures < 3; ++seed) {
     const LegacySet s = RandomSet(seed);

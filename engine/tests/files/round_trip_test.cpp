@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "env_count.h"
 #include "model_fixture.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
@@ -748,14 +749,9 @@ class GeneratedRoundTrip : public ModelFolderTest {
   }
 };
 
-uint64_t EnvNumber(const char* name, uint64_t fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
 TEST_F(GeneratedRoundTrip, ModelsComeBackAsSaved) {
-  const uint64_t first = EnvNumber("TESMIRA_ROUND_TRIP_SEED", 1);
-  const uint64_t count = EnvNumber("TESMIRA_ROUND_TRIP_MODELS", 300);
+  const uint64_t first = tesmira::test::EnvCount("TESMIRA_ROUND_TRIP_SEED", 1);
+  const uint64_t count = tesmira::test::EnvCount("TESMIRA_ROUND_TRIP_MODELS", 300);
   int failures = 0;
   for (uint64_t seed = first; seed < first + count && failures < 3; ++seed) {
     const ModelSpec m = RandomModel(seed);
