@@ -343,8 +343,7 @@ bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
         return node != nullptr && Update_dep_node(node, &out, to.c_str()) > 0;
       };
       void* holder = Fetch_dep_node(0, to.c_str());
-      const int at = holder ? Get_TSMObjectIndex(holder, ObjDependenceNode) : 0;
-      const bool linked = at > 0 && IsLinkedTSMObject(at, ObjDependenceNode) > 0;
+      const bool linked = holder != nullptr && !LinkedFileOfNode(holder).empty();
       if (!(linked ? WithLinksAside(1, rename) : rename())) return false;
       ui.ChangePanel(TPanel::Dependence);
       return true;
