@@ -389,11 +389,17 @@ int32_t Delete_dep_node(void* node) {
     if (!v2) RemoveSavedCopyV1(i, dName, dParentName);
     RemoveFromTable(i);
     RenumberMatrixCells(matrices, i);
+    // A matrix whose chain moves to the front of the table moves every
+    // other node along, and with them the cells every other matrix
+    // addresses by table places: all of them take their values back.
+    bool separated = false;
     if (v2)
       for (const auto& [root, values] : others)
-        if (SeparateMatrixPlaces(NodeIndexOf(root))) PutStructureValues(values, NodeIndexOf(root));
+        separated |= SeparateMatrixPlaces(NodeIndexOf(root));
     if (v2 && keptRoot && kept.type == DepCorrelationMatrix)
-      SeparateMatrixPlaces(NodeIndexOf(keptRoot));
+      separated |= SeparateMatrixPlaces(NodeIndexOf(keptRoot));
+    if (separated)
+      for (const auto& [root, values] : others) PutStructureValues(values, NodeIndexOf(root));
     // 2. The pairs that remain keep their values; pairs new to each other
     // start not set. A saved copy of the structure in another form no longer
     // matches it.

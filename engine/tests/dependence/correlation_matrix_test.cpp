@@ -150,6 +150,20 @@ TEST_F(MatrixTest, DeletingANodeBeforeAStarsMembersKeepsEveryCell) {
   ExpectStar(nodes);
 }
 
+TEST_F(MatrixTest, AStarWhoseChainMovesToTheFrontLeavesTheOtherStarsCells) {
+  // Star a: root 7, children 8, 3, 9; star b: root 4, children 5, 6, 10.
+  // Deleting node 1 brings a's member 3 to place 2, its first child's
+  // position: a's chain moves to the front of the table and every other
+  // node one or two places on, b's members addressed by their places too.
+  AddVariables(10);
+  const std::array<void*, 4> a = StarMatrix(7, {8, 3, 9});
+  const std::array<void*, 4> b = StarMatrix(4, {5, 6, 10});
+  ASSERT_EQ(Delete_dep_node(Node(1)), 1);
+  EXPECT_EQ(GetNode(1), a[0]);
+  ExpectStar(a);
+  ExpectStar(b);
+}
+
 TEST_F(MatrixTest, SetCellRefusesTheDiagonalBoundsAndStrangers) {
   MakeMatrix(3);
   EXPECT_FALSE(CMatrix_SetCell(Node(2), Node(2), 0.5));
