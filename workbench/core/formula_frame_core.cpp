@@ -406,8 +406,11 @@ int RenameFormula(TWorkbench& wb, int row, const std::string& newName, std::stri
   auto item = std::make_unique<TUndoObjectName>(ObjFormula, name, oldName);
   TUndoObjectName& renamed = *item;
   group.AddItem(std::move(item));
+  // The engine takes a name a nameless formula is shown by; the list would
+  // then show it twice.
+  const TUdf* shown = Fetch_UDF(0, name.c_str());
   TUdf* out = nullptr;
-  const int result = Update_UDF(f, &out, name.c_str());
+  const int result = shown && shown != f ? -1 : Update_UDF(f, &out, name.c_str());
   if (result <= 0) {
     group.Discard();
     return -1;

@@ -256,6 +256,11 @@ TEST_F(ListCommands, RenameFormulas) {
   EXPECT_EQ(f.prompt.Texts().back(), "Function with name \"v\" already exists");
   EXPECT_FALSE(wb.Undo.CanUndo());
   EXPECT_TRUE(wb.Undo.Recording());
+  // So is the name a nameless formula is shown by (the fourth: udf3).
+  ASSERT_NE(AddFormula("", "4"), nullptr);
+  EXPECT_FALSE(RenameListObject(wb, ObjFormula, 0, "udf3"));
+  EXPECT_EQ(f.prompt.Texts().back(), "Function with name \"udf3\" already exists");
+  EXPECT_FALSE(wb.Undo.CanUndo());
   // References follow; a call of a function named a stays.
   EXPECT_TRUE(RenameListObject(wb, ObjFormula, 0, "b"));
   EXPECT_EQ(FormulaText("g"), "b+sin(b)+a(2)");

@@ -1532,6 +1532,14 @@ TEST_F(RoundTrip, UndoOfADeletedFormulaNamedLikeANamelessCopy) {
     SCOPED_TRACE(DescribeCommand(commands.back()));
     EXPECT_EQ(UndoFault(steps, commands), "");
   }
+  // A copy of b pasted in fifth place is shown as udf4, the name of the
+  // third formula, which is then renamed: Undo gives the name back.
+  std::vector<TStep> withUdf4 = steps;
+  withUdf4.push_back({TStepKind::Formula, {"udf4"}, {}, "3"});
+  withUdf4.push_back({TStepKind::Formula, {"b"}, {}, "4"});
+  EXPECT_EQ(UndoFault(withUdf4, {{CmdPasteFormulas, {"b"}, 0, ""},
+                                 {CmdRenameFormula, {"udf4", "fn1"}, 0, ""}}),
+            "");
 }
 
 // One to three commands on a random model, each undone and redone.

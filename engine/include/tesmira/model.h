@@ -137,7 +137,8 @@ TESMIRA_API int32_t Delete_extended_random_variable(TExtendedRandomVariable* rec
 // without a name is never refused as taken.
 TESMIRA_API int32_t Create_UDF(const TUdf* record, TUdf** out, int32_t* size);
 // As Update_extended_random_variable for formulas; a record without a name
-// designates the formula by its address.
+// designates the formula by its address. As with Create_UDF, the name a
+// nameless formula is shown by does not count as taken.
 TESMIRA_API int32_t Update_UDF(const TUdf* record, TUdf** out, const char* newName);
 // Deletes and frees the engine's formula record; the index it had, 0 when
 // the record is not one of the model's formulas.

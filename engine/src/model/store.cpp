@@ -130,6 +130,15 @@ int RenameClash(std::string_view newName, int ownKind, int ownIndex) {
   int kind = 0;
   int hit = FindObject(newName, kind);
   if (hit == 0) return 0;
+  // As when a formula is made, only a formula's own name is taken for a
+  // formula: the name a nameless one is shown by follows its place (a
+  // rename undone after a nameless copy came to show the old name).
+  if (ownKind == KindFormula && kind == KindFormula &&
+      ShortStringView(Model()->formulas[hit - 1]->name).empty()) {
+    kind = KindNode;
+    hit = NodeIndexByName(newName);
+    if (hit == 0) return 0;
+  }
   if (kind == ownKind && hit == ownIndex) return 0;
   return -hit;
 }
