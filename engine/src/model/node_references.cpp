@@ -250,6 +250,28 @@ std::vector<std::vector<unsigned char>> RecordsInOrder(const std::vector<int>& w
   return records;
 }
 
+// The matrices' members off their chains of first children whose place in
+// the block order `written` is one of their chain's places.
+std::vector<int> MembersOnTheirChainsPlaces(const std::vector<int>& written) {
+  std::vector<int> clashing;
+  for (int root : written) {
+    if (!IsMatrixHead(root)) continue;
+    std::vector<int> chain;
+    for (int x = root; x != 0 && chain.size() <= written.size(); x = ChildAt(x, 1)) {
+      if (std::find(written.begin(), written.end(), x) == written.end() ||
+          std::find(chain.begin(), chain.end(), x) != chain.end())
+        break;
+      chain.push_back(x);
+    }
+    for (std::size_t k = 0; k < written.size() && k < chain.size(); ++k) {
+      const int i = written[k];
+      if (InStructure(i, root) && std::find(chain.begin(), chain.end(), i) == chain.end())
+        clashing.push_back(i);
+    }
+  }
+  return clashing;
+}
+
 }  // namespace
 
 std::vector<std::vector<unsigned char>> NodeRecordsForBlock(std::vector<int>& written) {
@@ -257,8 +279,27 @@ std::vector<std::vector<unsigned char>> NodeRecordsForBlock(std::vector<int>& wr
   std::vector<std::vector<unsigned char>> records = RecordsInOrder(written, lost);
   if (lost == 0) return records;
   // A matrix cell of a node off the chain of first children is addressed
-  // by the node's number, which must lie past the chain: the chains of the
-  // matrices go first.
+  // by the node's number, which must lie past the chain. First the least
+  // change: such a member that takes a place of its matrix's chain goes to
+  // the end of the block, so that the structures keep their order when the
+  // model is opened again.
+  std::vector<int> moved = written;
+  for (std::size_t round = 0; round < written.size(); ++round) {
+    const std::vector<int> clashing = MembersOnTheirChainsPlaces(moved);
+    if (clashing.empty()) break;
+    for (int i : clashing) {
+      std::erase(moved, i);
+      moved.push_back(i);
+    }
+  }
+  if (moved != written) {
+    std::vector<std::vector<unsigned char>> again = RecordsInOrder(moved, lost);
+    if (lost == 0) {
+      written = std::move(moved);
+      return again;
+    }
+  }
+  // Otherwise the chains of the matrices go first.
   std::vector<int> chains, rest;
   for (int root : written) {
     if (!IsMatrixHead(root)) continue;

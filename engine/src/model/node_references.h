@@ -18,8 +18,9 @@ namespace tesmira {
 // of the block) with their references turned into places in that list. A
 // reference to a node not in the list is dropped: the parent becomes none, a
 // child leaves the list and the node's values after the list move with it.
-// When that order would leave a matrix cell without an address, the nodes
-// on the matrices' chains of first children are put first in `written`.
+// When that order would leave a matrix cell without an address, the members
+// that take their chain's places go to the end of `written`, or failing
+// that, the nodes on the matrices' chains of first children go first.
 std::vector<std::vector<unsigned char>> NodeRecordsForBlock(std::vector<int>& written);
 
 // After nodes were created from a block's records, the block's k-th node

@@ -288,4 +288,42 @@ TEST_F(NodeReferencesTest, ANodeDeletedBeforeAMatrixLeavesItsCells) {
   }
 }
 
+// Two free nodes left out of the save bring a matrix's member off its
+// chain to the root's place in the block: the member moves to the block's end,
+// and the structures open in the order they had (the tree before the
+// matrix), with every cell.
+TEST_F(NodeReferencesTest, AMatrixMemberOnItsChainsPlaceLeavesTheStructuresInOrder) {
+  ASSERT_TRUE(Init_data());
+  Build({"x", "y", "c", "p", "q", "a", "b", "d"}, {{"p", "q", 0.3}});
+  for (const char* n : {"b", "c", "d"}) ASSERT_TRUE(Link("a", n, 0));
+  SetCurrentDependenceStructureRoot(Fetch_dep_node(0, "a"), "m");
+  ASSERT_EQ(SetDependenceType(nullptr, DepCorrelationMatrix), 1);
+  ASSERT_TRUE(CMatrix_Initialize());
+  const char* names[] = {"a", "b", "c", "d"};
+  auto cell = [&](int i, int j) {
+    return CMatrix_GetCell(Fetch_dep_node(0, names[i]), Fetch_dep_node(0, names[j]));
+  };
+  double v = 0.1;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j, v += 0.1)
+      ASSERT_TRUE(CMatrix_SetCell(Fetch_dep_node(0, names[i]), Fetch_dep_node(0, names[j]), v));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  const std::string path = Path("ordered.tsm");
+  ASSERT_GT(Save(path), 0);
+  Reopen(path);
+  std::vector<std::string> roots;
+  for (int n = 1; n <= Get_TSMObjectsNumber(ObjDependenceNode); ++n) {
+    void* q = Get_TSMObject(n, ObjDependenceNode);
+    char name[256] = {};
+    GetDepNodeName(q, name);
+    if (!IsFree(q) && ParentOf(name) == "-") roots.push_back(name);
+  }
+  EXPECT_EQ(roots, (std::vector<std::string>{"p", "a"}));
+  SetCurrentDependenceStructureRoot(Fetch_dep_node(0, "a"), "");
+  v = 0.1;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j, v += 0.1)
+      EXPECT_NEAR(cell(i, j), v, 1e-6) << names[i] << names[j];
+}
+
 }  // namespace
