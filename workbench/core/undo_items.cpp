@@ -156,18 +156,22 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
       if (Create_TSMObject(ObjRandomVariable, &record_) <= 0) return false;
       MoveToOwnPosition(Fetch_extended_random_variable(0, name.c_str()), ObjRandomVariable,
                         position_);
-      // Its dependence node, for the node items of the same step. A sync
-      // looks up every variable's node, so it is made only where such items
-      // follow: a delete of many free variables undone stays quadratic.
-      if (NodeInStructure || nodePlace_ > 0) Update_TSMObjects(ObjDependenceNode);
-      // A matrix addresses its cells by the node table's places.
-      if (nodePlace_ > 0) Move_dep_node(Fetch_dep_node(0, name.c_str()), nodePlace_);
       return true;
     };
     // A linked object that came in when the name was freed goes back behind
     // the model's own, as a model opened again has it.
-    if (!(LinkedObjectHolds(name) ? WithLinksAside(1, create) : create()))
+    if (!(LinkedObjectHolds(name) ? WithLinksAside(1, create) : create())) {
       RanvarOverflowMessage(false);
+    } else {
+      // Its dependence node, for the node items of the same step, once the
+      // links are back: a sync drops a node without its variable, such as a
+      // linked variable's node the model's tree holds. A sync looks up every
+      // variable's node, so it is made only where such items follow: a
+      // delete of many free variables undone stays quadratic.
+      if (NodeInStructure || nodePlace_ > 0) Update_TSMObjects(ObjDependenceNode);
+      // A matrix addresses its cells by the node table's places.
+      if (nodePlace_ > 0) Move_dep_node(Fetch_dep_node(0, name.c_str()), nodePlace_);
+    }
     code_ = Flip(code_);
   } else {
     TExtendedRandomVariable* rv = Fetch_extended_random_variable(0, name.c_str());

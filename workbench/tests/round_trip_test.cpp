@@ -1886,5 +1886,23 @@ TEST_F(RoundTrip, UndoGivesALoneRootItsCopulaBack) {
   }
 }
 
+// The model's tree holds a linked variable's node (dd below v3); one step
+// deletes v3 and the model's db (in a tree of its own), whose name hid the
+// linked db. Undo makes db again with the links set aside: dd's node, without its variable until
+// the links are back, stays below v3.
+TEST_F(RoundTrip, UndoKeepsALinkedVariablesNodeInTheModelsTree) {
+  const std::vector<TStep> steps = {{TStepKind::Variable, {"v3"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Variable, {"db"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Link, {"linked four", "mc", "db", "dd"}, {}, ""},
+                                    {TStepKind::Variable, {"x"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"v3", "dd"}, {0.5}, ""},
+                                    {TStepKind::TreeChild, {"x", "db"}, {0.2}, ""}};
+  for (int kind : {CmdDeleteVariables, CmdSwapVariables}) {
+    const TCommand both{kind, {"v3", "db"}, 0, ""};
+    SCOPED_TRACE(DescribeCommand(both));
+    EXPECT_EQ(UndoFault(steps, {both}), "");
+  }
+}
+
 }  // namespace
 }  // namespace tesmira::wb::test
