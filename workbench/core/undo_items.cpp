@@ -386,6 +386,26 @@ std::string TUndoDepNode::Caption(bool) const {
 bool TUndoDepNode::Attach(TWorkbench& wb, void* node, const std::string& parentName, int place) {
   IDependenceTree& tree = wb.Ui().DependenceTree();
   void* parent = parentName.empty() ? nullptr : Fetch_dep_node(0, parentName.c_str());
+  if (parent != nullptr && node != parent &&
+      IsLinkedTSMObject(ObjectPosition(parent, ObjDependenceNode), ObjDependenceNode) > 0 &&
+      IsLinkedTSMObject(ObjectPosition(node, ObjDependenceNode), ObjDependenceNode) <= 0) {
+    // The parent was the model's own node, which a linked file's structure
+    // took once the model's tree let it go. As Open gives it, the model's
+    // node comes back with the links set aside, and the links read again
+    // leave their structure without it.
+    bool attached = false;
+    WithLinksAside(1, [&] {
+      void* own = Fetch_dep_node(0, parentName.c_str());
+      if (own == nullptr) own = CreateNamedDependenceNode(parentName);
+      void* former = nullptr;
+      Process_dep_node(node, &former, nullptr, DepNodeDetach);
+      int32_t at = place;
+      attached = own != nullptr && Process_dep_node(node, &own, &at, DepNodeAttach);
+      return attached;
+    });
+    wb.Ui().UpdateView(ViewDependence);
+    return attached;
+  }
   // A node the view does not show is linked all the same: the view follows
   // the model when it is filled again. One the refilled view lists as
   // available (a child left alone when its parent was deleted) joins the

@@ -1904,5 +1904,18 @@ TEST_F(RoundTrip, UndoKeepsALinkedVariablesNodeInTheModelsTree) {
   }
 }
 
+// The model's tree holds the linked db's node (v1 below it); the link then
+// goes to a file whose D-vine has a db, which the model's node keeps out.
+// A cut of v1 lets db go to the D-vine; Undo gives the model's tree back and
+// the D-vine loses db again, as Open gives it.
+TEST_F(RoundTrip, UndoGivesBackTheModelsNodeALinkedStructureTook) {
+  const std::vector<TStep> steps = {{TStepKind::Link, {"linked four", "V2", "db", "dc"}, {}, ""},
+                                    {TStepKind::Variable, {"v1"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"db", "v1"}, {-0.1}, ""},
+                                    {TStepKind::Relink, {"version"}, {1}, ""}};
+  EXPECT_EQ(UndoFault(steps, {{CmdCutVariables, {"v1"}, 0, ""}}), "");
+  EXPECT_EQ(SaveAndOpen(), Canonical());
+}
+
 }  // namespace
 }  // namespace tesmira::wb::test
