@@ -482,7 +482,7 @@ bool LinksRefusedNames() {
 bool ShowHiddenLinkedObjects(TWorkbench& wb) {
   if (!LinksRefusedNames()) return false;
   WithLinksAside(1, [] { return true; });
-  wb.Ui().UpdateView(ViewVariables | ViewFormulas | ViewDependence);
+  wb.Ui().UpdateView(ViewVariables | ViewFormulas | ViewDependence | ViewGraph | ViewGraphRebuild);
   return true;
 }
 

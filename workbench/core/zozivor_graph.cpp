@@ -7,6 +7,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "linked_names.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -102,23 +103,28 @@ TSavedObject SaveObject(const std::string& name) {
 }
 
 bool RestoreObject(const TSavedObject& saved) {
-  if (saved.Kind == ObjRandomVariable) {
-    if (Create_TSMObject(ObjRandomVariable, &saved.Variable) <= 0) {
-      RanvarOverflowMessage(false);
-      return false;
+  auto create = [&saved] {
+    if (saved.Kind == ObjRandomVariable) {
+      if (Create_TSMObject(ObjRandomVariable, &saved.Variable) <= 0) {
+        RanvarOverflowMessage(false);
+        return false;
+      }
+      const std::string name(ShortStringView(saved.Variable.distribution.name));
+      MoveToPosition(Fetch_extended_random_variable(0, name.c_str()), ObjRandomVariable,
+                     saved.Position);
+      return true;
     }
-    const std::string name(ShortStringView(saved.Variable.distribution.name));
-    MoveToPosition(Fetch_extended_random_variable(0, name.c_str()), ObjRandomVariable,
-                   saved.Position);
-    return true;
-  }
-  if (saved.Kind == ObjFormula) {
-    if (Create_TSMObject(ObjFormula, &saved.Formula) <= 0) return false;
-    const std::string name(ShortStringView(saved.Formula.name));
-    MoveToPosition(Fetch_UDF(0, name.c_str()), ObjFormula, saved.Position);
-    return true;
-  }
-  return false;
+    if (saved.Kind == ObjFormula) {
+      if (Create_TSMObject(ObjFormula, &saved.Formula) <= 0) return false;
+      const std::string name(ShortStringView(saved.Formula.name));
+      MoveToPosition(Fetch_UDF(0, name.c_str()), ObjFormula, saved.Position);
+      return true;
+    }
+    return false;
+  };
+  // A linked object that came in when the name was freed goes back behind
+  // the model's own, as a model opened again has it.
+  return LinkedObjectHolds(SavedObjectName(saved)) ? WithLinksAside(1, create) : create();
 }
 
 std::string SavedObjectName(const TSavedObject& saved) {
@@ -700,6 +706,8 @@ void TGraph::DeleteSelected() {
   SelectedIndex = -1;
   SetModified(wb_, true);
   group.Push();
+  // A linked object the deleted names hid comes in, as Open brings it.
+  ShowHiddenLinkedObjects(wb_);
   wb_.Ui().UpdateView(ViewGraph);
   Redraw();
 }

@@ -44,8 +44,18 @@ std::string TUndoDualNode::Caption(bool) const {
 
 bool TUndoDualNode::Apply(TWorkbench& wb, bool undo, bool isLast) {
   if (Recreates(code_, undo)) {
-    // A node of that number already there is kept as it is.
-    if (graph_.FindNode(copy_.Number, false) == nullptr) {
+    TGraphNode* there = graph_.FindNode(copy_.Number, false);
+    if (there != nullptr && saved_.Kind != 0 && there->IsLinked()) {
+      // A linked file's node the deleted one's name let in: the model's own
+      // object comes back in front of it, where the node was.
+      if (RestoreObject(saved_)) {
+        there->AssignFrom(copy_);
+        there->FloatX = there->X;
+        there->FloatY = there->Y;
+        wb.Ui().UpdateView(ViewVariables | ViewFormulas);
+      }
+    } else if (there == nullptr) {
+      // A node of that number already there is kept as it is.
       auto node = std::make_unique<TGraphNode>();
       node->AssignFrom(copy_);
       node->FloatX = node->X;
@@ -87,7 +97,13 @@ bool TUndoDualArc::Apply(TWorkbench& wb, bool undo, bool isLast) {
   TGraphNode* b = graph_.FindNode(second_, false);
   if (a == nullptr || b == nullptr) return false;
   if (Recreates(code_, undo)) {
-    if (graph_.FindArc(a, b) == nullptr) {
+    if (TGraphEdge* there = graph_.FindArc(a, b); there != nullptr && there->IsLinked()) {
+      // A linked file's arc the deleted one's names let in: the model's own
+      // objects come back in front of it.
+      for (const TSavedObject& s : saved_)
+        if (s.Kind) RestoreObject(s);
+      wb.Ui().UpdateView(ViewVariables | ViewFormulas);
+    } else if (there == nullptr) {
       auto arc = std::make_unique<TGraphEdge>();
       arc->First = a;
       arc->Second = b;

@@ -33,6 +33,7 @@ class TUndoDualNode : public TUndoItem {
   TUndoDualNode(TGraph& graph, uint8_t code, const TGraphNode& node, const TSavedObject& saved);
   std::string Caption(bool) const override;
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+  bool MayFreeName() const override { return true; }
 
  private:
   TGraph& graph_;
@@ -47,6 +48,7 @@ class TUndoDualArc : public TUndoItem {
                const std::array<TSavedObject, 3>& saved);
   std::string Caption(bool) const override;
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+  bool MayFreeName() const override { return true; }
 
  private:
   TGraph& graph_;

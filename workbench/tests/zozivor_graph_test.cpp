@@ -436,6 +436,49 @@ TEST_F(Graph, LinkedElementsAreNotDeleted) {
   EXPECT_FALSE(wb.Undo.CanUndo());
 }
 
+// The model's s5 and 5c6 hide a linked file's: deleting the node (and its
+// arc) lets the linked ones in at once, as Open would; Undo gives the
+// model's own back in front of them, Redo takes them away again.
+TEST_F(Graph, DeletingANodeLetsInTheLinkedOneItsNameHid) {
+  AddConstant("s5", 2);
+  AddConstant("d6", 3);
+  AddConstant("5c6", 0.2);
+  ASSERT_GT(WriteTSMFile(Path("hidden.tsm").c_str()), 0);
+  ASSERT_TRUE(Init_data());
+  SetHeaderModelType(3);
+  AddConstant("s5", 1);
+  AddConstant("5c6", 0.1);
+  AddConstant("5l6", 0);
+  AddConstant("5u6", 1);
+  ASSERT_GT(LoadTSMFile(Path("hidden.tsm").c_str(), TsmLink), 0);
+  auto linked = [](const char* name) {
+    return IsLinkedTSMObject(
+               Get_TSMObjectIndex(Fetch_extended_random_variable(0, name), ObjRandomVariable),
+               ObjRandomVariable) > 0;
+  };
+  graph.SyncWithModel(false);
+  ASSERT_EQ(graph.NodeCount(), 2);
+  ASSERT_FALSE(linked("s5"));
+  graph.SelectedIndex = graph.IndexOf(Node(5));
+  graph.DeleteSelected();
+  graph.SyncWithModel(false);
+  EXPECT_EQ(Value("s5"), 2);
+  EXPECT_TRUE(linked("s5"));
+  EXPECT_EQ(Value("5c6"), 0.2);
+  EXPECT_EQ(graph.NodeCount(), 2);
+  ASSERT_TRUE(wb.Undo.Undo());
+  graph.SyncWithModel(false);
+  EXPECT_EQ(Value("s5"), 1);
+  EXPECT_FALSE(linked("s5"));
+  EXPECT_EQ(Value("5c6"), 0.1);
+  EXPECT_EQ(Value("5l6"), 0);
+  ASSERT_TRUE(wb.Undo.Redo());
+  graph.SyncWithModel(false);
+  EXPECT_EQ(Value("s5"), 2);
+  EXPECT_EQ(Value("5c6"), 0.2);
+  EXPECT_EQ(Fetch_extended_random_variable(0, "5l6"), nullptr);
+}
+
 TEST_F(Graph, AFullModelLeavesNoElementBehind) {
   PlaceNode(TGraphEditMode::AddSupply, {100, 100});
   PlaceNode(TGraphEditMode::AddDemand, {300, 100});
