@@ -373,6 +373,7 @@ void TUndoDepNode::KeepValues(void* node) {
   if (node == nullptr) return;
   copula_ = GetBivariateType(node);
   correlation_ = static_cast<float>(Get_node_correlation_with_parent(node));
+  treeNode_ = GetDependenceType(node) == DepTree;
 }
 
 std::string TUndoDepNode::Caption(bool) const {
@@ -383,28 +384,36 @@ std::string TUndoDepNode::Caption(bool) const {
   return "";
 }
 
-bool TUndoDepNode::Attach(TWorkbench& wb, void* node, const std::string& parentName, int place) {
+bool TUndoDepNode::Attach(TWorkbench& wb, void*& node, const std::string& parentName, int place) {
   IDependenceTree& tree = wb.Ui().DependenceTree();
   void* parent = parentName.empty() ? nullptr : Fetch_dep_node(0, parentName.c_str());
-  if (parent != nullptr && node != parent &&
-      IsLinkedTSMObject(ObjectPosition(parent, ObjDependenceNode), ObjDependenceNode) > 0 &&
-      IsLinkedTSMObject(ObjectPosition(node, ObjDependenceNode), ObjDependenceNode) <= 0) {
-    // The parent was the model's own node, which a linked file's structure
-    // took once the model's tree let it go. As Open gives it, the model's
-    // node comes back with the links set aside, and the links read again
-    // leave their structure without it.
+  auto linked = [](void* n) {
+    return IsLinkedTSMObject(ObjectPosition(n, ObjDependenceNode), ObjDependenceNode) > 0;
+  };
+  if (parent != nullptr && node != parent && linked(parent) != linked(node)) {
+    // The parent or the child was the model's own node, which a linked
+    // file's structure took once the model's tree let it go. As Open gives
+    // it, the model's node comes back with the links set aside, and the
+    // links read again leave their structure without it.
+    const std::string name = NodeObjectName(node);
     bool attached = false;
     WithLinksAside(1, [&] {
-      void* own = Fetch_dep_node(0, parentName.c_str());
-      if (own == nullptr) own = CreateNamedDependenceNode(parentName);
+      auto own = [](const std::string& n) {
+        void* found = Fetch_dep_node(0, n.c_str());
+        return found ? found : CreateNamedDependenceNode(n);
+      };
+      void* up = own(parentName);
+      node = own(name);
+      if (up == nullptr || node == nullptr) return false;
       void* former = nullptr;
       Process_dep_node(node, &former, nullptr, DepNodeDetach);
       int32_t at = place;
-      attached = own != nullptr && Process_dep_node(node, &own, &at, DepNodeAttach);
+      attached = Process_dep_node(node, &up, &at, DepNodeAttach);
       return attached;
     });
+    node = Fetch_dep_node(0, name.c_str());
     wb.Ui().UpdateView(ViewDependence);
-    return attached;
+    return attached && node != nullptr;
   }
   // A node the view does not show is linked all the same: the view follows
   // the model when it is filled again. One the refilled view lists as
@@ -440,8 +449,9 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
     if (intoTree) {
       void* node = CreateNamedDependenceNode(name_);
       if (node == nullptr) return false;
-      // A node without a variable stays in the model as a latent node only.
-      SetDependenceType(node, DepLatentNode);
+      // A node without a variable stays in the model as a latent node only,
+      // unless it was a tree's node without one (its linked file removed).
+      if (!treeNode_) SetDependenceType(node, DepLatentNode);
       SetBivariateType(node, copula_);
       tree.AddTopLevelItem(Cp437ToUtf8(name_), node);
       MoveToPosition(node, ObjDependenceNode, position_);

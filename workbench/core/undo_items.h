@@ -105,7 +105,8 @@ class TUndoDepNode : public TUndoItem {
   int UndoPlace = 0;
 
  private:
-  bool Attach(TWorkbench& wb, void* node, const std::string& parentName, int place);
+  // node follows the node when the model's own one takes its place.
+  bool Attach(TWorkbench& wb, void*& node, const std::string& parentName, int place);
   // What a node keeps of its own besides its place: its copula and its
   // correlation with its parent, given back when it returns to the tree.
   void KeepValues(void* node);
@@ -114,6 +115,8 @@ class TUndoDepNode : public TUndoItem {
   int position_;
   int copula_ = 0;
   float correlation_ = 0;
+  // The node was a tree's node, not a latent one (one without a variable).
+  bool treeNode_ = false;
   bool selected_;
   std::string redoParent_;
   std::string undoParent_;

@@ -1904,17 +1904,41 @@ TEST_F(RoundTrip, UndoKeepsALinkedVariablesNodeInTheModelsTree) {
   }
 }
 
-// The model's tree holds the linked db's node (v1 below it); the link then
-// goes to a file whose D-vine has a db, which the model's node keeps out.
-// A cut of v1 lets db go to the D-vine; Undo gives the model's tree back and
-// the D-vine loses db again, as Open gives it.
+// The model's tree holds a linked variable's node; the link then goes to a
+// file whose D-vine has that name, which the model's node keeps out. A cut
+// of the tree's other node lets the D-vine take it; Undo gives the model's
+// tree back and the D-vine loses it again, as Open gives it. The linked
+// node is the tree's head (db above v1) or its child (da below v3_x).
 TEST_F(RoundTrip, UndoGivesBackTheModelsNodeALinkedStructureTook) {
-  const std::vector<TStep> steps = {{TStepKind::Link, {"linked four", "V2", "db", "dc"}, {}, ""},
-                                    {TStepKind::Variable, {"v1"}, {DistNormal, 0, 1}, ""},
-                                    {TStepKind::TreeChild, {"db", "v1"}, {-0.1}, ""},
-                                    {TStepKind::Relink, {"version"}, {1}, ""}};
-  EXPECT_EQ(UndoFault(steps, {{CmdCutVariables, {"v1"}, 0, ""}}), "");
-  EXPECT_EQ(SaveAndOpen(), Canonical());
+  for (bool headLinked : {true, false}) {
+    SCOPED_TRACE(headLinked);
+    const char* linked = headLinked ? "db" : "da";
+    const char* own = headLinked ? "v1" : "v3_x";
+    const std::vector<TStep> steps = {
+        {TStepKind::Link, {"linked four", "V2", linked, "dc"}, {}, ""},
+        {TStepKind::Variable, {own}, {DistNormal, 0, 1}, ""},
+        {TStepKind::TreeChild,
+         {headLinked ? linked : own, headLinked ? own : linked},
+         {headLinked ? -0.1 : 0.9},
+         ""},
+        {TStepKind::Relink, {"version"}, {1}, ""}};
+    EXPECT_EQ(UndoFault(steps, {{CmdCutVariables, {own}, 0, ""}}), "");
+    EXPECT_EQ(SaveAndOpen(), Canonical());
+  }
+}
+
+// Removing the link whose dd the model's tree held leaves dd a tree's node
+// without a variable; Undo of a removal of that tree gives it back as it
+// was, not as a latent node.
+TEST_F(RoundTrip, UndoGivesBackATreesNodeWhoseLinkWentAsItWas) {
+  const std::vector<TStep> steps = {{TStepKind::Link, {"linked four", "dd"}, {}, ""},
+                                    {TStepKind::Variable, {"v5"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"dd", "v5"}, {-0.9}, ""},
+                                    {TStepKind::Unlink, {}, {1}, ""}};
+  for (int tag : {1, 2}) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(UndoFault(steps, {{CmdRemoveFromTree, {"dd"}, double(tag), ""}}), "");
+  }
 }
 
 }  // namespace
