@@ -554,11 +554,13 @@ void TDepTreeEditor::ReturnNode(TTreeItem item, CurrentUndoGroup& group) {
   auto removed =
       std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, marked, "", parentName, name);
   removed->UndoPlace = PlaceAmongSiblings(node);
+  std::unique_ptr<TUndoItem> bareParent = BareParentItem(node);
   void* former = nullptr;
   Process_dep_node(node, &former, nullptr, DepNodeDetach);
   tree_.AddAvailableNode(ListCaption(node), Cp437ToUtf8(name), node);
   tree_.SetListSelected(node, true);
   group.AddItem(std::move(removed));
+  group.AddItem(std::move(bareParent));
 }
 
 void TDepTreeEditor::ReturnSubtree(TTreeItem item, CurrentUndoGroup& group) {

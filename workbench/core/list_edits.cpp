@@ -127,6 +127,7 @@ bool RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
   auto removed = std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, false, "", parentName, name);
   removed->UndoPlace = PlaceAmongSiblings(node);
   group.AddItem(std::move(removed));
+  group.AddItem(BareParentItem(node));
   // A root left alone keeps its copula as an available node, unless it is a
   // linked file's node, which the links read again give back as the file has
   // it: undo gives the tree's root its copula back either way.

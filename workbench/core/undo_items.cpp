@@ -447,7 +447,9 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
   bool intoTree = ((code_ & UndoNodeRemoved) && undo) || ((code_ & UndoNodeAdded) && !undo);
   if (code_ & UndoNodeLatent) {
     if (intoTree) {
-      void* node = CreateNamedDependenceNode(name_);
+      // One made again already by another item of the step is kept.
+      void* node = Fetch_dep_node(0, name_.c_str());
+      if (node == nullptr) node = CreateNamedDependenceNode(name_);
       if (node == nullptr) return false;
       // A node without a variable stays in the model as a latent node only,
       // unless it was a tree's node without one (its linked file removed).
@@ -516,6 +518,18 @@ bool TUndoDepNodeSwap::Apply(TWorkbench& wb, bool, bool) {
   Swap_TSMObjects(pa, pb, ObjDependenceNode);
   wb.Ui().ChangePanel(TPanel::Dependence);
   return true;
+}
+
+std::unique_ptr<TUndoItem> BareParentItem(void* node) {
+  void* parent = node ? NodeParent(node) : nullptr;
+  if (parent == nullptr || GetDependenceType(parent) != DepTree || ChildNodes(parent).size() != 1)
+    return nullptr;
+  const std::string name = NodeObjectName(parent);
+  if (Variable_exists(name.c_str()) != 0) return nullptr;
+  auto item = std::make_unique<TUndoDepNode>(UndoNodeLatent | UndoNodeRemoved, parent, false, "",
+                                             NodeObjectName(NodeParent(parent)), name);
+  item->UndoPlace = PlaceAmongSiblings(parent);
+  return item;
 }
 
 }  // namespace tesmira::wb

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,5 +226,13 @@ int OwnIndex(int kind, int rank);
 // Moves an own object to that rank among the own objects of its kind (after
 // the last of them when there are fewer).
 void MoveToOwnPosition(const void* record, int kind, int rank);
+
+// An undo item for the parent of a node leaving it, when the parent is a
+// tree's node without a variable (its linked file removed) that the node
+// leaves without children: the next sync removes such a node, and undo,
+// running the items backwards, makes it again before the node comes back.
+// Null otherwise. Called before the node leaves; the item goes after the
+// node's own.
+std::unique_ptr<TUndoItem> BareParentItem(void* node);
 
 }  // namespace tesmira::wb

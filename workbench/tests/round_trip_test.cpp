@@ -1929,15 +1929,21 @@ TEST_F(RoundTrip, UndoGivesBackTheModelsNodeALinkedStructureTook) {
 
 // Removing the link whose dd the model's tree held leaves dd a tree's node
 // without a variable; Undo of a removal of that tree gives it back as it
-// was, not as a latent node.
+// was, not as a latent node, also when dd went with its only child.
 TEST_F(RoundTrip, UndoGivesBackATreesNodeWhoseLinkWentAsItWas) {
   const std::vector<TStep> steps = {{TStepKind::Link, {"linked four", "dd"}, {}, ""},
                                     {TStepKind::Variable, {"v5"}, {DistNormal, 0, 1}, ""},
                                     {TStepKind::TreeChild, {"dd", "v5"}, {-0.9}, ""},
                                     {TStepKind::Unlink, {}, {1}, ""}};
-  for (int tag : {1, 2}) {
-    SCOPED_TRACE(tag);
-    EXPECT_EQ(UndoFault(steps, {{CmdRemoveFromTree, {"dd"}, double(tag), ""}}), "");
+  const std::vector<TCommand> commands = {{CmdRemoveFromTree, {"dd"}, 1, ""},
+                                          {CmdRemoveFromTree, {"dd"}, 2, ""},
+                                          // dd loses its only child and goes.
+                                          {CmdRemoveFromTree, {"v5"}, 1, ""},
+                                          {CmdDeleteVariables, {"v5"}, 0, ""},
+                                          {CmdCutVariables, {"v5"}, 0, ""}};
+  for (const TCommand& c : commands) {
+    SCOPED_TRACE(DescribeCommand(c));
+    EXPECT_EQ(UndoFault(steps, {c}), "");
   }
 }
 
