@@ -427,6 +427,7 @@ bool RelinkFile(TWorkbench& wb, int index) {
   if (LoadModelFiles(wb, dialog, LoadLink, linked) == 0 && !oldName.empty())
     LoadTSMFile(oldName.c_str(), TsmLink);
   for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
+  Update_TSMObjects(ObjDependenceNode);
   return true;
 }
 
@@ -456,6 +457,9 @@ void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
   // now, as when the model is opened: the links after the first removed one
   // are read again in their order.
   if (LinksRefusedNames()) WithLinksAside(std::max(indexes.front(), 1), [] { return true; });
+  // A tree's node the removed file's variable left without a variable or a
+  // child goes, as Open leaves it out.
+  Update_TSMObjects(ObjDependenceNode);
 }
 
 bool WithLinksAside(int first, const std::function<bool()>& change) {

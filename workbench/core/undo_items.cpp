@@ -447,9 +447,22 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
   bool intoTree = ((code_ & UndoNodeRemoved) && undo) || ((code_ & UndoNodeAdded) && !undo);
   if (code_ & UndoNodeLatent) {
     if (intoTree) {
-      // One made again already by another item of the step is kept.
+      // One made again already by another item of the step is kept. A
+      // linked file's node that took the name once the model's went gives
+      // way to the model's own, made with the links set aside.
       void* node = Fetch_dep_node(0, name_.c_str());
-      if (node == nullptr) node = CreateNamedDependenceNode(name_);
+      auto make = [&] {
+        node = Fetch_dep_node(0, name_.c_str());
+        if (node == nullptr) node = CreateNamedDependenceNode(name_);
+        return node != nullptr;
+      };
+      if (node != nullptr &&
+          IsLinkedTSMObject(ObjectPosition(node, ObjDependenceNode), ObjDependenceNode) > 0) {
+        WithLinksAside(1, make);
+        node = Fetch_dep_node(0, name_.c_str());
+      } else if (node == nullptr) {
+        make();
+      }
       if (node == nullptr) return false;
       // A node without a variable stays in the model as a latent node only,
       // unless it was a tree's node without one (its linked file removed).

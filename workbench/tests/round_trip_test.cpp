@@ -1947,5 +1947,37 @@ TEST_F(RoundTrip, UndoGivesBackATreesNodeWhoseLinkWentAsItWas) {
   }
 }
 
+// The model's tree (copula 3) has a linked variable dc as its root, from the
+// second file once the first is unlinked; that file's D-vine has a node dc
+// too, which the model's node keeps out. A cut
+// of the tree's children lets the D-vine take dc; Undo makes the model's dc
+// again and gives it the tree's copula back.
+TEST_F(RoundTrip, UndoGivesTheModelsRootALinkedStructureTookItsCopula) {
+  const std::vector<TStep> steps = {
+      {TStepKind::Link, {"linked four", "dc"}, {}, ""},
+      {TStepKind::Variable, {"v2"}, {DistNormal, 0, 1}, ""},
+      {TStepKind::Variable, {"v5"}, {DistNormal, 0, 1}, ""},
+      {TStepKind::TreeChild, {"dc", "v5"}, {-0.85}, ""},
+      {TStepKind::Link, {"linked three"}, {1, 2, 0, 3, 1, 2, 0, 3, 0, 1, 2, 3}, ""},
+      {TStepKind::TreeChild, {"dc", "v2"}, {-0.65}, ""},
+      {TStepKind::Copula, {"v2"}, {3}, ""},
+      {TStepKind::Unlink, {}, {1}, ""}};
+  EXPECT_EQ(UndoFault(steps, {{CmdCutVariables, {"v2", "v5"}, 0, ""}}), "");
+}
+
+// The model's tree V3 - cb - da holds two linked variables' nodes. Removing
+// their link leaves cb and da without variables; da, without children too,
+// goes at once, as Open leaves it out.
+TEST_F(RoundTrip, RemovingALinkLeavesTheModelsTreeAsOpenGivesIt) {
+  Build({{TStepKind::Link, {"linked four", "da", "cb", "cc"}, {}, ""},
+         {TStepKind::Variable, {"V3"}, {DistNormal, 0, 1}, ""},
+         {TStepKind::TreeChild, {"V3", "cb"}, {0.6}, ""},
+         {TStepKind::TreeChild, {"cb", "da"}, {0.75}, ""},
+         {TStepKind::Unlink, {}, {1}, ""}});
+  const std::string shown = Canonical();
+  EXPECT_EQ(shown.find("node da"), std::string::npos) << shown;
+  EXPECT_EQ(SaveAndOpen(), shown);
+}
+
 }  // namespace
 }  // namespace tesmira::wb::test
