@@ -99,13 +99,13 @@ int PointsFor(double se, int m, double rate) {
 // of the normal one, the normals of the coordinates).
 class TTreeSolver {
  public:
-  TTreeSolver(int copula, int a, const TCorrRows& param, const TCorrRows& normal, int workers,
-              TSolveControl& control)
+  TTreeSolver(int copula, int a, const TCorrRows& param, const TCorrRows& normal,
+              common::TTaskPool& pool, TSolveControl& control)
       : copula_(copula),
         a_(a),
         param_(param),
         normal_(normal),
-        workers_(workers),
+        pool_(pool),
         control_(control),
         rule_(a + 2, kSolverReplicates, kSeed + static_cast<uint64_t>(a)) {
     // U_a of the normal vine is Phi(sum cA_j z_j).
@@ -284,27 +284,34 @@ class TTreeSolver {
   }
 
   // body(r, begin, end) over the points [from, to) of every replicate, in
-  // kChunks chunks each, on the workers; the chunks' results in their fixed
-  // order. to - from is a multiple of kChunks.
+  // kChunks chunks each, on the pool; the chunks' results in their fixed
+  // order. to - from is a multiple of kChunks. A task is a slice of a
+  // chunk, so that the threads end a fan-out together; a chunk's slices are
+  // added in their order, as one thread adding them would.
   template <class Body>
   std::vector<std::pair<double, double>> ForChunks(int from, int to, Body&& body) {
-    const int tasks = kSolverReplicates * kChunks;
+    constexpr int kSlice = 256;  // points of a task (and between checks for a stop)
     const int size = (to - from) / kChunks;
-    std::vector<std::pair<double, double>> out(static_cast<std::size_t>(tasks));
-    constexpr int kSlice = 256;  // points between checks for a stop
-    common::RunTasks(tasks, workers_, [&](int task, int) {
-      const int r = task / kChunks, chunk = task % kChunks;
-      const int begin = from + chunk * size, end = begin + size;
-      std::pair<double, double> sum{0.0, 0.0};
-      for (int at = begin; at < end; at += kSlice) {
-        if (control_.Halt()) return;
-        const auto part = body(r, at, std::min(end, at + kSlice));
+    const int slices = std::max(1, (size + kSlice - 1) / kSlice);
+    const int chunks = kSolverReplicates * kChunks;
+    std::vector<std::pair<double, double>> parts(static_cast<std::size_t>(chunks * slices));
+    pool_.Run(chunks * slices, [&](int task, int) {
+      if (control_.Halt()) return;
+      const int chunk = task / slices, slice = task % slices;
+      const int r = chunk / kChunks, start = from + (chunk % kChunks) * size;
+      const int begin = start + slice * kSlice, end = std::min(start + size, begin + kSlice);
+      if (begin < end) parts[static_cast<std::size_t>(task)] = body(r, begin, end);
+    });
+    if (control_.Stopped()) throw TStopped{};
+    std::vector<std::pair<double, double>> out(static_cast<std::size_t>(chunks));
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+      std::pair<double, double>& sum = out[static_cast<std::size_t>(chunk)];
+      for (int slice = 0; slice < slices; ++slice) {
+        const auto& part = parts[static_cast<std::size_t>(chunk * slices + slice)];
         sum.first += part.first;
         sum.second += part.second;
       }
-      out[static_cast<std::size_t>(task)] = sum;
-    });
-    if (control_.Stopped()) throw TStopped{};
+    }
     return out;
   }
 
@@ -322,7 +329,7 @@ class TTreeSolver {
   int a_;
   const TCorrRows& param_;
   const TCorrRows& normal_;
-  int workers_;
+  common::TTaskPool& pool_;
   TSolveControl& control_;
   TShiftedKronecker rule_;
   std::vector<double> cA_;
@@ -475,11 +482,11 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
   double total = firstTree ? n - 1.0 : 0.0;
   for (int a = 1; a + 1 < n; ++a) total += static_cast<double>(n - 1 - a) * (a + 1);
   TSolveControl control(progress, total);
-  if (workers <= 0) workers = common::WorkerCount(64);
+  common::TTaskPool pool(workers > 0 ? workers : common::WorkerCount(64));
   try {
     if (firstTree) {
       // The first tree's pairs are single copulas: U_k given U_0 alone.
-      TTreeSolver tree(copula, 0, param, normal, workers, control);
+      TTreeSolver tree(copula, 0, param, normal, pool, control);
       for (int k = 1; k < n; ++k) {
         double r = 0.0;
         if (!SolveCell(tree, control, k, rank[0][k], r)) sol.unreachable.emplace_back(0, k);
@@ -490,7 +497,7 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
     // Each tree starts from the rate at which the last one's error fell.
     double rate = kFirstRate;
     for (int a = 1; a + 1 < n; ++a) {
-      TTreeSolver tree(copula, a, param, normal, workers, control);
+      TTreeSolver tree(copula, a, param, normal, pool, control);
       tree.StartRate(rate);
       for (int k = a + 1; k < n; ++k) {
         double r = 0.0;
