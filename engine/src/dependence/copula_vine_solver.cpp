@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <thread>
@@ -94,20 +95,56 @@ int PointsFor(double se, int m, double rate) {
   return m;
 }
 
+// Values by point, kept from tree to tree of a solve: their memory is
+// taken and first touched a few times a solve, not on every tree and every
+// refinement (fresh pages fault one at a time, and the threads filling them
+// wait on each other). Grow keeps the first `keep` values and leaves the
+// rest as it finds it: a tree writes every value it reads.
+template <class T>
+class TPointBuffer {
+ public:
+  void Grow(std::size_t size, std::size_t keep) {
+    if (size <= capacity_) return;
+    const std::size_t capacity = std::max(size, 2 * capacity_);
+    std::unique_ptr<T[]> larger = std::make_unique_for_overwrite<T[]>(capacity);
+    std::copy_n(data_.get(), keep, larger.get());
+    data_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t capacity_ = 0;
+};
+
+// What the trees of a solve keep by replicate and point (TTreeSolver).
+struct TPointArrays {
+  // The normals of the coordinates by point, then coordinate; ln w likewise
+  // (LogWidth() of them); U_a of the copula's vine and of the normal one.
+  std::array<TPointBuffer<float>, kSolverReplicates> z;
+  std::array<TPointBuffer<double>, kSolverReplicates> lw, ua, na;
+};
+
 // One tree of the solve: the points of the rule in a + 2 dimensions and
 // what every cell of the tree shares on them (U_a of the copula's vine and
 // of the normal one, the normals of the coordinates).
 class TTreeSolver {
  public:
   TTreeSolver(int copula, int a, const TCorrRows& param, const TCorrRows& normal,
-              common::TTaskPool& pool, TSolveControl& control)
+              common::TTaskPool& pool, TPointArrays& points, TSolveControl& control)
       : copula_(copula),
         a_(a),
         param_(param),
         normal_(normal),
         pool_(pool),
         control_(control),
-        rule_(a + 2, kSolverReplicates, kSeed + static_cast<uint64_t>(a)) {
+        rule_(a + 2, kSolverReplicates, kSeed + static_cast<uint64_t>(a)),
+        z_(points.z),
+        lw_(points.lw),
+        ua_(points.ua),
+        na_(points.na) {
     // U_a of the normal vine is Phi(sum cA_j z_j).
     cA_.assign(static_cast<std::size_t>(a) + 1, 0.0);
     cA_[static_cast<std::size_t>(a)] = 1.0;
@@ -122,10 +159,13 @@ class TTreeSolver {
     const int from = capacity_;
     capacity_ = m;
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
+    const std::size_t logs = LogWidth();
+    const std::size_t size = static_cast<std::size_t>(m), keep = static_cast<std::size_t>(from);
     for (int r = 0; r < kSolverReplicates; ++r) {
-      z_[r].resize(width * static_cast<std::size_t>(m));
-      ua_[r].resize(static_cast<std::size_t>(m));
-      na_[r].resize(static_cast<std::size_t>(m));
+      z_[r].Grow(width * size, width * keep);
+      lw_[r].Grow(logs * size, logs * keep);
+      ua_[r].Grow(size, keep);
+      na_[r].Grow(size, keep);
     }
     ForChunks(from, m, [&](int r, int begin, int end) {
       std::vector<double> w(static_cast<std::size_t>(a_) + 2);
@@ -136,7 +176,9 @@ class TTreeSolver {
           w[j] = rule_.Coordinate(r, i, j);
           zi[j] = static_cast<float>(NormalQuantile(w[j], 0.0, 1.0));
         }
-        ua_[r][pt] = Descend(a_, a_, w.data(), w[a_]);
+        double* lw = logs ? &lw_[r][pt * logs] : nullptr;
+        for (std::size_t j = 0; j < logs; ++j) lw[j] = std::log(w[j]);
+        ua_[r][pt] = Descend(a_, a_, w.data(), lw, w[a_]);
         double x = 0.0;
         for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
         na_[r][pt] = StandardNormalCdf(x);
@@ -155,6 +197,7 @@ class TTreeSolver {
     const double rx = NormalRhoFromRank(x);
     const double sx = std::sqrt(std::max(0.0, 1.0 - rx * rx));
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
+    const std::size_t logs = LogWidth();
     const std::vector<std::pair<double, double>> sums =
         ForChunks(0, m, [&](int r, int begin, int end) {
           std::vector<double> w(static_cast<std::size_t>(a_) + 2);
@@ -162,7 +205,8 @@ class TTreeSolver {
           for (int i = begin; i < end; ++i) {
             const std::size_t pt = static_cast<std::size_t>(i);
             for (int j = 0; j <= a_ + 1; ++j) w[j] = rule_.Coordinate(r, i, j);
-            const double t = Descend(k, a_, w.data(), w[a_ + 1], p);
+            const double t =
+                Descend(k, a_, w.data(), logs ? &lw_[r][pt * logs] : nullptr, w[a_ + 1], p);
             sy += (ua_[r][pt] - 0.5) * (t - 0.5);
             const float* zi = &z_[r][pt * width];
             double xk = top * (rx * zi[a_] + sx * zi[a_ + 1]);
@@ -241,19 +285,32 @@ class TTreeSolver {
   // t through member k's conditional inverses from level `from` down to 1
   // (its copula parameters at those levels, given the coordinates w), after
   // the inverse with the pair parameter p given w[from] when p is a number.
-  // A Gumbel chain hands -ln of each result to the next link as it is.
-  double Descend(int k, int from, const double* w, double t, double p = kNoPair) const {
+  // A Gumbel chain hands -ln of each result to the next link as it is. lw:
+  // ln w[0..from] (LogWidth() of them), which a tree's every cell shares.
+  double Descend(int k, int from, const double* w, const double* lw, double t,
+                 double p = kNoPair) const {
     if (copula_ >= CopulaGumbel) {
       TGumbelChainValue g = TGumbelChainValue::OfValue(t);
-      if (!std::isnan(p)) GumbelVariantHInverseStep(copula_, p, w[from], g);
+      if (!std::isnan(p)) GumbelVariantHInverseStep(copula_, p, w[from], lw[from], g);
       for (int level = from; level >= 1; --level)
-        GumbelVariantHInverseStep(copula_, param_[k][level], w[level - 1], g);
+        GumbelVariantHInverseStep(copula_, param_[k][level], w[level - 1], lw[level - 1], g);
       return g.Value();
+    }
+    if (copula_ >= CopulaClayton) {
+      if (!std::isnan(p)) t = ClaytonVariantHInverse(copula_, t, w[from], lw[from], p);
+      for (int level = from; level >= 1; --level)
+        t = ClaytonVariantHInverse(copula_, t, w[level - 1], lw[level - 1], param_[k][level]);
+      return t;
     }
     if (!std::isnan(p)) t = ConditionalInverse(copula_, p, w[from], t);
     for (int level = from; level >= 1; --level)
       t = ConditionalInverse(copula_, param_[k][level], w[level - 1], t);
     return t;
+  }
+  // The logarithms of the coordinates kept by point: those of the chains,
+  // w[0..a], for the Clayton and Gumbel variants (whose inverses take them).
+  std::size_t LogWidth() const {
+    return copula_ >= CopulaClayton ? static_cast<std::size_t>(a_) + 1 : 0;
   }
   static constexpr double kNoPair = std::numeric_limits<double>::quiet_NaN();
 
@@ -336,9 +393,9 @@ class TTreeSolver {
   int capacity_ = 0;
   double rate_ = kFirstRate;
   std::map<int, std::pair<double, int>> curve_;
-  // By replicate: z_ by point, then coordinate.
-  std::array<std::vector<float>, kSolverReplicates> z_;
-  std::array<std::vector<double>, kSolverReplicates> ua_, na_;
+  // The solve's arrays (TPointArrays).
+  std::array<TPointBuffer<float>, kSolverReplicates>& z_;
+  std::array<TPointBuffer<double>, kSolverReplicates>&lw_, &ua_, &na_;
 };
 
 // The pair value of the cell (a, k) that reaches target; false when none
@@ -483,10 +540,11 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
   for (int a = 1; a + 1 < n; ++a) total += static_cast<double>(n - 1 - a) * (a + 1);
   TSolveControl control(progress, total);
   common::TTaskPool pool(workers > 0 ? workers : common::WorkerCount(64));
+  TPointArrays points;
   try {
     if (firstTree) {
       // The first tree's pairs are single copulas: U_k given U_0 alone.
-      TTreeSolver tree(copula, 0, param, normal, pool, control);
+      TTreeSolver tree(copula, 0, param, normal, pool, points, control);
       for (int k = 1; k < n; ++k) {
         double r = 0.0;
         if (!SolveCell(tree, control, k, rank[0][k], r)) sol.unreachable.emplace_back(0, k);
@@ -497,7 +555,7 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
     // Each tree starts from the rate at which the last one's error fell.
     double rate = kFirstRate;
     for (int a = 1; a + 1 < n; ++a) {
-      TTreeSolver tree(copula, a, param, normal, pool, control);
+      TTreeSolver tree(copula, a, param, normal, pool, points, control);
       tree.StartRate(rate);
       for (int k = a + 1; k < n; ++k) {
         double r = 0.0;
