@@ -76,11 +76,13 @@ void TTaskPool::Serve(int worker) {
     wake_.wait(lock, [&] { return ending_ || generation_ != seen; });
     if (ending_) return;
     seen = generation_;
+    // A thread that wakes after the fan-out ended waits for the next.
     TFanOut* job = job_;
+    if (!job) continue;
+    ++busy_;
     lock.unlock();
     job->Work(worker);
     lock.lock();
-    // The last thread out lets the caller go on.
     if (--busy_ == 0) idle_.notify_one();
   }
 }
@@ -92,15 +94,16 @@ void TTaskPool::Run(int tasks, const std::function<void(int, int)>& task) {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = &fanOut;
     ++generation_;
-    busy_ = static_cast<int>(threads_.size());
   }
   wake_.notify_all();
   fanOut.Work(0);
   {
-    // Every thread has left the fan-out before it ends here.
+    // Every task is taken: no thread joins the fan-out from here on, and
+    // those in it leave it before it ends here (a thread the system has
+    // not woken yet does not hold the caller up).
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [&] { return busy_ == 0; });
     job_ = nullptr;
+    idle_.wait(lock, [&] { return busy_ == 0; });
   }
   if (fanOut.thrown) std::rethrow_exception(fanOut.thrown);
 }

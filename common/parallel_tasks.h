@@ -54,8 +54,8 @@ class TTaskPool {
 
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
-  // Under mutex_: the fan-out under way (null between them), its number,
-  // the threads still in it, and whether the pool is ending.
+  // Under mutex_: the fan-out threads may join (null between them), its
+  // number, the threads in it, and whether the pool is ending.
   TFanOut* job_ = nullptr;
   std::uint64_t generation_ = 0;
   int busy_ = 0;
