@@ -11,6 +11,7 @@
 #include <mutex>
 #include <numbers>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dependence/copulas.h"
@@ -28,6 +29,8 @@ constexpr int kFirstPoints = 1 << 9;
 constexpr int kMostPoints = 1 << 16;
 // Each replicate's points are summed in this many fixed chunks.
 constexpr int kChunks = 4;
+// Points whose chains an estimate runs side by side.
+constexpr int kLanes = 4;
 constexpr uint64_t kSeed = 0x7E5A1DA5C0B01A5EULL;
 // How far a Newton step's slope may be off: the first, the secant of the
 // bracket found on the first points (its ends 0.04 apart or more, estimated
@@ -178,7 +181,9 @@ class TTreeSolver {
         }
         double* lw = logs ? &lw_[r][pt * logs] : nullptr;
         for (std::size_t j = 0; j < logs; ++j) lw[j] = std::log(w[j]);
-        ua_[r][pt] = Descend(a_, a_, w.data(), lw, w[a_]);
+        std::array<double, 1> ua{w[a_]};
+        Descend<1>(a_, a_, {w.data()}, {lw}, ua);
+        ua_[r][pt] = ua[0];
         double x = 0.0;
         for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
         na_[r][pt] = StandardNormalCdf(x);
@@ -197,22 +202,25 @@ class TTreeSolver {
     const double rx = NormalRhoFromRank(x);
     const double sx = std::sqrt(std::max(0.0, 1.0 - rx * rx));
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
-    const std::size_t logs = LogWidth();
     const std::vector<std::pair<double, double>> sums =
         ForChunks(0, m, [&](int r, int begin, int end) {
-          std::vector<double> w(static_cast<std::size_t>(a_) + 2);
+          std::vector<double> w(kLanes * width);
           double sy = 0.0, sn = 0.0;
-          for (int i = begin; i < end; ++i) {
+          // A point's terms, added in the points' order.
+          auto add = [&](int i, double t) {
             const std::size_t pt = static_cast<std::size_t>(i);
-            for (int j = 0; j <= a_ + 1; ++j) w[j] = rule_.Coordinate(r, i, j);
-            const double t =
-                Descend(k, a_, w.data(), logs ? &lw_[r][pt * logs] : nullptr, w[a_ + 1], p);
             sy += (ua_[r][pt] - 0.5) * (t - 0.5);
             const float* zi = &z_[r][pt * width];
             double xk = top * (rx * zi[a_] + sx * zi[a_ + 1]);
             for (int j = 0; j < a_; ++j) xk += e[j] * zi[j];
             sn += (na_[r][pt] - 0.5) * (StandardNormalCdf(xk) - 0.5);
+          };
+          int i = begin;
+          for (; i + kLanes <= end; i += kLanes) {
+            const std::array<double, kLanes> t = CellChains<kLanes>(k, r, i, p, w.data());
+            for (int n = 0; n < kLanes; ++n) add(i + n, t[static_cast<std::size_t>(n)]);
           }
+          for (; i < end; ++i) add(i, CellChains<1>(k, r, i, p, w.data())[0]);
           return std::pair<double, double>{sy, sn};
         });
     std::vector<double> y(kSolverReplicates, 0.0), c(kSolverReplicates, 0.0);
@@ -284,27 +292,62 @@ class TTreeSolver {
  private:
   // t through member k's conditional inverses from level `from` down to 1
   // (its copula parameters at those levels, given the coordinates w), after
-  // the inverse with the pair parameter p given w[from] when p is a number.
-  // A Gumbel chain hands -ln of each result to the next link as it is. lw:
-  // ln w[0..from] (LogWidth() of them), which a tree's every cell shares.
-  double Descend(int k, int from, const double* w, const double* lw, double t,
-                 double p = kNoPair) const {
+  // the inverse with the pair parameter p given w[from] when p is a number,
+  // for N points side by side, link by link: their chains do not wait on
+  // each other, so the processor works on them together. A Gumbel chain
+  // hands -ln of each result to the next link as it is. lw: ln w[0..from]
+  // (LogWidth() of them), which a tree's every cell shares.
+  template <int N>
+  void Descend(int k, int from, const std::array<const double*, N>& w,
+               const std::array<const double*, N>& lw, std::array<double, N>& t,
+               double p = kNoPair) const {
+    const bool pair = !std::isnan(p);
     if (copula_ >= CopulaGumbel) {
-      TGumbelChainValue g = TGumbelChainValue::OfValue(t);
-      if (!std::isnan(p)) GumbelVariantHInverseStep(copula_, p, w[from], lw[from], g);
-      for (int level = from; level >= 1; --level)
-        GumbelVariantHInverseStep(copula_, param_[k][level], w[level - 1], lw[level - 1], g);
-      return g.Value();
+      std::array<TGumbelChainValue, N> g = ChainValues(t, std::make_index_sequence<N>{});
+      for (int n = 0; n < N && pair; ++n)
+        GumbelVariantHInverseStep(copula_, p, w[n][from], lw[n][from], g[n]);
+      for (int level = from; level >= 1; --level) {
+        const double q = param_[k][level];
+        for (int n = 0; n < N; ++n)
+          GumbelVariantHInverseStep(copula_, q, w[n][level - 1], lw[n][level - 1], g[n]);
+      }
+      for (int n = 0; n < N; ++n) t[n] = g[n].Value();
+    } else if (copula_ >= CopulaClayton) {
+      for (int n = 0; n < N && pair; ++n)
+        t[n] = ClaytonVariantHInverse(copula_, t[n], w[n][from], lw[n][from], p);
+      for (int level = from; level >= 1; --level) {
+        const double q = param_[k][level];
+        for (int n = 0; n < N; ++n)
+          t[n] = ClaytonVariantHInverse(copula_, t[n], w[n][level - 1], lw[n][level - 1], q);
+      }
+    } else {
+      for (int n = 0; n < N && pair; ++n) t[n] = ConditionalInverse(copula_, p, w[n][from], t[n]);
+      for (int level = from; level >= 1; --level) {
+        const double q = param_[k][level];
+        for (int n = 0; n < N; ++n) t[n] = ConditionalInverse(copula_, q, w[n][level - 1], t[n]);
+      }
     }
-    if (copula_ >= CopulaClayton) {
-      if (!std::isnan(p)) t = ClaytonVariantHInverse(copula_, t, w[from], lw[from], p);
-      for (int level = from; level >= 1; --level)
-        t = ClaytonVariantHInverse(copula_, t, w[level - 1], lw[level - 1], param_[k][level]);
-      return t;
+  }
+  template <std::size_t... I>
+  static std::array<TGumbelChainValue, sizeof...(I)> ChainValues(
+      const std::array<double, sizeof...(I)>& t, std::index_sequence<I...>) {
+    return {TGumbelChainValue::OfValue(t[I])...};
+  }
+  // The chains of the cell (a, k) with the pair parameter p at the points i
+  // .. i + N - 1 of replicate r (Descend); w: room for their coordinates.
+  template <int N>
+  std::array<double, N> CellChains(int k, int r, int i, double p, double* w) const {
+    const std::size_t width = static_cast<std::size_t>(a_) + 2, logs = LogWidth();
+    std::array<const double*, N> wn{}, ln{};
+    std::array<double, N> t{};
+    for (int n = 0; n < N; ++n) {
+      double* wi = w + static_cast<std::size_t>(n) * width;
+      for (int j = 0; j <= a_ + 1; ++j) wi[j] = rule_.Coordinate(r, i + n, j);
+      wn[n] = wi;
+      ln[n] = logs ? &lw_[r][static_cast<std::size_t>(i + n) * logs] : nullptr;
+      t[n] = wi[a_ + 1];
     }
-    if (!std::isnan(p)) t = ConditionalInverse(copula_, p, w[from], t);
-    for (int level = from; level >= 1; --level)
-      t = ConditionalInverse(copula_, param_[k][level], w[level - 1], t);
+    Descend<N>(k, a_, wn, ln, t, p);
     return t;
   }
   // The logarithms of the coordinates kept by point: those of the chains,
