@@ -171,23 +171,10 @@ class TTreeSolver {
       na_[r].Grow(size, keep);
     }
     ForChunks(from, m, [&](int r, int begin, int end) {
-      std::vector<double> w(static_cast<std::size_t>(a_) + 2);
-      for (int i = begin; i < end; ++i) {
-        const std::size_t pt = static_cast<std::size_t>(i);
-        float* zi = &z_[r][pt * width];
-        for (int j = 0; j <= a_ + 1; ++j) {
-          w[j] = rule_.Coordinate(r, i, j);
-          zi[j] = static_cast<float>(NormalQuantile(w[j], 0.0, 1.0));
-        }
-        double* lw = logs ? &lw_[r][pt * logs] : nullptr;
-        for (std::size_t j = 0; j < logs; ++j) lw[j] = std::log(w[j]);
-        std::array<double, 1> ua{w[a_]};
-        Descend<1>(a_, a_, {w.data()}, {lw}, ua);
-        ua_[r][pt] = ua[0];
-        double x = 0.0;
-        for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
-        na_[r][pt] = StandardNormalCdf(x);
-      }
+      std::vector<double> w(kLanes * width);
+      int i = begin;
+      for (; i + kLanes <= end; i += kLanes) PreparePoints<kLanes>(r, i, w.data());
+      for (; i < end; ++i) PreparePoints<1>(r, i, w.data());
       return std::pair<double, double>{0.0, 0.0};
     });
   }
@@ -349,6 +336,33 @@ class TTreeSolver {
     }
     Descend<N>(k, a_, wn, ln, t, p);
     return t;
+  }
+  // The shared arrays at the points i .. i + N - 1 of replicate r, their
+  // chains side by side (Descend); w: room for their coordinates.
+  template <int N>
+  void PreparePoints(int r, int i, double* w) {
+    const std::size_t width = static_cast<std::size_t>(a_) + 2, logs = LogWidth();
+    std::array<const double*, N> wn{}, ln{};
+    std::array<double, N> ua{};
+    for (int n = 0; n < N; ++n) {
+      const std::size_t pt = static_cast<std::size_t>(i + n);
+      double* wi = w + static_cast<std::size_t>(n) * width;
+      float* zi = &z_[r][pt * width];
+      for (int j = 0; j <= a_ + 1; ++j) {
+        wi[j] = rule_.Coordinate(r, i + n, j);
+        zi[j] = static_cast<float>(NormalQuantile(wi[j], 0.0, 1.0));
+      }
+      double* lw = logs ? &lw_[r][pt * logs] : nullptr;
+      for (std::size_t j = 0; j < logs; ++j) lw[j] = std::log(wi[j]);
+      double x = 0.0;
+      for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
+      na_[r][pt] = StandardNormalCdf(x);
+      wn[n] = wi;
+      ln[n] = lw;
+      ua[n] = wi[a_];
+    }
+    Descend<N>(a_, a_, wn, ln, ua);
+    for (int n = 0; n < N; ++n) ua_[r][static_cast<std::size_t>(i + n)] = ua[n];
   }
   // The logarithms of the coordinates kept by point: those of the chains,
   // w[0..a], for the Clayton and Gumbel variants (whose inverses take them).
