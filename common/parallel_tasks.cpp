@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace common {
 
@@ -14,13 +11,12 @@ int WorkerCount(int limit) {
   return std::max(1, std::min(cores > 0 ? cores : 1, limit));
 }
 
-void RunTasks(int tasks, int workers, const std::function<void(int, int)>& task) {
-  if (tasks <= 0) return;
-  workers = std::max(1, std::min(workers, tasks));
-  std::atomic<int> next{0};
-  std::mutex mutex;
-  std::exception_ptr thrown;  // under mutex: the first task's that threw
-  auto work = [&](int worker) {
+// One fan-out: the next task to take and the first error.
+struct TFanOut {
+  TFanOut(int count, const std::function<void(int, int)>& body) : tasks(count), task(body) {}
+
+  // Takes tasks until none is left.
+  void Work(int worker) {
     for (int k; (k = next.fetch_add(1)) < tasks;) {
       try {
         task(k, worker);
@@ -30,17 +26,86 @@ void RunTasks(int tasks, int workers, const std::function<void(int, int)>& task)
         next.store(tasks);  // no task starts after a failure
       }
     }
-  };
+  }
+
+  const int tasks;
+  const std::function<void(int, int)>& task;
+  std::atomic<int> next{0};
+  std::mutex mutex;
+  std::exception_ptr thrown;  // under mutex: the first task's that threw
+};
+
+void RunTasks(int tasks, int workers, const std::function<void(int, int)>& task) {
+  if (tasks <= 0) return;
+  workers = std::max(1, std::min(workers, tasks));
+  TFanOut fanOut(tasks, task);
   std::vector<std::thread> threads;
   try {
     threads.reserve(static_cast<std::size_t>(workers - 1));
-    for (int w = 1; w < workers; ++w) threads.emplace_back(work, w);
+    for (int w = 1; w < workers; ++w) threads.emplace_back([&fanOut, w] { fanOut.Work(w); });
   } catch (const std::exception&) {
     // No thread or memory for one: those started and the caller take every task.
   }
-  work(0);
+  fanOut.Work(0);
   for (std::thread& t : threads) t.join();
-  if (thrown) std::rethrow_exception(thrown);
+  if (fanOut.thrown) std::rethrow_exception(fanOut.thrown);
+}
+
+TTaskPool::TTaskPool(int workers) {
+  try {
+    threads_.reserve(static_cast<std::size_t>(std::max(0, workers - 1)));
+    for (int w = 1; w < workers; ++w) threads_.emplace_back([this, w] { Serve(w); });
+  } catch (const std::exception&) {
+    // As in RunTasks: the threads started and the caller take every task.
+  }
+}
+
+TTaskPool::~TTaskPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void TTaskPool::Serve(int worker) {
+  std::uint64_t seen = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return ending_ || generation_ != seen; });
+    if (ending_) return;
+    seen = generation_;
+    // A thread that wakes after the fan-out ended waits for the next.
+    TFanOut* job = job_;
+    if (!job) continue;
+    ++busy_;
+    lock.unlock();
+    job->Work(worker);
+    lock.lock();
+    if (--busy_ == 0) idle_.notify_one();
+  }
+}
+
+void TTaskPool::Run(int tasks, const std::function<void(int, int)>& task) {
+  if (tasks <= 0) return;
+  TFanOut fanOut(tasks, task);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &fanOut;
+    ++generation_;
+  }
+  wake_.notify_all();
+  fanOut.Work(0);
+  {
+    // Every task is taken: no thread joins the fan-out from here on, and
+    // those in it leave it before it ends here (a thread the system has
+    // not woken yet does not hold the caller up).
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = nullptr;
+    idle_.wait(lock, [&] { return busy_ == 0; });
+  }
+  if (fanOut.thrown) std::rethrow_exception(fanOut.thrown);
 }
 
 }  // namespace common

@@ -1,12 +1,17 @@
-// Work split over a few short-lived threads, the one way the suite fans out
-// work: the engine's results phase (reading the sample store and selecting
-// its columns' order statistics side by side) and the sensitivity program's
-// chunks of a variable's samples.
+// Work split over a few threads, the one way the suite fans out work: the
+// engine's results phase (reading the sample store and selecting its
+// columns' order statistics side by side), the sensitivity program's chunks
+// of a variable's samples, and the copula solve's many short fan-outs in a
+// row (on a pool of threads started once).
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace common {
 
@@ -21,5 +26,41 @@ int WorkerCount(int limit);
 // this returns; what a task threw is thrown again here (the first of them,
 // after which no task starts).
 void RunTasks(int tasks, int workers, const std::function<void(int task, int worker)>& task);
+
+// One fan-out's state (parallel_tasks.cpp).
+struct TFanOut;
+
+// RunTasks for many fan-outs in a row: the threads are started once, with
+// the pool, and wait between the fan-outs; the pool's destructor ends them.
+// Run is called by one thread at a time (the caller is worker 0 and takes
+// tasks like the others), never from inside a task.
+class TTaskPool {
+ public:
+  // Up to workers - 1 threads beside the caller's (those that cannot be
+  // started leave their share to the others).
+  explicit TTaskPool(int workers);
+  ~TTaskPool();
+  TTaskPool(const TTaskPool&) = delete;
+  TTaskPool& operator=(const TTaskPool&) = delete;
+
+  // The threads that take tasks, the caller's among them.
+  int Workers() const { return static_cast<int>(threads_.size()) + 1; }
+  // As RunTasks: every task has ended when this returns, and what a task
+  // threw is thrown again here.
+  void Run(int tasks, const std::function<void(int task, int worker)>& task);
+
+ private:
+  void Serve(int worker);
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  // Under mutex_: the fan-out threads may join (null between them), its
+  // number, the threads in it, and whether the pool is ending.
+  TFanOut* job_ = nullptr;
+  std::uint64_t generation_ = 0;
+  int busy_ = 0;
+  bool ending_ = false;
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace common

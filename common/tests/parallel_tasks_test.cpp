@@ -1,6 +1,7 @@
 // The suite's one fan-out of work over threads: every task runs once, each
 // worker index is used by one thread at a time, and a task's error reaches
-// the caller after every thread has ended.
+// the caller after every thread has ended; a pool of threads does the same
+// for many fan-outs in a row.
 #include "parallel_tasks.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,55 @@ TEST(ParallelTasks, TheFirstErrorIsThrownAfterEveryThreadEndedAndNoTaskStartsAft
   EXPECT_GE(common::WorkerCount(3), 1);
   EXPECT_LE(common::WorkerCount(3), 3);
   EXPECT_EQ(common::WorkerCount(0), 1);
+}
+
+TEST(TaskPool, ManyFanOutsInARowRunEveryTaskOnceWithAWorkerOfItsOwn) {
+  for (int workers : {1, 3, 8}) {
+    SCOPED_TRACE(workers);
+    common::TTaskPool pool(workers);
+    EXPECT_GE(pool.Workers(), 1);
+    EXPECT_LE(pool.Workers(), workers);
+    // Fan-outs of few and of many tasks, one after the other: a thread late
+    // to one must not take a task of the next.
+    for (int round = 0; round < 200; ++round) {
+      const int tasks = round % 3 == 0 ? 1 : round % 3 == 1 ? 5 : 300;
+      std::vector<std::atomic<int>> runs(static_cast<std::size_t>(tasks));
+      std::vector<std::atomic<int>> busy(static_cast<std::size_t>(pool.Workers()));
+      std::atomic<bool> shared{false}, outside{false};
+      pool.Run(tasks, [&](int task, int worker) {
+        if (worker < 0 || worker >= pool.Workers()) {
+          outside = true;
+          return;
+        }
+        if (busy[static_cast<std::size_t>(worker)].fetch_add(1) != 0) shared = true;
+        runs[static_cast<std::size_t>(task)].fetch_add(1);
+        busy[static_cast<std::size_t>(worker)].fetch_sub(1);
+      });
+      for (const auto& r : runs) ASSERT_EQ(r.load(), 1) << round;
+      ASSERT_FALSE(outside) << round;
+      ASSERT_FALSE(shared) << "a worker's scratch was used by two threads at once";
+    }
+    pool.Run(0, [](int, int) { ADD_FAILURE() << "no task to run"; });
+  }
+}
+
+TEST(TaskPool, AnErrorReachesTheCallerAfterTheFanOutAndThePoolServesOn) {
+  common::TTaskPool pool(4);
+  std::atomic<int> running{0};
+  EXPECT_THROW(pool.Run(1000,
+                        [&](int task, int) {
+                          running.fetch_add(1);
+                          if (task == 10) {
+                            running.fetch_sub(1);
+                            throw std::runtime_error("failed");
+                          }
+                          running.fetch_sub(1);
+                        }),
+               std::runtime_error);
+  EXPECT_EQ(running.load(), 0);
+  std::atomic<int> ran{0};
+  pool.Run(64, [&](int, int) { ran.fetch_add(1); });
+  EXPECT_EQ(ran.load(), 64);
 }
 
 }  // namespace

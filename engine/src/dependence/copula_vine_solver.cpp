@@ -7,9 +7,11 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dependence/copulas.h"
@@ -27,6 +29,8 @@ constexpr int kFirstPoints = 1 << 9;
 constexpr int kMostPoints = 1 << 16;
 // Each replicate's points are summed in this many fixed chunks.
 constexpr int kChunks = 4;
+// Points whose chains an estimate runs side by side.
+constexpr int kLanes = 4;
 constexpr uint64_t kSeed = 0x7E5A1DA5C0B01A5EULL;
 // How far a Newton step's slope may be off: the first, the secant of the
 // bracket found on the first points (its ends 0.04 apart or more, estimated
@@ -94,20 +98,56 @@ int PointsFor(double se, int m, double rate) {
   return m;
 }
 
+// Values by point, kept from tree to tree of a solve: their memory is
+// taken and first touched a few times a solve, not on every tree and every
+// refinement (fresh pages fault one at a time, and the threads filling them
+// wait on each other). Grow keeps the first `keep` values and leaves the
+// rest as it finds it: a tree writes every value it reads.
+template <class T>
+class TPointBuffer {
+ public:
+  void Grow(std::size_t size, std::size_t keep) {
+    if (size <= capacity_) return;
+    const std::size_t capacity = std::max(size, 2 * capacity_);
+    std::unique_ptr<T[]> larger = std::make_unique_for_overwrite<T[]>(capacity);
+    std::copy_n(data_.get(), keep, larger.get());
+    data_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t capacity_ = 0;
+};
+
+// What the trees of a solve keep by replicate and point (TTreeSolver).
+struct TPointArrays {
+  // The normals of the coordinates by point, then coordinate; ln w likewise
+  // (LogWidth() of them); U_a of the copula's vine and of the normal one.
+  std::array<TPointBuffer<float>, kSolverReplicates> z;
+  std::array<TPointBuffer<double>, kSolverReplicates> lw, ua, na;
+};
+
 // One tree of the solve: the points of the rule in a + 2 dimensions and
 // what every cell of the tree shares on them (U_a of the copula's vine and
 // of the normal one, the normals of the coordinates).
 class TTreeSolver {
  public:
-  TTreeSolver(int copula, int a, const TCorrRows& param, const TCorrRows& normal, int workers,
-              TSolveControl& control)
+  TTreeSolver(int copula, int a, const TCorrRows& param, const TCorrRows& normal,
+              common::TTaskPool& pool, TPointArrays& points, TSolveControl& control)
       : copula_(copula),
         a_(a),
         param_(param),
         normal_(normal),
-        workers_(workers),
+        pool_(pool),
         control_(control),
-        rule_(a + 2, kSolverReplicates, kSeed + static_cast<uint64_t>(a)) {
+        rule_(a + 2, kSolverReplicates, kSeed + static_cast<uint64_t>(a)),
+        z_(points.z),
+        lw_(points.lw),
+        ua_(points.ua),
+        na_(points.na) {
     // U_a of the normal vine is Phi(sum cA_j z_j).
     cA_.assign(static_cast<std::size_t>(a) + 1, 0.0);
     cA_[static_cast<std::size_t>(a)] = 1.0;
@@ -122,25 +162,19 @@ class TTreeSolver {
     const int from = capacity_;
     capacity_ = m;
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
+    const std::size_t logs = LogWidth();
+    const std::size_t size = static_cast<std::size_t>(m), keep = static_cast<std::size_t>(from);
     for (int r = 0; r < kSolverReplicates; ++r) {
-      z_[r].resize(width * static_cast<std::size_t>(m));
-      ua_[r].resize(static_cast<std::size_t>(m));
-      na_[r].resize(static_cast<std::size_t>(m));
+      z_[r].Grow(width * size, width * keep);
+      lw_[r].Grow(logs * size, logs * keep);
+      ua_[r].Grow(size, keep);
+      na_[r].Grow(size, keep);
     }
     ForChunks(from, m, [&](int r, int begin, int end) {
-      std::vector<double> w(static_cast<std::size_t>(a_) + 2);
-      for (int i = begin; i < end; ++i) {
-        const std::size_t pt = static_cast<std::size_t>(i);
-        float* zi = &z_[r][pt * width];
-        for (int j = 0; j <= a_ + 1; ++j) {
-          w[j] = rule_.Coordinate(r, i, j);
-          zi[j] = static_cast<float>(NormalQuantile(w[j], 0.0, 1.0));
-        }
-        ua_[r][pt] = Descend(a_, a_, w.data(), w[a_]);
-        double x = 0.0;
-        for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
-        na_[r][pt] = StandardNormalCdf(x);
-      }
+      std::vector<double> w(kLanes * width);
+      int i = begin;
+      for (; i + kLanes <= end; i += kLanes) PreparePoints<kLanes>(r, i, w.data());
+      for (; i < end; ++i) PreparePoints<1>(r, i, w.data());
       return std::pair<double, double>{0.0, 0.0};
     });
   }
@@ -157,18 +191,23 @@ class TTreeSolver {
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
     const std::vector<std::pair<double, double>> sums =
         ForChunks(0, m, [&](int r, int begin, int end) {
-          std::vector<double> w(static_cast<std::size_t>(a_) + 2);
+          std::vector<double> w(kLanes * width);
           double sy = 0.0, sn = 0.0;
-          for (int i = begin; i < end; ++i) {
+          // A point's terms, added in the points' order.
+          auto add = [&](int i, double t) {
             const std::size_t pt = static_cast<std::size_t>(i);
-            for (int j = 0; j <= a_ + 1; ++j) w[j] = rule_.Coordinate(r, i, j);
-            const double t = Descend(k, a_, w.data(), w[a_ + 1], p);
             sy += (ua_[r][pt] - 0.5) * (t - 0.5);
             const float* zi = &z_[r][pt * width];
             double xk = top * (rx * zi[a_] + sx * zi[a_ + 1]);
             for (int j = 0; j < a_; ++j) xk += e[j] * zi[j];
             sn += (na_[r][pt] - 0.5) * (StandardNormalCdf(xk) - 0.5);
+          };
+          int i = begin;
+          for (; i + kLanes <= end; i += kLanes) {
+            const std::array<double, kLanes> t = CellChains<kLanes>(k, r, i, p, w.data());
+            for (int n = 0; n < kLanes; ++n) add(i + n, t[static_cast<std::size_t>(n)]);
           }
+          for (; i < end; ++i) add(i, CellChains<1>(k, r, i, p, w.data())[0]);
           return std::pair<double, double>{sy, sn};
         });
     std::vector<double> y(kSolverReplicates, 0.0), c(kSolverReplicates, 0.0);
@@ -240,20 +279,95 @@ class TTreeSolver {
  private:
   // t through member k's conditional inverses from level `from` down to 1
   // (its copula parameters at those levels, given the coordinates w), after
-  // the inverse with the pair parameter p given w[from] when p is a number.
-  // A Gumbel chain hands -ln of each result to the next link as it is.
-  double Descend(int k, int from, const double* w, double t, double p = kNoPair) const {
+  // the inverse with the pair parameter p given w[from] when p is a number,
+  // for N points side by side, link by link: their chains do not wait on
+  // each other, so the processor works on them together. A Gumbel chain
+  // hands -ln of each result to the next link as it is. lw: ln w[0..from]
+  // (LogWidth() of them), which a tree's every cell shares.
+  template <int N>
+  void Descend(int k, int from, const std::array<const double*, N>& w,
+               const std::array<const double*, N>& lw, std::array<double, N>& t,
+               double p = kNoPair) const {
+    const bool pair = !std::isnan(p);
     if (copula_ >= CopulaGumbel) {
-      TGumbelChainValue g = TGumbelChainValue::OfValue(t);
-      if (!std::isnan(p)) GumbelVariantHInverseStep(copula_, p, w[from], g);
-      for (int level = from; level >= 1; --level)
-        GumbelVariantHInverseStep(copula_, param_[k][level], w[level - 1], g);
-      return g.Value();
+      std::array<TGumbelChainValue, N> g = ChainValues(t, std::make_index_sequence<N>{});
+      for (int n = 0; n < N && pair; ++n)
+        GumbelVariantHInverseStep(copula_, p, w[n][from], lw[n][from], g[n]);
+      for (int level = from; level >= 1; --level) {
+        const double q = param_[k][level];
+        for (int n = 0; n < N; ++n)
+          GumbelVariantHInverseStep(copula_, q, w[n][level - 1], lw[n][level - 1], g[n]);
+      }
+      for (int n = 0; n < N; ++n) t[n] = g[n].Value();
+    } else if (copula_ >= CopulaClayton) {
+      for (int n = 0; n < N && pair; ++n)
+        t[n] = ClaytonVariantHInverse(copula_, t[n], w[n][from], lw[n][from], p);
+      for (int level = from; level >= 1; --level) {
+        const double q = param_[k][level];
+        for (int n = 0; n < N; ++n)
+          t[n] = ClaytonVariantHInverse(copula_, t[n], w[n][level - 1], lw[n][level - 1], q);
+      }
+    } else {
+      for (int n = 0; n < N && pair; ++n) t[n] = ConditionalInverse(copula_, p, w[n][from], t[n]);
+      for (int level = from; level >= 1; --level) {
+        const double q = param_[k][level];
+        for (int n = 0; n < N; ++n) t[n] = ConditionalInverse(copula_, q, w[n][level - 1], t[n]);
+      }
     }
-    if (!std::isnan(p)) t = ConditionalInverse(copula_, p, w[from], t);
-    for (int level = from; level >= 1; --level)
-      t = ConditionalInverse(copula_, param_[k][level], w[level - 1], t);
+  }
+  template <std::size_t... I>
+  static std::array<TGumbelChainValue, sizeof...(I)> ChainValues(
+      const std::array<double, sizeof...(I)>& t, std::index_sequence<I...>) {
+    return {TGumbelChainValue::OfValue(t[I])...};
+  }
+  // The chains of the cell (a, k) with the pair parameter p at the points i
+  // .. i + N - 1 of replicate r (Descend); w: room for their coordinates.
+  template <int N>
+  std::array<double, N> CellChains(int k, int r, int i, double p, double* w) const {
+    const std::size_t width = static_cast<std::size_t>(a_) + 2, logs = LogWidth();
+    std::array<const double*, N> wn{}, ln{};
+    std::array<double, N> t{};
+    for (int n = 0; n < N; ++n) {
+      double* wi = w + static_cast<std::size_t>(n) * width;
+      for (int j = 0; j <= a_ + 1; ++j) wi[j] = rule_.Coordinate(r, i + n, j);
+      wn[n] = wi;
+      ln[n] = logs ? &lw_[r][static_cast<std::size_t>(i + n) * logs] : nullptr;
+      t[n] = wi[a_ + 1];
+    }
+    Descend<N>(k, a_, wn, ln, t, p);
     return t;
+  }
+  // The shared arrays at the points i .. i + N - 1 of replicate r, their
+  // chains side by side (Descend); w: room for their coordinates.
+  template <int N>
+  void PreparePoints(int r, int i, double* w) {
+    const std::size_t width = static_cast<std::size_t>(a_) + 2, logs = LogWidth();
+    std::array<const double*, N> wn{}, ln{};
+    std::array<double, N> ua{};
+    for (int n = 0; n < N; ++n) {
+      const std::size_t pt = static_cast<std::size_t>(i + n);
+      double* wi = w + static_cast<std::size_t>(n) * width;
+      float* zi = &z_[r][pt * width];
+      for (int j = 0; j <= a_ + 1; ++j) {
+        wi[j] = rule_.Coordinate(r, i + n, j);
+        zi[j] = static_cast<float>(NormalQuantile(wi[j], 0.0, 1.0));
+      }
+      double* lw = logs ? &lw_[r][pt * logs] : nullptr;
+      for (std::size_t j = 0; j < logs; ++j) lw[j] = std::log(wi[j]);
+      double x = 0.0;
+      for (int j = 0; j <= a_; ++j) x += cA_[j] * zi[j];
+      na_[r][pt] = StandardNormalCdf(x);
+      wn[n] = wi;
+      ln[n] = lw;
+      ua[n] = wi[a_];
+    }
+    Descend<N>(a_, a_, wn, ln, ua);
+    for (int n = 0; n < N; ++n) ua_[r][static_cast<std::size_t>(i + n)] = ua[n];
+  }
+  // The logarithms of the coordinates kept by point: those of the chains,
+  // w[0..a], for the Clayton and Gumbel variants (whose inverses take them).
+  std::size_t LogWidth() const {
+    return copula_ >= CopulaClayton ? static_cast<std::size_t>(a_) + 1 : 0;
   }
   static constexpr double kNoPair = std::numeric_limits<double>::quiet_NaN();
 
@@ -284,27 +398,34 @@ class TTreeSolver {
   }
 
   // body(r, begin, end) over the points [from, to) of every replicate, in
-  // kChunks chunks each, on the workers; the chunks' results in their fixed
-  // order. to - from is a multiple of kChunks.
+  // kChunks chunks each, on the pool; the chunks' results in their fixed
+  // order. to - from is a multiple of kChunks. A task is a slice of a
+  // chunk, so that the threads end a fan-out together; a chunk's slices are
+  // added in their order, as one thread adding them would.
   template <class Body>
   std::vector<std::pair<double, double>> ForChunks(int from, int to, Body&& body) {
-    const int tasks = kSolverReplicates * kChunks;
+    constexpr int kSlice = 256;  // points of a task (and between checks for a stop)
     const int size = (to - from) / kChunks;
-    std::vector<std::pair<double, double>> out(static_cast<std::size_t>(tasks));
-    constexpr int kSlice = 256;  // points between checks for a stop
-    common::RunTasks(tasks, workers_, [&](int task, int) {
-      const int r = task / kChunks, chunk = task % kChunks;
-      const int begin = from + chunk * size, end = begin + size;
-      std::pair<double, double> sum{0.0, 0.0};
-      for (int at = begin; at < end; at += kSlice) {
-        if (control_.Halt()) return;
-        const auto part = body(r, at, std::min(end, at + kSlice));
+    const int slices = std::max(1, (size + kSlice - 1) / kSlice);
+    const int chunks = kSolverReplicates * kChunks;
+    std::vector<std::pair<double, double>> parts(static_cast<std::size_t>(chunks * slices));
+    pool_.Run(chunks * slices, [&](int task, int) {
+      if (control_.Halt()) return;
+      const int chunk = task / slices, slice = task % slices;
+      const int r = chunk / kChunks, start = from + (chunk % kChunks) * size;
+      const int begin = start + slice * kSlice, end = std::min(start + size, begin + kSlice);
+      if (begin < end) parts[static_cast<std::size_t>(task)] = body(r, begin, end);
+    });
+    if (control_.Stopped()) throw TStopped{};
+    std::vector<std::pair<double, double>> out(static_cast<std::size_t>(chunks));
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+      std::pair<double, double>& sum = out[static_cast<std::size_t>(chunk)];
+      for (int slice = 0; slice < slices; ++slice) {
+        const auto& part = parts[static_cast<std::size_t>(chunk * slices + slice)];
         sum.first += part.first;
         sum.second += part.second;
       }
-      out[static_cast<std::size_t>(task)] = sum;
-    });
-    if (control_.Stopped()) throw TStopped{};
+    }
     return out;
   }
 
@@ -322,16 +443,16 @@ class TTreeSolver {
   int a_;
   const TCorrRows& param_;
   const TCorrRows& normal_;
-  int workers_;
+  common::TTaskPool& pool_;
   TSolveControl& control_;
   TShiftedKronecker rule_;
   std::vector<double> cA_;
   int capacity_ = 0;
   double rate_ = kFirstRate;
   std::map<int, std::pair<double, int>> curve_;
-  // By replicate: z_ by point, then coordinate.
-  std::array<std::vector<float>, kSolverReplicates> z_;
-  std::array<std::vector<double>, kSolverReplicates> ua_, na_;
+  // The solve's arrays (TPointArrays).
+  std::array<TPointBuffer<float>, kSolverReplicates>& z_;
+  std::array<TPointBuffer<double>, kSolverReplicates>&lw_, &ua_, &na_;
 };
 
 // The pair value of the cell (a, k) that reaches target; false when none
@@ -475,11 +596,12 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
   double total = firstTree ? n - 1.0 : 0.0;
   for (int a = 1; a + 1 < n; ++a) total += static_cast<double>(n - 1 - a) * (a + 1);
   TSolveControl control(progress, total);
-  if (workers <= 0) workers = common::WorkerCount(64);
+  common::TTaskPool pool(workers > 0 ? workers : common::WorkerCount(64));
+  TPointArrays points;
   try {
     if (firstTree) {
       // The first tree's pairs are single copulas: U_k given U_0 alone.
-      TTreeSolver tree(copula, 0, param, normal, workers, control);
+      TTreeSolver tree(copula, 0, param, normal, pool, points, control);
       for (int k = 1; k < n; ++k) {
         double r = 0.0;
         if (!SolveCell(tree, control, k, rank[0][k], r)) sol.unreachable.emplace_back(0, k);
@@ -490,7 +612,7 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
     // Each tree starts from the rate at which the last one's error fell.
     double rate = kFirstRate;
     for (int a = 1; a + 1 < n; ++a) {
-      TTreeSolver tree(copula, a, param, normal, workers, control);
+      TTreeSolver tree(copula, a, param, normal, pool, points, control);
       tree.StartRate(rate);
       for (int k = a + 1; k < n; ++k) {
         double r = 0.0;

@@ -359,14 +359,16 @@ constexpr double kClaytonNearIndependence = 0.5;
 
 }  // namespace
 
-double ClaytonHInverse(double t, double u, double q) {
+namespace {
+
+// ClaytonHInverse with lu = ln u, when u > 0.
+double ClaytonHInverseOfLog(double t, double u, double lu, double q) {
   if (t <= 0.0) return 0.0;
   if (t >= 1.0) return 1.0;
   if (u <= 0.0) return 0.0;
   // v = u B^(-1/q) with the bracket B = (t^(-q/(1+q)) - 1) + u^q, a sum of
   // two positive terms; t^(-q/(1+q)) - 1 = e^a - 1 by its series while a is
   // small, where e^a - 1 would lose the digits of t near 1.
-  const double lu = std::log(u);
   const double a = -q / (1.0 + q) * std::log(t);
   const double em = a > 0.7 ? std::exp(a) - 1.0 : Expm1Taylor(a);
   const double g = q * lu;  // ln u^q
@@ -379,6 +381,12 @@ double ClaytonHInverse(double t, double u, double q) {
     logBracket = std::log1p(em + std::expm1(g));
   }
   return Clamp01(std::exp(lu - logBracket / q));
+}
+
+}  // namespace
+
+double ClaytonHInverse(double t, double u, double q) {
+  return ClaytonHInverseOfLog(t, u, u > 0.0 ? std::log(u) : 0.0, q);
 }
 
 namespace {
@@ -422,6 +430,18 @@ double ClaytonVariantH(int type, double v, double u, double p) {
 double ClaytonVariantHInverse(int type, double t, double u, double p) {
   if (t == 0.0 || t == 1.0 || p == 0.0) return t;
   return TurnedHInverse(ClaytonTurn(type, p), ClaytonHInverse, t, u, std::fabs(p));
+}
+
+double ClaytonVariantHInverse(int type, double t, double u, double lnU, double p) {
+  t = Clamp01(t);
+  if (t == 0.0 || t == 1.0 || p == 0.0) return t;
+  const double q = std::fabs(p);
+  switch (ClaytonTurn(type, p)) {
+    case Turn::Survival: return 1.0 - ClaytonHInverse(1.0 - t, 1.0 - u, q);
+    case Turn::Deg90: return ClaytonHInverse(t, 1.0 - u, q);
+    case Turn::Deg270: return 1.0 - ClaytonHInverseOfLog(1.0 - t, u, lnU, q);
+    default: return ClaytonHInverseOfLog(t, u, lnU, q);
+  }
 }
 
 // ---- Gumbel -----------------------------------------------------------------------
@@ -737,6 +757,10 @@ double GumbelHInverseLogs(double T, double x, double q) {
 }
 
 void GumbelVariantHInverseStep(int type, double p, double u, TGumbelChainValue& t) {
+  GumbelVariantHInverseStep(type, p, u, std::numeric_limits<double>::quiet_NaN(), t);
+}
+
+void GumbelVariantHInverseStep(int type, double p, double u, double lnU, TGumbelChainValue& t) {
   // t at 0 or 1 is left as it is, as GumbelVariantHInverse leaves it.
   const bool edge = t.HasValue() ? !(t.Value() > 0.0 && t.Value() < 1.0)
                                  : !(t.Logs() > 0.0) || std::isinf(t.Logs());
@@ -758,7 +782,7 @@ void GumbelVariantHInverseStep(int type, double p, double u, TGumbelChainValue& 
   else if (uu >= 1.0)
     y = 0.0;
   else {
-    y = GumbelHInverseLogs(T, -std::log(uu), std::fabs(p));
+    y = GumbelHInverseLogs(T, flipU || std::isnan(lnU) ? -std::log(uu) : -lnU, std::fabs(p));
     if (std::isnan(y)) y = T;
   }
   t = flipT ? TGumbelChainValue::OfValue(1.0 - std::exp(-y)) : TGumbelChainValue::OfLogs(y);

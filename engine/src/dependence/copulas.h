@@ -161,6 +161,12 @@ void GumbelVariantHInverseStep(int type, double p, double u, TGumbelChainValue& 
 // The rotated variants 5..12 with a signed parameter, guards included.
 double ClaytonVariantH(int type, double v, double u, double p);
 double ClaytonVariantHInverse(int type, double t, double u, double p);
+// The two inverses above given also lnU = ln u (0 < u < 1), for many
+// inverses given one u: the same values to the bit, less a logarithm each
+// (but for the turns that take 1 - u). The Clayton one clamps t to [0, 1]
+// as ConditionalInverse does.
+void GumbelVariantHInverseStep(int type, double p, double u, double lnU, TGumbelChainValue& t);
+double ClaytonVariantHInverse(int type, double t, double u, double lnU, double p);
 double GumbelVariantH(int type, double v, double u, double p);
 double GumbelVariantHInverse(int type, double t, double u, double p);
 

@@ -13,9 +13,6 @@ uint64_t SplitMix(uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-// Outside (0, 1) by at most this is pulled in, so that quantile maps stay finite.
-constexpr double kEdge = 1.0 / 1099511627776.0;  // 2^-40
-
 }  // namespace
 
 TShiftedKronecker::TShiftedKronecker(int dimensions, int replicates, uint64_t seed)
@@ -29,15 +26,6 @@ TShiftedKronecker::TShiftedKronecker(int dimensions, int replicates, uint64_t se
   shifts_.resize(static_cast<std::size_t>(dimensions) * static_cast<std::size_t>(replicates));
   uint64_t state = seed;
   for (double& s : shifts_) s = static_cast<double>(SplitMix(state) >> 11) * 0x1.0p-53;
-}
-
-double TShiftedKronecker::Coordinate(int r, int64_t i, int j) const {
-  const double shift = shifts_[static_cast<std::size_t>(r) * static_cast<std::size_t>(dimensions_) +
-                               static_cast<std::size_t>(j)];
-  double x = shift + static_cast<double>(i) * steps_[static_cast<std::size_t>(j)];
-  x -= std::floor(x);
-  x = 1.0 - std::fabs(2.0 * x - 1.0);
-  return x < kEdge ? kEdge : (x > 1.0 - kEdge ? 1.0 - kEdge : x);
 }
 
 TReplicateEstimate CombineReplicates(const std::vector<double>& y) {

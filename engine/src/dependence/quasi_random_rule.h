@@ -9,6 +9,8 @@
 // with a control variate whose integral is known.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,14 +22,25 @@ class TShiftedKronecker {
 
   int Dimensions() const { return dimensions_; }
   int Replicates() const { return replicates_; }
-  // Coordinate j of point i of replicate r, strictly inside (0, 1).
-  double Coordinate(int r, int64_t i, int j) const;
+  // Coordinate j of point i of replicate r, strictly inside (0, 1). Inline:
+  // the solve takes it for every coordinate of every point of an estimate.
+  double Coordinate(int r, int64_t i, int j) const {
+    const double shift =
+        shifts_[static_cast<std::size_t>(r) * static_cast<std::size_t>(dimensions_) +
+                static_cast<std::size_t>(j)];
+    double x = shift + static_cast<double>(i) * steps_[static_cast<std::size_t>(j)];
+    x -= std::floor(x);
+    x = 1.0 - std::fabs(2.0 * x - 1.0);
+    return x < kEdge ? kEdge : (x > 1.0 - kEdge ? 1.0 - kEdge : x);
+  }
 
  private:
   int dimensions_;
   int replicates_;
-  std::vector<double> steps_;   // by dimension
-  std::vector<double> shifts_;  // by replicate, then dimension
+  // Outside (0, 1) by at most this is pulled in, so that quantile maps stay finite.
+  static constexpr double kEdge = 1.0 / 1099511627776.0;  // 2^-40
+  std::vector<double> steps_;                             // by dimension
+  std::vector<double> shifts_;                            // by replicate, then dimension
 };
 
 struct TReplicateEstimate {

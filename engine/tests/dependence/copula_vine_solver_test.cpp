@@ -171,12 +171,15 @@ TEST_F(CopulaSolver, ACellOutOfReachIsNamed) {
 
 TEST_F(CopulaSolver, AStopLeavesNothingBehindAndASolutionIsKept) {
   const TCorrRows rank = Equicorrelated(5, 0.3);
-  int calls = 0;
-  const TCopulaVineSolution stopped =
-      SolveCopulaCanonicalVine(CopulaGumbel, rank, [&](int) { return ++calls < 1; });
-  EXPECT_TRUE(stopped.stopped);
-  EXPECT_TRUE(stopped.values.empty());
-  EXPECT_FALSE(CopulaVineCached(CopulaGumbel, rank));
+  // Stopped at the first question, and once a third is done (from inside a
+  // fan-out of the threads, or at the last question).
+  for (int stopAt : {0, 30}) {
+    const TCopulaVineSolution stopped = SolveCopulaCanonicalVine(
+        CopulaGumbel, rank, [&](int percent) { return stopAt > 0 && percent < stopAt; });
+    EXPECT_TRUE(stopped.stopped) << stopAt;
+    EXPECT_TRUE(stopped.values.empty()) << stopAt;
+    EXPECT_FALSE(CopulaVineCached(CopulaGumbel, rank)) << stopAt;
+  }
   const long before = CopulaVineSolveCount();
   const TCopulaVineSolution first = SolveCopulaCanonicalVine(CopulaGumbel, rank);
   EXPECT_TRUE(CopulaVineCached(CopulaGumbel, rank));

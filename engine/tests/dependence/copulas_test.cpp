@@ -386,7 +386,8 @@ TEST(Copulas, GumbelInverseMeetsABisectionTo1e14) {
 // A chain of Gumbel inverses held in logarithms between its links (as the
 // matrix solve runs it) gives the values of the same chain of the sampler's
 // inverses, for every variant and sign, mixed along the chain, and at the
-// edges (t at 0 and 1, u at 0 and 1, independence).
+// edges (t at 0 and 1, u at 0 and 1, independence). Given ln u as well,
+// each link gives the same value to the bit.
 TEST(Copulas, GumbelChainInLogarithmsMatchesTheInverses) {
   std::mt19937_64 gen(1771);
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
@@ -396,13 +397,19 @@ TEST(Copulas, GumbelChainInLogarithmsMatchesTheInverses) {
     const int type = CopulaGumbel + chain % 4;
     const bool edge = chain % 50 == 0 || chain % 40 == 1;
     double t = chain % 50 == 0 ? edges[(chain / 50) % 5] : uniform(gen);
-    TGumbelChainValue g = TGumbelChainValue::OfValue(t);
+    TGumbelChainValue g = TGumbelChainValue::OfValue(t), given = g;
     for (int link = 0; link < 8; ++link) {
       const double r = chain % 97 == 0 && link == 3 ? 0.0 : 2.0 * uniform(gen) - 1.0;
       const double p = CopulaParameter(type, 0.98 * r);
       const double u = link == 5 && chain % 40 == 1 ? edges[(chain / 40) % 5] : uniform(gen);
       t = ConditionalInverse(type, p, u, t);
       GumbelVariantHInverseStep(type, p, u, g);
+      if (u > 0.0 && u < 1.0) {
+        GumbelVariantHInverseStep(type, p, u, std::log(u), given);
+      } else {
+        GumbelVariantHInverseStep(type, p, u, given);
+      }
+      ASSERT_EQ(given.Value(), g.Value()) << "chain " << chain << " link " << link;
       worst[edge] = std::max(worst[edge], std::fabs(g.Value() - t));
       if (t == 0.0 || t == 1.0) {
         EXPECT_EQ(g.Value(), t) << "chain " << chain << " link " << link;
@@ -415,6 +422,23 @@ TEST(Copulas, GumbelChainInLogarithmsMatchesTheInverses) {
     }
   }
   std::printf("worst %g inside, %g from the edges\n", worst[0], worst[1]);
+}
+
+// The Clayton inverse given ln u as well is the sampler's to the bit, for
+// every variant and sign, t at the edges and beyond them, and independence.
+TEST(Copulas, ClaytonInverseGivenTheLogarithmOfUIsTheSame) {
+  std::mt19937_64 gen(1772);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  const double ts[] = {-0.5, 0.0, 1e-300, 1e-12, 1.0 - 1e-12, 1.0, 1.5};
+  for (int k = 0; k < 20000; ++k) {
+    const int type = CopulaClayton + k % 4;
+    const double r = k % 101 == 0 ? 0.0 : 2.0 * uniform(gen) - 1.0;
+    const double p = CopulaParameter(type, 0.98 * r);
+    const double u = k % 7 == 0 ? 1e-12 : uniform(gen);
+    const double t = k % 13 == 0 ? ts[(k / 13) % 7] : uniform(gen);
+    ASSERT_EQ(ClaytonVariantHInverse(type, t, u, std::log(u), p), ConditionalInverse(type, p, u, t))
+        << "type " << type << " p " << p << " u " << u << " t " << t;
+  }
 }
 
 // The diagonal band of signed half-width w as a uniform on [c - |w|, c + |w|]
