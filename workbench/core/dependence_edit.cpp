@@ -661,6 +661,9 @@ bool TDepTreeEditor::RemoveItemClick(int tag) {
     return false;
   bool done = ReturnToList(-tag, true);
   if (tag == 2) SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  // A linked structure the returned nodes' names kept out comes in, as Open
+  // brings it.
+  if (done) ShowHiddenLinkedObjects(wb_);
   return done;
 }
 

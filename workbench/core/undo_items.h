@@ -101,6 +101,8 @@ class TUndoDepNode : public TUndoItem {
   std::string Caption(bool undo) const override;
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
   bool Reselect(TWorkbench& wb, bool undo, bool isLast) override;
+  // A node leaving its structure lets in a linked one its name kept out.
+  bool MayFreeName() const override { return true; }
   // The node's place (1-based) among its parent's children to go back to on
   // undo; 0: behind the last.
   int UndoPlace = 0;

@@ -1979,5 +1979,22 @@ TEST_F(RoundTrip, RemovingALinkLeavesTheModelsTreeAsOpenGivesIt) {
   EXPECT_EQ(SaveAndOpen(), shown);
 }
 
+// The model's tree ma - v4 holds a linked variable's node, whose name keeps
+// the relinked file's matrix ma out. Returning the tree to the list lets the
+// matrix in at once, as Open brings it; Undo and Redo follow.
+TEST_F(RoundTrip, ATreeReturnedToTheListLetsInTheLinkedMatrixItKeptOut) {
+  const std::vector<TStep> steps = {{TStepKind::Link, {"linked four", "ma"}, {}, ""},
+                                    {TStepKind::Variable, {"v4"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"ma", "v4"}, {0.2}, ""},
+                                    {TStepKind::Relink, {"version"}, {1}, ""}};
+  const TCommand removeTree{CmdRemoveFromTree, {"v4"}, 2, ""};
+  Build(steps);
+  Run(removeTree);
+  const std::string shown = Canonical();
+  EXPECT_NE(shown.find("structure ma type 1"), std::string::npos) << shown;
+  EXPECT_EQ(SaveAndOpen(), shown);
+  EXPECT_EQ(UndoFault(steps, {removeTree, {CmdAddVariable, {}, 0, ""}}), "");
+}
+
 }  // namespace
 }  // namespace tesmira::wb::test
