@@ -651,6 +651,9 @@ bool TDepTreeEditor::ReturnToList(int mode, bool ask) {
   }
   group.Push();
   Update_TSMObjects(ObjDependenceNode);
+  // A linked structure the returned nodes' names kept out comes in, as Open
+  // brings it.
+  ShowHiddenLinkedObjects(wb_);
   return true;
 }
 
@@ -661,9 +664,6 @@ bool TDepTreeEditor::RemoveItemClick(int tag) {
     return false;
   bool done = ReturnToList(-tag, true);
   if (tag == 2) SetCurrentDependenceStructureRoot(nullptr, nullptr);
-  // A linked structure the returned nodes' names kept out comes in, as Open
-  // brings it.
-  if (done) ShowHiddenLinkedObjects(wb_);
   return done;
 }
 
