@@ -384,13 +384,24 @@ std::string TUndoDepNode::Caption(bool) const {
   return "";
 }
 
+namespace {
+
+bool IsLinkedNode(void* node) {
+  return IsLinkedTSMObject(ObjectPosition(node, ObjDependenceNode), ObjDependenceNode) > 0;
+}
+
+// The node of that name, made when there is none.
+void* NodeOrNew(const std::string& name) {
+  void* found = Fetch_dep_node(0, name.c_str());
+  return found ? found : CreateNamedDependenceNode(name);
+}
+
+}  // namespace
+
 bool TUndoDepNode::Attach(TWorkbench& wb, void*& node, const std::string& parentName, int place) {
   IDependenceTree& tree = wb.Ui().DependenceTree();
   void* parent = parentName.empty() ? nullptr : Fetch_dep_node(0, parentName.c_str());
-  auto linked = [](void* n) {
-    return IsLinkedTSMObject(ObjectPosition(n, ObjDependenceNode), ObjDependenceNode) > 0;
-  };
-  if (parent != nullptr && node != parent && linked(parent) != linked(node)) {
+  if (parent != nullptr && node != parent && IsLinkedNode(parent) != IsLinkedNode(node)) {
     // The parent or the child was the model's own node, which a linked
     // file's structure took once the model's tree let it go. As Open gives
     // it, the model's node comes back with the links set aside, and the
@@ -398,12 +409,8 @@ bool TUndoDepNode::Attach(TWorkbench& wb, void*& node, const std::string& parent
     const std::string name = NodeObjectName(node);
     bool attached = false;
     WithLinksAside(1, [&] {
-      auto own = [](const std::string& n) {
-        void* found = Fetch_dep_node(0, n.c_str());
-        return found ? found : CreateNamedDependenceNode(n);
-      };
-      void* up = own(parentName);
-      node = own(name);
+      void* up = NodeOrNew(parentName);
+      node = NodeOrNew(name);
       if (up == nullptr || node == nullptr) return false;
       void* former = nullptr;
       Process_dep_node(node, &former, nullptr, DepNodeDetach);
@@ -451,17 +458,11 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
       // linked file's node that took the name once the model's went gives
       // way to the model's own, made with the links set aside.
       void* node = Fetch_dep_node(0, name_.c_str());
-      auto make = [&] {
-        node = Fetch_dep_node(0, name_.c_str());
-        if (node == nullptr) node = CreateNamedDependenceNode(name_);
-        return node != nullptr;
-      };
-      if (node != nullptr &&
-          IsLinkedTSMObject(ObjectPosition(node, ObjDependenceNode), ObjDependenceNode) > 0) {
-        WithLinksAside(1, make);
+      if (node != nullptr && IsLinkedNode(node)) {
+        WithLinksAside(1, [&] { return NodeOrNew(name_) != nullptr; });
         node = Fetch_dep_node(0, name_.c_str());
       } else if (node == nullptr) {
-        make();
+        node = CreateNamedDependenceNode(name_);
       }
       if (node == nullptr) return false;
       // A node without a variable stays in the model as a latent node only,

@@ -692,20 +692,16 @@ class GeneratedLegacySets : public ModelFilesTest {
 };
 
 TEST_F(GeneratedLegacySets, EveryIntactRecordArrivesAndEveryDamageIsSaid) {
-  const uint64_t first = tesmira::test::EnvCount("TESMIRA_LEGACY_SEED", 1);
-  const uint64_t count = tesmira::test::EnvCount("TESMIRA_LEGACY_SETS", 500);
-  int failures = 0;
-  for (uint64_t seed = first; seed < first + count && failures < 3; ++seed) {
+  tesmira::test::ForEachSeed("TESMIRA_LEGACY_SEED", "TESMIRA_LEGACY_SETS", 500, [&](uint64_t seed) {
     const LegacySet s = RandomSet(seed);
-    const std::string what = Run(s);
-    if (what.empty()) continue;
-    ++failures;
+    if (Run(s).empty()) return false;
     const LegacySet small = Shrink(s);
     ADD_FAILURE() << "seed " << seed << " (TESMIRA_LEGACY_SEED=" << seed
                   << " TESMIRA_LEGACY_SETS=1)\n"
                   << Describe(s) << "smallest failing set:\n"
                   << Describe(small) << Run(small);
-  }
+    return true;
+  });
 }
 
 }  // namespace legacy_sets

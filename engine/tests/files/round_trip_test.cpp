@@ -750,19 +750,18 @@ class GeneratedRoundTrip : public ModelFolderTest {
 };
 
 TEST_F(GeneratedRoundTrip, ModelsComeBackAsSaved) {
-  const uint64_t first = tesmira::test::EnvCount("TESMIRA_ROUND_TRIP_SEED", 1);
-  const uint64_t count = tesmira::test::EnvCount("TESMIRA_ROUND_TRIP_MODELS", 300);
-  int failures = 0;
-  for (uint64_t seed = first; seed < first + count && failures < 3; ++seed) {
-    const ModelSpec m = RandomModel(seed);
-    const Outcome o = Run(m);
-    if (o.ok) continue;
-    ++failures;
-    const ModelSpec small = Shrink(m);
-    ADD_FAILURE() << "seed " << seed << " (TESMIRA_ROUND_TRIP_SEED=" << seed
-                  << " TESMIRA_ROUND_TRIP_MODELS=1): " << o.what << "\nsmallest failing model:\n"
-                  << Describe(small) << Run(small).what;
-  }
+  tesmira::test::ForEachSeed(
+      "TESMIRA_ROUND_TRIP_SEED", "TESMIRA_ROUND_TRIP_MODELS", 300, [&](uint64_t seed) {
+        const ModelSpec m = RandomModel(seed);
+        const Outcome o = Run(m);
+        if (o.ok) return false;
+        const ModelSpec small = Shrink(m);
+        ADD_FAILURE() << "seed " << seed << " (TESMIRA_ROUND_TRIP_SEED=" << seed
+                      << " TESMIRA_ROUND_TRIP_MODELS=1): " << o.what
+                      << "\nsmallest failing model:\n"
+                      << Describe(small) << Run(small).what;
+        return true;
+      });
 }
 
 // A linked matrix or vine one of whose members the model's own variable
