@@ -36,17 +36,41 @@ inline void DecimalDigits18(double value, char digits[18], int& exponent) {
   exponent = negative ? -e : e;
 }
 
-// Reads a whole field as a number with a point as decimal separator: blanks,
-// tabs and line ends around it are ignored, a leading "+" is allowed, and
-// nothing else may follow. False for an empty or malformed field.
-inline bool ParseNumberField(std::string_view text, double& value) {
+// What a field of a number file holds.
+enum class TNumberField {
+  Finite,     // a number
+  NotFinite,  // "nan", "inf", "-Infinity" or a number beyond the range of a double
+  NotNumber   // empty, or anything else
+};
+
+// Reads a whole field with a point as decimal separator: blanks, tabs and
+// line ends around it are ignored, a leading "+" is allowed, and nothing else
+// may follow. value is set only for a finite number. A number too small for
+// a double is no number either, as it always was.
+inline TNumberField ReadNumberField(std::string_view text, double& value) {
   const char* blanks = " \t\r\n";
   std::size_t a = text.find_first_not_of(blanks);
-  if (a == std::string_view::npos) return false;
+  if (a == std::string_view::npos) return TNumberField::NotNumber;
   text = text.substr(a, text.find_last_not_of(blanks) - a + 1);
   if (text.front() == '+') text.remove_prefix(1);
-  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+  double read = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), read);
+  if (r.ptr != text.data() + text.size()) return TNumberField::NotNumber;
+  if (r.ec == std::errc::result_out_of_range) {
+    const std::size_t e = text.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+    return tiny ? TNumberField::NotNumber : TNumberField::NotFinite;
+  }
+  if (r.ec != std::errc()) return TNumberField::NotNumber;
+  if (!std::isfinite(read)) return TNumberField::NotFinite;
+  value = read;
+  return TNumberField::Finite;
+}
+
+// The same, true for a finite number only: what other programs write for a
+// value they could not compute ("nan", "inf", "-Infinity") is no number.
+inline bool ParseNumberField(std::string_view text, double& value) {
+  return ReadNumberField(text, value) == TNumberField::Finite;
 }
 
 }  // namespace tesmira

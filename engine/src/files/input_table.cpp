@@ -28,8 +28,10 @@ InputSampleTable::~InputSampleTable() {
 }
 
 bool InputSampleTable::Convert(const std::string& probabilityName, const TSampleList& inputs,
-                               const TSampleList& outputs, TextLineReader& sam, int32_t samples) {
+                               const TSampleList& outputs, TextLineReader& sam, int32_t samples,
+                               std::string& damage) {
   Delete();
+  damage.clear();
   std::string probFile = probabilityName;
   if (common::LowerCaseAscii(probabilityName).find(".prb") == std::string::npos) {
     std::string_view file = FilePart(probabilityName);
@@ -60,23 +62,40 @@ bool InputSampleTable::Convert(const std::string& probabilityName, const TSample
   }
   // The cumulative probabilities (only for samples that were all read, so
   // that a header announcing more samples than the file holds allocates
-  // nothing beyond the file's size).
+  // nothing beyond the file's size). Lines that are not a number are
+  // skipped; a probability that is missing, not finite or negative would
+  // lump the mass of other samples on one: the file is damaged.
   TextLineReader prob;
   if (!ok) samples_ = samples = 1;
   cumulative_.assign(static_cast<std::size_t>(samples), 1.0f);
+  const std::string damaged = "The probability file " + probFile + " is damaged: ";
   if (ok && prob.Open(probFile)) {
     double sum = 0;
     int32_t k = 0;
     while (k < samples && prob.ReadLine(line)) {
-      std::string text(line);  // ParseNumberField ignores the blanks around it
+      std::string text(line);  // ReadNumberField ignores the blanks around it
       std::replace(text.begin(), text.end(), ',', '.');
       double p = 0;
-      if (!ParseNumberField(text, p)) continue;
+      const TNumberField read = ReadNumberField(text, p);
+      if (read == TNumberField::NotNumber) continue;
+      if (read == TNumberField::NotFinite || p < 0) {
+        damage = damaged + "line " + std::to_string(prob.LineNumber()) + ": \"" +
+                 std::string(line.substr(0, 40)) + "\" is not a probability (sample " +
+                 std::to_string(k + 1) + " of " + std::to_string(samples) + ")";
+        break;
+      }
       sum += p;
       cumulative_[static_cast<std::size_t>(k++)] =
           sum > 0.99999999 ? 1.0f : static_cast<float>(sum);
     }
+    if (damage.empty() && prob.Failed())
+      damage = "The probability file " + probFile + " could not be read";
+    else if (damage.empty() && k < samples)
+      damage = damaged + "it ends before the probability of sample " + std::to_string(k + 1) +
+               " of " + std::to_string(samples);
+    if (!damage.empty()) ok = false;
   } else {
+    if (ok) damage = "The probability file " + probFile + " could not be read";
     ok = false;
   }
   cumulative_.back() = 1.0f;

@@ -20,9 +20,13 @@ class InputSampleTable {
   // of the probability file (probabilityName when it contains ".PRB", else
   // the model folder, its base name and ".PRB"). The table is named after the
   // probability file's base name with ".TPP" in the model folder. False when
-  // the probability file is missing or a value cannot be read or written.
+  // the probability file is missing or a value cannot be read or written;
+  // damage then says what is wrong with a probability file that is there
+  // but cannot be used (cut short, empty, unreadable, or holding a
+  // probability that is not finite or negative), else it is empty.
   bool Convert(const std::string& probabilityName, const TSampleList& inputs,
-               const TSampleList& outputs, TextLineReader& sam, int32_t samples);
+               const TSampleList& outputs, TextLineReader& sam, int32_t samples,
+               std::string& damage);
   // Draws sample c, the first whose cumulative probability reaches u (the
   // last when none does), into the run's lists: value i of the sample goes to
   // the run's entry named by the objectIndex of the file's entry i; with

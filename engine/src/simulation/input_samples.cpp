@@ -109,8 +109,13 @@ bool InputSampleSource::Prepare(bool modelTakesInput, std::string& writeName) {
           static_cast<int16_t>(columnMap_[static_cast<std::size_t>(k + 1)]);
     for (int k = 0; k < fileOutputs_.count; ++k) fileOutputs_.entries[k].objectIndex = 0;
     InputSampleTable& table = RunInputTable();
-    if (table.Convert(probability, fileInputs_, fileOutputs_, reader_, c)) {
+    if (table.Convert(probability, fileInputs_, fileOutputs_, reader_, c, damage_)) {
       binary_ = true;
+    } else if (!damage_.empty()) {
+      // A probability file that is there but damaged draws no sample.
+      table.Delete();
+      reader_.Close();
+      return false;
     } else {
       // The text reader may have been consumed by the attempt: read again from the start.
       table.Delete();
@@ -155,7 +160,7 @@ void InputSampleSource::Close() {
   binary_ = false;
 }
 
-void InputSampleSource::SayDamage(int column, std::string_view line, bool ended) {
+void InputSampleSource::SayDamage(int column, std::string_view line, bool ended, bool infinite) {
   const std::string sample = std::to_string(samplesRead_ + 1) + " of " + std::to_string(samples_);
   std::string value =
       "value " + std::to_string(column) + " of " + std::to_string(inputCount_ + outputCount_);
@@ -170,7 +175,7 @@ void InputSampleSource::SayDamage(int column, std::string_view line, bool ended)
   } else {
     damage_ = "The sample file " + sourceName_ + " is damaged: sample " + sample + ", line " +
               std::to_string(reader_.LineNumber()) + ": \"" + std::string(line.substr(0, 40)) +
-              "\" is not a number (" + value + ")";
+              "\" is not a " + (infinite ? "finite " : "") + "number (" + value + ")";
   }
 }
 
@@ -187,11 +192,11 @@ bool InputSampleSource::Read(TSampleList& inputs, TSampleList& outputs, int32_t&
   for (int k = 1; k <= columns; ++k) {
     double x = 0;
     if (!reader_.ReadLine(line)) {
-      SayDamage(k, {}, true);
+      SayDamage(k, {}, true, false);
       return false;
     }
-    if (!ParseNumberField(line, x)) {
-      SayDamage(k, line, false);
+    if (const TNumberField read = ReadNumberField(line, x); read != TNumberField::Finite) {
+      SayDamage(k, line, false, read == TNumberField::NotFinite);
       return false;
     }
     int d = columnMap_[static_cast<std::size_t>(k)];

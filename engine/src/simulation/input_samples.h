@@ -46,8 +46,9 @@ class InputSampleSource {
   // them), else 0.
   int PositionShift(int inputs) const;
 
-  // The text of a failed read of value k (1-based) of the current sample.
-  void SayDamage(int column, std::string_view line, bool ended);
+  // The text of a failed read of value k (1-based) of the current sample:
+  // the file ended, or the line holds no number (infinite: no finite one).
+  void SayDamage(int column, std::string_view line, bool ended, bool infinite);
 
   TextLineReader reader_;
   std::string sourceName_;

@@ -223,6 +223,7 @@ void MonteCarloRun::PrepareLists() {
   source_ = std::make_unique<InputSampleSource>();
   if (!source_->Prepare(modelTakesInput_, inputWriteName_)) {
     ok_ = false;
+    inputDamage_ = source_->Damage();
   } else {
     fileSamples_ = source_->Samples();
     if (!modelTakesInput_) outputsSuppressed_ = !source_->FileHasOutputs();

@@ -38,7 +38,9 @@ TEST(InputSampleTable, DrawsSamplesByCumulativeProbability) {
   ClearSampleList(runOut);
   runIn.count = 2;
   InputSampleTable& t = RunInputTable();
-  ASSERT_TRUE(t.Convert("in.sam", fileIn, fileOut, reader, 3));
+  std::string damage;
+  ASSERT_TRUE(t.Convert("in.sam", fileIn, fileOut, reader, 3, damage));
+  EXPECT_EQ(damage, "");
   EXPECT_EQ(t.Path(), (dir / "in.TPP").string());
   ASSERT_EQ(t.Cumulative().size(), 3u);
   EXPECT_FLOAT_EQ(t.Cumulative()[0], 0.2f);
@@ -57,7 +59,8 @@ TEST(InputSampleTable, DrawsSamplesByCumulativeProbability) {
   // Without a probability file nothing is built.
   TextLineReader again;
   ReadSampleFileHeader((dir / "in.sam").string(), &fileIn, &fileOut, again);
-  EXPECT_FALSE(t.Convert((dir / "other.sam").string(), fileIn, fileOut, again, 3));
+  EXPECT_FALSE(t.Convert((dir / "other.sam").string(), fileIn, fileOut, again, 3, damage));
+  EXPECT_EQ(damage, "") << "a missing probability file is no damage";
   // A header of no columns and a huge sample count builds nothing.
   {
     std::ofstream sam(dir / "none.sam", std::ios::binary);
@@ -68,7 +71,7 @@ TEST(InputSampleTable, DrawsSamplesByCumulativeProbability) {
   TextLineReader empty;
   ASSERT_EQ(ReadSampleFileHeader((dir / "none.sam").string(), &fileIn, &fileOut, empty),
             2000000000);
-  EXPECT_FALSE(t.Convert("none.sam", fileIn, fileOut, empty, 2000000000));
+  EXPECT_FALSE(t.Convert("none.sam", fileIn, fileOut, empty, 2000000000, damage));
   EXPECT_TRUE(t.Cumulative().empty());
   t.Delete();
   fs::remove_all(dir);

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <random>
 
+#include "env_count.h"
 #include "files/sample_files.h"
 #include "simulation_fixture.h"
 #include "tesmira/model_files.h"
@@ -120,9 +123,37 @@ using RunLoop = SimulationTest;
 
 // Runs of sample-file variables, whose files' paths must fit 126 letters: in
 // a short private folder whatever TMPDIR is.
+// The files of the run's folder but the source file, name to bytes.
+std::map<std::string, std::string> FolderBytes(const std::string& folder,
+                                               const std::string& except) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename() != except) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+    }
+  return files;
+}
+
 class SampleFileRun : public RunLoop {
  protected:
   SampleFileRun() { shortFolder_ = true; }
+  // A run on whole files; then damage() spoils the file named source, and
+  // a second run fails with message and leaves every other file as the
+  // first run left it.
+  void ExpectDamageSaidAndFilesKept(const std::string& source, const std::function<void()>& damage,
+                                    const std::string& message) {
+    TRunRequest r = Request(3, 7, RunWriteInputs | RunWriteOutputs);
+    ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+    const auto before = FolderBytes(Path(""), source);
+    ASSERT_TRUE(before.contains("src_post.sam") && before.contains("src_post.sae"));
+    damage();
+    r = Request(3, 7, RunWriteInputs | RunWriteOutputs);
+    EXPECT_EQ(Run_simul(&r), RunDistributionFileFailure);
+    EXPECT_EQ(Message(r), message);
+    EXPECT_TRUE(FolderBytes(Path(""), source) == before)
+        << "a file of the previous run was replaced or added";
+  }
 };
 
 TEST_F(RunLoop, ProgressCallsAndStop) {
@@ -438,8 +469,9 @@ TEST_F(SampleFileRun, InputSamplesDrawnWithTheirProbabilities) {
       << "the table is deleted after the run";
 }
 
-// A source file damaged after its header (cut short, or a value that is not a
-// number) fails the run with the file, the sample, its line and what is
+// A source file damaged after its header (cut short, a value that is not a
+// number, or one that other programs write for a value they could not
+// compute) fails the run with the file, the sample, its line and what is
 // wrong, whether the samples are read in order or drawn with their
 // probabilities; the samples read before the damage replace none of the
 // previous run's files.
@@ -453,11 +485,14 @@ TEST_F(SampleFileRun, ADamagedInputSampleFileFailsTheRunAndKeepsThePreviousFiles
     lines.push_back(" " + std::to_string(i) + ".2251E+01");
     lines.push_back(" 1.0000E+00");
   }
-  auto source = [&](std::size_t valuesKept, int flipped) {
+  // valuesKept values; the one at index changed (its exponent letter
+  // spoiled when value is empty, else replaced by value).
+  auto source = [&](std::size_t valuesKept, int changed, const std::string& value) {
     std::string text = header;
     for (std::size_t k = 0; k < valuesKept && k < lines.size(); ++k) {
       std::string line = lines[k];
-      if (static_cast<int>(k) == flipped) line[line.find('E')] = '#';
+      if (static_cast<int>(k) == changed && value.empty()) line[line.find('E')] = '#';
+      if (static_cast<int>(k) == changed && !value.empty()) line = value;
       text += line + "\r\n";
     }
     return text;
@@ -470,18 +505,27 @@ TEST_F(SampleFileRun, ADamagedInputSampleFileFailsTheRunAndKeepsThePreviousFiles
   struct Case {
     const char* what;
     std::size_t valuesKept;
-    int flipped;  // index of the value whose exponent letter is damaged, -1 none
+    int changed;        // index of the damaged value, -1 none
+    std::string value;  // what it becomes; empty: its exponent letter spoiled
     std::string message;
   };
+  const std::string damaged = "The sample file " + path + " is damaged: ";
+  const std::string q100 = "sample 100 of 300, line 205: ";
   const Case cases[] = {
-      {"cut inside sample 151", 301, -1,
-       "The sample file " + path +
-           " is damaged: it ends inside sample 151 of 300, before its value 2 of 2, q"},
-      {"cut after sample 150", 300, -1,
-       "The sample file " + path + " is damaged: it ends before sample 151 of 300"},
-      {"a letter of sample 100 changed", 600, 198,
-       "The sample file " + path + " is damaged: sample 100 of 300, line 204: \" 100.2251#+01\" " +
-           "is not a number (value 1 of 2, p)"},
+      {"cut inside sample 151", 301, -1, "",
+       damaged + "it ends inside sample 151 of 300, before its value 2 of 2, q"},
+      {"cut after sample 150", 300, -1, "", damaged + "it ends before sample 151 of 300"},
+      {"a letter of sample 100 changed", 600, 198, "",
+       damaged +
+           "sample 100 of 300, line 204: \" 100.2251#+01\" is not a number (value 1 of 2, p)"},
+      {"NaN", 600, 199, "NaN", damaged + q100 + "\"NaN\" is not a finite number (value 2 of 2, q)"},
+      {"nan", 600, 199, " nan",
+       damaged + q100 + "\" nan\" is not a finite number (value 2 of 2, q)"},
+      {"inf", 600, 199, "inf", damaged + q100 + "\"inf\" is not a finite number (value 2 of 2, q)"},
+      {"-Infinity", 600, 199, "-Infinity",
+       damaged + q100 + "\"-Infinity\" is not a finite number (value 2 of 2, q)"},
+      {"beyond a double", 600, 199, " 1E+400",
+       damaged + q100 + "\" 1E+400\" is not a finite number (value 2 of 2, q)"},
   };
   for (bool probabilities : {false, true}) {
     for (const Case& c : cases) {
@@ -492,27 +536,195 @@ TEST_F(SampleFileRun, ADamagedInputSampleFileFailsTheRunAndKeepsThePreviousFiles
         for (int i = 0; i < n; ++i) prb += "0.00333333333\r\n";
         WriteAll(Path("src.PRB"), prb);
       }
-      // The previous run, on the whole file.
-      WriteAll(path, source(lines.size(), -1));
-      TRunRequest r = Request(3, 7, RunWriteInputs | RunWriteOutputs);
-      ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
-      std::map<std::string, std::string> before;
-      for (const auto& e : std::filesystem::directory_iterator(Path("")))
-        if (e.path().filename() != "src.sam")
-          before[e.path().filename().string()] = ReadAll(e.path().string());
-      ASSERT_TRUE(before.contains("src_post.sam") && before.contains("src_post.sae"));
-
-      WriteAll(path, source(c.valuesKept, c.flipped));
-      r = Request(3, 7, RunWriteInputs | RunWriteOutputs);
-      EXPECT_EQ(Run_simul(&r), RunDistributionFileFailure);
-      EXPECT_EQ(Message(r), c.message);
-      std::map<std::string, std::string> after;
-      for (const auto& e : std::filesystem::directory_iterator(Path("")))
-        if (e.path().filename() != "src.sam")
-          after[e.path().filename().string()] = ReadAll(e.path().string());
-      EXPECT_TRUE(after == before) << "a file of the previous run was replaced or added";
+      WriteAll(path, source(lines.size(), -1, ""));
+      ExpectDamageSaidAndFilesKept(
+          "src.sam", [&] { WriteAll(path, source(c.valuesKept, c.changed, c.value)); }, c.message);
     }
   }
+}
+
+// A probability file that holds fewer probabilities than the sample file
+// has samples, or one that is not finite or negative, would lump the mass of
+// other samples on one: the run fails naming the file and where, and keeps
+// the previous run's files. Lines that are not a number are skipped.
+TEST_F(SampleFileRun, ADamagedProbabilityFileFailsTheRunAndKeepsThePreviousFiles) {
+  const int n = 300;
+  std::string sam =
+      "1  ; Number of input variables (array of names goes next)\r\np\r\n"
+      "0  ; Number of output variables\r\n300  ; Number of samples\r\n";
+  for (int i = 1; i <= n; ++i) sam += " " + std::to_string(i) + ".0000E+00\r\n";
+  const std::string path = Path("src.sam");
+  WriteAll(path, sam);
+  ASSERT_NO_FATAL_FAILURE(AddSampleFileVariable("p", 1, path));
+  Node("p");
+  AddFormula("twice", "2*p");
+  // The probabilities with line `at` (1-based) made `value`, or cut to `lines` lines.
+  auto probabilities = [&](int lines, int at, const std::string& value) {
+    std::string prb = "probabilities of the samples\r\n";  // not a number: skipped
+    for (int i = 1; i <= lines; ++i) prb += (i == at ? value : "0,0033333333") + "\r\n";
+    return prb;
+  };
+  const std::string prbPath = Path("src.PRB");
+  const std::string damaged = "The probability file " + prbPath + " is damaged: ";
+  const struct {
+    const char* what;
+    std::string prb, message;
+  } cases[] = {
+      {"cut after 150 lines", probabilities(150, 0, ""),
+       damaged + "it ends before the probability of sample 151 of 300"},
+      {"empty", "", damaged + "it ends before the probability of sample 1 of 300"},
+      {"only words", "none\r\nof these\r\n",
+       damaged + "it ends before the probability of sample 1 of 300"},
+      {"nan on line 100", probabilities(n, 99, "nan"),
+       damaged + "line 100: \"nan\" is not a probability (sample 99 of 300)"},
+      {"inf", probabilities(n, 5, " inf "),
+       damaged + "line 6: \" inf \" is not a probability (sample 5 of 300)"},
+      {"negative", probabilities(n, 300, "-0,25"),
+       damaged + "line 301: \"-0,25\" is not a probability (sample 300 of 300)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(prbPath, probabilities(n + 1, 7, "one word"));  // words are skipped
+    ExpectDamageSaidAndFilesKept(
+        "src.PRB", [&] { WriteAll(prbPath, c.prb); }, c.message);
+  }
+}
+
+// Generated damage of the files other programs write: a sample file (of
+// 2 or 3 columns, values written in the ways programs write them) with a
+// value that is not finite ("NaN", "inf", "-Infinity", one beyond a
+// double), a garbled or blank value, or cut at a random line; its
+// probability file (probabilities with decimal points or commas, words
+// between them) cut, emptied, or with a probability that is not finite or
+// negative on a random line. Each damaged run fails saying the file, the
+// sample and the line, and keeps every file of the run before byte for
+// byte; an undamaged one (words in the probability file are skipped)
+// completes. TESMIRA_DAMAGE_SEED sets the first seed, TESMIRA_DAMAGE_FILES
+// how many run (default 24).
+TEST_F(SampleFileRun, GeneratedDamageOfSampleAndProbabilityFiles) {
+  const std::string sam = Path("src.sam"), prb = Path("src.PRB");
+  ASSERT_NO_FATAL_FAILURE(AddSampleFileVariable("p", 1, sam));
+  ASSERT_NO_FATAL_FAILURE(AddSampleFileVariable("q", 2, sam));
+  Link("p", "q", 0.3, CopulaNormal);
+  AddFormula("s", "p+q");
+  const char* const kNotFinite[] = {"NaN",      "nan",       "inf",    "-inf",
+                                    "Infinity", "-Infinity", "1E+400", "-1e999"};
+  const char* const kGarbled[] = {"1.0000E+0#", "abc", "", "1,5", "0x10", "1.0.0"};
+  const char* const kBadProbability[] = {"nan", "NaN", "inf", "-1", "-0,001", "1e999"};
+  const char* const kNames[] = {"p", "q", "extra"};
+  enum Kind { None, SamNotFinite, SamGarbled, SamCut, PrbCut, PrbEmpty, PrbBad };
+  tesmira::test::ForEachSeed("TESMIRA_DAMAGE_SEED", "TESMIRA_DAMAGE_FILES", 24, [&](uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    auto pick = [&](int lo, int hi) {
+      return lo + static_cast<int>(rng() % uint64_t(hi - lo + 1));
+    };
+    const int n = pick(1, 400), w = pick(2, 3);
+    const bool withPrb = pick(0, 1) == 1;
+    const Kind kind = static_cast<Kind>(pick(0, withPrb ? 6 : 3));
+    // The sample file's lines, header first.
+    std::vector<std::string> header = {std::to_string(w) + "  ; Number of input variables"};
+    for (int c = 0; c < w; ++c) header.push_back(kNames[c]);
+    header.push_back("0  ; Number of output variables");
+    header.push_back(std::to_string(n) + "    ;* Number of samples per variable");
+    std::vector<std::string> values;
+    for (int k = 0; k < n * w; ++k) {
+      char text[64];
+      const double x = static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) / 997;
+      const char* const formats[] = {"% .4E", "%.17g", "%g", "+%g"};
+      std::snprintf(text, sizeof text, formats[pick(0, 3)], x);
+      values.push_back(text);
+    }
+    std::vector<std::string> probabilities;  // the number lines, and where they are
+    std::vector<std::string> prbLines;
+    std::vector<int> prbLineOf;
+    for (int i = 0; i < n; ++i) {
+      if (pick(0, 9) == 0) prbLines.push_back(pick(0, 1) ? "weights" : "");
+      char text[32];
+      std::snprintf(text, sizeof text, "%.12f", 1.0 / n);
+      std::string p = text;
+      if (pick(0, 1)) p[p.find('.')] = ',';
+      prbLines.push_back(p);
+      prbLineOf.push_back(static_cast<int>(prbLines.size()));
+    }
+    auto join = [](const std::vector<std::string>& lines, std::size_t count) {
+      std::string text;
+      for (std::size_t k = 0; k < count && k < lines.size(); ++k) text += lines[k] + "\r\n";
+      return text;
+    };
+    auto samText = [&](const std::vector<std::string>& v, std::size_t count) {
+      return join(header, header.size()) + join(v, count);
+    };
+    // The previous run, on whole files.
+    std::filesystem::remove(prb);
+    WriteAll(sam, samText(values, values.size()));
+    if (withPrb) WriteAll(prb, join(prbLines, prbLines.size()));
+    TRunRequest r = Request(3, 7, RunWriteInputs | RunWriteOutputs);
+    if (Run_simul(&r) != RunCompleted) {
+      ADD_FAILURE() << "seed " << seed << ": the run on whole files failed: " << Message(r);
+      return true;
+    }
+    const auto before = FolderBytes(Path(""), "");
+    // The damage, and what the run must say.
+    std::string expected;
+    const std::string samDamaged = "The sample file " + sam + " is damaged: ";
+    const std::string prbDamaged = "The probability file " + prb + " is damaged: ";
+    const int k = pick(0, n * w - 1), c = k % w + 1;
+    const std::string sample = std::to_string(k / w + 1) + " of " + std::to_string(n);
+    const std::string value =
+        "value " + std::to_string(c) + " of " + std::to_string(w) + ", " + kNames[c - 1];
+    std::vector<std::string> damaged = values;
+    std::size_t samKept = values.size();
+    std::string prbText = join(prbLines, prbLines.size());
+    if (kind == SamNotFinite || kind == SamGarbled) {
+      damaged[static_cast<std::size_t>(k)] =
+          kind == SamNotFinite ? kNotFinite[pick(0, 7)] : kGarbled[pick(0, 5)];
+      expected = samDamaged + "sample " + sample + ", line " +
+                 std::to_string(static_cast<int>(header.size()) + k + 1) + ": \"" +
+                 damaged[static_cast<std::size_t>(k)] + "\" is not a " +
+                 (kind == SamNotFinite ? "finite " : "") + "number (" + value + ")";
+    } else if (kind == SamCut) {
+      samKept = static_cast<std::size_t>(k);
+      expected =
+          samDamaged + (c == 1 ? "it ends before sample " + sample
+                               : "it ends inside sample " + sample + ", before its " + value);
+    } else if (kind == PrbCut || kind == PrbEmpty) {
+      const int kept = kind == PrbEmpty ? 0 : pick(0, n - 1);
+      prbText =
+          kept == 0 ? std::string() : join(prbLines, static_cast<std::size_t>(prbLineOf[kept - 1]));
+      expected = prbDamaged + "it ends before the probability of sample " +
+                 std::to_string(kept + 1) + " of " + std::to_string(n);
+    } else if (kind == PrbBad) {
+      const int j = pick(0, n - 1);
+      std::vector<std::string> lines = prbLines;
+      const std::string bad = kBadProbability[pick(0, 5)];
+      lines[static_cast<std::size_t>(prbLineOf[j] - 1)] = bad;
+      prbText = join(lines, lines.size());
+      expected = prbDamaged + "line " + std::to_string(prbLineOf[j]) + ": \"" + bad +
+                 "\" is not a probability (sample " + std::to_string(j + 1) + " of " +
+                 std::to_string(n) + ")";
+    }
+    WriteAll(sam, samText(damaged, samKept));
+    if (withPrb) WriteAll(prb, prbText);
+    r = Request(3, 7, RunWriteInputs | RunWriteOutputs);
+    const int32_t code = Run_simul(&r);
+    std::string failure;
+    if (kind == None && code != RunCompleted)
+      failure = "the run on whole files failed: " + Message(r);
+    if (kind != None && (code != RunDistributionFileFailure || Message(r) != expected))
+      failure = "code " + std::to_string(code) + ", message\n  " + Message(r) + "\nexpected\n  " +
+                expected;
+    std::map<std::string, std::string> after = FolderBytes(Path(""), "");
+    if (kind != None) {
+      after["src.sam"] = before.at("src.sam");  // the damaged sources aside
+      if (withPrb) after["src.PRB"] = before.at("src.PRB");
+      if (after != before) failure += "\na file of the previous run was replaced or added";
+    }
+    if (failure.empty()) return false;
+    ADD_FAILURE() << "seed " << seed << " (TESMIRA_DAMAGE_SEED=" << seed
+                  << " TESMIRA_DAMAGE_FILES=1): " << n << " samples of " << w << " columns, damage "
+                  << kind << (withPrb ? ", with probabilities" : "") << ": " << failure;
+    return true;
+  });
 }
 
 // An output name without the legacy results extension names the result files.
