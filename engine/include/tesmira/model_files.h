@@ -270,13 +270,15 @@ TESMIRA_API int32_t Read_dependence_file(const char* baseName);
 TESMIRA_API int32_t ImportADOSFile(const char* fileName, uint8_t* kind);
 
 // What the import of a legacy model could not take as it stood. A reader
-// ends at the first damaged record, keeping what it read; a name holding
+// ends at the first damaged record, keeping what it read; a variable whose
+// distribution no type can be (a code above the known ones, bounds that
+// cross) is kept as the file has it and noted as damaged; a name holding
 // letters no name may hold is given the name with them made "_", counted up
 // until no object of the model or of the file has it. The notes cover the
 // imports since the last one given a file name (the others read that
 // model's companion files); counting notes nothing.
 enum {
-  LegacyNoteDamaged = 1,  // first: the file's name; second: what was lost
+  LegacyNoteDamaged = 1,  // first: the file's name; second: what was lost or is amiss
   LegacyNoteRenamed = 2,  // first: the name in the file; second: the name given
   LegacyNoteRefused = 3,  // first: the name; second: why it was not taken
   LegacyNoteMissing = 4   // first: the file's name; second: what the model lacks for it

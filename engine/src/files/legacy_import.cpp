@@ -3,6 +3,7 @@
 // fixed-size records with 6-byte reals.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -212,6 +213,45 @@ std::string VariableDamage(const uint8_t* rec) {
   return {};
 }
 
+std::string ShortNumber(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", x);
+  return text;
+}
+
+// What no distribution can be in a variable record that is otherwise whole
+// (a byte gone bad in a distribution code or a bound): a code above the
+// known ones, or bounds that cross. Empty when nothing is.
+std::string ImpossibleDistribution(int code, const TDistribution& d) {
+  if (code > 12)
+    return "has the distribution code " + std::to_string(code) +
+           ", which names none; taken without a distribution";
+  const double* p = d.u.params;
+  auto crossed = [](const char* type, const std::string& bounds) {
+    return std::string("is a ") + type + " whose bounds cross (" + bounds + "); taken as it stands";
+  };
+  auto pair = [](const char* a, double x, const char* b, double y) {
+    return std::string(a) + " " + ShortNumber(x) + ", " + b + " " + ShortNumber(y);
+  };
+  switch (code) {
+    case 1:
+      if (!(p[1] > p[0])) return crossed("Uniform", pair("a", p[0], "b", p[1]));
+      break;
+    case 2:
+      if (!(p[0] > 0 && p[1] > p[0])) return crossed("LogUniform", pair("a", p[0], "b", p[1]));
+      break;
+    case 8:
+      if (!(p[2] < p[3])) return crossed("Beta", pair("a", p[2], "b", p[3]));
+      break;
+    case 9:
+      if (!((p[2] <= p[1] && p[1] < p[3]) || (p[2] < p[1] && p[1] <= p[3])))
+        return crossed("Triangular", pair("a", p[2], "m", p[1]) + ", b " + ShortNumber(p[3]));
+      break;
+    default: break;
+  }
+  return {};
+}
+
 int32_t ReadVariables(const std::string& path) {
   std::vector<uint8_t> bytes;
   std::size_t records = 0;
@@ -254,10 +294,16 @@ int32_t ReadVariables(const std::string& path) {
     int32_t size = 0;
     int32_t result = Create_extended_random_variable(&rv, &out, &size);
     if (result == 0) break;
-    if (result > 0)
+    if (result > 0) {
       ++created;
-    else
+      // Kept as the file has it (the run refuses it, naming the variable),
+      // and said.
+      if (std::string why = ImpossibleDistribution(code, d); !why.empty())
+        Note(LegacyNoteDamaged, std::string(FileNameOf(path)),
+             "record " + std::to_string(r + 1) + " (variable " + name + ") " + why);
+    } else {
       Note(LegacyNoteRefused, name, "the name is in use");
+    }
   }
   return created;
 }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +176,10 @@ LegacySet RandomSet(uint64_t seed) {
     v.name = FreshName(rng, taken);
     v.code = rng.Chance(80) ? rng.Int(0, 9) : rng.Chance(90) ? rng.Int(10, 12) : rng.Int(13, 255);
     for (double& p : v.p) p = rng.Int(-2000, 2000) / 16.0;
+    // A byte gone bad in an exponent: a bound near the largest a 6-byte real holds.
+    if (rng.Chance(10))
+      v.p[rng.Int(0, 3)] =
+          (rng.Chance(50) ? -1 : 1) * std::ldexp(1 + rng.Int(0, 127) / 128.0, rng.Int(60, 126));
     if (v.code == 10 || v.code == 12) {
       v.fileBase = UpperName(rng, 1, 8);
       v.fileExtension = "." + UpperName(rng, 0, rng.Chance(20) ? 13 : 3);
@@ -415,6 +420,36 @@ std::string NodeWhy(std::size_t field) {
                        : "has a damaged parent name";
 }
 
+std::string Short(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", x);
+  return text;
+}
+
+// What no distribution of the record's code can be: a code above 12, or
+// the bounds of a Uniform (P1 < P2), a LogUniform (0 < P1 < P2), a Beta
+// (P3 < P4) or a Triangular (P3 <= P2 <= P4, P3 < P4) crossed.
+std::string ImpossibleDistribution(const LegacyVariable& v) {
+  const double* p = v.p;
+  const std::string crossed = " whose bounds cross (";
+  if (v.code > 12)
+    return "has the distribution code " + std::to_string(v.code) +
+           ", which names none; taken without a distribution";
+  if (v.code == 1 && p[0] >= p[1])
+    return "is a Uniform" + crossed + "a " + Short(p[0]) + ", b " + Short(p[1]) +
+           "); taken as it stands";
+  if (v.code == 2 && (p[0] <= 0 || p[0] >= p[1]))
+    return "is a LogUniform" + crossed + "a " + Short(p[0]) + ", b " + Short(p[1]) +
+           "); taken as it stands";
+  if (v.code == 8 && p[2] >= p[3])
+    return "is a Beta" + crossed + "a " + Short(p[2]) + ", b " + Short(p[3]) +
+           "); taken as it stands";
+  if (v.code == 9 && (p[2] > p[1] || p[1] > p[3] || p[2] >= p[3]))
+    return "is a Triangular" + crossed + "a " + Short(p[2]) + ", m " + Short(p[1]) + ", b " +
+           Short(p[3]) + "); taken as it stands";
+  return {};
+}
+
 Expected Expect(const LegacySet& s) {
   Expected e;
   std::vector<std::string> vars, formulas, nodes;
@@ -490,10 +525,14 @@ Expected Expect(const LegacySet& s) {
   const std::string wanted = (trailer ? s.ranBase : own) + ".RAN";
   const bool ranThere = !(s.file == Ran && s.damage == Damage::Missing);
   if (Lower(wanted) == Lower(FileName(s, Ran)) && ranThere) {
+    std::vector<std::string> damage;  // said after the records read before it
     const std::size_t read =
-        ReadRecords(s, Ran, s.vars.size(), "variable", VariableWhy(s.field), e.notes);
+        ReadRecords(s, Ran, s.vars.size(), "variable", VariableWhy(s.field), damage);
     for (std::size_t k = 0; k < read; ++k) {
       const LegacyVariable& v = s.vars[k];
+      if (const std::string why = ImpossibleDistribution(v); !why.empty())
+        e.notes.push_back("1|" + FileName(s, Ran) + "|record " + std::to_string(k + 1) +
+                          " (variable " + v.name + ") " + why);
       if (v.code <= 9) {
         double p[4] = {};
         std::copy(v.p, v.p + kParams[v.code], p);
@@ -511,6 +550,7 @@ Expected Expect(const LegacySet& s) {
                                     v.description));
       }
     }
+    e.notes.insert(e.notes.end(), damage.begin(), damage.end());
   } else {
     e.notes.push_back("4|" + wanted + "|" +
                       (trailer ? formulaFile + " names it as the model's variable file; " : "") +
