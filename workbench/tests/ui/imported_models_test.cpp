@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -346,6 +347,33 @@ TEST_F(LegacyModelTest, DamageAndChangedNamesAreSaid) {
                      "record from there on not taken.\n\nThese names were changed on the way "
                      "in:\n  \"c^G\" became \"c_\""}));
   ExpectWorkingWindow(w, "MODEL.tsm", true);
+}
+
+// A record whose distribution no type can be (a byte gone bad in a bound's
+// exponent, or in the distribution code) arrives as the file has it, and
+// the import's message names it.
+TEST_F(LegacyModelTest, ImpossibleDistributionsAreKeptAndSaid) {
+  constexpr Real48 kHuge = {0xFF, 0, 0, 0, 0, 0};  // 2^126
+  constexpr Real48 kFour = {0x83, 0, 0, 0, 0, 0};
+  std::string unknown = UniformRecord("c", kZero, kOne);
+  unknown[12] = static_cast<char>(200);
+  WriteText(Path("MODEL.RAN"),
+            UniformRecord("a", kZero, kOne) + UniformRecord("b", kHuge, kFour) + unknown);
+  auto& w = Open();
+  w.show();
+  f.chooser.openAnswers = {{Path("MODEL.DEP")}};
+  w.TestWidgets().mitImportDOS->trigger();
+  EXPECT_EQ(Names(w.TestWidgets().listVar), (Strings{"a", "b", "c"}));
+  EXPECT_EQ(f.prompt.Texts(),
+            (Strings{"The file MODEL.RAN is damaged: record 2 (variable b) is a Uniform whose "
+                     "bounds cross (a 8.50706e+37, b 4); taken as it stands.\n"
+                     "The file MODEL.RAN is damaged: record 3 (variable c) has the distribution "
+                     "code 200, which names none; taken without a distribution."}));
+  const TExtendedRandomVariable* b = Fetch_extended_random_variable(0, "b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->distribution.distType, DistUniform);
+  EXPECT_EQ(b->distribution.u.params[0], std::ldexp(1.0, 126));
+  EXPECT_EQ(b->distribution.u.params[1], 4.0);
 }
 
 }  // namespace
