@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "printed_file.h"
 #include "replacing_file.h"
 #include "ui/gif_writer.h"
 #include "ui/jpeg_writer.h"
@@ -83,7 +84,10 @@ bool TFrmTesploreView::ExportImage(const QString& file) {
                   common::ReplaceFileContent(file.toStdString(),
                                              {bytes.constData(), std::size_t(bytes.size())}, error);
   if (!ok)
-    ShowErrorBox(QStringLiteral("Cannot write the file \"%1\".").arg(QFileInfo(file).fileName()));
+    ShowErrorBox(
+        QStringLiteral("Cannot write the file \"%1\"%2.")
+            .arg(QFileInfo(file).fileName(),
+                 error.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(error)));
   return ok;
 }
 
@@ -112,75 +116,102 @@ void TFrmTesploreView::PrintPlot(const QString& caption) {
   bool failed = false;
   if (grayscale) ApplyGrayscalePrintSet(m_document->Colours());
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    printer->setDocName(caption);
-    QPainter painter;
-    if (!painter.begin(printer.get())) throw std::runtime_error("printer");
-    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
-    TRect w{print.HMargin, print.VMargin, page.width() - print.HMargin,
-            page.height() - print.VMargin};
-    TCanvas c(painter);
-    QFont big = PlotFont(PlotFonts[1]);
-    big.setPointSizeF(big.pointSizeF() * 2);
-    c.SetFont(big);
-    c.SetTextColour(m_document->Colours().clr[ClrText]);
-    if (print.Flags & PrintTitle) {
-      c.TextOut(w.left + (w.Width() - c.TextWidth(title)) / 2, w.top, title);
-      w.top += c.TextHeight(title);
-    }
-    c.SetFont(PlotFonts[1]);
-    if (print.Flags & (PrintPlotType | PrintSampleCount)) {
-      static const char* const names[5] = {"Cobwebs", "Marginals", "Scatter", "Density",
-                                           "Histogram"};
-      QString line;
-      const int type = std::clamp(m_document->m_plotType, 0, 4);
-      if (print.Flags & PrintPlotType) line += QString::fromLatin1(names[type]);
-      if ((print.Flags & PrintPlotType) && (print.Flags & PrintSampleCount))
-        line += QStringLiteral(": ");
-      if (print.Flags & PrintSampleCount) {
-        const long long shown = type == PlotCobwebs || type == PlotMarginals
-                                    ? m_document->CountSelected()
-                                    : static_cast<long long>(m_document->m_numSamples);
-        line += QStringLiteral("%1 samples of %2")
-                    .arg(shown)
-                    .arg(m_document->Samples().GetNumSamplesInFile());
+  const auto printPage = [&] {
+    try {
+      printer->setDocName(caption);
+      QPainter painter;
+      if (!painter.begin(printer.get())) throw std::runtime_error("printer");
+      const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+      TRect w{print.HMargin, print.VMargin, page.width() - print.HMargin,
+              page.height() - print.VMargin};
+      TCanvas c(painter);
+      QFont big = PlotFont(PlotFonts[1]);
+      big.setPointSizeF(big.pointSizeF() * 2);
+      c.SetFont(big);
+      c.SetTextColour(m_document->Colours().clr[ClrText]);
+      if (print.Flags & PrintTitle) {
+        c.TextOut(w.left + (w.Width() - c.TextWidth(title)) / 2, w.top, title);
+        w.top += c.TextHeight(title);
       }
-      c.TextOut(w.left + (w.Width() - c.TextWidth(line)) / 2, w.top, line);
-      w.top += 2 * c.TextHeight(line);
+      c.SetFont(PlotFonts[1]);
+      if (print.Flags & (PrintPlotType | PrintSampleCount)) {
+        static const char* const names[5] = {"Cobwebs", "Marginals", "Scatter", "Density",
+                                             "Histogram"};
+        QString line;
+        const int type = std::clamp(m_document->m_plotType, 0, 4);
+        if (print.Flags & PrintPlotType) line += QString::fromLatin1(names[type]);
+        if ((print.Flags & PrintPlotType) && (print.Flags & PrintSampleCount))
+          line += QStringLiteral(": ");
+        if (print.Flags & PrintSampleCount) {
+          const long long shown = type == PlotCobwebs || type == PlotMarginals
+                                      ? m_document->CountSelected()
+                                      : static_cast<long long>(m_document->m_numSamples);
+          line += QStringLiteral("%1 samples of %2")
+                      .arg(shown)
+                      .arg(m_document->Samples().GetNumSamplesInFile());
+        }
+        c.TextOut(w.left + (w.Width() - c.TextWidth(line)) / 2, w.top, line);
+        w.top += 2 * c.TextHeight(line);
+      }
+      const double s = (print.Flags & PrintToFit) ? 1.0 : print.Scale * 0.01;
+      double fx = 1.0, fy = 1.0;
+      if (print.Flags & PrintPreserveRatio) {
+        const double m = std::max(m_image.width(), m_image.height());
+        fx = m_image.width() / m;
+        fy = m_image.height() / m;
+      }
+      fx *= s;
+      fy *= s;
+      const int dx = static_cast<int>(w.Width() * (1 - fx) * 0.5),
+                dy = static_cast<int>(w.Height() * (1 - fy) * 0.5);
+      w = TRect{w.left + dx, w.top + dy, w.right - dx, w.bottom - dy};
+      // The plot is laid out in the screen's pixels, scaled to the printer's:
+      // its gaps and marks keep their size beside the texts.
+      const double f = printer->logicalDpiY() / static_cast<double>(m_image.logicalDpiY());
+      painter.scale(f, f);
+      m_whole = TRect{static_cast<int>(w.left / f), static_cast<int>(w.top / f),
+                      static_cast<int>(w.right / f), static_cast<int>(w.bottom / f)};
+      m_plot = PlotLayout(m_whole, PlotFonts, &m_image);
+      if (OnPrintStatus) OnPrintStatus(QStringLiteral("Printing..."));
+      m_grayscale = grayscale;
+      Render(false, &painter);
+      m_grayscale = false;
+      failed = !painter.end();
+      if (OnPrintStatus) OnPrintStatus(QStringLiteral("Finished!"));
+    } catch (...) {
+      failed = true;
     }
-    const double s = (print.Flags & PrintToFit) ? 1.0 : print.Scale * 0.01;
-    double fx = 1.0, fy = 1.0;
-    if (print.Flags & PrintPreserveRatio) {
-      const double m = std::max(m_image.width(), m_image.height());
-      fx = m_image.width() / m;
-      fy = m_image.height() / m;
+  };
+  // A PDF file is printed beside its target and put in its place only when
+  // whole: a full disk leaves the earlier file, and is said.
+  QString detail;
+  const QString pdf =
+      printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+  if (pdf.isEmpty()) {
+    printPage();
+  } else {
+    std::string error;
+    const bool printed = common::PrintReplacingFile(
+        pdf.toStdString(),
+        [&](const std::string& temporary) {
+          printer->setOutputFileName(QString::fromStdString(temporary));
+          printPage();
+          printer->setOutputFileName(pdf);
+        },
+        error);
+    if (!printed) {
+      failed = true;
+      detail = QString::fromStdString(error);
     }
-    fx *= s;
-    fy *= s;
-    const int dx = static_cast<int>(w.Width() * (1 - fx) * 0.5),
-              dy = static_cast<int>(w.Height() * (1 - fy) * 0.5);
-    w = TRect{w.left + dx, w.top + dy, w.right - dx, w.bottom - dy};
-    // The plot is laid out in the screen's pixels, scaled to the printer's:
-    // its gaps and marks keep their size beside the texts.
-    const double f = printer->logicalDpiY() / static_cast<double>(m_image.logicalDpiY());
-    painter.scale(f, f);
-    m_whole = TRect{static_cast<int>(w.left / f), static_cast<int>(w.top / f),
-                    static_cast<int>(w.right / f), static_cast<int>(w.bottom / f)};
-    m_plot = PlotLayout(m_whole, PlotFonts, &m_image);
-    if (OnPrintStatus) OnPrintStatus(QStringLiteral("Printing..."));
-    m_grayscale = grayscale;
-    Render(false, &painter);
-    m_grayscale = false;
-    failed = !painter.end();
-    if (OnPrintStatus) OnPrintStatus(QStringLiteral("Finished!"));
-  } catch (...) {
-    failed = true;
   }
   m_whole = whole;
   m_plot = plot;
   QApplication::restoreOverrideCursor();
   if (grayscale) m_document->Colours() = saved;
   if (OnPrintStatus) OnPrintStatus(QString());
-  if (failed) Services().ErrorBox(QStringLiteral("Printing error."), QStringLiteral("Tesplore"));
+  if (failed)
+    Services().ErrorBox(QStringLiteral("Printing error.") +
+                            (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail),
+                        QStringLiteral("Tesplore"));
   Render(true);
 }

@@ -29,6 +29,7 @@
 #include "host_window.h"
 #include "ini_file.h"
 #include "model_helpers.h"
+#include "printed_file.h"
 #include "program_starter.h"
 #include "report_dialog.h"
 #include "report_panel.h"
@@ -361,15 +362,35 @@ void TRunCommands::PrintClick(bool fromPane) {
     if (dialog.exec() != QDialog::Accepted) return;
   }
   const TReportPanel& pane = w_.Report.ReportPane();
-  if (pane.Tag() == TReportTag::PlainText)
-    PrintPlainReport(pane.toPlainText(), pane.font(), printer, title);
-  else if (!pane.Stream().empty()) {
-    QTextDocument document;
-    FillRtfDocument(pane.Stream(), document);
-    PrintRichReport(document, printer, title);
-  } else {
-    PrintRichReport(*pane.document(), printer, title);
+  const auto print = [&] {
+    if (pane.Tag() == TReportTag::PlainText) {
+      PrintPlainReport(pane.toPlainText(), pane.font(), printer, title);
+    } else if (!pane.Stream().empty()) {
+      QTextDocument document;
+      FillRtfDocument(pane.Stream(), document);
+      PrintRichReport(document, printer, title);
+    } else {
+      PrintRichReport(*pane.document(), printer, title);
+    }
+  };
+  // A PDF file is printed beside its target and put in its place only when
+  // whole: a full disk leaves the earlier file, and is said.
+  const QString pdf =
+      printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+  if (pdf.isEmpty()) {
+    print();
+    return;
   }
+  std::string error;
+  const bool printed = common::PrintReplacingFile(
+      pdf.toStdString(),
+      [&](const std::string& temporary) {
+        printer.setOutputFileName(QString::fromStdString(temporary));
+        print();
+        printer.setOutputFileName(pdf);
+      },
+      error);
+  if (!printed) wb_.Prompt().Show(TMessageKind::Error, error);
 }
 
 // ---- ISimulateHost ------------------------------------------------------------------------

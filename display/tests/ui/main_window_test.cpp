@@ -2,10 +2,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <stdexcept>
 
+#include "full_disk.h"
 #include "main_window_fixture.h"
 #include "ui/color_dialog.h"
 #include "ui/font_dialog.h"
@@ -398,6 +402,47 @@ TEST_F(MainWindowTest, OptionsAreKeptInTheSettingsFile) {
   EXPECT_EQ(PlotFonts[1].pointSize(), 13);
   EXPECT_EQ(ColorRecord.clr[ClrBackground], 0x302010);
   UndoSize = undoBefore;
+}
+
+// File > Print to a PDF file on a disk that fills at a random byte (a file
+// size limit: writes past it fail with EFBIG): the print says so with its
+// cause, and the earlier file stays byte for byte, with nothing left beside
+// it. TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the first seed
+// and how many prints run.
+TEST_F(MainWindowTest, PrintingOnAFullDiskKeepsTheEarlierFile) {
+  TFrmTesplore window(QRect(0, 0, 1280, 1024));
+  window.resize(900, 700);
+  window.LoadAndShowSampleFile(Samples("m.sae", 3, 500));
+  const std::filesystem::path folder = dir.File("prints");
+  std::filesystem::create_directories(folder);
+  services.pdf = QString::fromStdString((folder / "plot.pdf").string());
+  window.m_actPrint->trigger();
+  ASSERT_TRUE(services.boxes.isEmpty()) << services.boxes.join(";").toStdString();
+  auto read = [&] {
+    std::ifstream in(services.pdf.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string earlier = read();
+  ASSERT_GT(earlier.size(), 1000u);
+  common::test::ForEachFullDiskSeed(4, [&](uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    const uint64_t limit = rng() % earlier.size();
+    services.boxes.clear();
+    {
+      common::test::TFullDisk full(limit);
+      EXPECT_TRUE(full.IsSet());
+      window.m_actPrint->trigger();
+    }
+    EXPECT_EQ(services.boxes, QStringList{"Tesplore|Printing error.\n\nThe file plot.pdf could "
+                                          "not be printed: File too large; the earlier file was "
+                                          "kept."})
+        << "seed " << seed << ", disk full at byte " << limit;
+    EXPECT_TRUE(read() == earlier) << "seed " << seed;
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.exists();
+    EXPECT_EQ(files, 1u) << "seed " << seed << ": a temporary was left";
+    return HasFailure();
+  });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Run and Report commands on the main window: menus, toolbar, shortcuts,
 // the report dialog with its format and font dialogs, and printing.
+#include <sys/resource.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,15 +25,21 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 
 #include "dependence_panel.h"
 #include "font_dialog.h"
 #include "format_dialog.h"
+#include "full_disk.h"
 #include "ini_file.h"
 #include "report_dialog.h"
 #include "report_printer.h"
@@ -416,6 +423,60 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
   run->PrintClick(false);
   EXPECT_EQ(printDialogs, 1);
   EXPECT_GE(PdfPages(Path("out.pdf")), 1);
+}
+
+// File > Print of the report to a PDF file on a disk that fills at a random
+// byte (a file size limit: writes past it fail with EFBIG), for the plain
+// and the rich-text report: the print says so with its cause, and the
+// earlier file stays byte for byte, with nothing left beside it.
+// TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the first seed
+// and how many prints run.
+TEST_F(RunReportTest, PrintingOnAFullDiskKeepsTheEarlierFile) {
+  auto& w = OpenModel();
+  RunModel();
+  const std::string pdf = Path("out.pdf");
+  auto read = [&] {
+    std::ifstream in(pdf, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto beside = [&] {
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Path("")))
+      files += e.path().extension() == ".pdf";
+    return files;
+  };
+  for (bool rich : {false, true}) {
+    SCOPED_TRACE(rich ? "rich text" : "plain text");
+    if (rich) {
+      RichReport(w);
+    } else {
+      w.TestWidgets().richReport->setPlainText("page 1\n\fpage 2");
+      w.TestWidgets().richReport->Show(TReportTag::PlainText);
+    }
+    w.ChangePanel(TPanel::Report);
+    f.prompt.shown.clear();
+    run->TestWidgets().mitFilePrint->trigger();
+    ASSERT_TRUE(f.prompt.Texts().empty()) << f.prompt.Texts().front();
+    const std::string earlier = read();
+    ASSERT_GE(PdfPages(pdf), 1);
+    common::test::ForEachFullDiskSeed(3, [&](uint64_t seed) {
+      std::mt19937_64 rng(seed);
+      const uint64_t limit = rng() % earlier.size();
+      f.prompt.shown.clear();
+      {
+        common::test::TFullDisk full(limit);
+        EXPECT_TRUE(full.IsSet());
+        run->TestWidgets().mitFilePrint->trigger();
+      }
+      EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{"The file out.pdf could not be "
+                                                           "printed: File too large; the earlier "
+                                                           "file was kept."})
+          << "seed " << seed << ", disk full at byte " << limit;
+      EXPECT_TRUE(read() == earlier) << "seed " << seed;
+      EXPECT_EQ(beside(), 1u) << "seed " << seed << ": a temporary was left";
+      return HasFailure();
+    });
+  }
 }
 
 // The rich-text report as the panel shows it: a variable's name of one or
