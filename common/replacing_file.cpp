@@ -25,6 +25,7 @@ bool TDescriptorBuffer::WriteOut(const char* data, std::size_t size) {
     if (n < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
+      error_ = errno;
       break;
     }
     data += n;
@@ -74,7 +75,8 @@ bool TReplacingFile::Commit(std::string& error) {
   if (!file_.IsOpen()) return false;
   const bool written = out_.good() && buffer_.Drain();
   if (file_.Finish(written)) return true;
-  if (file_.Error() != 0) error = std::error_code(file_.Error(), std::generic_category()).message();
+  const int cause = !written && buffer_.Error() != 0 ? buffer_.Error() : file_.Error();
+  if (cause != 0) error = std::error_code(cause, std::generic_category()).message();
   return false;
 }
 

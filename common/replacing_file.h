@@ -20,6 +20,8 @@ class TDescriptorBuffer : public std::streambuf {
   explicit TDescriptorBuffer(int fd);
   // Writes what is buffered; false when a write failed now or before.
   bool Drain();
+  // The errno of the write that failed; 0 when none did.
+  int Error() const { return error_; }
 
  protected:
   int_type overflow(int_type ch) override;
@@ -30,6 +32,7 @@ class TDescriptorBuffer : public std::streambuf {
   bool WriteOut(const char* data, std::size_t size);
   int fd_;
   bool failed_ = false;
+  int error_ = 0;
   std::vector<char> buffer_;
 };
 
@@ -47,8 +50,9 @@ class TReplacingFile {
   // file it names.
   const std::string& Target() const { return file_.Target(); }
   // Closes the temporary file and puts it in place of the target. False when
-  // a write or the close failed (error empty) or the rename failed (error
-  // holds the reason); the target is then untouched. Destroyed without a
+  // a write, the close or the rename failed (error holds the reason when one
+  // is known: a full disk's "No space left on device"); the target is then
+  // untouched. Destroyed without a
   // Commit, the temporary file is removed.
   bool Commit(std::string& error);
 

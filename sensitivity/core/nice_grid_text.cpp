@@ -165,8 +165,7 @@ void TNiceGridCore::ExportToCsv(const std::string& fileName) const {
   file.Stream().write(text.data(), static_cast<std::streamsize>(text.size()));
   std::string error;
   if (!file.Commit(error)) {
-    if (error.empty()) throw ENiceGridError("Cannot write file " + fileName + ".");
-    throw ENiceGridError("Cannot create file " + fileName + ": " + error);
+    throw ENiceGridError("Cannot write file " + fileName + (error.empty() ? "." : ": " + error));
   }
 }
 

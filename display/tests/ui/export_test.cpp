@@ -3,9 +3,11 @@
 #include <QImageReader>
 #include <QProcess>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 
+#include "full_disk.h"
 #include "plot_fixture.h"
 #include "test_services.h"
 #include "ui/tesplore_view.h"
@@ -173,6 +175,42 @@ TEST_F(ExportTest, EveryFormatReplacesItsTargetOnlyWhenWhole) {
   EXPECT_EQ(names(), expected);
 }
 
+// Every export class on a disk that fills at a random byte of the file (a
+// file size limit: writes past it fail with EFBIG): the export says so with
+// the cause, and the earlier export stays byte for byte with nothing beside
+// it. TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the first seed
+// and how many exports run.
+TEST_F(ExportTest, ADiskThatFillsAtARandomByteKeepsTheEarlierExport) {
+  const char* const names[] = {"e.bmp", "e.png", "e.gif", "e.tif", "e.jpg"};
+  common::test::ForEachFullDiskSeed(5, [&](uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    const std::string name = std::string("full/") + names[rng() % 5];
+    const QString path = Path(name.c_str());
+    std::filesystem::remove_all(dir.path() / "full");
+    std::filesystem::create_directories(dir.path() / "full");
+    if (!frame->ExportImage(path)) return true;
+    const QByteArray earlier = Bytes(path);
+    const uint64_t limit = rng() % static_cast<uint64_t>(earlier.size());
+    services.boxes.clear();
+    bool exported = true;
+    {
+      common::test::TFullDisk full(limit);
+      EXPECT_TRUE(full.IsSet());
+      exported = frame->ExportImage(path);
+    }
+    EXPECT_FALSE(exported) << name << ", seed " << seed;
+    EXPECT_EQ(services.boxes.size(), 1) << name << ", seed " << seed;
+    EXPECT_TRUE(services.boxes.join("").contains("\": File too large."))
+        << services.boxes.join(";").toStdString();
+    EXPECT_EQ(Bytes(path), earlier) << name << ", seed " << seed;
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "full"))
+      files += e.exists();
+    EXPECT_EQ(files, 1u) << name << ", seed " << seed << ": a temporary was left";
+    return HasFailure();
+  });
+}
+
 TEST_F(ExportTest, ClipboardHoldsThePicture) {
   frame->CopyToClipboard();
   EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
@@ -209,7 +247,9 @@ TEST_F(ExportTest, PrintingToPdf) {
   // A printer that cannot be written: the error box, the screen restored.
   services.pdf = Path("no/such/dir/page.pdf");
   frame->PrintPlot("x");
-  EXPECT_EQ(services.boxes, QStringList{"Tesplore|Printing error."});
+  EXPECT_EQ(services.boxes,
+            QStringList{"Tesplore|Printing error.\n\nThe file page.pdf could not be printed: No "
+                        "such file or directory."});
   EXPECT_EQ(frame->WholeRect(), (TRect{0, 0, 640, 480}));
 }
 

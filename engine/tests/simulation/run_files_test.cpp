@@ -6,14 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 
 #include "files/buffered_file.h"
 #include "simulation_fixture.h"
 #include "tesmira/model_files.h"
+#include "test_support/full_disk.h"
 
 using example::AddFormula;
 using example::AddVariable;
@@ -132,6 +135,41 @@ TEST_F(RunFiles, AFileThatCannotBeWrittenReplacesNone) {
   ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
   for (const auto& [name, bytes] : previous_)
     EXPECT_NE(ReadAll((folder_ / name).string()), bytes) << name;
+}
+
+// A disk that fills at a random byte (a file size limit below the largest
+// file of the run: writes past it fail with EFBIG), for the text and the
+// binary sample files: the run fails saying so, and every previous file
+// stays byte for byte with nothing beside it. TESMIRA_FULL_DISK_SEED and
+// TESMIRA_FULL_DISK_PRINTS set the first seed and how many runs.
+TEST_F(RunFiles, ADiskThatFillsAtARandomByteReplacesNone) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    PreviousFiles(binary);
+    TRunRequest r = Full(binary);
+    ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+    uintmax_t largest = 0;
+    for (const auto& e : fs::directory_iterator(folder_))
+      largest = std::max(largest, fs::file_size(e.path()));
+    common::test::ForEachFullDiskSeed(6, [&](uint64_t seed) {
+      std::mt19937_64 rng(seed);
+      const uint64_t limit = rng() % largest;
+      PreviousFiles(binary);
+      r = Full(binary);
+      r.seed = static_cast<int32_t>(seed % 1000 + 1);
+      int32_t code = 0;
+      {
+        common::test::TFullDisk full(limit);
+        EXPECT_TRUE(full.IsSet());
+        code = Run_simul(&r);
+      }
+      EXPECT_EQ(code, RunFileFailure) << "seed " << seed << ", disk full at byte " << limit;
+      EXPECT_NE(WholeMessage().find(": File too large"), std::string::npos)
+          << "seed " << seed << ": " << WholeMessage();
+      ExpectPreviousFiles();
+      return HasFailure();
+    });
+  }
 }
 
 // A callback that stops the run half way.
