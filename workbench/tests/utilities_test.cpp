@@ -41,11 +41,23 @@ TEST(Utilities, NumbersUseAPointWhateverTheLocale) {
     const char* text;
     bool ok;
     double value;
-  } cases[] = {{"1.5", true, 1.5}, {" -2.25e-3 ", true, -2.25e-3},
-               {"+7", true, 7},    {".5", true, 0.5},
-               {"1,5", false, 0},  {"abc", false, 0},
-               {"1.5x", false, 0}, {".", false, 0},
-               {"N/A", false, 0},  {"", false, 0}};
+  } cases[] = {{"1.5", true, 1.5},
+               {" -2.25e-3 ", true, -2.25e-3},
+               {"+7", true, 7},
+               {".5", true, 0.5},
+               {"1,5", false, 0},
+               {"abc", false, 0},
+               {"1.5x", false, 0},
+               {".", false, 0},
+               {"N/A", false, 0},
+               {"", false, 0},
+               // What other programs write for a value they could not
+               // compute is no number a cell or a formula takes.
+               {"nan", false, 0},
+               {"NaN", false, 0},
+               {"inf", false, 0},
+               {"-Infinity", false, 0},
+               {"1e400", false, 0}};
   for (const char* locale : {"C", "de_DE.UTF-8"}) {
     const char* set = std::setlocale(LC_ALL, locale);
     if (set == nullptr && std::string(locale) != "C") {

@@ -56,6 +56,43 @@ TEST(SampleValueText, ShortFormKeepsTwoExponentDigits) {
   EXPECT_EQ(std::string(buf, FormatSampleValueShort(0.0005, buf)), " 5.0000E-04");
 }
 
+// A field of a number file: a finite number, one that is not (what other
+// programs write for a value they could not compute, or one beyond a
+// double), or no number at all; only a finite one sets the value.
+TEST(NumberField, FiniteNumbersOnly) {
+  const struct {
+    const char* text;
+    TNumberField kind;
+    double value;
+  } cases[] = {
+      {" 1.2345E+02\r", TNumberField::Finite, 123.45},
+      {"+7", TNumberField::Finite, 7},
+      {"-0", TNumberField::Finite, 0},
+      {"\t2.5e-3 ", TNumberField::Finite, 2.5e-3},
+      {"NaN", TNumberField::NotFinite, 0},
+      {" nan ", TNumberField::NotFinite, 0},
+      {"-nan", TNumberField::NotFinite, 0},
+      {"inf", TNumberField::NotFinite, 0},
+      {"+Infinity", TNumberField::NotFinite, 0},
+      {"-Infinity", TNumberField::NotFinite, 0},
+      {"1E+400", TNumberField::NotFinite, 0},
+      {"-1e999", TNumberField::NotFinite, 0},
+      {"1e-400", TNumberField::NotNumber, 0},  // too small for a double, as always
+      {"", TNumberField::NotNumber, 0},
+      {"1,5", TNumberField::NotNumber, 0},
+      {"1.0E+0#", TNumberField::NotNumber, 0},
+      {"infinite", TNumberField::NotNumber, 0},
+      {"++1", TNumberField::NotNumber, 0},
+  };
+  for (const auto& c : cases) {
+    double value = 42;
+    EXPECT_EQ(ReadNumberField(c.text, value), c.kind) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.kind == TNumberField::Finite ? c.value : 42) << '"' << c.text << '"';
+    double parsed = 42;
+    EXPECT_EQ(ParseNumberField(c.text, parsed), c.kind == TNumberField::Finite) << c.text;
+  }
+}
+
 // Reference: the 18-digit expansion rounded half up at the fifth digit.
 std::string Reference13(double v) {
   if (v == 0) return " 0.0000E+0000";
