@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "full_disk.h"
 #include "ini_file.h"
 #include "main_view.h"
 #include "report_dialog.h"
@@ -155,6 +157,43 @@ TEST_F(SavingTest, SaveAsWithoutAReportSavesTheModel) {
   run.TestWidgets().mitReportSaveAs->trigger();
   EXPECT_EQ(f.chooser.saveCalls, saves);
   EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{kNoReportToSave});
+}
+
+// File > Save on a disk that fills at a random byte of the model file (a
+// file size limit: writes past it fail with EFBIG): the save is said to have
+// failed, the model stays unsaved, and the earlier file stays byte for byte
+// with nothing beside it. TESMIRA_FULL_DISK_SEED and
+// TESMIRA_FULL_DISK_PRINTS set the first seed and how many saves run.
+TEST_F(SavingTest, SaveOnAFullDiskKeepsTheEarlierFile) {
+  auto& w = Open();
+  w.OpenGivenFile(model);
+  ASSERT_EQ(w.Workbench().CurrentFileName, model);
+  w.Workbench().Modified = true;
+  w.FileMenuClick();
+  ASSERT_TRUE(w.TestWidgets().mitSave->isEnabled());
+  w.TestWidgets().mitSave->trigger();  // the earlier file, as this program writes it
+  ASSERT_FALSE(w.Workbench().Modified);
+  const std::string earlier = ReadText(model);
+  ASSERT_GT(earlier.size(), 100u);
+  common::test::ForEachFullDiskSeed(3, [&](uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    const uint64_t limit = rng() % earlier.size();
+    w.Workbench().Modified = true;
+    w.FileMenuClick();
+    f.prompt.shown.clear();
+    {
+      common::test::TFullDisk full(limit);
+      EXPECT_TRUE(full.IsSet());
+      w.TestWidgets().mitSave->trigger();
+    }
+    EXPECT_EQ(f.prompt.Texts(),
+              std::vector<std::string>{"There was a problem writing the file m.tsm"})
+        << "seed " << seed << ", disk full at byte " << limit;
+    EXPECT_TRUE(w.Workbench().Modified) << "seed " << seed;
+    EXPECT_TRUE(ReadText(model) == earlier) << "seed " << seed;
+    EXPECT_EQ(Files("models"), std::vector<std::string>{"m.tsm"}) << "seed " << seed;
+    return HasFailure();
+  });
 }
 
 // A settings file that cannot be written is reported once at exit; the link
