@@ -116,7 +116,8 @@ std::string ImportNotesMessage(const std::vector<TImportNote>& notes) {
   std::string damaged, renamed, refused;
   for (const TImportNote& n : notes) {
     if (n.Kind == ImportNoteDamaged)
-      damaged += "The file " + Cp437ToUtf8(n.First) + " is damaged: " + n.Second + ".\n";
+      damaged += "The file " + Cp437ToUtf8(n.First) + " is damaged: " + Cp437ToUtf8(n.Second) +
+                 ".\n";  // names of the file's objects in it are code page 437
     else if (n.Kind == ImportNoteMissing)
       damaged +=
           "The file " + Cp437ToUtf8(n.First) + " is missing: " + Cp437ToUtf8(n.Second) + ".\n";

@@ -55,6 +55,18 @@ struct FileCommandsWithModel : FileCommands {
   }
 };
 
+// The notes of a legacy import hold the names of the file and of its
+// objects in code page 437; the message shows them as their letters.
+TEST(ImportNotes, NamesInTheNotesShowTheirLetters) {
+  const std::vector<TImportNote> notes = {
+      {ImportNoteDamaged, "CAF\x90.RAN",
+       "record 2 (variable caf\x82) is a Uniform whose bounds cross"},
+      {ImportNoteRenamed, "a\x01", "a_"}};
+  EXPECT_EQ(ImportNotesMessage(notes),
+            "The file CAF\u00c9.RAN is damaged: record 2 (variable caf\u00e9) is a Uniform whose "
+            "bounds cross.\n\nThese names were changed on the way in:\n  \"a^A\" became \"a_\"");
+}
+
 TEST_F(FileCommandsWithModel, OpeningAModifiedModelAsksFirst) {
   std::string m = SaveModel("m.tsm");
   wb.Modified = true;
