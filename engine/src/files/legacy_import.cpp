@@ -226,7 +226,8 @@ std::string ImpossibleDistribution(int code, const TDistribution& d) {
   if (code > 12)
     return "has the distribution code " + std::to_string(code) +
            ", which names none; taken without a distribution";
-  const double* p = d.u.params;
+  // By value: the record is packed, its parameters unaligned.
+  const double p[4] = {d.u.params[0], d.u.params[1], d.u.params[2], d.u.params[3]};
   auto crossed = [](const char* type, const std::string& bounds) {
     return std::string("is a ") + type + " whose bounds cross (" + bounds + "); taken as it stands";
   };

@@ -372,8 +372,9 @@ TEST_F(LegacyModelTest, ImpossibleDistributionsAreKeptAndSaid) {
   const TExtendedRandomVariable* b = Fetch_extended_random_variable(0, "b");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->distribution.distType, DistUniform);
-  EXPECT_EQ(b->distribution.u.params[0], std::ldexp(1.0, 126));
-  EXPECT_EQ(b->distribution.u.params[1], 4.0);
+  const double lower = b->distribution.u.params[0], upper = b->distribution.u.params[1];
+  EXPECT_EQ(lower, std::ldexp(1.0, 126));
+  EXPECT_EQ(upper, 4.0);
 }
 
 }  // namespace
