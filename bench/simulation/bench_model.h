@@ -1,7 +1,8 @@
 // The model both simulation benchmarks run: x1 heads a binary tree of 10
-// normal variables (x2..x10 hang below x(k/2)), every link a normal copula
-// with rank correlation 0.3 + 0.05 k, and 5 formulas over them; and the
-// fresh run request every simulation benchmark starts from.
+// normal variables (x2..x10 hang below x(k/2)), every link a copula of the
+// given type (normal unless told) with rank correlation 0.3 + 0.05 k, and 5
+// formulas over them; and the fresh run request every simulation benchmark
+// starts from.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,9 @@ namespace bench {
 
 inline std::string Name(int k) { return "x" + std::to_string(k); }
 
-inline void BuildModel() {
+inline void BuildModel(int copula = CopulaNormal) {
   for (int k = 1; k <= 10; ++k) example::AddVariable(Name(k), DistNormal, k, 1 + 0.1 * k);
-  for (int k = 2; k <= 10; ++k) example::Link(Name(k / 2), Name(k), 0.3 + 0.05 * k, CopulaNormal);
+  for (int k = 2; k <= 10; ++k) example::Link(Name(k / 2), Name(k), 0.3 + 0.05 * k, copula);
   example::AddFormula("f1", "x1+x2+x3");
   example::AddFormula("f2", "x4*x5-x6");
   example::AddFormula("f3", "(x7+x8)/2");

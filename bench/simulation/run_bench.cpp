@@ -1,10 +1,11 @@
-// End-to-end run: a tree of 10 normal variables linked by normal copulas and
-// 5 formulas, simulated through libtesmira.so, timed for sampling alone (up
-// to the run's last progress report, before its results phase) and for the
-// whole run with both sample files written. Each run writes into a folder
-// of its own, so that no run pays for replacing another's files.
+// End-to-end run: a tree of 10 normal variables linked by normal copulas (or
+// by the copula type given, 0..12, whose arcs take the conditional inverse)
+// and 5 formulas, simulated through libtesmira.so, timed for sampling alone
+// (up to the run's last progress report, before its results phase) and for
+// the whole run with both sample files written. Each run writes into a
+// folder of its own, so that no run pays for replacing another's files.
 //
-//   bench_simulation [samples] [folder]
+//   bench_simulation [samples] [folder] [copula type]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +56,15 @@ int main(int argc, char** argv) {
   int samples = argc > 1 ? std::atoi(argv[1]) : 1000000;
   std::filesystem::path dir =
       argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "tesmira_bench";
+  const int copula = argc > 3 ? std::atoi(argv[3]) : CopulaNormal;
   Init_Model_data();
-  BuildModel();
+  BuildModel(copula);
   int runs = (samples + 99) / 100;
   double n = runs * 100.0;
   Timing sampling = Run(dir / "sampling", runs, 0);
   Timing files = Run(dir / "files", runs, RunWriteInputs | RunWriteOutputs);
-  std::printf("samples                      %.0f (10 variables, 5 formulas)\n", n);
+  std::printf("samples                      %.0f (10 variables, copula type %d, 5 formulas)\n", n,
+              copula);
   std::printf("sampling only                %.3f s  %.0f samples/s\n", sampling.sampling,
               n / sampling.sampling);
   std::printf("whole run, no sample files   %.3f s\n", sampling.total);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "dependence/copula_family.h"
 #include "dependence/generator.h"
 #include "model/store.h"
 
@@ -459,6 +460,20 @@ double SampleMinInfo(int32_t N, double r, double u) {
   }
   return 0.0;
 }
+
+// The minimum-information copula as a type: its parameter is the rank
+// correlation itself, it has no h, and its inverse ignores t and draws on the
+// run's grid.
+namespace {
+
+double MinInfoTypeInverse(double, double u, double r) { return SampleMinInfo(CopulaGrid, r, u); }
+
+}  // namespace
+
+constinit const TCopulaFamily kMinInfoFamily{"minimum information", RankItself, 0.0, -1.0, 1.0, ""};
+constinit const TCopulaType kMinInfoType{
+    CopulaMinimumInformation, &kMinInfoFamily, {},
+    MinInfoTypeInverse,       nullptr,         CopulaMinimumInformation};
 
 // ---- old diagonal band -----------------------------------------------------------
 

@@ -13,9 +13,12 @@
 //   5..8  Clayton variants                         ClaytonThetaFromRank(r)
 //   9..12 Gumbel variants                          GumbelThetaFromRank(r)
 //
-// Typical use in a sampler: p = CopulaParameter(type, r) once per arc and run,
-// then v = ConditionalInverse(type, p, u, t) per sample. The results are the
-// same as recomputing p every time. Nothing here allocates or throws.
+// Typical use: p = CopulaParameter(type, r) once per arc and run, then
+// v = ConditionalInverse(type, p, u, t) per sample. The results are the
+// same as recomputing p every time. Nothing here allocates or throws. Each
+// family lives in a unit of its own (copula_family.h); the functions here
+// that take a type code look the type up on every call, where a sampler
+// keeps the type's entry (CopulaTypeOf) for its link.
 //
 // Rotations of the Clayton and Gumbel variants (q = |p| for Clayton, q = |p|
 // for Gumbel with |p| > 1):

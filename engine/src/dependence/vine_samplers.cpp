@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dependence/copula_family.h"
 #include "dependence/copulas.h"
 #include "dependence/generator.h"
 #include "dependence/numeric_lists.h"
@@ -11,29 +12,11 @@ namespace tesmira {
 
 namespace {
 
-// The copula types whose conditional inverse the vine samplers use.
-bool VineInverseType(int copula) {
-  return copula == CopulaFrank || copula == CopulaDiagonalBand || copula == CopulaElliptical ||
-         (copula >= 5 && copula <= 12);
-}
-
-// The type whose h-function conditions on the second argument of a pair's
-// copula: h(u | v) of C(u, v) is h(u | v) of C(v, u). The Frank, band,
-// elliptical and normal copulas and the survival turns are symmetric; the 90
-// and 270 degree turns of the Clayton and Gumbel variants (negative values)
-// are each other's mirror image.
-int SwappedCopula(int copula) {
-  switch (copula) {
-    case 5: return 7;
-    case 6: return 8;
-    case 7: return 5;
-    case 8: return 6;
-    case 9: return 11;
-    case 10: return 12;
-    case 11: return 9;
-    case 12: return 10;
-    default: return copula;
-  }
+// The copula types whose conditional inverse the vine samplers use: all but
+// the normal one (its vines are sampled as normal nets) and the minimum
+// information one.
+bool VineInverseType(const TCopulaType* type) {
+  return type != nullptr && type->family != &kNormalFamily && type->family != &kMinInfoFamily;
 }
 
 }  // namespace
@@ -99,7 +82,8 @@ void TNormalBBN::Sample(double* u, int32_t& idum) const {
 
 void TCanonicalVineSampler::Build(int copula, const std::vector<int>& nodes,
                                   const TCorrRows& values) {
-  copula_ = copula;
+  type_ = CopulaTypeOf(copula);
+  inverts_ = VineInverseType(type_);
   nodes_ = nodes;
   const std::size_t m = nodes.empty() ? 0 : nodes.size() - 1;
   row_.assign(m + 1, 0);
@@ -121,17 +105,16 @@ void TCanonicalVineSampler::Sample(double* u, int32_t& idum) const {
   double* w = w_.data();
   w[0] = u[nodes_[0]];
   for (std::size_t p = m; p >= 1; --p) w[p] = NextUniform(idum);
-  const bool inverts = VineInverseType(copula_);
   for (std::size_t p = m; p >= 1; --p) {
     // Invert from the highest level (given all lower positions) down to level
     // 1 (given the root); the conditioning value of each level is the fresh
     // uniform of that position, its conditional probability given those before it.
     double t = w[p];
-    if (inverts) {
+    if (inverts_) {
       const double* param = param_.data() + row_[p];
       for (std::size_t a = 1; a <= p; ++a)
         if (!std::isnan(param[p - a]))  // a pair not set: independent
-          t = ConditionalInverse(copula_, param[p - a], w[p - a], t);
+          t = type_->Inverse(param[p - a], w[p - a], t);
     } else {
       t = 0.0;
     }
@@ -147,7 +130,10 @@ std::string DVineMemoMessage() {
 }
 
 void TDVineSampler::Build(int copula, const std::vector<int>& nodes, const TCorrRows& values) {
-  copula_ = copula;
+  type_ = CopulaTypeOf(copula);
+  mirror_ = type_ != nullptr ? CopulaTypeOf(type_->mirror) : nullptr;
+  inverts_ = VineInverseType(type_);
+  frank_ = type_ != nullptr && type_->family == &kFrankFamily;
   nodes_ = nodes;
   n_ = nodes.size();
   param_.assign(n_ * n_, 0.0);
@@ -167,12 +153,11 @@ void TDVineSampler::Build(int copula, const std::vector<int>& nodes, const TCorr
 // u is the higher one.
 double TDVineSampler::H(std::size_t pair, double u, double v, bool swapped) const {
   if (std::isnan(param_[pair])) return v;  // a pair not set: independent
-  if (copula_ == CopulaFrank) {
+  if (frank_) {
     const double h = FrankHFast(v, u, param_[pair]);
     if (std::isfinite(h)) return h;
   }
-  return ConditionalCdf(swapped ? SwappedCopula(copula_) : copula_, param_[pair], u,
-                        v);  // records a fault
+  return (swapped ? mirror_ : type_)->Cdf(param_[pair], u, v);  // records a fault
 }
 
 double TDVineSampler::DVineConditional(int r, int d, int c) const {
@@ -205,10 +190,9 @@ void TDVineSampler::Sample(double* u, int32_t& idum) const {
   double* v = v_.data();
   v[0] = u[nodes_[0]];
   for (std::size_t i = 1; i < n_; ++i) v[i] = NextUniform(idum);
-  const bool inverts = VineInverseType(copula_);
   for (std::size_t i = 1; i < n_; ++i) {
     double t = v[i];
-    if (inverts) {
+    if (inverts_) {
       // From the pair farthest apart (given everything between) to the
       // neighbour. After the pair (j, i), t is the probability of position i
       // given positions j + 1 .. i - 1: the memo entry (i, j + 1) that later
@@ -217,7 +201,7 @@ void TDVineSampler::Sample(double* u, int32_t& idum) const {
         const double c =
             DVineConditional(static_cast<int>(j), static_cast<int>(j + 1), static_cast<int>(i - 1));
         const double p = DVineParameter(static_cast<int>(j), static_cast<int>(i));
-        if (!std::isnan(p)) t = ConditionalInverse(copula_, p, c, t);
+        if (!std::isnan(p)) t = type_->Inverse(p, c, t);
         if (j + 1 < i) {
           memo_[i * n_ + j + 1] = t;
           tags_[i * n_ + j + 1] = stamp_;

@@ -16,6 +16,8 @@
 
 namespace tesmira {
 
+struct TCopulaType;
+
 // The smallest uniform handed to the normal quantile: a generator value of
 // exactly 0 becomes 2^-33 (the stream itself is unchanged).
 inline double NonZeroUniform(double u) { return u > 0.0 ? u : 0x1p-33; }
@@ -51,7 +53,8 @@ class TCanonicalVineSampler {
   void Sample(double* u, int32_t& idum) const;
 
  private:
-  int copula_ = 0;
+  const TCopulaType* type_ = nullptr;  // the vine's copula, chosen once
+  bool inverts_ = false;               // a copula whose inverse the sampler takes
   std::vector<int> nodes_;
   std::vector<std::size_t> row_;   // start of position p's parameters in param_
   std::vector<double> param_;      // copula parameter of (p, level)
@@ -78,7 +81,10 @@ class TDVineSampler {
 
   double H(std::size_t pair, double u, double v, bool swapped) const;
 
-  int copula_ = 0;
+  const TCopulaType* type_ = nullptr;    // the vine's copula, chosen once
+  const TCopulaType* mirror_ = nullptr;  // its mirror, for the pairs taken the other way
+  bool inverts_ = false;                 // a copula whose inverse the sampler takes
+  bool frank_ = false;                   // h by FrankHFast
   std::size_t n_ = 0;
   std::vector<int> nodes_;
   std::vector<double> param_;  // n x n, upper triangle

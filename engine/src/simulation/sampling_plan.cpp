@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "dependence/copula_family.h"
 #include "dependence/copula_tables.h"
 #include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
@@ -162,7 +163,6 @@ bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string
   }
   SampleStep step{};
   step.node = root - 1;
-  step.copula = static_cast<int8_t>(copula);
   TCorrRows values(static_cast<std::size_t>(n),
                    std::vector<double>(static_cast<std::size_t>(n), 0.0));
   if (type == DepCorrelationMatrix) {
@@ -256,7 +256,6 @@ SampleStep TreeArcStep(int child, int parent, int copula, bool alternative, bool
   s.node = child - 1;
   s.parent = parent - 1;
   s.rank = NodeCorrelation(child);
-  s.copula = static_cast<int8_t>(copula);
   if (copula == CopulaMinimumInformation) {
     s.kind = SampleStep::MinInfo;
   } else if (alternative && copula == CopulaDiagonalBand && oldBand) {
@@ -267,6 +266,7 @@ SampleStep TreeArcStep(int child, int parent, int copula, bool alternative, bool
     s.spread = std::sqrt(std::max(0.0, 1.0 - s.parameter * s.parameter));
   } else {
     s.kind = SampleStep::Conditional;
+    s.type = CopulaTypeOf(copula);
     s.parameter = CopulaParameter(copula, s.rank);
   }
   return s;
@@ -313,13 +313,11 @@ bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::
         deferred.push_back(head);
         continue;
       }
-      plan.steps.push_back(
-          {SampleStep::Head, false, static_cast<int8_t>(headCopula), head - 1, -1, 0.0, 0.0, 0.0});
+      plan.steps.push_back({SampleStep::Head, false, head - 1, -1, 0.0, 0.0, 0.0});
       if (!addStructure(head)) return false;
       continue;
     }
-    plan.steps.push_back(
-        {SampleStep::Head, false, static_cast<int8_t>(headCopula), head - 1, -1, 0.0, 0.0, 0.0});
+    plan.steps.push_back({SampleStep::Head, false, head - 1, -1, 0.0, 0.0, 0.0});
     stepIndex[static_cast<std::size_t>(head)] = plan.steps.size() - 1;
     stack.assign(1, {head, 1});
     // Depth first: a child's value is drawn, then its own children, then the next sibling.
@@ -359,9 +357,7 @@ bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::
   }
   for (int d : deferred) {
     const int root = d < 0 ? -d : d;
-    if (d > 0)
-      plan.steps.push_back({SampleStep::Head, false, static_cast<int8_t>(NodeCopula(root)),
-                            root - 1, -1, 0.0, 0.0, 0.0});
+    if (d > 0) plan.steps.push_back({SampleStep::Head, false, root - 1, -1, 0.0, 0.0, 0.0});
     if (!addStructure(root)) return false;
   }
   return true;
@@ -381,7 +377,7 @@ void DrawSample(const SamplingPlan& plan, double* u, double* z, int32_t& idum) {
     switch (s.kind) {
       case SampleStep::Head: u[s.node] = OpenUniform(idum); break;
       case SampleStep::Conditional:
-        u[s.node] = ConditionalInverse(s.copula, s.parameter, u[s.parent], OpenUniform(idum));
+        u[s.node] = s.type->Inverse(s.parameter, u[s.parent], OpenUniform(idum));
         break;
       case SampleStep::Normal: {
         double y =

@@ -12,6 +12,8 @@
 
 namespace tesmira {
 
+struct TCopulaType;
+
 struct SampleStep {
   enum Kind : uint8_t {
     Head,         // a structure head: a fresh uniform
@@ -34,12 +36,13 @@ struct SampleStep {
   // normal arcs carries z = rho z_parent + sqrt(1 - rho^2) NormalQuantile(t)
   // exactly instead of through u and back.
   bool needZ;
-  int8_t copula;     // copula type of the arc
   int32_t node;      // 0-based node position (= input list position - 1)
   int32_t parent;    // 0-based parent position, -1 for heads
   double rank;       // rank correlation with the parent
   double parameter;  // copula parameter derived from the rank correlation
   double spread;     // Normal: sqrt(1 - parameter^2)
+  // Conditional: the arc's copula type, chosen once from its code.
+  const TCopulaType* type = nullptr;
 };
 
 // The plan owns the structure samplers (nets with their Cholesky factors,
