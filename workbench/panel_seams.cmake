@@ -1,10 +1,9 @@
 # The panels of the workbench's main window reach the window only through the
 # roles it plays for them (ui/host_<role>.h; each role an object of its own,
 # ui/main_window_roles.h, so that no cast from one finds the window), and one
-# another only through
-# the roles a panel plays (the list editing's commands, the button bar's
-# Delete button, ...); each panel only through the roles it is declared below
-# to use or play. An include is matched by the last component of its path
+# another only through the roles a panel plays (the list editing's commands,
+# the button bar's Delete button, ...); each panel only through the roles it
+# is declared below to use or play. An include is matched by the last component of its path
 # ("../ui/main_window.h" is main_window.h). The build stops, naming the file
 # and line, when a window source other than the main window's own
 # (main_window*.cpp/.h, main.cpp, tesmira_windows.h):
@@ -29,8 +28,8 @@
 #     casts to a role, or casts away a const (const_cast);
 #   - does anything with the window it is handed as a dialog parent but
 #     hand it straight into a call or a constructor, or with the workbench's
-#     face of the window (Workbench().Ui()) but call on it: a cast around it, a
-#     call on it (DialogParent()->...), a call that reaches it by name or
+#     face of the window (Workbench().Ui()) but call on it: a cast around
+#     it, a call on it (DialogParent()->...), a call that reaches it by name or
 #     event (QMetaObject::invokeMethod, connect, sendEvent, postEvent,
 #     QTimer::singleShot, installEventFilter), or keeping it (in a variable,
 #     returned, chosen by ?:). These are read by statement: a statement
