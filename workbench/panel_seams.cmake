@@ -1,12 +1,14 @@
 # The panels of the workbench's main window reach the window only through the
-# roles it plays for them (ui/host_<role>.h), and one another only through
-# the roles a panel plays (the list editing's commands, the button bar's
-# Delete button, ...); each panel only through the roles it is declared below
-# to use or play. An include is matched by the last component of its path
+# roles it plays for them (ui/host_<role>.h; each role an object of its own,
+# ui/main_window_roles.h, so that no cast from one finds the window), and one
+# another only through the roles a panel plays (the list editing's commands,
+# the button bar's Delete button, ...); each panel only through the roles it
+# is declared below to use or play. An include is matched by the last component of its path
 # ("../ui/main_window.h" is main_window.h). The build stops, naming the file
 # and line, when a window source other than the main window's own
 # (main_window*.cpp/.h, main.cpp, tesmira_windows.h):
-#   - includes main_window.h or tesmira_windows.h,
+#   - includes main_window*.h (the window and its role objects) or
+#     tesmira_windows.h,
 #   - includes a role header (host_<role>.h) or names a role's interface that
 #     its panel is not declared to use or play; a source not declared below
 #     uses none;
@@ -17,21 +19,33 @@
 #     parentWidget(), parent(), children(), window(), topLevelWidget(),
 #     nativeParentWidget(), windowHandle(), and the application's lists of
 #     windows and widgets (topLevelWidgets, allWidgets, activeWindow,
-#     activeModalWidget, widgetAt, focusWindow, ...). A panel is handed
-#     what it works on; it finds nothing;
-#   - names the main window (TFrmTesmiraMain, QMainWindow) or casts the
-#     window it is handed as a dialog parent (a cast around DialogParent()),
-#     or calls on it (DialogParent()->...);
+#     activeModalWidget, widgetAt, focusWindow, ...), the widget with the
+#     focus (focusWidget, focusObject; the window role tells it, to compare
+#     with), the focus chain and the grabbers, and the sender of a signal
+#     (sender()). A panel is handed what it works on; it finds nothing;
+#   - names the main window (TFrmTesmiraMain, QMainWindow), the workbench's
+#     face of it (IWorkbenchUi) or its role objects (TWindowRoles, ...);
+#     casts to a role, or casts away a const (const_cast);
+#   - does anything with the window it is handed as a dialog parent but
+#     hand it straight into a call or a constructor, or with the workbench's
+#     face of the window (Workbench().Ui()) but call on it: a cast around
+#     it, a call on it (DialogParent()->...), a call that reaches it by name or
+#     event (QMetaObject::invokeMethod, connect, sendEvent, postEvent,
+#     QTimer::singleShot, installEventFilter), or keeping it (in a variable,
+#     returned, chosen by ?:). These are read by statement: a statement
+#     split over lines is read whole and named by its first line;
 #   - includes another panel's header (one declared below, or the dependence
 #     or ZoziVor panel's), or names a way into another panel that the window
 #     no longer gives (the retired role IWindowParts, the window's
 #     DependencePanel(), ZoziVorPanel() and Window(), the dependence panel's
 #     ShowMatrixCheckBox and AddEditMenuItems, the ZoziVor panel's mitArrange
 #     and ArrangeSeparator). What a panel needs of another is a role's call.
-# A panel's sources are <panel>.cpp and <panel>.h. Text after "//" is not
-# read.
+# A panel's sources are <panel>.cpp and <panel>.h. A line's comment (text
+# after "//" outside a string or character literal) and the literals'
+# contents are not read.
 #   cmake -DUI_DIR=workbench/ui -DSTAMP=<file> -P panel_seams.cmake
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST) in script mode
+cmake_policy(SET CMP0007 NEW)  # lists keep their empty elements (blank lines)
 if(NOT UI_DIR OR NOT STAMP)
   message(FATAL_ERROR "usage: cmake -DUI_DIR=<folder> -DSTAMP=<file> -P panel_seams.cmake")
 endif()
@@ -96,15 +110,30 @@ set(_retired_zozivor_panel mitArrange ArrangeSeparator)
 # Searches and walks: a call of one of these names (the first ones without
 # arguments, as QObject and QWidget have them).
 set(_walks_up parentWidget parent children window topLevelWidget nativeParentWidget
-    windowHandle)
+    windowHandle sender nextInFocusChain previousInFocusChain focusProxy)
 set(_walks findChild findChildren topLevelWidgets topLevelWindows allWidgets allWindows
-    activeWindow activeModalWidget activePopupWidget focusWindow widgetAt topLevelAt)
+    activeWindow activeModalWidget activePopupWidget focusWindow widgetAt topLevelAt
+    focusWidget focusObject keyboardGrabber mouseGrabber)
 list(JOIN _walks_up "|" _walks_up)
 list(JOIN _walks "|" _walks)
 set(_walks_regex "(^|[^A-Za-z0-9_])((${_walks_up})[ \t]*\\([ \t]*\\)|(${_walks})[ \t]*[(<])|QWidget[ \t]*::[ \t]*find[ \t]*\\(")
-# The main window named, or the window a panel is handed cast to anything.
-set(_window_regex "(^|[^A-Za-z0-9_])(TFrmTesmiraMain|QMainWindow)([^A-Za-z0-9_]|$)")
-set(_cast_regex "_cast[ \t]*<[^>]*>[ \t]*\\([^;]*DialogParent[ \t]*\\(|\\([ \t]*[A-Za-z_:]+[ \t]*\\*[ \t]*\\)[ \t]*[(]?[ \t]*[A-Za-z0-9_.>-]*DialogParent[ \t]*\\(")
+# The main window named, its face to the workbench, its role objects, or a
+# const cast away.
+set(_window_regex "(^|[^A-Za-z0-9_])(TFrmTesmiraMain|QMainWindow|IWorkbenchUi|TWindowRoles?|TWindow[A-Za-z]*Role|PanelRoles|const_cast)([^A-Za-z0-9_]|$)")
+# Read by statement: the window a panel is handed cast to anything (by a
+# named cast or a C-style one), or handed to a call that reaches it by name
+# or event.
+set(_cast_regex "_cast[ \t]*<.*>[ \t]*\\(.*DialogParent[ \t]*\\(|\\([ \t]*[A-Za-z_:]+[ \t]*\\*[ \t]*\\)[ \t]*[(]?[ \t]*[A-Za-z0-9_.>-]*DialogParent[ \t]*\\(")
+set(_reflect_regex "(^|[^A-Za-z0-9_])(invokeMethod|connect|disconnect|sendEvent|postEvent|singleShot|installEventFilter|removeEventFilter)[ \t]*(<.*>)?[ \t]*\\(.*DialogParent[ \t]*\\(")
+# DialogParent() handed straight into a call or a constructor; any other
+# place of it in a statement keeps or passes on the window.
+set(_parent_argument_regex "([(,])[ \t]*([A-Za-z_][A-Za-z0-9_]*[ \t]*(\\.|->)[ \t]*)*DialogParent[ \t]*\\([ \t]*\\)[ \t]*([,)])")
+# The workbench's face of the window (TWorkbench::Ui()) is for calling on
+# (Ui().ListClick(...)): any other place of it keeps or casts the window.
+set(_ui_call_regex "(^|[^A-Za-z0-9_])Ui[ \t]*\\([ \t]*\\)[ \t]*\\.[ \t]*[A-Za-z_]")
+set(_ui_regex "(^|[^A-Za-z0-9_])Ui[ \t]*\\(")
+# A cast to a role: it finds nothing (each role is an object of its own);
+# built below from the roles' interfaces.
 # An include's name: the last component of its path.
 set(_include_regex "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*/)?([^\"/>]+)[\">]")
 
@@ -113,6 +142,15 @@ foreach(_role IN LISTS _roles)
   list(APPEND _types_regex ${_role_${_role}})
 endforeach()
 list(JOIN _types_regex "|" _types_regex)
+set(_role_cast_regex "_cast[ \t]*<[^;]*(${_types_regex})|\\([ \t]*(const[ \t]+)?(${_types_regex})[ \t]*[*&][ \t]*\\)")
+# A string or character literal, whose content is not code.
+set(_literal_regex "\"([^\"\\\\]|\\\\.)*\"|'([^'\\\\]|\\\\.)*'")
+# file(STRINGS) would join lines whose square brackets pair across them:
+# the lines are split here, their brackets and semicolons held as other
+# characters meanwhile.
+string(ASCII 1 _semicolon)
+string(ASCII 2 _open_bracket)
+string(ASCII 3 _close_bracket)
 
 file(GLOB _files ${UI_DIR}/*.cpp ${UI_DIR}/*.h)
 set(_found "")
@@ -128,7 +166,12 @@ foreach(_file IN LISTS _files)
     continue()
   endif()
   set(_uses ${_uses_${_stem}} ${_plays_${_stem}})
-  file(STRINGS ${_file} _lines)
+  file(READ ${_file} _text)
+  string(REPLACE ";" "${_semicolon}" _text "${_text}")
+  string(REPLACE "[" "${_open_bracket}" _text "${_text}")
+  string(REPLACE "]" "${_close_bracket}" _text "${_text}")
+  string(REPLACE "\n" ";" _lines "${_text}")
+  list(LENGTH _lines _count)
   set(_panel FALSE)
   if(DEFINED _uses_${_stem} OR DEFINED _plays_${_stem})
     set(_panel TRUE)
@@ -148,23 +191,52 @@ foreach(_file IN LISTS _files)
   list(JOIN _retired_here "|" _retired_regex)
   set(_retired_regex "(^|[^A-Za-z0-9_])(${_retired_regex})")
   set(_number 0)
+  set(_statement "")
   foreach(_line IN LISTS _lines)
     math(EXPR _number "${_number} + 1")
+    string(REPLACE "${_semicolon}" ";" _line "${_line}")
+    string(REPLACE "${_open_bracket}" "[" _line "${_line}")
+    string(REPLACE "${_close_bracket}" "]" _line "${_line}")
     set(_included "")
     if(_line MATCHES "${_include_regex}")
       set(_included "${CMAKE_MATCH_2}")
     endif()
-    # The code of the line, without its comment.
-    string(REGEX REPLACE "//.*$" "" _code "${_line}")
+    # The code of the line: without the literals' contents, then without
+    # its comment.
+    string(REGEX REPLACE "${_literal_regex}" "\"\"" _code "${_line}")
+    string(REGEX REPLACE "//.*$" "" _code "${_code}")
     set(_at "\n  ${_name}:${_number}: ${_line}")
-    if(_included MATCHES "^(main_window|tesmira_windows)\\.h$")
+    if(_included MATCHES "^(main_window[a-z_]*|tesmira_windows)\\.h$")
       string(APPEND _found "${_at}")
     endif()
     if(_panel AND _code MATCHES "${_walks_regex}")
       string(APPEND _searches "${_at}")
     endif()
-    if(_panel AND (_code MATCHES "${_window_regex}" OR _code MATCHES "${_cast_regex}"))
+    if(_panel AND (_code MATCHES "${_window_regex}" OR _code MATCHES "${_role_cast_regex}"))
       string(APPEND _window "${_at}")
+    endif()
+    # The statement so far, ended by ";", "{" or "}" (or the file's end);
+    # what is done with the window handed as a dialog parent is read in
+    # whole statements, named by their first line.
+    if(_panel AND NOT _code MATCHES "^[ \t]*(#.*)?$")
+      if(_statement STREQUAL "")
+        set(_statement_at "${_at}")
+      else()
+        string(APPEND _statement_at "\n    ${_line}")
+      endif()
+      string(APPEND _statement " ${_code}")
+    endif()
+    if(_statement MATCHES "[;{}]" OR (_number EQUAL _count AND NOT _statement STREQUAL ""))
+      set(_kept "${_statement}")
+      while(_kept MATCHES "${_parent_argument_regex}")
+        string(REGEX REPLACE "${_parent_argument_regex}" "\\1@\\4" _kept "${_kept}")
+      endwhile()
+      string(REGEX REPLACE "${_ui_call_regex}" "\\1@" _kept "${_kept}")
+      if(_statement MATCHES "${_cast_regex}" OR _statement MATCHES "${_reflect_regex}"
+         OR _kept MATCHES "DialogParent" OR _kept MATCHES "${_ui_regex}")
+        string(APPEND _window "${_statement_at}")
+      endif()
+      set(_statement "")
     endif()
     if(_panel)
       string(REGEX REPLACE "\\.h$" "" _included_stem "${_included}")
@@ -211,8 +283,10 @@ if(_searches)
                          "on:${_searches}\n")
 endif()
 if(_window)
-  string(APPEND _message "A panel names the main window or casts the window it is handed; "
-                         "use the roles the window hands it (ui/host_*.h):${_window}\n")
+  string(APPEND _message "A panel names the main window, its face to the workbench or its "
+                         "role objects, casts to a role, or does more with the window it is "
+                         "handed than hand it straight into a call or a constructor; use the "
+                         "roles the window hands it (ui/host_*.h):${_window}\n")
 endif()
 if(_reaches)
   string(APPEND _message "A panel reaches into another panel; "

@@ -138,7 +138,7 @@ void BM_SaeParseAll(benchmark::State& state) {
     reader.ReadHeader(path, picker);
     const char* names_end = nullptr;
     char head[256];
-    ut::File file(path, 0);
+    ut::File file(path);
     std::uint64_t got = file.ReadBuf(head, sizeof head);
     names_end = static_cast<const char*>(std::memchr(head, '\n', got));
     std::uint64_t offset = names_end ? static_cast<std::uint64_t>(names_end - head) : 0;

@@ -114,15 +114,7 @@ NumberText ParseLeadingFloat(const char* begin, const char* end, float& value) {
   return parse_real(begin, end, value);
 }
 
-NumberText ParseLeadingDouble(const char* begin, const char* end, double& value) {
-  return parse_real(begin, end, value);
-}
-
 bool ParseHexDouble(const char*& p, const char* end, double& value, NumberText& result) {
-  return parse_hex(p, end, value, result);
-}
-
-bool ParseHexFloat(const char*& p, const char* end, float& value, NumberText& result) {
   return parse_hex(p, end, value, result);
 }
 

@@ -265,7 +265,7 @@ SaeSampleFileReader::ParseResult SaeSampleFileReader::ReadSamples(
 }
 
 void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& picker) {
-  ut::File file(path, 0);
+  ut::File file(path);
   LineChunks chunks(file, 0);
   const char *begin, *end;
   std::uint64_t offset;
@@ -331,7 +331,7 @@ void SaeSampleFileReader::LoadSortSamples() {
     var.Resize(n);
     if (kept[k] < columns) targets[kept[k]] = var.GetSamples().data();
   }
-  ut::File file(FilePath, 0);
+  ut::File file(FilePath);
   ParseResult r = ReadSamples(file, DataOffset, columns, targets, n);
   if (r.not_finite) {
     std::size_t k =

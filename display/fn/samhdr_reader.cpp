@@ -86,7 +86,7 @@ std::unique_ptr<XmlElement> ModularSampleHeaderFileReader::OpenExistingXmlDoc(
     const ut::String& path) {
   std::string bytes;
   {
-    ut::File file(path, 0);
+    ut::File file(path);
     std::uint64_t size = file.Size();
     if (size > (1u << 30)) throw ut::Exception("Invalid SAMHDR file format.", kOpenDoc);
     bytes.resize(static_cast<std::size_t>(size));
@@ -257,7 +257,7 @@ void ModularSampleHeaderFileReader::LoadSortSamples() {
     CTesploreVar& var = SampleSet.GetVariable(k);
     var.Resize(n);
     const ut::String& name = BinaryFiles[k];
-    ut::File file(name, 0);
+    ut::File file(name);
     // The file must hold every sample the header announces.
     const std::uint64_t needed = std::uint64_t{SampleSet.NumSamplesInFile} * 4;
     const std::uint64_t size = file.Size();

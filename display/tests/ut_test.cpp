@@ -103,7 +103,7 @@ TEST(UtFile, ReadsInPiecesAndReportsErrors) {
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
   std::ofstream(big, std::ios::binary) << content;
 
-  ut::File f(big.string(), 0);
+  ut::File f(big.string());
   EXPECT_EQ(f.Size(), content.size());
   std::string buf(content.size() + 10, 'x');
   EXPECT_EQ(f.ReadBuf(buf.data(), buf.size()), content.size());
@@ -111,33 +111,30 @@ TEST(UtFile, ReadsInPiecesAndReportsErrors) {
   EXPECT_EQ(buf.substr(content.size()), std::string(10, 'x'));
 
   try {
-    ut::File missing((dir / "no such.sae").string(), 0);
+    ut::File missing((dir / "no such.sae").string());
     FAIL() << "opened a missing file";
   } catch (const ut::Exception& e) {
     EXPECT_EQ(e.message(), "Could not open file \"no such.sae\" - No such file or directory");
     EXPECT_EQ(e.function_name(), "File::File");
   }
-  ut::File none(big.string(), 7);  // no such mode: nothing opened, nothing thrown
   try {
-    none.Size();
-    FAIL();
+    ut::File folder(dir.string());
+    FAIL() << "opened a folder as a file";
   } catch (const ut::Exception& e) {
-    EXPECT_EQ(e.message(), "Could not read size of file \"big.bin\" - Bad file descriptor");
-    EXPECT_EQ(e.function_name(), "File::Size");
+    EXPECT_EQ(e.message(),
+              "Could not open file \"" + dir.filename().string() + "\" - Is a directory");
   }
+  // A file that opens but cannot be read where it starts (the process's own
+  // memory, whose first page is never mapped).
   try {
+    ut::File unreadable("/proc/self/mem");
     char c;
-    none.ReadBuf(&c, 1);
-    FAIL();
+    unreadable.ReadBuf(&c, 1);
+    FAIL() << "read an unreadable file";
   } catch (const ut::Exception& e) {
-    EXPECT_EQ(e.message(), "Error reading from file \"big.bin\" - Bad file descriptor");
+    EXPECT_EQ(e.message(), "Error reading from file \"mem\" - Input/output error");
     EXPECT_EQ(e.function_name(), "File::ReadBuf");
   }
-  {
-    ut::File created((dir / "new.bin").string(), 2);
-    EXPECT_EQ(created.Size(), 0u);
-  }
-  EXPECT_TRUE(fs::exists(dir / "new.bin"));
   fs::remove_all(dir);
 }
 

@@ -48,30 +48,20 @@ String file_extension(const String& path) {
   return String(path.substr(dot + 1));
 }
 
-File::File(const String& name, int mode) : name_(name), mode_(mode) {
-  int flags;
-  switch (mode) {
-    case 0: flags = O_RDONLY; break;
-    case 1: flags = O_WRONLY; break;
-    case 2: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
-    case 3: flags = O_RDWR; break;
-    default: return;
-  }
-  handle_ = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+File::File(const String& name) : name_(name) {
+  handle_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (handle_ < 0) {
     throw Exception("Could not open file " + quoted_name(name) + " - " + last_error_text(),
                     "File::File");
   }
-  if (mode == 0 || mode == 3) {
-    // A folder opens for reading on POSIX but cannot be read as a file.
-    struct stat st;
-    if (::fstat(handle_, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(handle_);
-      handle_ = -1;
-      errno = EISDIR;
-      throw Exception("Could not open file " + quoted_name(name) + " - " + last_error_text(),
-                      "File::File");
-    }
+  // A folder opens for reading on POSIX but cannot be read as a file.
+  struct stat st;
+  if (::fstat(handle_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(handle_);
+    handle_ = -1;
+    errno = EISDIR;
+    throw Exception("Could not open file " + quoted_name(name) + " - " + last_error_text(),
+                    "File::File");
   }
 }
 
@@ -81,8 +71,7 @@ File::~File() {
 
 std::uint64_t File::Size() {
   struct stat st;
-  if (handle_ < 0) errno = EBADF;
-  if (handle_ < 0 || ::fstat(handle_, &st) != 0) {
+  if (::fstat(handle_, &st) != 0) {
     throw Exception("Could not read size of file " + quoted_name(name_) + " - " + last_error_text(),
                     "File::Size");
   }
@@ -95,14 +84,9 @@ std::uint64_t File::ReadBuf(void* buffer, std::uint64_t count) {
   while (done < count) {
     std::uint64_t piece = count - done < kReadPiece ? count - done : kReadPiece;
     ssize_t got;
-    if (handle_ < 0) {
-      errno = EBADF;
-      got = -1;
-    } else {
-      do {
-        got = ::read(handle_, out + done, static_cast<std::size_t>(piece));
-      } while (got < 0 && errno == EINTR);
-    }
+    do {
+      got = ::read(handle_, out + done, static_cast<std::size_t>(piece));
+    } while (got < 0 && errno == EINTR);
     if (got < 0) {
       throw Exception("Error reading from file " + quoted_name(name_) + " - " + last_error_text(),
                       "File::ReadBuf");
@@ -114,8 +98,7 @@ std::uint64_t File::ReadBuf(void* buffer, std::uint64_t count) {
 }
 
 void File::Seek(std::uint64_t offset) {
-  if (handle_ < 0) errno = EBADF;
-  if (handle_ < 0 || ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+  if (::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     throw Exception("Error reading from file " + quoted_name(name_) + " - " + last_error_text(),
                     "File::Seek");
   }

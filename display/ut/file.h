@@ -17,15 +17,12 @@ String file_name(const String& path, bool keep_extension);
 // The text after the last "." of the path; empty without a ".".
 String file_extension(const String& path);
 
-// A file opened for whole-file reads and writes; the handle is closed when the
-// object is destroyed.
-//   mode 0: read, must exist          mode 1: write, must exist
-//   mode 2: write, created or emptied mode 3: read and write, must exist
-// The sharing rules of the modes (others may read or write) are those of the
-// host's file system: POSIX files are not locked against other processes.
+// A file opened for reading; it must exist and be no folder. The handle is
+// closed when the object is destroyed. Others may read or write the file
+// meanwhile: POSIX files are not locked against other processes.
 class File {
  public:
-  File(const String& name, int mode);
+  explicit File(const String& name);
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -40,11 +37,9 @@ class File {
   void Seek(std::uint64_t offset);
 
   const String& name() const { return name_; }
-  int mode() const { return mode_; }
 
  private:
   String name_;
-  int mode_;
   int handle_ = -1;
 };
 

@@ -85,7 +85,6 @@ class TBatchEngine {
   // Counts a computed job in the progress.
   void JobDone();
 
-  unsigned Threads() const { return threads_; }
   // Caches built so far (a cache freed and needed again is built again).
   int64_t CachesBuilt() const { return cachesBuilt_; }
   // The most memory the caches of one block were planned to take, with the

@@ -97,7 +97,7 @@ class TNiceGridHost {
   virtual void SetScrollSteps(int line, int page) = 0;
   virtual void Invalidate(const TNiceRect& pixels) = 0;
   virtual void InvalidateAll() = 0;
-  // Width of a cell text in the grid's font (AutoColWidth).
+  // Width of a cell text in the grid's font (automatic column widths).
   virtual int TextWidth(const std::string& text) = 0;
   virtual void HideEditor() = 0;
   virtual void OpenEditor(int col, int row) = 0;
@@ -191,7 +191,6 @@ class TNiceGridCore {
   bool AutoFillDown = false, AutoFillRight = false;
   bool DrawSelectionQ = false;
   void SetFitToWidth(bool v);
-  bool AutoColWidth() const { return autoColWidth_; }
   void SetAutoColWidth(bool v);
   bool ShowFooter() const { return showFooter_; }
   void SetShowFooter(bool v);

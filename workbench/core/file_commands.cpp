@@ -356,8 +356,6 @@ bool NewModelAfterPrompt(TWorkbench& wb) {
   return NewModel(wb);
 }
 
-void SetModelModified(TWorkbench& wb, bool flag) { wb.Modified = flag; }
-
 void RefreshCurrentFileKind(TWorkbench& wb) {
   // An imported legacy model is not the file of its name until it is saved.
   if (!wb.FileOpen || wb.CurrentFileKind == FileKindLegacyModel) return;

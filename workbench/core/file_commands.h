@@ -55,7 +55,6 @@ TAnswer ConfirmSaveModel(TWorkbench& wb);
 bool CloseModel(TWorkbench& wb);
 bool NewModel(TWorkbench& wb);
 bool NewModelAfterPrompt(TWorkbench& wb);
-void SetModelModified(TWorkbench& wb, bool flag);
 
 // The kind of the current file as its probe gives it (CurrentFileKind); an
 // imported legacy model keeps its kind until it is saved.

@@ -44,7 +44,6 @@ class TUndoRanVar : public TUndoItem {
   bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
   bool MayFreeName() const override { return true; }
   bool Reselect(TWorkbench& wb, bool undo, bool isLast) override;
-  uint8_t Code() const { return code_; }
   // The variable's dependence node had a place in a structure, which node
   // items of the same step give back: its node must exist again at once.
   bool NodeInStructure = false;

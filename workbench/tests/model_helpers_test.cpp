@@ -155,6 +155,7 @@ TEST_F(Helpers, FormulaReferences) {
   AddFormula("g", "x+1");
   AddFormula("", "a*b");
   TUdf* nameless = static_cast<TUdf*>(Get_TSMObject(2, ObjFormula));
+  ASSERT_NE(nameless, nullptr);
   SetShortString(nameless->description, " product");
   std::string ref = "G";
   EXPECT_EQ(ResolveFormulaReference(ref), 1);

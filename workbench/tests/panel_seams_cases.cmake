@@ -1,6 +1,6 @@
-# Feeds the seam check (panel_seams.cmake) one line at a time, as the third
+# Feeds the seam check (panel_seams.cmake) one case at a time, from the third
 # line of a panel's source, and expects it to refuse or pass each as the
-# cases file says; a refused line must be named with its file and line.
+# cases file says; a refused case must be named with its file and first line.
 #   cmake -DCHECK=<panel_seams.cmake> -DCASES=<file> -DWORK=<folder> -P panel_seams_cases.cmake
 if(NOT CHECK OR NOT CASES OR NOT WORK)
   message(FATAL_ERROR "usage: cmake -DCHECK=<script> -DCASES=<file> -DWORK=<folder> -P ...")
@@ -14,6 +14,8 @@ foreach(_case IN LISTS _cases)
   endif()
   set(_expect ${CMAKE_MATCH_1})
   set(_text "${CMAKE_MATCH_2}")
+  # "\n" in a case: the case goes on on the next line.
+  string(REPLACE "\\n" "\n" _text "${_text}")
   math(EXPR _count "${_count} + 1")
   set(_folder ${WORK}/case_${_count})
   file(REMOVE_RECURSE ${_folder})
@@ -24,7 +26,15 @@ foreach(_case IN LISTS _cases)
                           -P ${CHECK}
                   RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
   if(_expect STREQUAL "refuse")
-    string(FIND "${_out}" "variable_frame.cpp:3: " _named)
+    # A case of one line is named by its number; one of more lines, by any
+    # of its own.
+    if(_text MATCHES "\n")
+      string(REGEX MATCH "variable_frame\\.cpp:([3-9]|[1-9][0-9]+): " _named "${_out}")
+      set(_named "${_named}-")
+      string(FIND "${_named}" "variable_frame" _named)
+    else()
+      string(FIND "${_out}" "variable_frame.cpp:3: " _named)
+    endif()
     if(_result EQUAL 0 OR _named EQUAL -1)
       string(APPEND _faults "\n  passed, should be refused: ${_text}")
     endif()

@@ -234,8 +234,10 @@ TEST_F(RtfReport, ModelTextsWithBracesAndBackslashesSurvive) {
   Simulate();
   // Texts as the store may hold them (set after the run, keeping its results).
   auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(1, ObjRandomVariable));
+  ASSERT_NE(rv, nullptr);
   SetShort(rv->description, "a{b}\\c");
   auto* f = static_cast<TUdf*>(Get_TSMObject(1, ObjFormula));
+  ASSERT_NE(f, nullptr);
   SetShort(f->text, "a+b\\2}");
   SetShort(f->description, "{note}");
   MemoryTarget t;

@@ -26,6 +26,7 @@ TEST_F(UndoItems, DeletedVariableReturnsToItsPlaceAndIsSelected) {
   for (const char* n : {"a", "b", "c"}) AddVariable(n);
   {
     TExtendedRandomVariable* b = Fetch_extended_random_variable(0, "b");
+    ASSERT_NE(b, nullptr);
     CurrentUndoGroup g(wb.Undo);
     g.AddItem(std::make_unique<TUndoRanVar>(UndoDelete, ObjectPosition(b, 1), *b));
     Delete_TSMObject(b);
@@ -47,6 +48,7 @@ TEST_F(UndoItems, DeletedVariableReturnsToItsPlaceAndIsSelected) {
   ASSERT_TRUE(wb.Undo.Undo());
   {
     TExtendedRandomVariable* c = Fetch_extended_random_variable(0, "c");
+    ASSERT_NE(c, nullptr);
     CurrentUndoGroup g(wb.Undo);
     g.AddItem(std::make_unique<TUndoRanVar>(UndoDelete, ObjectPosition(c, 1), *c));
     Delete_TSMObject(c);
@@ -130,6 +132,7 @@ TEST_F(UndoItems, DeletedFormulaReturnsToItsPlace) {
   for (const char* n : {"f1", "f2", "f3"}) AddFormula(n, "1");
   {
     TUdf* f2 = Fetch_UDF(0, "f2");
+    ASSERT_NE(f2, nullptr);
     CurrentUndoGroup g(wb.Undo);
     g.AddItem(std::make_unique<TUndoUDF>(UndoDelete, ObjectPosition(f2, ObjFormula), *f2));
     Delete_TSMObject(f2);

@@ -569,7 +569,7 @@ bool TFormula::CommitText(bool verify) {
 }
 
 void TFormula::WarnInvalidFormula() {
-  QWidget* focus = QApplication::focusWidget();
+  const QWidget* focus = w_.Host.FocusWidget();
   if (focus == nullptr || focus == richFormula || isAncestorOf(focus) ||
       w_.Bar.IsDeleteButton(focus))
     return;

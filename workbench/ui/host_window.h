@@ -20,6 +20,9 @@ namespace tesmira::wb {
 
 class TPellianWindows;
 
+// The commands of a line edit that the Edit menu gives the one with the focus.
+enum class TLineCommand { Cut, Copy, Paste };
+
 class IHostWindow {
  public:
   virtual ~IHostWindow() = default;
@@ -37,6 +40,15 @@ class IHostWindow {
   virtual std::unique_ptr<TPellianWindows> MakeHandOver() = 0;
   // Whether the widget is the window or inside it.
   virtual bool HoldsWidget(const QWidget* widget) const = 0;
+  // The control with the keyboard focus (null: none), for a panel to compare
+  // with its own widgets and those the roles name (a list's views, the
+  // Delete button); what is done to it goes through the two calls below.
+  virtual const QWidget* FocusWidget() const = 0;
+  // Takes the focus from the control that has it.
+  virtual void ClearFocus() = 0;
+  // Cut, Copy or Paste in the line edit with the focus; false, and nothing
+  // done, when no line edit has it.
+  virtual bool EditFocusedLine(TLineCommand command) = 0;
   // The window's frame and its menu bar on the screen (the bar's rectangle
   // is empty while it is hidden).
   virtual QRect FrameRect() const = 0;

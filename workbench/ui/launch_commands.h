@@ -7,7 +7,6 @@
 #include <QObject>
 
 #include "host_help.h"
-#include "panel_roles.h"
 #include "program_starter.h"
 
 class QAction;
@@ -20,8 +19,8 @@ class IWindowMenus;
 
 // What the launch commands use of the main window, by role (host_*.h).
 struct TLaunchCommandsHost {
-  template <PlaysRoles<IHostWindow, IPanelViews, IWindowMenus> TWindow>
-  TLaunchCommandsHost(TWindow& window) : Host(window), Views(window), Menus(window) {}
+  template <class TRoleSet>
+  TLaunchCommandsHost(TRoleSet& roles) : Host(roles.Host), Views(roles.Views), Menus(roles.Menus) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IWindowMenus& Menus;

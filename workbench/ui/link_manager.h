@@ -10,8 +10,6 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
-#include "panel_roles.h"
-
 namespace tesmira::wb {
 
 class IFileCommands;
@@ -22,10 +20,13 @@ class IPanelViews;
 
 // What the link manager uses of the main window, by role (host_*.h).
 struct TLinkManagerHost {
-  template <
-      PlaysRoles<IHostWindow, IPanelViews, IObjectLists, IFileCommands, ILinkManagerPlace> TWindow>
-  TLinkManagerHost(TWindow& window)
-      : Host(window), Views(window), Lists(window), Files(window), Links(window) {}
+  template <class TRoleSet>
+  TLinkManagerHost(TRoleSet& roles)
+      : Host(roles.Host),
+        Views(roles.Views),
+        Lists(roles.Lists),
+        Files(roles.Files),
+        Links(roles.Links) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IObjectLists& Lists;

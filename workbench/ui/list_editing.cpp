@@ -149,7 +149,7 @@ QTableView* TListEditing::View(TObjectList list) const {
 
 // The views are watched through pointers of their own: the window itself may
 // be half destroyed when its children send their last events.
-bool TListEditing::IsListView(QObject* object) const {
+bool TListEditing::IsListView(const QObject* object) const {
   for (const QPointer<QObject>& v : views_)
     if (v && object == v.data()) return true;
   return false;
@@ -306,7 +306,7 @@ void TListEditing::BuildToolbar(TObjectList list) {
 void TListEditing::UpdateEditMenu() {
   TObjectList list = TObjectList::Variables;
   const bool listPanel = CurrentList(list);
-  QWidget* focus = QApplication::focusWidget();
+  const QWidget* focus = w_.Host.FocusWidget();
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
   TEditMenuInput in;
   in.FileOpen = w_.Host.Workbench().FileOpen;
@@ -314,7 +314,8 @@ void TListEditing::UpdateEditMenu() {
   in.ListSelection = listPanel && View(list)->selectionModel()->hasSelection();
   in.ListFocused = listPanel && focus != nullptr && IsListView(focus);
   in.ClipboardHasListFormat = listPanel && HasPrivateBlock(Kind(list));
-  in.EditFocused = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
+  in.EditFocused =
+      qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus);
   in.ClipboardHasText = clip && clip->hasText();
   in.VariablesPanel = w_.Views.VisiblePanel() == TPanel::Variables;
   in.GraphPanel = w_.Graph.GraphShown();
@@ -389,10 +390,7 @@ void TListEditing::DeleteClick(bool withSender) {
 }
 
 void TListEditing::CopyClick() {
-  if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
-    edit->copy();
-    return;
-  }
+  if (w_.Host.EditFocusedLine(TLineCommand::Copy)) return;
   TObjectList list;
   if (!CurrentList(list)) return;
   const std::vector<int> rows = SelectedRows(list);
@@ -401,19 +399,13 @@ void TListEditing::CopyClick() {
 }
 
 void TListEditing::CutClick() {
-  if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
-    edit->cut();
-    return;
-  }
+  if (w_.Host.EditFocusedLine(TLineCommand::Cut)) return;
   CopyClick();
   DeleteClick(false);
 }
 
 void TListEditing::PasteClick(bool after) {
-  if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
-    edit->paste();
-    return;
-  }
+  if (w_.Host.EditFocusedLine(TLineCommand::Paste)) return;
   TObjectList list;
   if (!CurrentList(list)) return;
   const std::optional<std::string> block = PrivateBlock(Kind(list));

@@ -148,7 +148,7 @@ class TListEditing : public QObject,
   static int Index(TObjectList list) { return list == TObjectList::Variables ? 0 : 1; }
   static int Kind(TObjectList list);
   TObjectList ListOfView(QObject* view) const;
-  bool IsListView(QObject* object) const;
+  bool IsListView(const QObject* object) const;
   QTableView* View(TObjectList list) const;
   // The list of the visible panel, or none.
   bool CurrentList(TObjectList& list) const;

@@ -1,6 +1,7 @@
 // The workbench's main window: menus, toolbar, the work panels (variables,
 // formulas, report) and the File menu's commands over the core's file
-// commands. It is the core's IWorkbenchUi.
+// commands. It is the core's IWorkbenchUi; the roles it plays for its panels
+// are objects of their own (main_window_roles.h) that hold it.
 #pragma once
 
 #include <QKeySequence>
@@ -14,12 +15,7 @@
 #include <string_view>
 
 #include "editor_frames.h"
-#include "host_files.h"
-#include "host_links.h"
-#include "host_lists.h"
-#include "host_menus.h"
-#include "host_report.h"
-#include "host_window.h"
+#include "main_window_roles.h"
 #include "report_sections.h"
 #include "services.h"
 #include "settings.h"
@@ -101,15 +97,7 @@ struct TMainWidgets {
         *mnuDependence = nullptr, *mnuReport = nullptr, *mnuHelp = nullptr;
 };
 
-class TFrmTesmiraMain : public QMainWindow,
-                        public IWorkbenchUi,
-                        public IHostWindow,
-                        public IObjectLists,
-                        public IWindowMenus,
-                        public IReportPane,
-                        public IFileCommands,
-                        public ILinkManagerPlace,
-                        private TMainWidgets {
+class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi, private TMainWidgets {
   Q_OBJECT
  public:
   // args: the command line without the program name.
@@ -117,11 +105,11 @@ class TFrmTesmiraMain : public QMainWindow,
                   const QStringList& args = {}, QWidget* parent = nullptr);
   ~TFrmTesmiraMain() override;
 
-  TWorkbench& Workbench() override { return wb_; }
-  const TWorkbenchSettings& Settings() const override { return settings_; }
+  TWorkbench& Workbench() { return wb_; }
+  const TWorkbenchSettings& Settings() const { return settings_; }
   // The editor frames keep their settings here; they are written at exit.
-  TWorkbenchSettings& MutableSettings() override { return settings_; }
-  void SetLinkManager(TFrmLink* link) override { link_ = link; }
+  TWorkbenchSettings& MutableSettings() { return settings_; }
+  void SetLinkManager(TFrmLink* link) { link_ = link; }
   // Where the run commands and the list editing look for the sibling
   // programs, their scripts, "Pellian/Pellian" and the help documents (ends
   // in "/"): the program's own folder.
@@ -132,31 +120,31 @@ class TFrmTesmiraMain : public QMainWindow,
   void NewModelOfType(TModelKind kind);
   void SetModelClick(TModelKind kind);
   void OpenClick();
-  void OpenGivenFile(const std::string& fileName) override;
+  void OpenGivenFile(const std::string& fileName);
   std::string LoadGivenFile(const std::string& fileName);
   void MRUClick(int entry);
-  void LinkOrMergeClick(bool link) override;
+  void LinkOrMergeClick(bool link);
   void ExtractClick(bool all);
   void ImportDOSClick();
   void ConvertDOSClick();
   void SaveClick();
-  void SaveAsClick(bool fromSimulate = false) override;
+  void SaveAsClick(bool fromSimulate = false);
   void SaveReportDocumentAs();
   bool SaveCommandEnabled() const;
   void ToolSaveClick();
-  void MergeSelectedClick() override;
+  void MergeSelectedClick();
   void MergeAllClick();
   void ManageLinksClick();
   void FileMenuClick();
   // File > "Print..." prints the report: enabled while the report is shown.
   void UpdatePrintItem();
-  void OptionsClick() override;
+  void OptionsClick();
   void AboutClick();
   void ExitClick();
   bool AddToMRU(const std::string& name);
   void ResetAfterLoad(bool loaded, bool isNew);
   // Asks to save a generated report before it is discarded; false: stop.
-  bool ConfirmDiscardReport(bool ask, bool quitting) override;
+  bool ConfirmDiscardReport(bool ask, bool quitting);
   // The command line, run once at the first showing (main_window_command_line.cpp).
   bool ShowLogoAllowed() const;
   void ProcessCommandLine();
@@ -182,8 +170,8 @@ class TFrmTesmiraMain : public QMainWindow,
   void ChangePanel(TPanel panel) override;
   TPanel VisiblePanel() const override { return panel_; }
   void ShowIndexColumn(bool show);
-  void SyncSelection(bool toModel) override;
-  void Navigate(TNavigate step) override;  // the button bar's |< < > >|
+  void SyncSelection(bool toModel);
+  void Navigate(TNavigate step);  // the button bar's |< < > >|
 
   // IWorkbenchUi
   void UpdateView(unsigned mask) override;
@@ -201,27 +189,28 @@ class TFrmTesmiraMain : public QMainWindow,
   IDependenceTree& DependenceTree() override;
   std::vector<void*> MatrixNodes() override;
 
-  // The panels' roles (main_window_parts.cpp)
-  QWidget* DialogParent() override { return this; }
-  void AddShortcut(QAction* action) override { addAction(action); }
-  void WatchWindowEvents(QObject* filter) override { installEventFilter(filter); }
-  std::unique_ptr<TPellianWindows> MakeHandOver() override;
-  bool HoldsWidget(const QWidget* widget) const override;
-  QRect FrameRect() const override;
-  QRect MenuBarRect() const override;
-  const std::string& ProgramDir() const override { return ProgramFolder; }
-  std::vector<int> SelectedRows(TObjectList list) const override;
-  int CurrentRow(TObjectList list) const override;
-  int RowCount(TObjectList list) const override;
-  TListSignals& ListSignals() override { return listSignals_; }
+  // What the window's roles answer with (main_window_parts.cpp); the
+  // panels are handed the role objects (PanelRoles), never the window.
+  QWidget* DialogParent() { return this; }
+  void AddShortcut(QAction* action) { addAction(action); }
+  void WatchWindowEvents(QObject* filter) { installEventFilter(filter); }
+  std::unique_ptr<TPellianWindows> MakeHandOver();
+  bool HoldsWidget(const QWidget* widget) const;
+  QRect FrameRect() const;
+  QRect MenuBarRect() const;
+  const std::string& ProgramDir() const { return ProgramFolder; }
+  std::vector<int> SelectedRows(TObjectList list) const;
+  int CurrentRow(TObjectList list) const;
+  int RowCount(TObjectList list) const;
+  TListSignals& ListSignals() { return listSignals_; }
   QListView* NamesView(TObjectList list) const;
-  void RepaintList(TObjectList list) override;
-  bool IsListView(TObjectList list, const QWidget* widget) const override;
-  QToolBar* ListToolBar(TObjectList list) const override;
-  QMenu* Menu(TWindowMenu menu) const override;
-  void AddBeforeRecentFiles(QAction* action) override;
-  QAction* Tool(TWindowTool tool) const override;
-  TReportPanel& ReportPane() override { return *richReport; }
+  void RepaintList(TObjectList list);
+  bool IsListView(TObjectList list, const QWidget* widget) const;
+  QToolBar* ListToolBar(TObjectList list) const;
+  QMenu* Menu(TWindowMenu menu) const;
+  void AddBeforeRecentFiles(QAction* action);
+  QAction* Tool(TWindowTool tool) const;
+  TReportPanel& ReportPane() { return *richReport; }
   TListEditing* ListEditing() const { return editing_; }
   TLaunchCommands* LaunchCommands() const { return launch_; }
   TRunCommands* RunCommands() const { return run_; }
@@ -248,6 +237,9 @@ class TFrmTesmiraMain : public QMainWindow,
   // main_window_help.cpp: the sibling programs, the Help menu's documents
   // and the editor frames.
   void BuildHelpAndFrames();  // at creation: Run and Help items, the frames
+
+  // The role objects the panels are handed (main_window_roles.h).
+  TWindowRoles& PanelRoles() { return roles_; }
 
   // For the window tests only: the window's widgets.
   const TMainWidgets& TestWidgets() const { return *this; }
@@ -316,9 +308,11 @@ class TFrmTesmiraMain : public QMainWindow,
   QWidget*& Page(TPanel panel) { return pages_[static_cast<std::size_t>(panel)]; }
   TObjectListModel *varModel_ = nullptr, *forModel_ = nullptr;
   TFrmLink* link_ = nullptr;
+  // The roles the window plays for its panels, each an object of its own.
+  TWindowRoles roles_{*this};
   // The editor frame of the list shown, for the button bar and the list
   // editing; the frames are handed to it when they are made.
-  TEditorFrames editors_{*this};
+  TEditorFrames editors_{roles_.Views};
   // The panels, made in the constructor.
   TButtonsBar* bar_ = nullptr;
   TListEditing* editing_ = nullptr;

@@ -17,7 +17,7 @@
 namespace tesmira::wb {
 
 void TFrmTesmiraMain::BuildHelpAndFrames() {
-  launch_ = new TLaunchCommands(*this);
+  launch_ = new TLaunchCommands(roles_);
   edInplace = new TInplaceNameEditor(this);
   // The lists tell the frames beside them of their changes, after the list
   // editing has seen them.
@@ -30,8 +30,9 @@ void TFrmTesmiraMain::BuildHelpAndFrames() {
     connect(ListOf(list)->model(), &QAbstractItemModel::modelReset, &listSignals_,
             [this, list] { emit listSignals_.RowsReset(list); });
   }
-  auto* variables = new TRandomVariablesForm({*this, *this, *editing_, *bar_}, *splVar_);
-  formulaFrame_ = new TFormula({*this, *this, *editing_, *bar_, *launch_}, *splFor_);
+  auto* variables =
+      new TRandomVariablesForm({roles_.Host, roles_.Lists, *editing_, *bar_}, *splVar_);
+  formulaFrame_ = new TFormula({roles_.Host, roles_.Lists, *editing_, *bar_, *launch_}, *splFor_);
   editors_.SetFrames(*variables, *formulaFrame_);
   connect(variables, &TRandomVariablesForm::BarButtonsChanged, bar_, &TButtonsBar::Refresh);
   connect(formulaFrame_, &TFormula::BarButtonsChanged, bar_, &TButtonsBar::Refresh);

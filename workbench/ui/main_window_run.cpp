@@ -7,7 +7,8 @@
 namespace tesmira::wb {
 
 void TFrmTesmiraMain::BuildRunAndReport() {
-  run_ = new TRunCommands({*this, *this, *this, *this, *this, *this, *editing_, *DependencePanel()},
+  run_ = new TRunCommands({roles_.Host, roles_.Views, roles_.Lists, roles_.Menus, roles_.Report,
+                           roles_.Files, *editing_, *DependencePanel()},
                           wb_, settingsPath_);
 }
 

@@ -9,7 +9,7 @@ TZoziVorPanel* TFrmTesmiraMain::ZoziVorPanel() const {
 }
 
 void TFrmTesmiraMain::BuildZoziVor() {
-  auto* panel = new TZoziVorPanel(*this);
+  auto* panel = new TZoziVorPanel(roles_);
   SetPanelPage(TPanel::ZoziVor, panel);
   // Every model write leaves the layout beside a ZoziVor model.
   wb_.AfterSaveHook = [panel](const std::string& fileName) {

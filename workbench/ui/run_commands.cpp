@@ -310,10 +310,9 @@ std::string TRunCommands::ConvertWithProgress(const std::string& rtf) {
   // The window stays responsive while the word processor works; the dialog's
   // Cancel ends the conversion. It shows over the report dialog, which starts
   // the conversion.
-  QWidget* owner = report_ && report_->isVisible() ? static_cast<QWidget*>(report_.data())
-                                                   : w_.Host.DialogParent();
   QProgressDialog progress("Converting the report with the word processor...", "Cancel", 0, 0,
-                           owner);
+                           w_.Host.DialogParent());
+  if (report_ && report_->isVisible()) progress.setParent(report_.data(), progress.windowFlags());
   progress.setObjectName("ConversionProgress");
   progress.setWindowTitle("Report");
   progress.setWindowModality(Qt::WindowModal);
@@ -395,9 +394,7 @@ void TRunCommands::PrintClick(bool fromPane) {
 
 // ---- ISimulateHost ------------------------------------------------------------------------
 
-void TRunCommands::CommitActiveEdit() {
-  if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
-}
+void TRunCommands::CommitActiveEdit() { w_.Host.ClearFocus(); }
 
 void TRunCommands::ClearUserDefinedQuantiles() {
   if (simulation_) simulation_->ClearUserDefinedQuantiles();

@@ -26,7 +26,7 @@ struct TTesmiraWindows {
                   const QStringList& args)
       : main(prompt, chooser, settingsPath, args),
         batch(&main),
-        link(main, settingsPath, &main),
+        link(main.PanelRoles(), settingsPath, &main),
         options(&main),
         report(Run().ReportDialog()),
         simulation(Run().SimulationDialog()),

@@ -393,7 +393,7 @@ void TRandomVariablesForm::ResetClick() {
 }
 
 void TRandomVariablesForm::WarnInvalidColumn(int c) {
-  QWidget* focus = QApplication::focusWidget();
+  const QWidget* focus = w_.Host.FocusWidget();
   if (focus == nullptr || isAncestorOf(focus) || w_.Bar.IsDeleteButton(focus)) return;
   // The press that took the focus shows the pressed variable, not a drag.
   if (w_.Lists.IsListView(TObjectList::Variables, focus))

@@ -300,12 +300,12 @@ void TZoziVorPanel::ScrollBarsChanged(const TScrollBarState& h, const TScrollBar
 
 void TZoziVorPanel::ClearActiveControl() {
   // No edit of the window keeps the focus: the graph takes the keys.
-  QWidget* focus = QApplication::focusWidget();
+  const QWidget* focus = main_.Host.FocusWidget();
   if (focus == nullptr || focus == Control || !main_.Host.HoldsWidget(focus)) return;
   if (Control->isVisible())
     Control->setFocus();
   else
-    focus->clearFocus();
+    main_.Host.ClearFocus();
 }
 
 }  // namespace tesmira::wb

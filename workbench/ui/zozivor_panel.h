@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "host_graph.h"
-#include "panel_roles.h"
 #include "zozivor_graph.h"
 
 class QAction;
@@ -26,8 +25,8 @@ class IWindowMenus;
 
 // What the ZoziVor panel uses of the main window, by role (host_*.h).
 struct TZoziVorHost {
-  template <PlaysRoles<IHostWindow, IPanelViews, IWindowMenus> TWindow>
-  TZoziVorHost(TWindow& window) : Host(window), Views(window), Menus(window) {}
+  template <class TRoleSet>
+  TZoziVorHost(TRoleSet& roles) : Host(roles.Host), Views(roles.Views), Menus(roles.Menus) {}
   IHostWindow& Host;
   IPanelViews& Views;
   IWindowMenus& Menus;

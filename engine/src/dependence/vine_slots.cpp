@@ -51,21 +51,6 @@ std::vector<int> CurrentStructureMembers() {
   return members;
 }
 
-int NodeAtPosition(int root, int c) {
-  if (!NodeAt(root) || c < 1) return 0;
-  if (c == 1) return root;
-  if (ChildCount(root) >= c - 1) {
-    const int child = ChildAt(root, c - 1);
-    return NodeAt(child) ? child : 0;  // a corrupt child index is no node
-  }
-  int x = root;
-  for (int step = 1; step < c; ++step) {
-    x = ChildAt(x, 1);
-    if (!NodeAt(x)) return 0;
-  }
-  return x;
-}
-
 bool CurrentIsVine() { return IsVine(nullptr); }
 
 bool CurrentIsMatrix() { return CurrentStructureType() == DepCorrelationMatrix; }

@@ -37,12 +37,6 @@ bool IsCorrUnavailable(double x);
 // children. In node-index order.
 std::vector<int> CurrentStructureMembers();
 
-// The node at position c (1 = root) of the structure headed by root: the
-// root's (c-1)-th child when the root has that many children (a star), else
-// the node reached by following the first child c-1 times (a chain); 0 when
-// there is none.
-int NodeAtPosition(int root, int c);
-
 // The roots to work on: the given root, or (given 0) every structure root of
 // the model whose dependence type is type, in the order of the structure scan.
 std::vector<int> StructureRootsOfType(int given, int type);

@@ -183,134 +183,157 @@ std::vector<PlannedEntry> PlanEntries() {
   return plan;
 }
 
-int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
-  ContainerState& f = Files();
-  constexpr int64_t kWholeFile = int64_t{256} << 20;
+namespace {
+
+// Where the blocks of a load are read from: the whole file in memory when it
+// is small enough and could be read, else one block at a time into a buffer
+// as large as the largest plausible block.
+struct BlockSource {
+  int fd = -1;
+  int64_t fileLength = 0;
   std::vector<char> whole;
-  if (fileLength <= kWholeFile) {
-    try {
-      whole.resize(static_cast<std::size_t>(fileLength));
-    } catch (const std::bad_alloc&) {
-      return TsmReadNoMemory;
+  std::unique_ptr<char[]> buffer;
+
+  // False when the memory is not there.
+  bool Open(int file, int first, int last, int64_t length) {
+    fd = file;
+    fileLength = length;
+    constexpr int64_t kWholeFile = int64_t{256} << 20;
+    if (fileLength <= kWholeFile) {
+      try {
+        whole.resize(static_cast<std::size_t>(fileLength));
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      if (!ReadAt(fd, whole.data(), fileLength, 0)) whole.clear();
     }
-    if (!ReadAt(fd, whole.data(), fileLength, 0)) whole.clear();
+    const ContainerState& f = Files();
+    int32_t largest = 0;
+    for (int k = first; k <= last && whole.empty(); ++k)
+      if (PlausibleBlock(f.entries[k], fileLength))
+        largest = std::max(largest, int32_t{f.entries[k].size});
+    buffer.reset(new (std::nothrow) char[static_cast<std::size_t>(largest) + 1]);
+    return buffer != nullptr;
   }
-  int32_t largest = 0;
-  for (int k = first; k <= last && whole.empty(); ++k)
-    if (PlausibleBlock(f.entries[k], fileLength))
-      largest = std::max(largest, int32_t{f.entries[k].size});
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(largest) + 1]);
-  if (!buffer) return TsmReadNoMemory;
+
+  // The entry's block, or null when it is not there to read.
+  const char* Block(const TTsmObjectEntry& e) const {
+    if (!PlausibleBlock(e, fileLength)) return nullptr;
+    if (!whole.empty() && int64_t{e.offset} + e.size <= static_cast<int64_t>(whole.size()))
+      return whole.data() + e.offset;
+    if (whole.empty() && ReadAt(fd, buffer.get(), e.size, e.offset)) return buffer.get();
+    return nullptr;
+  }
+};
+
+// What a load keeps of its blocks until they are all made.
+struct BlockLoad {
   std::vector<int> reserved;  // distribution slots held for blocks that could not be read
   // The table index of each of the file's nodes, by its place among them:
   // their records name each other by those places.
-  std::vector<int> nodesAt(1, 0);
-  std::vector<int> lostTypes(1, DepTree);    // by the same places: the type of a node refused
+  std::vector<int> nodesAt{0};
+  std::vector<int> lostTypes{DepTree};       // by the same places: the type of a node refused
   std::vector<std::pair<int, int>> renamed;  // slot, the node that has its name
   std::vector<int> composites;               // slots of composite nodes that head a structure
-  const int mergeOffset = ExchangeMergeOffset(0);
   // The variables the model held before this file. A node of the file named
   // like one of them stands for the file's own variable of that name, which
   // the store refused (or, for a latent node, for none): it is refused too,
   // whether the model's variable has a node yet or not, so that the file's
   // correlations never reach a variable the user built elsewhere.
   std::unordered_set<const void*> earlier;
-  for (int v = 1; v <= VariableCount(); ++v) earlier.insert(VariableAt(v));
-  for (int k = first; k <= last; ++k) {
-    TTsmObjectEntry& e = f.entries[k];
-    const bool node = e.kind == ObjDependenceNode || e.kind == ObjDependenceNode2;
-    if (node) {
-      nodesAt.push_back(0);
-      lostTypes.push_back(DepTree);
-    }
-    const char* block = nullptr;
-    if (PlausibleBlock(e, fileLength)) {
-      if (!whole.empty() && int64_t{e.offset} + e.size <= static_cast<int64_t>(whole.size())) {
-        block = whole.data() + e.offset;
-      } else if (whole.empty() && ReadAt(fd, buffer.get(), e.size, e.offset)) {
-        block = buffer.get();
-      }
-    }
-    if (!block || !ValidBlock(e.kind, block, e.size)) {
-      if (e.kind == ObjCorrelationData) {
-        // Rows are found by their position among the rows: this one stays
-        // in its place, as a row that has no values.
-        f.unread.push_back({e.kind, {}});
-        e.size = -1;
-        continue;
-      }
-      if (e.kind == ObjDistribution) {
-        // The outputs after it keep their own tables.
-        std::vector<double> none(static_cast<std::size_t>(DistributionBlockSize() / 8));
-        if (int slot = Create_object(ObjDistribution, none.data(), nullptr, nullptr); slot > 0)
-          reserved.push_back(slot);
-      }
-      MarkUnread(e, fd, whole, fileLength);
-      continue;
-    }
-    if (e.kind == ObjCorrelationData) continue;  // read when a report asks for it
-    if (e.kind == ObjDistribution) SetResolution(e.size / 8 - 1);
-    // A composite node is named by the table index it had; in this model
-    // another node may have that name (a linked file's, the model's own).
-    // It takes the next free number after its own, which depends only on
-    // the names the model holds, not on how many free nodes it has: a
-    // linked file's composite node keeps the name it had before a Save when
-    // the model is opened again.
-    TDepNodeV2 composite;
-    if (e.kind == ObjDependenceNode2 && Design2() && e.size == sizeof composite) {
-      std::memcpy(&composite, block, sizeof composite);
-      const std::string_view given = ShortStringView(composite.varName);
-      const int holder = NodeIndexByName(given);
-      if (composite.depType == DepCompositeNode && holder != 0) {
-        int number = 0;
-        constexpr std::string_view kPrefix = "COMP_NODE";
-        if (given.starts_with(kPrefix))
-          std::from_chars(given.data() + kPrefix.size(), given.data() + given.size(), number);
-        SetShortString(composite.varName,
-                       FreeCompositeName(std::clamp(number, 0, static_cast<int>(MaxNodes)) + 1));
-        block = reinterpret_cast<const char*>(&composite);
-        renamed.emplace_back(k, holder);
-      }
-    }
-    void* object = nullptr;
-    int32_t size = 0;
-    int32_t result = 0;
-    const int named = node ? VariableIndexByName(NodeVariableName(block)) : 0;
-    if (named > 0 && earlier.count(VariableAt(named)) != 0)
-      result = -named;
-    else
-      result = Create_object(e.kind, block, &object, &size);
-    if (result > 0 && object) {
-      e.state = TsmInMemory;
-      e.size = size;
-      f.objects[k] = object;
-      if (node) nodesAt.back() = NodeIndexOf(object);
-      if (e.kind == ObjDependenceNode2 && Design2() && e.size == sizeof composite) {
-        const auto* made = static_cast<const TDepNodeV2*>(object);
-        if (made->depType == DepCompositeNode && made->childCount > 0) composites.push_back(k);
-      }
-      continue;
-    }
-    e.state = TsmDeleted;
-    if (result < 0) e.duplicate = -result;
-    if (e.kind == ObjDependenceNode2 && Design2() && e.size == sizeof composite) {
-      int16_t type = DepTree;
-      std::memcpy(&type, block + offsetof(TDepNodeV2, depType), sizeof type);
-      lostTypes.back() = type;
-    }
-    if (e.kind == ObjRandomVariable && result == 0 && !f.overflowWarned) {
-      f.overflowWarned = true;
-      RanvarOverflowMessage(true);
-    }
-    if (e.kind != ObjRandomVariable && result == 0)
-      f.unread.push_back({e.kind, NameInBlock(e.kind, block, e.size)});
+};
+
+// An entry whose block could not be read or is not valid.
+void KeepUnreadBlock(TTsmObjectEntry& e, const BlockSource& source, BlockLoad& load) {
+  if (e.kind == ObjCorrelationData) {
+    // Rows are found by their position among the rows: this one stays in
+    // its place, as a row that has no values.
+    Files().unread.push_back({e.kind, {}});
+    e.size = -1;
+    return;
   }
-  ExchangeMergeOffset(mergeOffset);
-  ResolveBlockNodeReferences(nodesAt, lostTypes);
+  if (e.kind == ObjDistribution) {
+    // The outputs after it keep their own tables.
+    std::vector<double> none(static_cast<std::size_t>(DistributionBlockSize() / 8));
+    if (int slot = Create_object(ObjDistribution, none.data(), nullptr, nullptr); slot > 0)
+      load.reserved.push_back(slot);
+  }
+  MarkUnread(e, source.fd, source.whole, source.fileLength);
+}
+
+// A composite node is named by the table index it had; in this model another
+// node may have that name (a linked file's, the model's own). It takes the
+// next free number after its own, which depends only on the names the model
+// holds, not on how many free nodes it has: a linked file's composite node
+// keeps the name it had before a Save when the model is opened again. Returns
+// the block to make the node from: the renamed copy in composite, or block.
+const char* RenamedComposite(int k, const char* block, TDepNodeV2& composite, BlockLoad& load) {
+  std::memcpy(&composite, block, sizeof composite);
+  const std::string_view given = ShortStringView(composite.varName);
+  const int holder = NodeIndexByName(given);
+  if (composite.depType != DepCompositeNode || holder == 0) return block;
+  int number = 0;
+  constexpr std::string_view kPrefix = "COMP_NODE";
+  if (given.starts_with(kPrefix))
+    std::from_chars(given.data() + kPrefix.size(), given.data() + given.size(), number);
+  SetShortString(composite.varName,
+                 FreeCompositeName(std::clamp(number, 0, static_cast<int>(MaxNodes)) + 1));
+  load.renamed.emplace_back(k, holder);
+  return reinterpret_cast<const char*>(&composite);
+}
+
+// Whether the entry is a node record of the second design (at the size the
+// entry gives now: the file's before the object is made, the store's after).
+bool SecondDesignNode(const TTsmObjectEntry& e) {
+  return e.kind == ObjDependenceNode2 && Design2() && e.size == sizeof(TDepNodeV2);
+}
+
+// Makes the object of a valid block, or notes why it was refused.
+void MakeFromBlock(int k, const char* block, BlockLoad& load) {
+  ContainerState& f = Files();
+  TTsmObjectEntry& e = f.entries[k];
+  const bool node = e.kind == ObjDependenceNode || e.kind == ObjDependenceNode2;
+  void* object = nullptr;
+  int32_t size = 0;
+  int32_t result = 0;
+  const int named = node ? VariableIndexByName(NodeVariableName(block)) : 0;
+  if (named > 0 && load.earlier.count(VariableAt(named)) != 0)
+    result = -named;
+  else
+    result = Create_object(e.kind, block, &object, &size);
+  if (result > 0 && object) {
+    e.state = TsmInMemory;
+    e.size = size;
+    f.objects[k] = object;
+    if (node) load.nodesAt.back() = NodeIndexOf(object);
+    if (SecondDesignNode(e)) {
+      const auto* made = static_cast<const TDepNodeV2*>(object);
+      if (made->depType == DepCompositeNode && made->childCount > 0) load.composites.push_back(k);
+    }
+    return;
+  }
+  e.state = TsmDeleted;
+  if (result < 0) e.duplicate = -result;
+  if (SecondDesignNode(e)) {
+    int16_t type = DepTree;
+    std::memcpy(&type, block + offsetof(TDepNodeV2, depType), sizeof type);
+    load.lostTypes.back() = type;
+  }
+  if (e.kind == ObjRandomVariable && result == 0 && !f.overflowWarned) {
+    f.overflowWarned = true;
+    RanvarOverflowMessage(true);
+  }
+  if (e.kind != ObjRandomVariable && result == 0)
+    f.unread.push_back({e.kind, NameInBlock(e.kind, block, e.size)});
+}
+
+// The composite nodes that stand for nothing once every block is made.
+void DropEmptyComposites(const BlockLoad& load) {
+  ContainerState& f = Files();
   // A renamed composite node none of whose links were read is the model's
   // own one brought again (the model of an output file, a file merged into
   // itself): it goes, as the copies refused by name do.
-  for (const auto& [k, holder] : renamed) {
+  for (const auto& [k, holder] : load.renamed) {
     const int i = NodeIndexOf(f.objects[k]);
     if (i <= 0 || ChildCount(i) != 0 || ParentIndex(i) != 0) continue;
     DeleteEntry(k);
@@ -318,12 +341,43 @@ int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
   }
   // A composite node whose structure was refused (its head named like an
   // object the model holds) stands for nothing: it goes, wherever it hung.
-  for (int k : composites) {
+  for (int k : load.composites) {
     const int i = f.objects[k] ? NodeIndexOf(f.objects[k]) : 0;
     if (i > 0 && ChildCount(i) == 0) DeleteEntry(k);
   }
+}
+
+}  // namespace
+
+int LoadBlocks(int fd, int first, int last, int64_t fileLength) {
+  ContainerState& f = Files();
+  BlockSource source;
+  if (!source.Open(fd, first, last, fileLength)) return TsmReadNoMemory;
+  BlockLoad load;
+  const int mergeOffset = ExchangeMergeOffset(0);
+  for (int v = 1; v <= VariableCount(); ++v) load.earlier.insert(VariableAt(v));
+  for (int k = first; k <= last; ++k) {
+    TTsmObjectEntry& e = f.entries[k];
+    if (e.kind == ObjDependenceNode || e.kind == ObjDependenceNode2) {
+      load.nodesAt.push_back(0);
+      load.lostTypes.push_back(DepTree);
+    }
+    const char* block = source.Block(e);
+    if (!block || !ValidBlock(e.kind, block, e.size)) {
+      KeepUnreadBlock(e, source, load);
+      continue;
+    }
+    if (e.kind == ObjCorrelationData) continue;  // read when a report asks for it
+    if (e.kind == ObjDistribution) SetResolution(e.size / 8 - 1);
+    TDepNodeV2 composite;  // a renamed copy of the block lives here
+    if (SecondDesignNode(e)) block = RenamedComposite(k, block, composite, load);
+    MakeFromBlock(k, block, load);
+  }
+  ExchangeMergeOffset(mergeOffset);
+  ResolveBlockNodeReferences(load.nodesAt, load.lostTypes);
+  DropEmptyComposites(load);
   if (DistributionSlots* outputs = DistributionSlotArray(true))
-    for (int slot : reserved) outputs->tables[slot - 1].clear();
+    for (int slot : load.reserved) outputs->tables[slot - 1].clear();
   return 0;
 }
 

@@ -70,6 +70,235 @@ ExecResult Runtime::Exec(const Instr* begin, const Instr* end) {
   return check ? ExecMode<false, true>(begin, end) : ExecMode<false, false>(begin, end);
 }
 
+// ---- the steps of ExecMode: one per instruction that can fail or keeps
+// state; false when the evaluation fails (Fail has the message). Inlined
+// into the interpreter's loop, which runs per sample.
+
+template <bool Run, bool Check>
+[[gnu::always_inline]] inline bool Runtime::Divide(const Instr& in) {
+  if constexpr (Check) {
+    *in.pd = 0;
+  } else if constexpr (!Run) {
+    *in.pd = 1;
+  } else {
+    const double b = *in.pb;
+    if (std::fabs(b) > kTiny) {
+      *in.pd = *in.pa / b;
+      return true;
+    }
+    if (!condition0) {
+      std::string m = "Division by zero " + spans[static_cast<std::size_t>(in.text)];
+      if (in.formula >= 0 && static_cast<std::size_t>(in.formula) < displayNames.size()) {
+        const std::size_t f = static_cast<std::size_t>(in.formula);
+        m += " in udf # " + std::to_string(in.formula + 1) + " " + displayNames[f] + " : `" +
+             texts[f] + "`";
+      }
+      Fail(in, std::move(m));
+      return false;
+    }
+    rejected = true;
+    *in.pd = 1;
+  }
+  return true;
+}
+
+template <bool Run, bool Check>
+[[gnu::always_inline]] inline bool Runtime::Power(const Instr& in) {
+  if constexpr (Check) {
+    *in.pd = 0;
+  } else if constexpr (!Run) {
+    *in.pd = 1;
+  } else {
+    const double a = *in.pa, b = *in.pb;
+    if (a > 0) {
+      *in.pd = std::pow(a, b);
+    } else if (a == 0) {
+      *in.pd = 0;
+    } else {
+      const double rb = std::nearbyint(b);
+      if (!(std::fabs(b - rb) <= kTiny)) {
+        Fail(in, "Incorrect operand of \"^\" operator " + FixedText(a, 6, 2));
+        return false;
+      }
+      *in.pd = std::pow(a, rb);
+    }
+  }
+  return true;
+}
+
+// Sqrt, Ln and Lg10 outside a run give 1; in a run a negative (Sqrt) or
+// non-positive (Ln, Lg10) argument fails.
+template <bool Run>
+[[gnu::always_inline]] inline bool Runtime::Root(const Instr& in, double x, double& v) {
+  if (!Run) {
+    v = 1;
+    return true;
+  }
+  if (x < 0) {
+    Fail(in, "Negative argument of \"Sqrt\" function " + FixedText(x, 6, 2));
+    return false;
+  }
+  v = std::sqrt(x);
+  return true;
+}
+
+template <bool Run>
+[[gnu::always_inline]] inline bool Runtime::Logarithm(const Instr& in, double x, double& v) {
+  if (!Run) {
+    v = 1;
+    return true;
+  }
+  const bool natural = in.fn == FnLn;
+  if (x <= kTiny) {
+    Fail(in, std::string("Incorrect argument of \"") + (natural ? "Ln" : "Lg10") + "\" function " +
+                 FixedText(x, 6, 2));
+    return false;
+  }
+  v = natural ? std::log(x) : std::log10(x);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool Runtime::Exponential(const Instr& in, double x, double& v) {
+  if (x >= kExpLimit) {
+    Fail(in, "Overflow: arg of \"Exp\" > " + FixedText(kExpLimit, 5, 2) + " " +
+                 spans[static_cast<std::size_t>(in.text)]);
+    return false;
+  }
+  v = std::exp(x);
+  return true;
+}
+
+// Tg and Ctg: 1 outside a run; in a run a divisor (the cosine, the sine)
+// next to zero fails.
+template <bool Run>
+[[gnu::always_inline]] inline bool Runtime::Tangent(const Instr& in, double x, double& v) {
+  if (!Run) {
+    v = 1;
+    return true;
+  }
+  const bool tangent = in.fn == FnTg;
+  const double divisor = tangent ? std::cos(x) : std::sin(x);
+  if (std::fabs(divisor) <= kTiny) {
+    Fail(in, std::string("Overflow calculating \"") + (tangent ? "Tg" : "Ctg") + "\" function " +
+                 spans[static_cast<std::size_t>(in.text)]);
+    return false;
+  }
+  v = (tangent ? std::sin(x) : std::cos(x)) / divisor;
+  return true;
+}
+
+// Sum and Prod: the accumulator of the instruction over the repetitions.
+[[gnu::always_inline]] inline double Runtime::Accumulate(const Instr& in, double x) {
+  double& acc = accumulators[in.aux];
+  if (in.fn == FnSum)
+    acc += x;
+  else if (repetition == 0 && acc == 0)
+    acc = x;
+  else
+    acc *= x;
+  return acc;
+}
+
+// Prev and Prev0: the formula's value at the end of the previous sample
+// (Prev: before the second sample, its initial value; Prev0: the argument).
+[[gnu::always_inline]] inline double Runtime::Previous(const Instr& in, double x) const {
+  if (in.aux2 < 0 || static_cast<std::size_t>(in.aux2) >= prevValues.size()) return x;
+  const std::size_t f = static_cast<std::size_t>(in.aux2);
+  if (sampleCounter > 1) return prevValues[f];
+  return in.fn == FnPrev ? prevInitial[f] : x;
+}
+
+template <bool Run, bool Check>
+[[gnu::always_inline]] inline bool Runtime::Function1(const Instr& in) {
+  if constexpr (Check) {
+    *in.pd = 0;
+    return true;
+  }
+  const double x = in.absArg ? std::fabs(*in.pa) : *in.pa;
+  double v = x;
+  bool ok = true;
+  switch (in.fn) {
+    case FnIdentity: break;
+    case FnSq: v = x * x; break;
+    case FnSrt: ok = Root<Run>(in, x, v); break;
+    case FnExp: ok = Exponential(in, x, v); break;
+    case FnLn:
+    case FnLg10: ok = Logarithm<Run>(in, x, v); break;
+    case FnSin: v = std::sin(x); break;
+    case FnCos: v = std::cos(x); break;
+    case FnTg:
+    case FnCtg: ok = Tangent<Run>(in, x, v); break;
+    case FnAtan: v = std::atan(x); break;
+    case FnSum:
+    case FnProd: v = Accumulate(in, x); break;
+    case FnGam: v = static_cast<double>(GammaFunction(x)); break;
+    case FnLgam: v = static_cast<double>(LogGamma(x)); break;
+    case FnPrev:
+    case FnPrev0: v = Previous(in, x); break;
+    default: break;
+  }
+  if (ok) *in.pd = v;
+  return ok;
+}
+
+// The table's value at the argument (0 without a table).
+[[gnu::always_inline]] inline double Runtime::TableValue(const Instr& in) const {
+  const double x = in.absArg ? std::fabs(*in.pa) : *in.pa;
+  const DisTable* t = in.aux2 >= 0 && static_cast<std::size_t>(in.aux2) < tables.size()
+                          ? tables[static_cast<std::size_t>(in.aux2)]
+                          : nullptr;
+  return t ? t->Value(x) : 0.0;
+}
+
+// VARY: 0 outside a run and in the first pass; else the repetition's value
+// from start by step, noting whether another value follows.
+template <bool Run>
+[[gnu::always_inline]] inline bool Runtime::Vary(const Instr& in) {
+  if (!Run || firstPass) {
+    *in.pd = 0;
+    return true;
+  }
+  const double start = *in.pargs[0], stop = *in.pargs[1], step = *in.pargs[2];
+  if ((start - stop) * step >= 0) {
+    Fail(in, "Incorrect arguments for the \"VARY\" function " +
+                 spans[static_cast<std::size_t>(in.text)]);
+    return false;
+  }
+  *in.pd = start + step * repetition;
+  const double next = start + step * (repetition + 1);
+  if (!(step > 0 ? next <= stop : next >= stop))
+    varyEnd = true;
+  else
+    varyMore = true;
+  return true;
+}
+
+namespace {
+
+// The largest (Max) or smallest (Min) of the instruction's arguments.
+template <bool Largest>
+[[gnu::always_inline]] inline double Extreme(const Instr& in) {
+  double m = *in.pargs[0];
+  for (int32_t i = 1; i < in.argCount; ++i)
+    if (Largest ? *in.pargs[i] > m : *in.pargs[i] < m) m = *in.pargs[i];
+  return m;
+}
+
+// I#{lo, x..., hi}: how many x lie in [lo, hi], or with a threshold (aux2)
+// whether at least that many do.
+[[gnu::always_inline]] inline double Indicator(const Instr& in) {
+  const int32_t m = in.argCount - 2;
+  const double lo = *in.pargs[0], hi = *in.pargs[in.argCount - 1];
+  int32_t c = 0;
+  for (int32_t i = 1; i <= m; ++i) {
+    const double x = *in.pargs[i];
+    if (lo <= x && x <= hi) ++c;
+  }
+  return in.aux2 == 0 ? c : (c >= in.aux2 ? 1.0 : 0.0);
+}
+
+}  // namespace
+
 template <bool Run, bool Check>
 ExecResult Runtime::ExecMode(const Instr* p, const Instr* end) {
   for (; p != end; ++p) {
@@ -79,203 +308,21 @@ ExecResult Runtime::ExecMode(const Instr* p, const Instr* end) {
       case Op::Sub: *in.pd = Check ? 0.0 : *in.pa - *in.pb; break;
       case Op::Mul: *in.pd = Check ? 0.0 : *in.pa * *in.pb; break;
       case Op::Div:
-        if constexpr (Check) {
-          *in.pd = 0;
-        } else if constexpr (!Run) {
-          *in.pd = 1;
-        } else {
-          double b = *in.pb;
-          if (std::fabs(b) <= kTiny) {
-            if (!condition0) {
-              std::string m = "Division by zero " + spans[static_cast<std::size_t>(in.text)];
-              if (in.formula >= 0 && static_cast<std::size_t>(in.formula) < displayNames.size()) {
-                std::size_t f = static_cast<std::size_t>(in.formula);
-                m += " in udf # " + std::to_string(in.formula + 1) + " " + displayNames[f] +
-                     " : `" + texts[f] + "`";
-              }
-              return Fail(in, std::move(m));
-            }
-            rejected = true;
-            *in.pd = 1;
-          } else {
-            *in.pd = *in.pa / b;
-          }
-        }
+        if (!Divide<Run, Check>(in)) return ExecResult::Failed;
         break;
       case Op::Pow:
-        if constexpr (Check) {
-          *in.pd = 0;
-        } else if constexpr (!Run) {
-          *in.pd = 1;
-        } else {
-          double a = *in.pa, b = *in.pb;
-          if (a > 0) {
-            *in.pd = std::pow(a, b);
-          } else if (a == 0) {
-            *in.pd = 0;
-          } else {
-            double rb = std::nearbyint(b);
-            if (!(std::fabs(b - rb) <= kTiny))
-              return Fail(in, "Incorrect operand of \"^\" operator " + FixedText(a, 6, 2));
-            *in.pd = std::pow(a, rb);
-          }
-        }
+        if (!Power<Run, Check>(in)) return ExecResult::Failed;
         break;
-      case Op::Fn1: {
-        if constexpr (Check) {
-          *in.pd = 0;
-          break;
-        }
-        double x = in.absArg ? std::fabs(*in.pa) : *in.pa;
-        double v = x;
-        switch (in.fn) {
-          case FnIdentity: break;
-          case FnSq: v = x * x; break;
-          case FnSrt:
-            if (!Run) {
-              v = 1;
-              break;
-            }
-            if (x < 0)
-              return Fail(in, "Negative argument of \"Sqrt\" function " + FixedText(x, 6, 2));
-            v = std::sqrt(x);
-            break;
-          case FnExp:
-            if (x >= kExpLimit)
-              return Fail(in, "Overflow: arg of \"Exp\" > " + FixedText(kExpLimit, 5, 2) + " " +
-                                  spans[static_cast<std::size_t>(in.text)]);
-            v = std::exp(x);
-            break;
-          case FnLn:
-            if (!Run) {
-              v = 1;
-              break;
-            }
-            if (x <= kTiny)
-              return Fail(in, "Incorrect argument of \"Ln\" function " + FixedText(x, 6, 2));
-            v = std::log(x);
-            break;
-          case FnLg10:
-            if (!Run) {
-              v = 1;
-              break;
-            }
-            if (x <= kTiny)
-              return Fail(in, "Incorrect argument of \"Lg10\" function " + FixedText(x, 6, 2));
-            v = std::log10(x);
-            break;
-          case FnSin: v = std::sin(x); break;
-          case FnCos: v = std::cos(x); break;
-          case FnTg: {
-            if (!Run) {
-              v = 1;
-              break;
-            }
-            double c = std::cos(x);
-            if (std::fabs(c) <= kTiny)
-              return Fail(in, "Overflow calculating \"Tg\" function " +
-                                  spans[static_cast<std::size_t>(in.text)]);
-            v = std::sin(x) / c;
-            break;
-          }
-          case FnCtg: {
-            if (!Run) {
-              v = 1;
-              break;
-            }
-            double s = std::sin(x);
-            if (std::fabs(s) <= kTiny)
-              return Fail(in, "Overflow calculating \"Ctg\" function " +
-                                  spans[static_cast<std::size_t>(in.text)]);
-            v = std::cos(x) / s;
-            break;
-          }
-          case FnAtan: v = std::atan(x); break;
-          case FnSum: {
-            double& acc = accumulators[in.aux];
-            acc += x;
-            v = acc;
-            break;
-          }
-          case FnProd: {
-            double& acc = accumulators[in.aux];
-            if (repetition == 0 && acc == 0)
-              acc = x;
-            else
-              acc *= x;
-            v = acc;
-            break;
-          }
-          case FnGam: v = static_cast<double>(GammaFunction(x)); break;
-          case FnLgam: v = static_cast<double>(LogGamma(x)); break;
-          case FnPrev:
-            if (in.aux2 >= 0 && static_cast<std::size_t>(in.aux2) < prevValues.size())
-              v = sampleCounter > 1 ? prevValues[static_cast<std::size_t>(in.aux2)]
-                                    : prevInitial[static_cast<std::size_t>(in.aux2)];
-            break;
-          case FnPrev0:
-            if (sampleCounter > 1 && in.aux2 >= 0 &&
-                static_cast<std::size_t>(in.aux2) < prevValues.size())
-              v = prevValues[static_cast<std::size_t>(in.aux2)];
-            break;
-          default: break;
-        }
-        *in.pd = v;
+      case Op::Fn1:
+        if (!Function1<Run, Check>(in)) return ExecResult::Failed;
         break;
-      }
-      case Op::Table:
-        if constexpr (Check) {
-          *in.pd = 0;
-        } else {
-          double x = in.absArg ? std::fabs(*in.pa) : *in.pa;
-          const DisTable* t = in.aux2 >= 0 && static_cast<std::size_t>(in.aux2) < tables.size()
-                                  ? tables[static_cast<std::size_t>(in.aux2)]
-                                  : nullptr;
-          *in.pd = t ? t->Value(x) : 0.0;
-        }
+      case Op::Table: *in.pd = Check ? 0.0 : TableValue(in); break;
+      case Op::Max: *in.pd = Extreme<true>(in); break;
+      case Op::Min: *in.pd = Extreme<false>(in); break;
+      case Op::Vary:
+        if (!Vary<Run>(in)) return ExecResult::Failed;
         break;
-      case Op::Max: {
-        double m = *in.pargs[0];
-        for (int32_t i = 1; i < in.argCount; ++i)
-          if (*in.pargs[i] > m) m = *in.pargs[i];
-        *in.pd = m;
-        break;
-      }
-      case Op::Min: {
-        double m = *in.pargs[0];
-        for (int32_t i = 1; i < in.argCount; ++i)
-          if (*in.pargs[i] < m) m = *in.pargs[i];
-        *in.pd = m;
-        break;
-      }
-      case Op::Vary: {
-        if (!Run || firstPass) {
-          *in.pd = 0;
-          break;
-        }
-        double start = *in.pargs[0], stop = *in.pargs[1], step = *in.pargs[2];
-        if ((start - stop) * step >= 0)
-          return Fail(in, "Incorrect arguments for the \"VARY\" function " +
-                              spans[static_cast<std::size_t>(in.text)]);
-        *in.pd = start + step * repetition;
-        double next = start + step * (repetition + 1);
-        if (!(step > 0 ? next <= stop : next >= stop))
-          varyEnd = true;
-        else
-          varyMore = true;
-        break;
-      }
-      case Op::Indicator: {
-        int32_t m = in.argCount - 2;
-        double lo = *in.pargs[0], hi = *in.pargs[in.argCount - 1];
-        int32_t c = 0;
-        for (int32_t i = 1; i <= m; ++i) {
-          double x = *in.pargs[i];
-          if (lo <= x && x <= hi) ++c;
-        }
-        *in.pd = in.aux2 == 0 ? c : (c >= in.aux2 ? 1.0 : 0.0);
-        break;
-      }
+      case Op::Indicator: *in.pd = Indicator(in); break;
       case Op::Error: return Fail(in, spans[static_cast<std::size_t>(in.text)]);
       case Op::Store: *in.pd = *in.pa; break;
       case Op::Condition:

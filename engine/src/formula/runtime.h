@@ -58,8 +58,27 @@ struct Runtime {
   ExecResult Exec(const Instr* begin, const Instr* end);
 
  private:
+  // The interpreter's loop, and its steps (runtime.cpp).
   template <bool Run, bool Check>
   ExecResult ExecMode(const Instr* begin, const Instr* end);
+  template <bool Run, bool Check>
+  bool Divide(const Instr& in);
+  template <bool Run, bool Check>
+  bool Power(const Instr& in);
+  template <bool Run, bool Check>
+  bool Function1(const Instr& in);
+  template <bool Run>
+  bool Root(const Instr& in, double x, double& v);
+  template <bool Run>
+  bool Logarithm(const Instr& in, double x, double& v);
+  bool Exponential(const Instr& in, double x, double& v);
+  template <bool Run>
+  bool Tangent(const Instr& in, double x, double& v);
+  double Accumulate(const Instr& in, double x);
+  double Previous(const Instr& in, double x) const;
+  double TableValue(const Instr& in) const;
+  template <bool Run>
+  bool Vary(const Instr& in);
   ExecResult Fail(const Instr& in, std::string text);
   const double* Resolve(const Operand& op);
 };

@@ -29,7 +29,6 @@ using detail::State;
 
 TModelRecord* Model() { return State().model; }
 bool Design2() { return State().design2; }
-void SetDesign2(bool on) { State().design2 = on; }
 int Resolution() { return State().resolution; }
 void SetResolution(int resolution) { State().resolution = resolution; }
 

@@ -347,11 +347,6 @@ bool IsVineHeadWithChildren(int i) {
   int p = ParentIndex(i);
   return p == 0 || IsCompositeType(p);
 }
-bool IsDVineSampled(int i) {
-  return NodeAt(i) && NodeDepType(i) == DepDVine && !State().oldDiagonalBand;
-}
-bool IsNormalVine(int i) { return IsVineType(i) && NodeCopula(i) == CopulaNormal; }
-bool IsCanonicalVineNode(int i) { return NodeAt(i) && NodeDepType(i) == DepCanonicalVine; }
 
 // ---- attaching (TDepNodeV2 only) ------------------------------------------------
 

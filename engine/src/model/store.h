@@ -16,7 +16,6 @@ namespace tesmira {
 TModelRecord* Model();
 // The design flag: true selects TDepNodeV2, false TDepNodeV1.
 bool Design2();
-void SetDesign2(bool on);
 
 // Resolution: quantiles per distribution, 100 after Init_Model_data.
 int Resolution();
@@ -129,9 +128,6 @@ bool IsVineOrMatrixType(int i);
 bool IsCompositeType(int i);
 bool IsLatentType(int i);
 bool IsVineHeadWithChildren(int i);
-bool IsDVineSampled(int i);
-bool IsNormalVine(int i);
-bool IsCanonicalVineNode(int i);
 
 // "COMP_NODE" followed by the first number from `from` on that names no
 // object: a composite node's name (its table index, unless a node read from

@@ -306,108 +306,148 @@ int32_t Update_dep_node(const void* record, void** out, const char* newName) {
   });
 }
 
+namespace {
+
+// A node D on its way out of the table, and what its going keeps of the
+// structures around it.
+struct NodeDeletion {
+  void* node = nullptr;
+  int i = 0;      // D's table index
+  int count = 0;  // the table's nodes before D goes
+  int p = 0;      // D's parent
+  bool v2 = false;
+  bool composite = false;
+  // The matrices without D keep their cells whatever D was: those their
+  // nodes address by number move with the numbers (not by step 2).
+  std::vector<void*> matrices;
+  // Their values by pair, for a matrix whose places D's going makes clash.
+  std::vector<std::pair<const void*, TStructureValues>> others;
+  // The values of a matrix or vine D belongs to, by pair: the cells and
+  // slots are addressed by position and child count, which change below.
+  TStructureValues kept;
+  const void* keptRoot = nullptr;
+  // A structure whose head goes stays one: its first child becomes the head
+  // and takes the other children.
+  std::vector<const void*> heirs;
+};
+
+NodeDeletion BeginDeletion(void* node, int i) {
+  NodeDeletion d;
+  d.node = node;
+  d.i = i;
+  d.count = NodeCount();
+  d.p = ParentIndex(i);
+  d.v2 = Design2();
+  d.composite = IsCompositeType(i);
+  d.matrices = MatricesWithout(i);
+  if (Design2())
+    for (void* root : d.matrices)
+      if (IsMatrixWithMembers(NodeIndexOf(root)))
+        d.others.emplace_back(root, TakeStructureValues(NodeIndexOf(root)));
+  return d;
+}
+
+// Step 1: children move to D's parent; D leaves every child list. D leaves
+// its parent's list first so that a full list has room for D's children.
+void LiftChildren(const NodeDeletion& d, const std::string& dName, const std::string& dParentName) {
+  const int i = d.i, p = d.p;
+  if (d.v2 && p) RemoveChild(i, p);
+  // D's children join its parent in the order they had under D.
+  std::vector<int> order;
+  for (int k = 1; d.v2 && k <= ChildCount(i); ++k) order.push_back(ChildAt(i, k));
+  std::vector<int> lifted;
+  for (int s = 1; s <= d.count; ++s) {
+    if (s == i) continue;
+    if (d.v2) {
+      bool child = ParentIndex(s) == i;
+      if (child) {
+        if (d.composite && NodeDepType(s) != DepTree) {
+          SetStoredParentIndex(s, 0);
+        } else {
+          SetStoredParentIndex(s, p);
+          lifted.push_back(s);
+        }
+      }
+    } else if (SameName(NodeParentName(s), dName)) {
+      SetNodeParentName(s, dParentName);
+    }
+    RemoveChild(i, s);
+  }
+  auto rank = [&](int s) { return std::find(order.begin(), order.end(), s) - order.begin(); };
+  std::stable_sort(lifted.begin(), lifted.end(), [&](int a, int b) { return rank(a) < rank(b); });
+  for (int s : lifted) {
+    if (p) AttachChild(p, s);
+    // A child that found no room stays without a parent.
+    if (p && StoredParentIndex(s) == p && !Lists(p, s)) SetStoredParentIndex(s, 0);
+  }
+}
+
+// A structure whose head goes: its first child heads it and takes the others.
+void HandOverHead(NodeDeletion& d) {
+  if (d.keptRoot == d.node) d.keptRoot = d.heirs.empty() ? nullptr : d.heirs.front();
+  for (std::size_t k = 1; k < d.heirs.size(); ++k) {
+    const int head = NodeIndexOf(d.heirs.front()), s = NodeIndexOf(d.heirs[k]);
+    SetStoredParentIndex(s, head);
+    AttachChild(head, s);
+    if (StoredParentIndex(s) == head && !Lists(head, s)) SetStoredParentIndex(s, 0);
+  }
+}
+
+// Step 3: D leaves the table; the other matrices' cells follow the numbers.
+void LeaveTable(const NodeDeletion& d, const std::string& dName, const std::string& dParentName) {
+  if (!d.v2) RemoveSavedCopyV1(d.i, dName, dParentName);
+  RemoveFromTable(d.i);
+  RenumberMatrixCells(d.matrices, d.i);
+  // A matrix whose chain moves to the front of the table moves every other
+  // node along, and with them the cells every other matrix addresses by
+  // table places: all of them take their values back.
+  bool separated = false;
+  if (d.v2)
+    for (const auto& [root, values] : d.others)
+      separated |= SeparateMatrixPlaces(NodeIndexOf(root));
+  if (d.v2 && d.keptRoot && d.kept.type == DepCorrelationMatrix)
+    separated |= SeparateMatrixPlaces(NodeIndexOf(d.keptRoot));
+  if (separated)
+    for (const auto& [root, values] : d.others) PutStructureValues(values, NodeIndexOf(root));
+}
+
+// Step 2: the pairs that remain keep their values; pairs new to each other
+// start not set. A saved copy of the structure in another form no longer
+// matches it.
+void KeepValues(const NodeDeletion& d, bool wasCurrent) {
+  if (d.kept.type == 0) return;
+  PutStructureValues(d.kept, NodeIndexOf(d.keptRoot));
+  if (wasCurrent && d.keptRoot) SetCurrentRoot(const_cast<void*>(d.keptRoot));
+  if (SavedStructureExists()) FreeSavedStructure();
+}
+
+}  // namespace
+
 int32_t Delete_dep_node(void* node) {
   return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
-    int i = NodeIndexOf(node);
+    const int i = NodeIndexOf(node);
     if (i == 0) return 0;
-    int count = NodeCount();
-    int p = ParentIndex(i);
-    bool v2 = Design2();
-    bool composite = IsCompositeType(i);
-    // The matrices without D keep their cells whatever D was: those their
-    // nodes address by number move with the numbers (not by step 2).
-    const std::vector<void*> matrices = MatricesWithout(i);
-    // Their values by pair, for a matrix whose places D's going makes clash.
-    std::vector<std::pair<const void*, TStructureValues>> others;
-    if (Design2())
-      for (void* root : matrices)
-        if (IsMatrixWithMembers(NodeIndexOf(root)))
-          others.emplace_back(root, TakeStructureValues(NodeIndexOf(root)));
-
-    if (!v2 && IsVineOrMatrixType(i) && p != 0 && !IsVineOrMatrixType(p)) {
+    NodeDeletion d = BeginDeletion(node, i);
+    if (!d.v2 && IsVineOrMatrixType(i) && d.p != 0 && !IsVineOrMatrixType(d.p)) {
       // The old design keeps a vine or matrix head that hangs below a tree node.
-      RemoveChild(i, p);
+      RemoveChild(i, d.p);
       SetNodeParentName(i, "vine~" + NodeVariableName(node));
       return i;
     }
-
-    // The values of a matrix or vine D belongs to, by pair: the cells and
-    // slots are addressed by position and child count, which change below.
-    const TStructureValues kept = TakeStructureValues(i);
-    const void* keptRoot = NodeAt(StructureHeadOf(i));
-    // A structure whose head goes stays one: its first child becomes the
-    // head and takes the other children.
-    std::vector<const void*> heirs;
-    if (v2 && p == 0 && kept.type != 0)
-      for (int k = 1; k <= ChildCount(i); ++k) heirs.push_back(NodeAt(ChildAt(i, k)));
-
-    // 1. Children move to D's parent; D leaves every child list. D leaves its
-    // parent's list first so that a full list has room for D's children.
-    std::string dParentName = NodeParentName(i);
-    std::string dName = NodeVariableName(node);
-    if (v2 && p) RemoveChild(i, p);
-    // D's children join its parent in the order they had under D.
-    std::vector<int> order;
-    for (int k = 1; v2 && k <= ChildCount(i); ++k) order.push_back(ChildAt(i, k));
-    std::vector<int> lifted;
-    for (int s = 1; s <= count; ++s) {
-      if (s == i) continue;
-      if (v2) {
-        bool child = ParentIndex(s) == i;
-        if (child) {
-          if (composite && NodeDepType(s) != DepTree) {
-            SetStoredParentIndex(s, 0);
-          } else {
-            SetStoredParentIndex(s, p);
-            lifted.push_back(s);
-          }
-        }
-      } else if (SameName(NodeParentName(s), dName)) {
-        SetNodeParentName(s, dParentName);
-      }
-      RemoveChild(i, s);
-    }
-    auto rank = [&](int s) { return std::find(order.begin(), order.end(), s) - order.begin(); };
-    std::stable_sort(lifted.begin(), lifted.end(), [&](int a, int b) { return rank(a) < rank(b); });
-    for (int s : lifted) {
-      if (p) AttachChild(p, s);
-      // A child that found no room stays without a parent.
-      if (p && StoredParentIndex(s) == p && !Lists(p, s)) SetStoredParentIndex(s, 0);
-    }
+    d.kept = TakeStructureValues(i);
+    d.keptRoot = NodeAt(StructureHeadOf(i));
+    if (d.v2 && d.p == 0 && d.kept.type != 0)
+      for (int k = 1; k <= ChildCount(i); ++k) d.heirs.push_back(NodeAt(ChildAt(i, k)));
+    // The names as they were: the old design's children and saved copy name D.
+    const std::string dParentName = NodeParentName(i);
+    const std::string dName = NodeVariableName(node);
+    LiftChildren(d, dName, dParentName);
     const bool wasCurrent = CurrentRoot() == node;
-    if (keptRoot == node) keptRoot = heirs.empty() ? nullptr : heirs.front();
-    for (std::size_t k = 1; k < heirs.size(); ++k) {
-      const int head = NodeIndexOf(heirs.front()), s = NodeIndexOf(heirs[k]);
-      SetStoredParentIndex(s, head);
-      AttachChild(head, s);
-      if (StoredParentIndex(s) == head && !Lists(head, s)) SetStoredParentIndex(s, 0);
-    }
+    HandOverHead(d);
     // Nodes created while re-attaching (composite nodes) are beyond count.
     ShiftIndexes(i);
-
-    // 3. D leaves the table; the other matrices' cells follow the numbers.
-    if (!v2) RemoveSavedCopyV1(i, dName, dParentName);
-    RemoveFromTable(i);
-    RenumberMatrixCells(matrices, i);
-    // A matrix whose chain moves to the front of the table moves every
-    // other node along, and with them the cells every other matrix
-    // addresses by table places: all of them take their values back.
-    bool separated = false;
-    if (v2)
-      for (const auto& [root, values] : others)
-        separated |= SeparateMatrixPlaces(NodeIndexOf(root));
-    if (v2 && keptRoot && kept.type == DepCorrelationMatrix)
-      separated |= SeparateMatrixPlaces(NodeIndexOf(keptRoot));
-    if (separated)
-      for (const auto& [root, values] : others) PutStructureValues(values, NodeIndexOf(root));
-    // 2. The pairs that remain keep their values; pairs new to each other
-    // start not set. A saved copy of the structure in another form no longer
-    // matches it.
-    if (kept.type != 0) {
-      PutStructureValues(kept, NodeIndexOf(keptRoot));
-      if (wasCurrent && keptRoot) SetCurrentRoot(const_cast<void*>(keptRoot));
-      if (SavedStructureExists()) FreeSavedStructure();
-    }
+    LeaveTable(d, dName, dParentName);
+    KeepValues(d, wasCurrent);
     return i;
   });
 }

@@ -335,10 +335,6 @@ bool SolveZoziVorSample(double* inputs, double* outputs, int64_t sample, std::st
   return RunZoziVorNetwork().Solve(inputs, outputs, sample, message);
 }
 
-void FormatZoziVorError(int64_t iteration, std::string& message) {
-  message = RunZoziVorNetwork().FormatError(iteration);
-}
-
 void EndZoziVor(std::string& message) {
   RunZoziVorNetwork().End();
   message.clear();

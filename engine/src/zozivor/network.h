@@ -93,7 +93,6 @@ bool SetupZoziVor(TSampleList& inputs, TSampleList& outputs, int64_t iteration,
                   const std::string& tracePath, std::string& message);
 int MarkArcParameterEntries(uint8_t* flags, int size);
 bool SolveZoziVorSample(double* inputs, double* outputs, int64_t sample, std::string& message);
-void FormatZoziVorError(int64_t iteration, std::string& message);
 void EndZoziVor(std::string& message);
 
 }  // namespace tesmira

@@ -53,6 +53,7 @@ TEST_F(BeliefNetTest, RvInfoListsTheOccupiedSlotsWithOneLineDescriptions) {
   AddVariable("b");
   AddVariable("c");
   auto* c = Fetch_extended_random_variable(0, "c");
+  ASSERT_NE(c, nullptr);
   tesmira::SetShortString(c->description, "first line\r\nsecond\rthird\nfourth");
   c->distribution.distType = DistDiscrete;
   TModelRecord* m = tesmira::Model();

@@ -84,6 +84,7 @@ TEST_F(RunCodes, FormulaErrorsAndRejections) {
 
   // Every sample rejected: nothing accepted, no message.
   TUdf* f = Fetch_UDF(1, nullptr);
+  ASSERT_NE(f, nullptr);
   example::SetName(f->text, 255, "a+b");
   AddFormula("condition", "0");
   r = Request(1, 1, RunWriteInputs | RunWriteOutputs);
@@ -256,6 +257,7 @@ TEST_F(RunLoop, ConditionHalvesTheAcceptedSamples) {
   ASSERT_EQ(Run_simul(&r), 1) << Message(r);
   int32_t size = 0;
   auto* data = static_cast<TSampleData*>(Fetch_object(ObjSampleData, 0, nullptr, &size));
+  ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->requested, 4000);
   // Binomial(4000, 0.5): standard deviation 31.6; allow 4.5 of them.
   EXPECT_NEAR(data->accepted, 2000, 143);
@@ -393,6 +395,7 @@ TEST_F(SampleFileRun, InputSamplesFromAFile) {
   EXPECT_EQ(g_calls, 28);  // 25 blocks and 3 runs
   int32_t size = 0;
   auto* data = static_cast<TSampleData*>(Fetch_object(ObjSampleData, 0, nullptr, &size));
+  ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->accepted, 250);
   std::string post = ReadAll(Path("source_post.sam"));
   ASSERT_FALSE(post.empty());
@@ -452,6 +455,7 @@ TEST_F(SampleFileRun, InputSamplesDrawnWithTheirProbabilities) {
   ASSERT_EQ(Run_simul(&r), 1) << Message(r);
   int32_t size = 0;
   auto* data = static_cast<TSampleData*>(Fetch_object(ObjSampleData, 0, nullptr, &size));
+  ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->accepted, 2000);
   // Sample 3 has probability 0; sample 1 about a quarter of the draws
   // (binomial standard deviation 19.4; 5 of them allowed).
@@ -804,6 +808,7 @@ TEST_F(RunLoop, SeriesWriteNumberedFilesAndNegateTheLastSeed) {
     r.simulationIndex = static_cast<int16_t>(k);
     ASSERT_EQ(Run_simul(&r), 1) << Message(r);
     data = static_cast<TSampleData*>(Fetch_object(ObjSampleData, 0, nullptr, &size));
+    ASSERT_NE(data, nullptr);
     int seed = data->seed;  // a packed field: read by value
     EXPECT_EQ(seed, k < 3 ? 40 + k : -(40 + k));
   }

@@ -1,9 +1,19 @@
 // The roles the panels are handed (host_*.h), played by one plain widget
-// without a main window, for a panel built and tested alone. The lists are
+// without a main window, for a panel built and tested alone (the button bar,
+// the formula and variable frames, the list editing). The lists are
 // the fake's rows and signals; commands are recorded by name.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolBar>
 #include <QWidget>
+#include <array>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,12 +22,18 @@
 #include "host_bar.h"
 #include "host_commands.h"
 #include "host_editor.h"
+#include "host_edits.h"
 #include "host_files.h"
+#include "host_graph.h"
 #include "host_help.h"
 #include "host_lists.h"
+#include "host_menus.h"
 #include "host_window.h"
 #include "services.h"
+#include "tesmira/distributions.h"
 #include "tesmira/model_files.h"
+#include "tesmira/objects.h"
+#include "tesmira/short_string.h"
 
 namespace tesmira::wb::test {
 
@@ -29,7 +45,10 @@ class FakeRoles : public QWidget,
                   public IEditorFrame,
                   public IListCommands,
                   public IButtonBar,
-                  public IHelpTopic {
+                  public IHelpTopic,
+                  public IWindowMenus,
+                  public IGraphEdits,
+                  public IDependenceEdits {
  public:
   FakeWorkbench f;
   TWorkbenchSettings settings;
@@ -45,6 +64,30 @@ class FakeRoles : public QWidget,
   bool jumped = false;
   TBarButtons barButtons;
   const QWidget* deleteButton = nullptr;
+  // The views asked to update (the masks, or-ed).
+  unsigned viewsUpdated = 0;
+  // Whether a line edit has the focus, as EditFocusedLine answers.
+  bool lineFocused = false;
+  // The window's menus, toolbar places and the lists' toolbars.
+  std::array<QMenu*, 7> menus{};
+  std::array<QAction*, 2> tools{};
+  std::array<QToolBar*, 2> listBars{};
+  // The ZoziVor graph as the Edit menu sees it.
+  bool graphShown = false, graphSelection = false;
+  int editItemsUpdates = 0;  // the dependence panel's Edit menu items brought up to date
+
+  // Selects rows of the list and says so, as the window does.
+  void Select(TObjectList list, std::vector<int> rows) {
+    selected = rows;
+    current = rows.empty() ? -1 : rows.back();
+    emit signals_.SelectionChanged(list);
+  }
+
+  FakeRoles() {
+    for (QMenu*& m : menus) m = new QMenu(this);
+    for (QAction*& a : tools) a = new QAction(this);
+    for (QToolBar*& b : listBars) b = new QToolBar(this);
+  }
 
   // IHostWindow
   QWidget* DialogParent() override { return this; }
@@ -52,6 +95,15 @@ class FakeRoles : public QWidget,
   void WatchWindowEvents(QObject* filter) override { installEventFilter(filter); }
   std::unique_ptr<TPellianWindows> MakeHandOver() override { return nullptr; }
   bool HoldsWidget(const QWidget* widget) const override { return isAncestorOf(widget); }
+  const QWidget* FocusWidget() const override { return QApplication::focusWidget(); }
+  void ClearFocus() override {
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  }
+  bool EditFocusedLine(TLineCommand command) override {
+    const char* const names[] = {"cut", "copy", "paste"};
+    commands.push_back(std::string("line ") + names[static_cast<int>(command)]);
+    return lineFocused;
+  }
   QRect FrameRect() const override { return frameGeometry(); }
   QRect MenuBarRect() const override { return {}; }
   TWorkbench& Workbench() override { return f.wb; }
@@ -62,7 +114,7 @@ class FakeRoles : public QWidget,
   // IPanelViews
   TPanel VisiblePanel() const override { return panel; }
   void ChangePanel(TPanel to) override { panel = to; }
-  void UpdateView(unsigned) override {}
+  void UpdateView(unsigned mask) override { viewsUpdated |= mask; }
   void UpdateSaveButton() override {}
 
   // IObjectLists
@@ -113,6 +165,36 @@ class FakeRoles : public QWidget,
 
   // IHelpTopic
   void HelpTopic() override { commands.push_back("help"); }
+
+  // IWindowMenus
+  QMenu* Menu(TWindowMenu menu) const override { return menus[static_cast<std::size_t>(menu)]; }
+  void AddBeforeRecentFiles(QAction* action) override {
+    Menu(TWindowMenu::File)->addAction(action);
+  }
+  QAction* Tool(TWindowTool tool) const override { return tools[static_cast<std::size_t>(tool)]; }
+  QToolBar* ListToolBar(TObjectList list) const override {
+    return listBars[static_cast<std::size_t>(list)];
+  }
+
+  // IGraphEdits
+  bool GraphShown() const override { return graphShown; }
+  bool GraphSelection() const override { return graphSelection; }
+  void DeleteGraphSelection() override { commands.push_back("delete graph selection"); }
+
+  // IDependenceEdits
+  void UpdateEditItems() override { ++editItemsUpdates; }
 };
+
+// Adds standard normal variables of those names to the model.
+inline void AddNormalVariables(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    TExtendedRandomVariable rv;
+    std::memset(&rv, 0, sizeof rv);
+    SetShortString(rv.distribution.name, name);
+    rv.distribution.distType = DistNormal;
+    rv.distribution.u.params[1] = 1;
+    ASSERT_GT(Create_TSMObject(ObjRandomVariable, &rv), 0);
+  }
+}
 
 }  // namespace tesmira::wb::test

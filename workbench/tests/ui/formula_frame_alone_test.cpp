@@ -43,12 +43,7 @@ class FormulaFrameAlone : public ::testing::Test {
     host.reset();
     End_data();
   }
-  // Selects rows of the fake list and says so, as the window does.
-  void Select(std::vector<int> rows) {
-    host->selected = rows;
-    host->current = rows.empty() ? -1 : rows.back();
-    emit host->signals_.SelectionChanged(TObjectList::Formulas);
-  }
+  void Select(std::vector<int> rows) { host->Select(TObjectList::Formulas, rows); }
 
   std::unique_ptr<FakeRoles> host;
   QSplitter* place = nullptr;

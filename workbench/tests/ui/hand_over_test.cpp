@@ -151,7 +151,7 @@ TEST_F(HandOverTest, ARunAfterAHandOverIsAnOrdinaryRun) {
   QApplication::processEvents();
   auto* run = w.findChild<TRunCommands*>();
   w.ProgramFolder = Path("prog/");
-  auto owned = std::make_unique<TFrmLink>(w, settings);
+  auto owned = std::make_unique<TFrmLink>(w.PanelRoles(), settings);
   TFrmLink& link = *owned;
   w.ManageLinksClick();
   ASSERT_TRUE(link.isVisible());

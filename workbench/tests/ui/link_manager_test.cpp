@@ -28,7 +28,7 @@ TEST_F(WindowTest, LinkManagerPlaceIsWrittenOnlyWhenShownAndKeptOffTheMenu) {
   const QRect area = w.screen()->availableGeometry();
 
   {  // Never shown: the settings file keeps no place.
-    TFrmLink link(w, settings);
+    TFrmLink link(w.PanelRoles(), settings);
   }
   EXPECT_EQ(common::TIniFile(settings.toStdString()).ReadInteger("LinkWindow", "Top", -1), -1);
 
@@ -47,7 +47,7 @@ TEST_F(WindowTest, LinkManagerPlaceIsWrittenOnlyWhenShownAndKeptOffTheMenu) {
     }
     QRect shown, client;
     {
-      TFrmLink link(w, settings);
+      TFrmLink link(w.PanelRoles(), settings);
       w.ManageLinksClick();
       ASSERT_TRUE(link.isVisible());
       shown = link.frameGeometry();
@@ -75,7 +75,7 @@ TEST_F(WindowTest, AddLinkAsksForTheFileAboveTheLinkManager) {
   ASSERT_TRUE(OpenActive());
   TFrmTesmiraMain& w = *win;
   w.OpenGivenFile(own);
-  TFrmLink link(w, settings, &w);
+  TFrmLink link(w.PanelRoles(), settings, &w);
   TQtFileChooser program(&w);  // parented as the program's own chooser
   QWidget* owner = nullptr;
   f.chooser.opening = [&] { owner = program.DialogOwner(); };
@@ -104,7 +104,7 @@ TEST_F(WindowTest, PromptsOpenAboveTheLinkManager) {
     TFrmTesmiraMain& w = *win;
     w.OpenGivenFile(own);
     if (size.isValid()) w.resize(size);
-    TFrmLink link(w, settings, &w);
+    TFrmLink link(w.PanelRoles(), settings, &w);
     TQtPrompt program(&w);  // parented as the program's own prompt
     auto ownerOfQuestion = [&] {
       QWidget* owner = nullptr;

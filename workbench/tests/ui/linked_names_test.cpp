@@ -126,7 +126,7 @@ TEST_F(LinkedNames, RelinkingToACopyKeepsEveryObject) {
   const std::string copy = Path("copy/supply.tsm");
   std::filesystem::copy_file(supply, copy);
   NewWithOwnAndLink(w, {"own"}, supply);
-  TFrmLink link(w, settings);
+  TFrmLink link(w.PanelRoles(), settings);
   w.ManageLinksClick();
   link.FillLinkList();
   ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 1);

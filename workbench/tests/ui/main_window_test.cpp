@@ -710,7 +710,7 @@ TEST_F(WindowTest, LinkManagerKeepsTheLinkWhenTheNewChoiceIsCancelled) {
   w.NewClick();
   AddVariable("own");
   w.UpdateView(ViewVariables);
-  TFrmLink link(w, settings);
+  TFrmLink link(w.PanelRoles(), settings);
   EXPECT_EQ(ReadLinkWindowPlace(ini, 1280, 1024).Top, 924);
   f.chooser.openAnswers = {{a}, {b}};
   w.LinkOrMergeClick(true);

@@ -207,6 +207,7 @@ TEST_F(RunReportTest, EveryCommandIsReachableWithItsShortcut) {
 TEST_F(RunReportTest, VariableListShowsTheSavedDescriptionsDuringTheDialog) {
   auto& w = OpenModel();
   TExtendedRandomVariable* a = Fetch_extended_random_variable(0, "a");
+  ASSERT_NE(a, nullptr);
   SetShortString(a->description, "before");
   std::string shown;
   run->ExecSimulation = [&](TFrmSimulation&) {
@@ -657,6 +658,7 @@ TEST_F(RunReportTest, SimulateStopsOnAMissingFileOrAnIncompleteMatrix) {
   SyncNodes();
   // A distribution-file variable without its file never reaches the dialog.
   TExtendedRandomVariable* a = Fetch_extended_random_variable(0, "a");
+  ASSERT_NE(a, nullptr);
   const uint8_t type = a->distribution.distType;
   a->distribution.distType = DistFile100;
   run->TestWidgets().mitSimulate->trigger();

@@ -368,6 +368,7 @@ TEST_F(SimulationDialogTest, SelectionPageCommandsAndRenamedFormulas) {
 
   d.listSelSamp->item(0)->setCheckState(Qt::Checked);
   TUdf* g = Fetch_UDF(0, "g");
+  ASSERT_NE(g, nullptr);
   SetShortString(g->name, "h");
   d.Prepare();
   QStringList texts;

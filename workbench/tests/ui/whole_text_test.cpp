@@ -193,7 +193,7 @@ TEST_F(WholeText, LinkManagerFormatFontAndReportDialogs) {
   w.OpenGivenFile(Path("m.tsm"));
   f.chooser.openAnswers = {{linked}};
   w.LinkOrMergeClick(true);
-  TFrmLink link(w, settings);
+  TFrmLink link(w.PanelRoles(), settings);
   link.FillLinkList();
   ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 1);
   EXPECT_EQ(Shown(link), "");

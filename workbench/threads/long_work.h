@@ -1,5 +1,7 @@
 // Long work of the core (a TLongWork) run off the window's thread while the
-// window keeps processing its events.
+// window keeps processing its events. It needs QtCore only (an event loop
+// and a timer), so that the ThreadSanitizer build, which has no widgets,
+// tests it.
 #pragma once
 
 #include <functional>
