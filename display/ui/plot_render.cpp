@@ -293,7 +293,8 @@ struct TNameRows {
   // The box of a text centred over its axis in row r, kept on the page.
   QRect Place(std::size_t k, int r, const QString& text) const {
     const int w = Metrics(k).horizontalAdvance(text);
-    const int left = std::clamp(xs[k] - w / 2, pageLeft, std::max(pageLeft, pageRight - w));
+    // A pixel to spare at the right: the last letter's ink may pass its advance.
+    const int left = std::clamp(xs[k] - w / 2, pageLeft, std::max(pageLeft, pageRight - 1 - w));
     return QRect(left, plotTop - (r + 1) * h - 5, w, h);
   }
   bool ClearOfLabels(const QRect& box) const {
@@ -419,7 +420,7 @@ std::vector<TPlacedName> ShortestAside(const TNameRows& n) {
           }
       }
       const int aside = b.left() - centred.left();
-      if (b.right() > n.pageRight || aside >= best) continue;
+      if (b.right() >= n.pageRight - 1 || aside >= best) continue;
       best = aside;
       names[k] = {text, r, b};
     }

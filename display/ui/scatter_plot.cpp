@@ -161,9 +161,9 @@ void DrawScatterAxes(TPlotContext& ctx, TCanvas& c, const QString& xName, const 
 
   c.Line(xmid, P.top, xmid, P.bottom);
   c.SetFont(bold);
-  // Within the plot's width, clear of the other name's letters at its left
-  // (the page's width when that name stands under the plot).
-  const int from = letters <= rows ? P.left : ctx.whole.left + 1;
+  // Within the page's width, above the other name's letters (which keep
+  // within the plot's height).
+  const int from = ctx.whole.left + 1;
   const QString yShown =
       NameInWidth(c.Metrics(bold), yName, ctx.whole.right - 1 - from, tail(yName));
   const int yName0 = std::clamp(xmid - c.TextWidth(yShown) / 2, from,

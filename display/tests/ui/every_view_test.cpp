@@ -121,8 +121,10 @@ class EveryViewTest : public MainWindowTest {
     const int n = static_cast<int>(shown.size());
     // The scatter's horizontal axis's name stands letter by letter at the
     // left, or under the plot where its height is short of the letters.
-    const int names =
-        view.type == PlotScatter ? std::clamp(static_cast<int>(drawn.size()), 1, 2) : n;
+    if (view.type == PlotScatter) {
+      EXPECT_EQ(drawn.count(1), 1u) << where << ": no name above";
+    }
+    const int names = view.type == PlotScatter ? 1 + static_cast<int>(drawn.count(0)) : n;
     int values = 0, valuesDrawn = 0;
     if (view.values != TValues::None) {
       // The numbers beside no name: bounds, factors, and fractions in
@@ -167,9 +169,15 @@ class EveryViewTest : public MainWindowTest {
     window.m_actPlot[static_cast<std::size_t>(view.type)]->trigger();
     doc.m_cobwebScale = view.scale;
     doc.m_crossDensity = view.strip;
+    // The names the view shows: the scatter's two, the others' every shown one.
     QStringList shown;
-    for (std::uint32_t k = 0; k < doc.CountVisible(); ++k)
-      shown << QString::fromStdString(doc.VisibleVariable(k).GetName());
+    if (view.type == PlotScatter) {
+      for (const std::int32_t k : {doc.m_scatterX, doc.m_scatterY})
+        shown << QString::fromStdString(doc.m_order[static_cast<std::size_t>(k)]->GetName());
+    } else {
+      for (std::uint32_t k = 0; k < doc.CountVisible(); ++k)
+        shown << QString::fromStdString(doc.VisibleVariable(k).GetName());
+    }
     TFrmTesploreView& frame = *window.View();
     Texts screen;
     frame.SetTextLog(&screen);
@@ -221,6 +229,7 @@ class EveryViewTest : public MainWindowTest {
         if (size.isValid()) window.resize(size);  // 1 x 1: the smallest the window takes
         window.LoadAndShowSampleFile(file);
         QApplication::processEvents();
+        ASSERT_TRUE(services.boxes.isEmpty()) << services.boxes.join(";").toStdString();
         ASSERT_EQ(PlotFonts[1].pointSize(), points);
         // A few hundred samples draw the same texts as all of them.
         window.Document().SetNumSamples(300);
@@ -248,6 +257,8 @@ TEST_F(EveryViewTest, TransportExample) {
 TEST_F(EveryViewTest, NamesAlikeButForOneLetter) {
   common::test::THostileNameOptions options;
   options.Letters = 45;
+  // Commas inside names are the readers' tests' concern: here the views.
+  options.Commas = false;
   for (const std::uint64_t seed : common::test::HostileNameSeeds(1)) {
     const common::test::THostileNames names = common::test::HostileNames(seed, options);
     SCOPED_TRACE(names.Describe);
