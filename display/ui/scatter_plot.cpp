@@ -123,7 +123,9 @@ void DrawScatterAxes(TPlotContext& ctx, TCanvas& c, const QString& xName, const 
     const auto at = std::find(all.begin(), all.end(), name);
     return at == all.end() ? 1 : tails[static_cast<std::size_t>(at - all.begin())];
   };
-  const int h = c.TextHeight(xName);
+  // One letter a line, each at the foot of its line: the marks over a
+  // capital keep clear of the letter above.
+  const int h = NameRowHeight(c.Metrics(bold), {xName});
   const int rows = std::max(1, H / std::max(1, h));
   const QString xShown = NameInCharacters(xName, rows, tail(xName));
   const std::vector<qsizetype> cuts = common::CutPositions(xShown);
@@ -134,7 +136,7 @@ void DrawScatterAxes(TPlotContext& ctx, TCanvas& c, const QString& xName, const 
       const QString letter =
           xShown.mid(cuts[static_cast<std::size_t>(i)],
                      cuts[static_cast<std::size_t>(i) + 1] - cuts[static_cast<std::size_t>(i)]);
-      const int y = ymid - (letters * h) / 2 + i * h;
+      const int y = ymid - (letters * h) / 2 + i * h + h - c.TextHeight(letter);
       c.TextOut(xName0, y, letter);
       ctx.labels.push_back(c.TextRect(xName0, y, letter));
     }
