@@ -60,7 +60,7 @@ int NamesTop(const SampleDataView& doc, const TRect& whole, const TRect& plot,
              const QFontMetrics& fm) {
   int top = std::max(whole.top, SamplesLabelTop(doc, plot, fm)) + fm.height();
   const TRect strip = StripRect(whole, plot);
-  if (doc.m_crossDensity && strip.Height() > 16)
+  if (doc.m_plotType == PlotCobwebs && doc.m_crossDensity && strip.Height() > 16)
     top = std::max(top, strip.bottom + 5 + fm.height() + 2);
   return top;
 }
@@ -132,31 +132,6 @@ int BoundRows(const TCobwebs& webs, const QFontMetrics& fm, int height) {
   return StaggerRows({highs, lows}, MostRows(fm, height));
 }
 
-// The rows of names the axes need: as many as give each name at least its
-// shortest form beside its neighbours', and more while they lengthen the
-// names, up to an eighth of the plot's height; and one more for the first
-// axis's name beside its fractions (percentiles) or for the maxima's row
-// (natural scale). A larger picture of the same plot, as tall or taller in
-// the names' heights, so takes at least the rows of a smaller one.
-// *least: the rows of the shortest forms alone.
-int NameRowsNeeded(const TCobwebs& webs, const QFontMetrics& names, int height, int* least) {
-  int gap = std::numeric_limits<int>::max(), shortest = 0, whole = 0;
-  for (std::size_t k = 0; k + 1 < webs.xs.size(); ++k)
-    gap = std::min(gap, webs.xs[k + 1] - webs.xs[k]);
-  gap = std::max(gap, 1);
-  const std::vector<QString> all = webs.Names();
-  const std::vector<int> tails = DistinctTails(all);
-  for (std::size_t k = 0; k < all.size(); ++k) {
-    shortest = std::max(shortest, names.horizontalAdvance(ShortestName(all[k], tails[k])));
-    whole = std::max(whole, names.horizontalAdvance(all[k]));
-  }
-  const int extra = webs.scale == ScaleLogarithmic ? 0 : 1;
-  auto rowsFor = [&](int width) { return (width + 5 + gap - 1) / gap + extra; };
-  const int budget = height / std::max(1, 8 * NameRowHeight(names, all));
-  *least = rowsFor(shortest);
-  return std::max(*least, std::min(rowsFor(whole), budget));
-}
-
 // The axes' rectangle: under the cross-density strip, under the natural
 // scale between the rows of bounds beyond the first, and low enough for the
 // rows of names above it.
@@ -170,17 +145,15 @@ TRect AxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
     P.top += (*rows - 1) * fm.height();
     P.bottom -= (*rows - 1) * fm.height();
   }
-  // The names stand above the first row of bounds.
+  // The names stand above the first row of bounds; one more row for the
+  // first axis's name beside its fractions (percentiles) or for the
+  // maxima's row (natural scale).
   const int h = std::max(1, NameRowHeight(names, webs.Names()));
   const int room = (P.top - (*rows - 1) * fm.height() - 5 - NamesTop(doc, whole, plot, fm)) / h;
   int least = 1;
-  const int more = NameRowsNeeded(webs, names, P.Height(), &least) - std::max(room, 1);
-  int lower = std::min(more * h, std::max(0, P.Height() / 2));
-  // The names' shortest forms, one clear of the other, come before the
-  // axes' length (short of two rows of names' height left to the axes):
-  // on a narrow plot in a large font they take more than its upper half.
-  lower = std::max(lower, std::min((least - std::max(room, 1)) * h, P.Height() - 2 * h));
-  if (lower > 0) P.top += lower;
+  const int needed = NameRowsNeeded(webs.xs, webs.Names(), names, P.Height(),
+                                    webs.scale == ScaleLogarithmic ? 0 : 1, &least);
+  P.top += NamesLowering(needed, least, room, h, P.Height());
   return P;
 }
 
@@ -295,12 +268,12 @@ void DrawCobwebAxes(TPlotContext& ctx, TCanvas& c, const TCobwebs& webs, int row
     }
   }
   for (int r = 0; r < rows; ++r) {
-    DrawTickLabels(c, highs[static_cast<std::size_t>(r)], ctx.labels);
-    DrawTickLabels(c, lows[static_cast<std::size_t>(r)], ctx.labels);
+    ctx.valuesLeftOut += DrawTickLabels(c, highs[static_cast<std::size_t>(r)], ctx.labels);
+    ctx.valuesLeftOut += DrawTickLabels(c, lows[static_cast<std::size_t>(r)], ctx.labels);
   }
   // The names last, clear of the numbers.
   ctx.plot.top -= (rows - 1) * th;
-  DrawNames(ctx, c, webs.xs, webs.scale == ScaleNatural, namesTop);
+  ctx.namesLeftOut += DrawNames(ctx, c, webs.xs, webs.scale == ScaleNatural, namesTop);
   ctx.plot = P;
 }
 
@@ -367,14 +340,38 @@ int FactorRows(const SampleDataView& doc, const TRect& P, const QFontMetrics& fm
   return StaggerRows({boxes}, most);
 }
 
+// The marginals' names over their axes, and how far the axes' top moves
+// down for the rows they need (the first axis's fractions take one more).
+int MarginalNamesLowering(const SampleDataView& doc, const TRect& whole, const TRect& plot,
+                          const QFontMetrics& fm, const QFontMetrics& names) {
+  const int n = static_cast<int>(doc.CountVisible());
+  const int w0 = fm.horizontalAdvance(QStringLiteral("0.00"));
+  std::vector<int> xs;
+  std::vector<QString> all;
+  for (int k = 0; k < n; ++k) {
+    xs.push_back(MarginalX(plot, n, w0, false, k));
+    all.push_back(
+        QString::fromStdString(doc.VisibleVariable(static_cast<std::uint32_t>(k)).GetName()));
+  }
+  const int h = std::max(1, NameRowHeight(names, all));
+  const int room = (plot.top - 5 - NamesTop(doc, whole, plot, fm)) / h;
+  int least = 1;
+  const int needed = NameRowsNeeded(xs, all, names, plot.Height(), 1, &least);
+  return NamesLowering(needed, least, room, h, plot.Height());
+}
+
 }  // namespace
 
-TRect MarginalAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device) {
+TRect MarginalAxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
+                       const QPaintDevice* device) {
   if (doc.CountVisible() < 1) return plot;
   const QFontMetrics fm(PlotFont(PlotFonts[0]), device);
+  QFont bold = PlotFonts[1];
+  bold.setBold(true);
   TRect P = plot;
+  P.top += MarginalNamesLowering(doc, whole, plot, fm, QFontMetrics(PlotFont(bold), device));
   P.bottom -=
-      (FactorRows(doc, plot, fm, static_cast<int>(doc.CountVisible()), false) - 1) * fm.height();
+      (FactorRows(doc, P, fm, static_cast<int>(doc.CountVisible()), false) - 1) * fm.height();
   return P;
 }
 
@@ -427,6 +424,13 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
   c.SetFont(PlotFonts[0]);
   const int w0 = c.TextWidth(QStringLiteral("0.00"));
   const int th = c.TextHeight(QStringLiteral("0"));
+  if (!strip) {
+    // The rows of names above the axes.
+    QFont bold = PlotFonts[1];
+    bold.setBold(true);
+    ctx.plot.top +=
+        MarginalNamesLowering(doc, ctx.whole, saved, c.Metrics(PlotFonts[0]), c.Metrics(bold));
+  }
   doc.UpdateEstimators(ctx.plot.Height());
   // The factors in staggered rows where they would touch; the marginals
   // above them.
@@ -471,12 +475,13 @@ void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip) {
     const QString factor = MarginalFactor(doc, doc.VisibleVariable(static_cast<std::uint32_t>(k)));
     // Below the fractions' "0.00", which stands on the base line.
     const int factorTop = std::max(P.bottom + 5, P.bottom - th / 2 + th + 1);
-    DrawTickLabels(c, {{x0 + b - w0, factorTop + (k % rows) * th, factor}}, ctx.labels);
+    ctx.valuesLeftOut +=
+        DrawTickLabels(c, {{x0 + b - w0, factorTop + (k % rows) * th, factor}}, ctx.labels);
     if (k == 0 || wide) {
       DrawFractions(ctx, c, x0 - w0 - 5);
     }
   }
   // The names last, clear of the numbers.
-  if (!strip) DrawNames(ctx, c, xs, false);
+  if (!strip) ctx.namesLeftOut += DrawNames(ctx, c, xs, false);
   ctx.plot = saved;
 }

@@ -49,11 +49,27 @@ void DrawLegend(TPlotContext& ctx, TCanvas& c, bool lineSamples) {
   c.SetPen(ctx.colors.clr[ClrLines]);
   c.SetFont(PlotFonts[1]);
   const auto n = static_cast<int>(doc.CountVisible());
+  std::vector<QString> names;
+  for (int k = 0; k < n; ++k)
+    names.push_back(
+        QString::fromStdString(doc.VisibleVariable(static_cast<std::uint32_t>(k)).GetName()));
+  // Names wider than the plot are cut as the cobwebs cut them, keeping what
+  // tells them apart; rows that would reach the values under the plot are
+  // left out and counted.
+  const std::vector<int> tails = DistinctTails(names);
+  const QFontMetrics fm = c.Metrics(PlotFonts[1]);
   for (int k = 0; k < n; ++k) {
     const fn::CTesploreVar& v = doc.VisibleVariable(static_cast<std::uint32_t>(k));
-    const QString name = QString::fromStdString(v.GetName());
+    const QString name = NameInWidth(fm, names[static_cast<std::size_t>(k)], P.Width(),
+                                     tails[static_cast<std::size_t>(k)]);
     const int h = c.TextHeight(name);
+    if (top + (h + 2) * k + 2 * h > P.bottom + 8) {
+      ++ctx.namesLeftOut;
+      continue;
+    }
     c.TextOut(P.right - c.TextWidth(name), top + (h + 2) * k + h, name);
+    // The values of the axes keep clear of it.
+    ctx.labels.push_back(c.TextRect(P.right - c.TextWidth(name), top + (h + 2) * k + h, name));
     if (lineSamples) {
       c.SetPen(VariableColour(ctx, v), 1, kGrayStyles[k % 5]);
       const int y = top + 2 * h + (h + 2) * k;

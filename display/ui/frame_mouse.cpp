@@ -34,7 +34,7 @@ std::vector<int> TFrmTesploreView::AxisPositions() const {
 
 TRect TFrmTesploreView::AxesRect() const {
   if (m_document->m_plotType == PlotMarginals)
-    return MarginalAxesRect(*m_document, m_plot, &m_image);
+    return MarginalAxesRect(*m_document, m_whole, m_plot, &m_image);
   if (m_document->m_plotType != PlotCobwebs) return m_plot;
   return CobwebAxesRect(*m_document, m_whole, m_plot, &m_image);
 }

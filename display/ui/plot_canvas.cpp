@@ -176,9 +176,9 @@ bool LabelsTouch(const QRect& a, const QRect& b) {
   return a.adjusted(-kLabelGap, 0, kLabelGap, 0).intersects(b);
 }
 
-void DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vector<QRect>& placed) {
+int DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vector<QRect>& placed) {
   const int n = static_cast<int>(labels.size());
-  if (n == 0) return;
+  if (n == 0) return 0;
   std::vector<QRect> rects;
   rects.reserve(labels.size());
   for (const TTickLabel& l : labels) rects.push_back(c.TextRect(l.x, l.y, l.text));
@@ -200,6 +200,7 @@ void DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vect
     }
   }
   if (step == 0) step = std::max(n - 1, 1);
+  int drawn = 0;
   for (int i = 0; i < n; i += step) {
     const QRect& r = rects[static_cast<std::size_t>(i)];
     bool free = true;
@@ -208,5 +209,7 @@ void DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vect
     placed.push_back(r);
     c.TextOut(labels[static_cast<std::size_t>(i)].x, labels[static_cast<std::size_t>(i)].y,
               labels[static_cast<std::size_t>(i)].text);
+    ++drawn;
   }
+  return n - drawn;
 }

@@ -88,18 +88,19 @@ class TCanvas {
   std::vector<std::pair<QRect, QString>>* log_ = nullptr;
 };
 
+// Whether two labels are so close side by side that they read as one.
+bool LabelsTouch(const QRect& a, const QRect& b);
+
 // The tick labels of one axis, in tick order, each at its top-left corner.
 // Drawn are every step-th, with the smallest step at which the labels shown
 // keep apart (a step that keeps the last label first), and of those none that
 // would touch a label in placed; the labels drawn are added to placed.
-// Whether two labels are so close side by side that they read as one.
-bool LabelsTouch(const QRect& a, const QRect& b);
-
+// Returns how many were not drawn.
 struct TTickLabel {
   int x, y;
   QString text;
 };
-void DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vector<QRect>& placed);
+int DrawTickLabels(TCanvas& c, const std::vector<TTickLabel>& labels, std::vector<QRect>& placed);
 
 // "General format with d significant digits": C's %.dg in the C locale.
 QString FormatGeneral(double value, int digits);

@@ -50,7 +50,19 @@ struct TPlotContext {
   const QPaintDevice* metrics = nullptr;
   // The variable names stand below this line (below "Samples selected").
   int namesTop = 0;
+  // The names, and the values that belong to one axis (bounds, factors),
+  // that found no room: the plot says how many.
+  int namesLeftOut = 0;
+  int valuesLeftOut = 0;
 };
+
+// What a plot says of the names and values it had no room for ("2 names,
+// 5 values not shown"); empty when it showed all.
+QString LeftOutNote(int names, int values);
+// Writes the note in parentheses where it keeps clear of every label: after
+// the "Samples selected" line's count (samples; null when there is none),
+// else at the left in the first free line below it, or its sum alone.
+void DrawLeftOutNote(TPlotContext& ctx, TCanvas& c, const QRect& samples);
 
 // The plot rectangle within the page for the fonts. The margins beside it
 // hold the widest value label the axes can show ("-0.00088", "-8.8e+88").
@@ -59,9 +71,16 @@ TRect PlotLayout(const TRect& whole, const QFont fonts[2], QPaintDevice* device)
 // The top of the line "Samples selected: n" above cobwebs and marginals.
 int SamplesLabelTop(const SampleDataView& doc, const TRect& plot, const QFontMetrics& fm);
 // The shortest a variable's name is shown over its axis: its first
-// character and its last `tail` around "..." (two characters of a short
-// name).
+// character and its last `tail` around "..." (a name of three characters
+// or fewer whole).
 QString ShortestName(const QString& whole, int tail = 1);
+// The name whole when it is at most width pixels wide, else cut in the
+// middle to that width keeping its first character and at least its last
+// `tail` (its shortest form when even that is wider).
+QString NameInWidth(const QFontMetrics& fm, const QString& whole, int width, int tail);
+// The same by characters: at most count of them (its first, "...", and at
+// least its last `tail`).
+QString NameInCharacters(const QString& whole, int count, int tail);
 // For each name, the characters of its end that tell it apart: the fewest
 // last characters that no other name with its first character ends in (at
 // least one; all but the first where no end does). Shown as its first
@@ -82,9 +101,10 @@ void DrawCobwebs(TPlotContext& ctx, TCanvas& c);
 TRect CobwebAxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
                      const QPaintDevice* device);
 void DrawMarginals(TPlotContext& ctx, TCanvas& c, bool strip);
-// The rectangle of the marginals' axes within the plot rectangle: above the
-// staggered rows of their factors.
-TRect MarginalAxesRect(const SampleDataView& doc, const TRect& plot, const QPaintDevice* device);
+// The rectangle of the marginals' axes within the plot rectangle: below the
+// rows of their names, above the staggered rows of their factors.
+TRect MarginalAxesRect(const SampleDataView& doc, const TRect& whole, const TRect& plot,
+                       const QPaintDevice* device);
 void DrawScatter(TPlotContext& ctx, TCanvas& c);
 void DrawDensity(TPlotContext& ctx, TCanvas& c);
 void DrawHistogram(TPlotContext& ctx, TCanvas& c);
@@ -96,7 +116,19 @@ std::vector<TRect> HistogramBars(const fn::CTesploreVar& v, const TBox& box, con
                                  bool cumulative, std::uint32_t numSamples);
 
 // Variable names above the axes in staggered rows (font 1, the selected one
-// bold), below top and clear of the labels already written; closeFirstRow
-// keeps the first row free (natural cobweb scale).
-void DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool closeFirstRow,
-               int top = 0);
+// bold), below top and clear of the labels already written (their boxes are
+// added to them); closeFirstRow keeps the first row free (natural cobweb
+// scale). Returns how many names found no room: never one over another.
+int DrawNames(TPlotContext& ctx, TCanvas& c, const std::vector<int>& xs, bool closeFirstRow,
+              int top = 0);
+// The rows of names the axes at xs need: as many as give each name at least
+// its shortest form beside its neighbours', and more while they lengthen
+// the names, up to an eighth of height; extra rows on top (a row the first
+// axis's fractions or the maxima take). *least: the rows of the shortest
+// forms alone.
+int NameRowsNeeded(const std::vector<int>& xs, const std::vector<QString>& names,
+                   const QFontMetrics& fm, int height, int extra, int* least);
+// How far the axes' top moves down so that the rows of names needed stand
+// between namesTop and it: room = the rows that stand there already. The
+// shortest forms come first, short of two rows' height left to the axes.
+int NamesLowering(int needed, int least, int room, int rowHeight, int height);

@@ -1,6 +1,9 @@
 // Scatter: the samples of two chosen variables as soft dots, with axes through
 // the centre of the plot.
+#include <algorithm>
 #include <cmath>
+
+#include "elide_text.h"
 
 #include "ui/plot_render.h"
 
@@ -110,10 +113,42 @@ void DrawScatterAxes(TPlotContext& ctx, TCanvas& c, const QString& xName, const 
 
   c.Line(P.left, ymid, P.right, ymid);
   c.SetFont(bold);
-  const int h = c.TextHeight(xName);
-  const int xName0 = P.left - c.TextWidth(QStringLiteral("Qe")) - 5;
-  for (int i = 0; i < xName.size(); ++i) {
-    c.TextOut(xName0, ymid - (static_cast<int>(xName.size()) * h) / 2 + i * h, xName.mid(i, 1));
+  // The names are cut as the cobwebs cut them, keeping what tells them from
+  // the file's other names: the horizontal axis's to the characters the
+  // plot's height holds, the vertical axis's to the plot's width.
+  std::vector<QString> all;
+  for (const auto* v : ctx.doc.m_order) all.push_back(QString::fromStdString(v->GetName()));
+  const std::vector<int> tails = DistinctTails(all);
+  auto tail = [&](const QString& name) {
+    const auto at = std::find(all.begin(), all.end(), name);
+    return at == all.end() ? 1 : tails[static_cast<std::size_t>(at - all.begin())];
+  };
+  // One letter a line, each at the foot of its line: the marks over a
+  // capital keep clear of the letter above.
+  const int h = NameRowHeight(c.Metrics(bold), {xName});
+  const int rows = std::max(1, H / std::max(1, h));
+  const QString xShown = NameInCharacters(xName, rows, tail(xName));
+  const std::vector<qsizetype> cuts = common::CutPositions(xShown);
+  const int letters = static_cast<int>(cuts.size()) - 1;
+  if (letters <= rows) {
+    const int xName0 = P.left - c.TextWidth(QStringLiteral("Qe")) - 5;
+    for (int i = 0; i < letters; ++i) {
+      const QString letter =
+          xShown.mid(cuts[static_cast<std::size_t>(i)],
+                     cuts[static_cast<std::size_t>(i) + 1] - cuts[static_cast<std::size_t>(i)]);
+      const int y = ymid - (letters * h) / 2 + i * h + h - c.TextHeight(letter);
+      c.TextOut(xName0, y, letter);
+      ctx.labels.push_back(c.TextRect(xName0, y, letter));
+    }
+  } else {
+    // The letters that tell the name apart do not stand in the plot's
+    // height: the name is written under the plot, from its left edge or as
+    // far left as the page needs.
+    const QString across = NameInWidth(c.Metrics(bold), xName, ctx.whole.Width() - 2, tail(xName));
+    const int x =
+        std::max(ctx.whole.left + 1, std::min(P.left, ctx.whole.right - 1 - c.TextWidth(across)));
+    c.TextOut(x, P.bottom + 5, across);
+    ctx.labels.push_back(c.TextRect(x, P.bottom + 5, across));
   }
   c.SetFont(PlotFonts[0]);
   std::vector<TTickLabel> xLabels;
@@ -128,7 +163,15 @@ void DrawScatterAxes(TPlotContext& ctx, TCanvas& c, const QString& xName, const 
 
   c.Line(xmid, P.top, xmid, P.bottom);
   c.SetFont(bold);
-  c.TextOut(xmid - c.TextWidth(yName) / 2, P.top - c.TextHeight(yName) - 5, yName);
+  // Within the page's width, above the other name's letters (which keep
+  // within the plot's height).
+  const int from = ctx.whole.left + 1;
+  const QString yShown =
+      NameInWidth(c.Metrics(bold), yName, ctx.whole.right - 1 - from, tail(yName));
+  const int yName0 = std::clamp(xmid - c.TextWidth(yShown) / 2, from,
+                                std::max(from, ctx.whole.right - 1 - c.TextWidth(yShown)));
+  c.TextOut(yName0, P.top - c.TextHeight(yShown) - 5, yShown);
+  ctx.labels.push_back(c.TextRect(yName0, P.top - c.TextHeight(yShown) - 5, yShown));
   c.SetFont(PlotFonts[0]);
   std::vector<TTickLabel> yLabels;
   for (int j = 0; j <= 10; ++j) {

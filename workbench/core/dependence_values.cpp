@@ -6,6 +6,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "name_rule.h"
 #include "run_preparation.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
@@ -350,6 +351,9 @@ std::vector<std::string> StructureNames() {
 
 std::string CheckStructureRename(const std::string& name) {
   if (TrimBlanks(name).empty()) return "The structure name must not be empty.";
+  // The rule of every other name, with its message: a letter code page 437
+  // has no byte for would be stored as "?", and quotes and signs are refused.
+  if (std::string refused = RefusedNameMessage(name); !refused.empty()) return refused;
   if (IsReservedStructureName(name)) return "\"" + name + "\" is a reserved name.";
   void* root = GetCurrentDependenceStructureRoot();
   char own[256] = {};

@@ -92,7 +92,7 @@ bool IsReservedStructureName(const std::string& name);
 // The names the structure-name box lists, in directory order.
 std::vector<std::string> StructureNames();
 // An empty text when name may become the current structure's name, else the
-// reason it is refused.
+// reason it is refused (the letters of the name rule first).
 std::string CheckStructureRename(const std::string& name);
 
 // ---- the slider -----------------------------------------------------------------------

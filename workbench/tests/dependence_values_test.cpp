@@ -164,6 +164,18 @@ TEST_F(DepValues, StructureNamesAndRenames) {
   // A node's name would not name the structure: the engine finds the node.
   EXPECT_EQ(CheckStructureRename("R"), "A structure can not take the name of the variable \"R\".");
   EXPECT_EQ(CheckStructureRename("Third"), "");
+  // The letters of every other name: none that would be stored as "?", no
+  // quotes or signs, with the message the other editors give.
+  const std::pair<const char*, const char*> refused[] = {
+      {"\xd0\x96\xd0\xb0\xd1\x80\xd0\xb0",
+       "(Name not changed!): A name cannot hold \"\xd0\x96\", \"\xd0\xb0\" or \"\xd1\x80\""},
+      {"S'1", "(Name not changed!): A name cannot hold \"'\""},
+      {"a\"b", "(Name not changed!): A name cannot hold \"\"\""},
+      {"x/y", "(Name not changed!): A name cannot hold \"/\""},
+      {"2nd", "(Name not changed!): A name cannot begin with a digit"}};
+  for (const auto& [name, message] : refused)
+    EXPECT_EQ(CheckStructureRename(name), message) << name;
+  EXPECT_EQ(CheckStructureRename("K\xc3\xa4lte_%2"), "");  // letters code page 437 holds
 }
 
 class DepMatrix : public DependenceTest {

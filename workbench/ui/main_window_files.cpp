@@ -342,10 +342,14 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
     options.InitialName = ChangeFileExt(ExtractFileName(wb_.CurrentFileName), "");
     std::string name;
     if (!wb_.Chooser().ChooseSave(options, name)) return;
+    // A plain-text report keeps ".txt"; any other extension ("r.docx",
+    // "r.rtf") would claim a format the text is not in.
     if (!plain)
       name = WithExtensionOf(name, "rtf");
-    else if (QFileInfo(QString::fromStdString(name)).suffix().isEmpty())
-      name += ".rep";
+    else if (QFileInfo(QString::fromStdString(name))
+                 .suffix()
+                 .compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0)
+      name = WithExtensionOf(name, "rep");
     if (FileExists(name) && wb_.Prompt().Ask(TMessageKind::Confirmation,
                                              name + " already exists.\nDo you want to replace it?",
                                              BtnYesNo) != TAnswer::Yes)

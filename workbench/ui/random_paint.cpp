@@ -52,19 +52,35 @@ class TGeometry {
   int X0() const { return Nearest((R - L) * 0.1 + L); }
   int X1() const { return Nearest((R - L) * 0.9 + L); }
   double Y(double d, double s) const { return H - b - std::round(d * s * (4.0 * H5 / 5.0)); }
-  // One point per column m = L .. R over [lo, hi]; false when a value is not finite.
+  // The value of column m of from .. to over [lo, hi].
+  static double At(int m, int from, int to, double lo, double hi) {
+    return lo + static_cast<double>(m - from) / (to - from) * (hi - lo);
+  }
+  // One point per column m = L .. R over [lo, hi], where the density is
+  // finite (a shape below 1 makes it infinite at an end); false when no two
+  // columns are, or a point lies far off the picture.
   bool Curve(TPlan& plan, double lo, double hi, double s, const std::function<double(double)>& f,
              int from = -1, int to = -1) const {
     if (from < 0) from = L;
     if (to < 0) to = R;
     if (to <= from) return false;
     for (int m = from; m <= to; ++m) {
-      const double x = lo + static_cast<double>(m - from) / (to - from) * (hi - lo);
-      const double y = Y(f(x), s);
-      if (!std::isfinite(y) || std::fabs(y) > 1e6) return false;
+      const double y = Y(f(At(m, from, to, lo, hi)), s);
+      if (!std::isfinite(y)) continue;
+      if (std::fabs(y) > 1e6) return false;
       plan.curve.emplace_back(m, static_cast<int>(y));
     }
-    return true;
+    return plan.curve.size() > 1;
+  }
+  // The highest finite density of the columns L .. R over [lo, hi], and at
+  // the mode when finite: the top of a density that grows without bound
+  // towards an end, or of one whose formula's mode is its lowest point.
+  double Peak(double lo, double hi, double mode, const std::function<double(double)>& f) const {
+    double top = f(mode);
+    if (!std::isfinite(top)) top = 0;
+    for (int m = L; m <= R && R > L; ++m)
+      if (const double v = f(At(m, L, R, lo, hi)); std::isfinite(v)) top = std::max(top, v);
+    return top;
   }
 };
 
@@ -143,7 +159,7 @@ bool PlanGamma(const TColumns& c, const TGeometry& g, TPlan& p) {
     return std::pow(beta, alpha) * std::pow(x - b, alpha - 1) * std::exp(-beta * (x - b)) /
            PreviewGamma(alpha);
   };
-  const double s = 1 / f(std::max(b, b + (alpha - 1) / beta));
+  const double s = 1 / g.Peak(b, c.Q95(), std::max(b, b + (alpha - 1) / beta), f);
   if (!SetAxes(p, (1 / s) / 4, (c.Q50() - b) / 2, b, c.Q95(), b)) return false;
   return g.Curve(p, b, c.Q95(), s, f);
 }
@@ -175,7 +191,7 @@ bool PlanBeta(const TColumns& c, const TGeometry& g, TPlan& p) {
   };
   const double mode = std::clamp((b * (alpha - 1) + a * (beta - 1)) / (alpha + beta - 2),
                                  std::min(a, b), std::max(a, b));
-  const double s = 1 / f(mode);
+  const double s = 1 / g.Peak(a, c.Q95(), mode, f);
   if (!SetAxes(p, (1 / s) / 4, (c.Q95() - a) / 2, a, c.Q95(), a)) return false;
   return g.Curve(p, a, c.Q95(), s, f);
 }

@@ -261,8 +261,9 @@ TEST_F(PlotTest, TextsAndNumbers) {
   EXPECT_EQ(FormatFactor(-0.0), "0.00");
   EXPECT_EQ(FormatFactor(12.345), "12.30");
   EXPECT_EQ(FormatFactor(0.98765), "0.99");
-  // The shortest names: two characters, whole characters around the dots.
-  EXPECT_EQ(ShortestName("abc"), "ab");
+  // The shortest names: whole characters around the dots; a short name
+  // whole, as its last letter may tell it from another ("sp1", "sp2").
+  EXPECT_EQ(ShortestName("abc"), "abc");
   EXPECT_EQ(ShortestName("price"), "p...e");
   EXPECT_EQ(ShortestName(QString::fromUtf8("\U0001F600middle\U0001F601")),
             QString::fromUtf8("\U0001F600...\U0001F601"));

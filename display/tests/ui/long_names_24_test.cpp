@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "ink_boxes.h"
 #include "long_names_24.h"
 #include "main_window_fixture.h"
 #include "name_rows.h"
@@ -17,6 +18,7 @@ namespace {
 
 using common::test::CheckNameRows;
 using common::test::KeepsBothEnds;
+using plots::InkBox;
 
 class LongNames24Test : public MainWindowTest {
  protected:
@@ -85,26 +87,6 @@ TEST_F(LongNames24Test, SideListShowsEveryNameApartAndWhole) {
     EXPECT_EQ(item->checkState(), Qt::Unchecked);
     EXPECT_EQ(window.Document().m_visible[9], 0);
   }
-}
-
-// The rectangle the ink of a text takes, written as the plots write it at
-// (x, y) top-left, in the text's box with room around it.
-QRect InkBox(const QRect& box, const QString& text, const QFont& font) {
-  const int pad = box.height();
-  QImage image(box.size() + QSize(2 * pad, 2 * pad), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    TCanvas c(painter);
-    c.SetFont(font);
-    c.SetTextColour(0);
-    c.TextOut(pad, pad, text);
-  }
-  QRect ink;
-  for (int row = 0; row < image.height(); ++row)
-    for (int column = 0; column < image.width(); ++column)
-      if (image.pixel(column, row) != qRgb(255, 255, 255)) ink |= QRect(column, row, 1, 1);
-  return ink.translated(box.topLeft() - QPoint(pad, pad));
 }
 
 // The names a cobweb drew over its axes (texts of a render on a picture of

@@ -59,15 +59,12 @@ TEST_F(LongNamesTest, AnExportShowsAtLeastTheWindowsNames) {
     for (int cross : {0, 1}) {
       window.Document().m_crossDensity = cross;
       const QString where = At(window) + QStringLiteral(" cross %1").arg(cross);
-      std::vector<std::pair<QRect, QString>> screen, exported;
+      std::vector<std::pair<QRect, QString>> screen;
       view.SetTextLog(&screen);
       view.Render(false);
-      services.userDefined = true;
-      services.width = 2400;
-      services.height = 1800;
-      view.SetTextLog(&exported);
-      ASSERT_TRUE(view.ExportImage(QString::fromStdString(dir.File("big.png"))));
       view.SetTextLog(nullptr);
+      const std::vector<std::pair<QRect, QString>> exported =
+          ExportedTexts(view, 2400, 1800, "big.png");
       const std::vector<QString> shown = NamesDrawn(screen), big = NamesDrawn(exported);
 
       ASSERT_EQ(shown.size(), names.size()) << where.toStdString();

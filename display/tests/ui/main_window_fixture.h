@@ -7,6 +7,7 @@
 #include "test_services.h"
 #include "ui/main_window.h"
 #include "ui/services.h"
+#include "ui/tesplore_view.h"
 
 class MainWindowTest : public plots::PlotTest {
  protected:
@@ -32,6 +33,19 @@ class MainWindowTest : public plots::PlotTest {
     const bool sam = QString::fromStdString(name).endsWith(".sam", Qt::CaseInsensitive);
     return QString::fromStdString(dir.Write(
         name, sam ? testfiles::SamText(names, {}, rows) : testfiles::SaeText(names, rows)));
+  }
+  // The texts of an export of the view at w x h into file, followed by
+  // those of the screen's render that comes after it.
+  std::vector<std::pair<QRect, QString>> ExportedTexts(TFrmTesploreView& view, int w, int h,
+                                                       const std::string& file) {
+    std::vector<std::pair<QRect, QString>> texts;
+    services.userDefined = true;
+    services.width = w;
+    services.height = h;
+    view.SetTextLog(&texts);
+    EXPECT_TRUE(view.ExportImage(QString::fromStdString(dir.File(file))));
+    view.SetTextLog(nullptr);
+    return texts;
   }
   TestServices services;
 };

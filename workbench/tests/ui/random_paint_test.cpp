@@ -125,9 +125,6 @@ TEST_F(PreviewTest, TypesWithoutACurveAndFailuresStayWhite) {
   discrete.distribution.u.discrete.count = 0;
   EXPECT_FALSE(PaintDensity(image, discrete, font));
   EXPECT_EQ(NonWhite(image), 0);
-  // A Beta with a shape below 1 has an infinite density at its end: no curve, no failure.
-  EXPECT_FALSE(PaintDensity(image, Var(DistBeta, {0.5, 2, 0, 1}), font));
-  EXPECT_EQ(NonWhite(image), 0);
   QImage narrow(8, 150, QImage::Format_RGB32);
   EXPECT_FALSE(PaintDensity(narrow, Var(DistNormal, {0, 1}), font));
 }
@@ -205,6 +202,67 @@ TEST_F(PreviewTest, LabelsKeepApartInsideTheRange) {
     bool any = false;
     for (int y = 0; y < Axis(); ++y) any = any || Black(image, x, y);
     EXPECT_TRUE(any) << x;
+  }
+}
+
+// A shape below 1 makes the density infinite at an end of its range: the
+// curve is drawn where it is finite, scaled to its highest point there,
+// with the axes and their labels, as every other shape is.
+TEST_F(PreviewTest, ShapesBelowOneDrawTheFiniteDensity) {
+  struct Case {
+    int type;
+    std::initializer_list<double> params;
+    bool highestAtTheLeft;  // else at the right
+  };
+  const Case cases[] = {{DistGamma, {0.5, 2, 0}, true},      {DistGamma, {0.05, 1, 3}, true},
+                        {DistBeta, {0.5, 2, 0, 1}, true},    {DistBeta, {0.3, 0.3, -2, 5}, false},
+                        {DistBeta, {2, 0.5, 10, 20}, false}, {DistBeta, {0.999, 1, 0, 1}, true}};
+  // A roomy preview, and the lowest that keeps its five y labels.
+  for (const QSize size : {QSize(200, 150), QSize(300, PreviewLabelledHeight(font))}) {
+    QImage picture(size, QImage::Format_RGB32);
+    const int axis = size.height() - 2 * QFontMetrics(font).height();
+    for (const Case& c : cases) {
+      const std::string where = std::to_string(c.type) + " " + std::to_string(*c.params.begin()) +
+                                " at " + std::to_string(size.width()) + " x " +
+                                std::to_string(size.height());
+      std::vector<std::pair<QRect, QString>> labels;
+      ASSERT_TRUE(PaintDensity(picture, Var(c.type, c.params), font, &labels)) << where;
+      int yLabels = 0, xLabels = 0;
+      for (const auto& [box, text] : labels) {
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(box)) << where << " " << text.toStdString();
+        bool number = false;
+        text.toDouble(&number);
+        EXPECT_TRUE(number) << where << " \"" << text.toStdString() << "\"";
+        ++(box.top() > axis ? xLabels : yLabels);
+      }
+      EXPECT_EQ(yLabels, 5) << where;
+      EXPECT_GE(xLabels, 1) << where;  // a shape of 0.05 crowds the ticks at its start
+      // The curve: in most columns of the plot, inside it, highest at the
+      // infinite end.
+      int columns = 0, first = -1, last = -1, topAt = -1, top = size.height();
+      for (int x = 0; x < size.width(); ++x) {
+        bool any = false;
+        for (int y = 0; y < size.height(); ++y) {
+          if (picture.pixel(x, y) != qRgb(0, 0, 0)) continue;
+          any = true;
+          EXPECT_LE(y, axis) << where;
+          if (y < top) {
+            top = y;
+            topAt = x;
+          }
+        }
+        if (!any) continue;
+        ++columns;
+        if (first < 0) first = x;
+        last = x;
+      }
+      EXPECT_GT(columns, size.width() / 2) << where;
+      EXPECT_LE(top, axis - (axis - 5) * 3 / 5) << where;  // about four fifths of the height
+      if (c.highestAtTheLeft)
+        EXPECT_LE(topAt, first + 2) << where;
+      else
+        EXPECT_GE(topAt, last - 2) << where;
+    }
   }
 }
 

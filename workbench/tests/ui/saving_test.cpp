@@ -45,6 +45,18 @@ class SavingTest : public WindowTest {
     return names;
   }
 
+  // The model opened and run, its plain-text report in the report panel.
+  TFrmTesmiraMain& PlainReport() {
+    auto& w = Open();
+    w.OpenGivenFile(model);
+    RunModelOnce();
+    TFrmReport& d = w.findChild<TRunCommands*>()->ReportDialog();
+    d.PrepareReportDialog();
+    d.radPlain->setChecked(true);
+    d.GenerateClick();
+    return w;
+  }
+
   std::string model;
   QString oldDir;
 };
@@ -80,13 +92,7 @@ TEST_F(SavingTest, FileDialogsStartWhereTheUserWorks) {
 // Report > Save As writes the whole report or says it could not; a report
 // that was not written stays unsaved, so that closing it still asks.
 TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
-  auto& w = Open();
-  w.OpenGivenFile(model);
-  RunModelOnce();
-  TFrmReport& d = w.findChild<TRunCommands*>()->ReportDialog();
-  d.PrepareReportDialog();
-  d.radPlain->setChecked(true);
-  d.GenerateClick();
+  auto& w = PlainReport();
   ASSERT_EQ(w.VisiblePanel(), TPanel::Report);
   w.TestWidgets().richReport->append("My own note");
   ASSERT_TRUE(w.TestWidgets().richReport->document()->isModified());
@@ -119,6 +125,31 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   after.push_back("m.rep");
   std::sort(after.begin(), after.end());
   EXPECT_EQ(Files("models"), after);
+}
+
+// A plain-text report is saved under a name that says plain text: ".txt"
+// and ".rep" stay, a name without an extension gets ".rep", and one whose
+// extension claims an office or rich-text document has it replaced.
+TEST_F(SavingTest, APlainReportIsNamedForWhatItHolds) {
+  auto& w = PlainReport();
+  ASSERT_EQ(w.VisiblePanel(), TPanel::Report);
+  QString expected = w.TestWidgets().richReport->toPlainText();
+  expected.replace("\n", "\r\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"r1.docx", "r1.rep"}, {"r2.odt", "r2.rep"}, {"r3.rtf", "r3.rep"}, {"r4.DOC", "r4.rep"},
+      {"r5", "r5.rep"},      {"r6.TXT", "r6.TXT"}, {"r7.Rep", "r7.Rep"}, {"r.8.txt", "r.8.txt"}};
+  for (const auto& [chosen, written] : cases) {
+    f.chooser.saveAnswers = {Path(std::string("models/") + chosen)};
+    w.SaveAsClick();
+    std::ifstream in(Path(std::string("models/") + written), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), expected.toStdString()) << chosen;
+    if (std::string(chosen) != written) {
+      EXPECT_FALSE(std::filesystem::exists(Path(std::string("models/") + chosen))) << chosen;
+    }
+  }
+  EXPECT_TRUE(f.prompt.Texts().empty());
 }
 
 // With the report panel showing its placeholder there is no report: File >

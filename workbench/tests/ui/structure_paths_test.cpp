@@ -6,6 +6,7 @@
 // nodes came and went, and the panel's messages.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -374,6 +375,24 @@ TEST_F(StructurePaths, RenamingToAVariablesNameSaysWhy) {
   QTest::keyClicks(edit, "RAIN");
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(StructureName("gauge"), "RAIN");
+  // Letters no name may hold are refused as everywhere else, never stored
+  // as "?".
+  for (const char* typed : {"\xd0\x96\xd0\xb0\xd1\x80\xd0\xb0", "S'1"}) {
+    panel->mitDepRenameClick(TDepEditMode::Name);
+    edit->selectAll();
+    // Typed letter by letter, as a keyboard of any language sends them.
+    for (const QChar letter : QString::fromUtf8(typed)) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+      QApplication::sendEvent(edit, &press);
+      QApplication::sendEvent(edit, &release);
+    }
+    ASSERT_EQ(edit->text(), QString::fromUtf8(typed));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(StructureName("gauge"), "RAIN") << typed;
+    EXPECT_EQ(f.prompt.shown.back().text.rfind("(Name not changed!): A name cannot hold", 0), 0u)
+        << f.prompt.shown.back().text;
+  }
 }
 
 }  // namespace
