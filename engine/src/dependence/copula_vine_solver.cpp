@@ -84,11 +84,6 @@ class TSolveControl {
 
 double StandardNormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
-// Rank correlation of two standard normals with correlation c.
-double NormalRank(double c) {
-  return 6.0 / std::numbers::pi * std::asin(std::clamp(c, -1.0, 1.0) / 2.0);
-}
-
 // The points per replicate that bring the standard error se at m points
 // down to kSolverError (the error falling about like 1 / m^rate), a power
 // of two, at most kMostPoints.
@@ -251,17 +246,8 @@ class TTreeSolver {
     return m;
   }
 
-  // The normal vine's rank correlation of the cell with the pair value x,
-  // and its slope in x.
-  double NormalAnalog(int k, double x) const { return NormalRank(NormalCorrelation(k, x)); }
-  double NormalSlope(int k, double x) const {
-    std::vector<double> e;
-    double top = 0.0;
-    NormalChain(k, e, top);
-    const double c = NormalCorrelation(k, x);
-    const double dc = cA_[a_] * top * std::numbers::pi / 3.0 * std::cos(std::numbers::pi * x / 6.0);
-    return 3.0 / std::numbers::pi / std::sqrt(std::max(1e-12, 1.0 - c * c / 4.0)) * dc;
-  }
+  // The largest pair value of the tree's cells (SolverLimit).
+  double Limit() const { return SolverLimit(copula_); }
   // The pair value whose normal vine reaches the target (within the limits).
   double NormalGuess(int k, double target) const {
     std::vector<double> e;
@@ -271,9 +257,10 @@ class TTreeSolver {
     for (int j = 0; j < a_; ++j) c0 += cA_[j] * e[j];
     const double want = 2.0 * std::sin(std::numbers::pi * target / 6.0);
     const double scale = cA_[a_] * top;
-    const double rmax = NormalRhoFromRank(kSolverLimit);
+    const double limit = Limit();
+    const double rmax = NormalRhoFromRank(limit);
     const double rx = scale > 0.0 ? std::clamp((want - c0) / scale, -rmax, rmax) : 0.0;
-    return std::clamp(6.0 / std::numbers::pi * std::asin(rx / 2.0), -kSolverLimit, kSolverLimit);
+    return std::clamp(6.0 / std::numbers::pi * std::asin(rx / 2.0), -limit, limit);
   }
 
  private:
@@ -409,13 +396,16 @@ class TTreeSolver {
     const int slices = std::max(1, (size + kSlice - 1) / kSlice);
     const int chunks = kSolverReplicates * kChunks;
     std::vector<std::pair<double, double>> parts(static_cast<std::size_t>(chunks * slices));
-    pool_.Run(chunks * slices, [&](int task, int) {
-      if (control_.Halt()) return;
-      const int chunk = task / slices, slice = task % slices;
-      const int r = chunk / kChunks, start = from + (chunk % kChunks) * size;
-      const int begin = start + slice * kSlice, end = std::min(start + size, begin + kSlice);
-      if (begin < end) parts[static_cast<std::size_t>(task)] = body(r, begin, end);
-    });
+    pool_.Run(
+        chunks * slices,
+        [&](int task, int) {
+          if (control_.Halt()) return;
+          const int chunk = task / slices, slice = task % slices;
+          const int r = chunk / kChunks, start = from + (chunk % kChunks) * size;
+          const int begin = start + slice * kSlice, end = std::min(start + size, begin + kSlice);
+          if (begin < end) parts[static_cast<std::size_t>(task)] = body(r, begin, end);
+        },
+        [&] { control_.Halt(); });
     if (control_.Stopped()) throw TStopped{};
     std::vector<std::pair<double, double>> out(static_cast<std::size_t>(chunks));
     for (int chunk = 0; chunk < chunks; ++chunk) {
@@ -455,17 +445,26 @@ class TTreeSolver {
   std::array<TPointBuffer<double>, kSolverReplicates>&lw_, &ua_, &na_;
 };
 
-// The pair value of the cell (a, k) that reaches target; false when none
-// in the limits does (the accurate figures tell). x: the value (a limit
-// when the target lies beyond one by less than half the accuracy). The
-// root is found on kFirstPoints points per replicate by the bracketed
-// Newton method (the bracket's secant its slope), starting from the normal
-// vine's answer; then, while the standard error asks for more points, the
-// estimate at the root on more points corrects it by a Newton step with
-// that slope (the function is all but linear over so short a step), and a
-// long step is checked and repeated with the slope of the two estimates.
-bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, double& x) {
-  const double limit = kSolverLimit;
+// What became of a cell.
+enum class TCellResult {
+  Reached,
+  OutOfReach,  // no pair value in the limits reaches it
+  Inaccurate   // not found to the accuracy (the standard error, or the root finder)
+};
+
+// The pair value of the cell (a, k) that reaches target (the accurate
+// figures tell). x: the value (a limit when the target lies beyond one by
+// less than half the accuracy). The root is found on kFirstPoints points
+// per replicate by the bracketed Newton method (the bracket's secant its
+// slope), starting from the normal vine's answer; then, while the standard
+// error asks for more points, the estimate at the root on more points
+// corrects it by a Newton step with that slope (the function is all but
+// linear over so short a step), and a long step is checked and repeated
+// with the slope of the two estimates. A refinement that ends at the most
+// points with the standard error still above kSolverError, or a root
+// finder that did not converge, leaves the cell Inaccurate.
+TCellResult SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, double& x) {
+  const double limit = tree.Limit();
   int m = kFirstPoints;
   const double guess = tree.NormalGuess(k, target);
   tree.Prepare(m);
@@ -509,16 +508,19 @@ bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, 
       miss = x > 0.0 ? target - e.mean : e.mean - target;
       se = e.standardError;
     }
-    return miss <= kSolverAccuracy / 2.0;
+    if (miss > kSolverAccuracy / 2.0) return TCellResult::OutOfReach;
+    return se > kSolverError ? TCellResult::Inaccurate : TCellResult::Reached;
   }
   // The bracket's secant is the slope of every Newton step.
   const double slope = std::max((fhi - flo) / (hi - lo), 1e-3);
   double root = lo;
   if (fhi == 0.0) {
     root = hi;
-  } else if (flo != 0.0) {
-    SafeguardedNewton<double>(
-        0.1 * kSolverError / slope, lo, hi, f, [&](double) { return slope; }, true, root);
+  } else if (flo != 0.0 && SafeguardedNewton<double>(
+                               0.1 * kSolverError / slope, lo, hi, f, [&](double) { return slope; },
+                               true, root) != RootStatus::Converged) {
+    x = root;
+    return TCellResult::Inaccurate;
   }
   double gain = slope;
   const double seFirst = se;
@@ -555,9 +557,11 @@ bool SolveCell(TTreeSolver& tree, TSolveControl& control, int k, double target, 
   if (root == limit || root == -limit) {
     // A step onto a limit: the cell is reached only if the limit reaches it.
     const TReplicateEstimate e = tree.Estimate(k, root, m);
-    return (root > 0.0 ? target - e.mean : e.mean - target) <= kSolverAccuracy / 2.0;
+    if ((root > 0.0 ? target - e.mean : e.mean - target) > kSolverAccuracy / 2.0)
+      return TCellResult::OutOfReach;
   }
-  return true;
+  // The refinement stops at the most points whatever the error there.
+  return se > kSolverError ? TCellResult::Inaccurate : TCellResult::Reached;
 }
 
 // True when the copula's map from a rank correlation to its parameter gives
@@ -575,13 +579,16 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
   sol.values.assign(static_cast<std::size_t>(n),
                     std::vector<double>(static_cast<std::size_t>(n), 0.0));
   for (int p = 1; p < n; ++p) sol.values[p][1] = rank[0][static_cast<std::size_t>(p)];
-  if (n <= 2) return sol;
   if (!SolvableCopula(copula)) {
-    sol.reason = "this copula can not be solved for a matrix";
-    for (int a = 1; a < n; ++a)
+    // Not even a two-member matrix: the canonical vine sampler has no
+    // conditional inverse of it.
+    sol.unsolvable = true;
+    for (int a = 0; a < n; ++a)
       for (int k = a + 1; k < n; ++k) sol.unreachable.emplace_back(a, k);
     return sol;
   }
+  const bool firstTree = !ExactRankMap(copula);
+  if (n <= 2 && !firstTree) return sol;
   // Parameters of the values solved so far by position and level, and the
   // normal vine's correlations of the same pair values.
   TCorrRows param(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n)));
@@ -592,36 +599,35 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
     normal[p][level] = NormalRhoFromRank(r);
   };
   for (int p = 1; p < n; ++p) set(p, 1, sol.values[p][1]);
-  const bool firstTree = !ExactRankMap(copula);
   double total = firstTree ? n - 1.0 : 0.0;
   for (int a = 1; a + 1 < n; ++a) total += static_cast<double>(n - 1 - a) * (a + 1);
   TSolveControl control(progress, total);
   common::TTaskPool pool(workers > 0 ? workers : common::WorkerCount(64));
   TPointArrays points;
+  // A cell's outcome; its value as a vine slot keeps it (a float), so that
+  // a run from the slots and one from this solution draw the same values.
+  auto solve = [&](TTreeSolver& tree, int a, int k) {
+    double r = 0.0;
+    switch (SolveCell(tree, control, k, rank[a][k], r)) {
+      case TCellResult::Reached: break;
+      case TCellResult::OutOfReach: sol.unreachable.emplace_back(a, k); break;
+      case TCellResult::Inaccurate: sol.inaccurate.emplace_back(a, k); break;
+    }
+    set(k, a + 1, static_cast<double>(static_cast<float>(r)));
+    control.Done(a + 1);
+  };
   try {
     if (firstTree) {
       // The first tree's pairs are single copulas: U_k given U_0 alone.
       TTreeSolver tree(copula, 0, param, normal, pool, points, control);
-      for (int k = 1; k < n; ++k) {
-        double r = 0.0;
-        if (!SolveCell(tree, control, k, rank[0][k], r)) sol.unreachable.emplace_back(0, k);
-        set(k, 1, static_cast<double>(static_cast<float>(r)));
-        control.Done(1);
-      }
+      for (int k = 1; k < n; ++k) solve(tree, 0, k);
     }
     // Each tree starts from the rate at which the last one's error fell.
     double rate = kFirstRate;
     for (int a = 1; a + 1 < n; ++a) {
       TTreeSolver tree(copula, a, param, normal, pool, points, control);
       tree.StartRate(rate);
-      for (int k = a + 1; k < n; ++k) {
-        double r = 0.0;
-        if (!SolveCell(tree, control, k, rank[a][k], r)) sol.unreachable.emplace_back(a, k);
-        // As a vine slot keeps it (a float), so that a run from the slots
-        // and one from this solution draw the same values.
-        set(k, a + 1, static_cast<double>(static_cast<float>(r)));
-        control.Done(a + 1);
-      }
+      for (int k = a + 1; k < n; ++k) solve(tree, a, k);
       rate = tree.Rate();
     }
     control.Final();
@@ -640,19 +646,6 @@ struct TCacheEntry {
   TCopulaVineSolution solution;
 };
 
-std::mutex& CacheLock() {
-  static std::mutex m;
-  return m;
-}
-std::vector<TCacheEntry>& Cache() {
-  static std::vector<TCacheEntry> c;
-  return c;
-}
-long& SolveCount() {
-  static long count = 0;
-  return count;
-}
-
 std::vector<double> UpperCells(const TCorrRows& rank) {
   std::vector<double> cells;
   for (std::size_t i = 0; i < rank.size(); ++i)
@@ -661,23 +654,53 @@ std::vector<double> UpperCells(const TCorrRows& rank) {
   return cells;
 }
 
-// "(a, b), (c, d)" with the members' names, at most `most` of them.
-std::string CellList(const std::vector<std::pair<int, int>>& cells,
-                     const std::vector<std::string>& names, std::size_t most) {
-  std::string text;
-  for (std::size_t c = 0; c < cells.size() && c < most; ++c) {
-    if (c) text += ", ";
-    const auto [i, j] = cells[c];
-    auto name = [&](int k) {
-      return k >= 0 && static_cast<std::size_t>(k) < names.size()
-                 ? names[static_cast<std::size_t>(k)]
-                 : std::to_string(k + 1);
-    };
-    text.append("(").append(name(i)).append(", ").append(name(j)).append(")");
+// The solutions, the oldest first, and those held whatever else comes.
+class TSolutionCache {
+ public:
+  static constexpr std::size_t kLoose = 16;  // solutions kept beside the held ones
+
+  const TCopulaVineSolution* Find(int copula, const std::vector<double>& cells) const {
+    for (const TCacheEntry& e : entries_)
+      if (e.copula == copula && e.cells == cells) return &e.solution;
+    return nullptr;
   }
-  if (cells.size() > most)
-    text.append(" and ").append(std::to_string(cells.size() - most)).append(" more");
-  return text;
+  void Add(int copula, std::vector<double> cells, const TCopulaVineSolution& solution) {
+    entries_.push_back({copula, std::move(cells), solution});
+    std::size_t loose = 0;
+    for (const TCacheEntry& e : entries_) loose += Held(e) ? 0 : 1;
+    for (auto it = entries_.begin(); loose > kLoose && it != entries_.end();) {
+      if (Held(*it)) {
+        ++it;
+      } else {
+        it = entries_.erase(it);
+        --loose;
+      }
+    }
+  }
+  void Hold(std::vector<std::pair<int, std::vector<double>>> keys) { held_ = std::move(keys); }
+  void Clear() {
+    entries_.clear();
+    held_.clear();
+  }
+  long solves = 0;
+
+ private:
+  bool Held(const TCacheEntry& e) const {
+    for (const auto& [copula, cells] : held_)
+      if (copula == e.copula && cells == e.cells) return true;
+    return false;
+  }
+  std::vector<TCacheEntry> entries_;
+  std::vector<std::pair<int, std::vector<double>>> held_;
+};
+
+std::mutex& CacheLock() {
+  static std::mutex m;
+  return m;
+}
+TSolutionCache& Cache() {
+  static TSolutionCache c;
+  return c;
 }
 
 }  // namespace
@@ -688,47 +711,61 @@ bool SolvableCopula(int copula) {
           copula <= CopulaGumbel + 3);  // the Clayton and Gumbel variants
 }
 
+double SolverLimit(int copula) {
+  if (copula != CopulaFrank) return kSolverLimit;
+  // The cut-off of FrankHInverse; the fitted parameter grows with the value
+  // over (0.13, 1), so bisection finds where it crosses the cut-off.
+  static const double frank = [] {
+    constexpr double kCutOff = 37.35;
+    double lo = 0.9, hi = kSolverLimit;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (FrankThetaFromRank(mid) <= kCutOff ? lo : hi) = mid;
+    }
+    float f = static_cast<float>(lo);
+    while (FrankThetaFromRank(static_cast<double>(f)) > kCutOff) f = std::nextafter(f, 0.0f);
+    return static_cast<double>(f);
+  }();
+  return frank;
+}
+
 TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank,
                                              const TSolverProgress& progress, int workers) {
-  const std::vector<double> cells = UpperCells(rank);
+  std::vector<double> cells = UpperCells(rank);
   {
     std::lock_guard<std::mutex> lock(CacheLock());
-    for (const TCacheEntry& e : Cache())
-      if (e.copula == copula && e.cells == cells) return e.solution;
-    ++SolveCount();
+    if (const TCopulaVineSolution* kept = Cache().Find(copula, cells)) return *kept;
+    ++Cache().solves;
   }
   TCopulaVineSolution sol = Solve(copula, rank, progress, workers);
   if (sol.stopped) return sol;
   std::lock_guard<std::mutex> lock(CacheLock());
-  if (Cache().size() >= 16) Cache().erase(Cache().begin());
-  Cache().push_back({copula, cells, sol});
+  Cache().Add(copula, std::move(cells), sol);
   return sol;
 }
 
 bool CopulaVineCached(int copula, const TCorrRows& rank) {
   const std::vector<double> cells = UpperCells(rank);
   std::lock_guard<std::mutex> lock(CacheLock());
-  for (const TCacheEntry& e : Cache())
-    if (e.copula == copula && e.cells == cells) return true;
-  return false;
+  return Cache().Find(copula, cells) != nullptr;
+}
+
+void HoldCopulaVines(const std::vector<std::pair<int, TCorrRows>>& matrices) {
+  std::vector<std::pair<int, std::vector<double>>> keys;
+  keys.reserve(matrices.size());
+  for (const auto& [copula, rank] : matrices) keys.emplace_back(copula, UpperCells(rank));
+  std::lock_guard<std::mutex> lock(CacheLock());
+  Cache().Hold(std::move(keys));
 }
 
 void ClearCopulaVineCache() {
   std::lock_guard<std::mutex> lock(CacheLock());
-  Cache().clear();
+  Cache().Clear();
 }
 
 long CopulaVineSolveCount() {
   std::lock_guard<std::mutex> lock(CacheLock());
-  return SolveCount();
-}
-
-std::string UnreachableCellsText(const TCopulaVineSolution& solution, int copula,
-                                 const std::vector<std::string>& names, const std::string& where) {
-  std::string text = "The cells " + CellList(solution.unreachable, names, 6) + " of " + where +
-                     " can not be reached with the " + std::string(CopulaTitle(copula)) + " copula";
-  if (!solution.reason.empty()) text += " (" + solution.reason + ")";
-  return text;
+  return Cache().solves;
 }
 
 }  // namespace tesmira

@@ -26,7 +26,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,7 +33,8 @@
 
 namespace tesmira {
 
-// The pair values are solved in [-kSolverLimit, kSolverLimit].
+// The pair values are solved in [-kSolverLimit, kSolverLimit] (Frank's in
+// the narrower SolverLimit(CopulaFrank)).
 constexpr double kSolverLimit = 0.999;
 // Every solved cell is reached in law to within this.
 constexpr double kSolverAccuracy = 0.001;
@@ -50,35 +50,50 @@ struct TCopulaVineSolution {
   TCorrRows values;
   // The cells (i, j), 0-based i < j, that no value in the limits reaches.
   std::vector<std::pair<int, int>> unreachable;
-  // Why nothing was solved (a copula that cannot be solved); every higher
-  // cell is then unreachable.
-  std::string reason;
+  // The cells whose value could not be found to kSolverAccuracy: the
+  // estimate's standard error stayed above kSolverError on the most points,
+  // or the root finder did not converge. Their values are the best found
+  // (a strong cell deep in the vine may miss by up to about 0.002); the
+  // callers tell of them, and run them.
+  std::vector<std::pair<int, int>> inaccurate;
+  // The copula can not be solved for a matrix (SolvableCopula): every cell
+  // is then unreachable.
+  bool unsolvable = false;
   // The progress callback stopped the solve: nothing else here holds.
   bool stopped = false;
+  // Cells the run can not have.
+  bool Refused() const { return !unreachable.empty(); }
 };
 
 // Percent done (0..100); false asks the solve to stop. Called on the
-// calling thread only.
+// calling thread only, at most every 40 ms, also while it waits for the
+// other threads of a fan-out.
 using TSolverProgress = std::function<bool(int percent)>;
 
 // True when the copula type is solved (Frank, diagonal band, elliptical,
 // the Clayton and Gumbel variants); the normal copula needs no solving.
 bool SolvableCopula(int copula);
 
+// The largest pair value the solve gives the copula: kSolverLimit, but for
+// Frank the largest value (a float, as a vine slot keeps it) whose
+// parameter stays below the cut-off where Frank's conditional inverse turns
+// into the comonotone copula (FrankHInverse), beyond which the rank
+// correlation of a pair would jump to 1.
+double SolverLimit(int copula);
+
 // rank: n x n rank correlations (the diagonal ignored), n >= 2. workers:
-// threads to use (0: the cores). A stopped solve is not cached.
+// threads to use (0: the cores). A stopped solve is not cached. Throws what
+// the solve threw (std::bad_alloc).
 TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank,
                                              const TSolverProgress& progress = {}, int workers = 0);
 // Whether the cache holds the solution of these cells for the copula.
 bool CopulaVineCached(int copula, const TCorrRows& rank);
+// The cache keeps the solutions of these matrices whatever else it is
+// given (the matrices of the model that is about to run, any number of
+// them), in place of those held before; of the others it keeps the 16 last.
+void HoldCopulaVines(const std::vector<std::pair<int, TCorrRows>>& matrices);
 // Empties the cache; the number of solves not answered from it so far.
 void ClearCopulaVineCache();
 long CopulaVineSolveCount();
-
-// "The cells (a, b), (c, d) of <where> can not be reached with the <title>
-// copula (<reason>)": the solution's unreachable cells named by the members'
-// names (at most six, then "and k more").
-std::string UnreachableCellsText(const TCopulaVineSolution& solution, int copula,
-                                 const std::vector<std::string>& names, const std::string& where);
 
 }  // namespace tesmira
