@@ -7,28 +7,23 @@
 // rank correlation of its pair, 12 E[U_a U_k] - 3 over the sub-vine of the
 // positions 0..a and k, equals the cell (a, k) to within kSolverAccuracy.
 //
-// The expectation is a randomised quasi-random integral in a + 2 dimensions
-// (quasi_random_rule.h: kSolverReplicates shifted copies of one point set)
-// of the centred product (U_a - 1/2)(U_k - 1/2), whose mean is the same less
-// 1/4 (both are uniform) and whose error on the points is far smaller, with
-// the normal copula's vine of the same pair values on the same points as a
-// control variate: its expectation is known in closed form (the pair
-// values as partial correlations give the correlation of the pair's
-// normals, whose rank correlation is 6/pi asin(rho / 2)). The root is found
-// on a first few points; the points then grow, by the rate at which the
-// tree's cells showed the error to fall, until the estimate's standard
-// error is below kSolverError, and a Newton step corrects the root there.
-// The closed form also gives the root's first guess and the slope for the
-// engine's bracketed Newton method. The sums are taken in
-// fixed chunks added in their order, spread over the cores: the result is
-// the same for any number of threads. A solution is kept in a small cache
-// (the copula and the cells its key), so a matrix is solved once.
+// The expectation is the tree integrand's (tree_integrand.h): a randomised
+// quasi-random integral with the normal copula's vine as a control variate,
+// whose closed form also gives the root's first guess. The root is found on
+// a first few points; the points then grow as the point schedule says
+// (point_schedule.h) until the estimate's standard error is below
+// kSolverError, and a Newton step corrects the root there. The caller's
+// progress and Stop reach the solve through its stop control
+// (solve_control.h). This unit keeps the cell and tree solve and the
+// solutions: a cache (the copula and the cells its key) keeps those of the
+// model's matrices, however many, and a few others, so a matrix is solved
+// once.
 #pragma once
 
-#include <functional>
 #include <utility>
 #include <vector>
 
+#include "dependence/solve_control.h"  // TSolverProgress
 #include "dependence/vine_samplers.h"  // TCorrRows
 
 namespace tesmira {
@@ -65,10 +60,9 @@ struct TCopulaVineSolution {
   bool Refused() const { return !unreachable.empty(); }
 };
 
-// Percent done (0..100); false asks the solve to stop. Called on the
-// calling thread only, at most every 40 ms, also while it waits for the
-// other threads of a fan-out.
-using TSolverProgress = std::function<bool(int percent)>;
+// TSolverProgress (solve_control.h): percent done (0..100), false asks the
+// solve to stop; called on the calling thread only, at most every 40 ms,
+// also while it waits for the other threads of a fan-out.
 
 // True when the copula type is solved (Frank, diagonal band, elliptical,
 // the Clayton and Gumbel variants); the normal copula needs no solving.
