@@ -133,7 +133,8 @@ TESMIRA_API int32_t Vine_GetEdgeValue(void* node, int32_t level);
 // Stores the pairing choice of Vine_GetEdgeValue; false when the slot
 // holds a correlation or does not exist.
 TESMIRA_API bool Vine_SetEdgeValue(void* node, int32_t level, int16_t value);
-// out: >= 256 bytes, the last-error text.
+// out: >= 256 bytes, the last-error text (code page 437, as every text of
+// the interface, model.h; names in it as stored).
 TESMIRA_API void Vine_RetrieveErrorMessage(char* out);
 // Clears the current structure, then counts the vines of the model that have
 // at most one level.

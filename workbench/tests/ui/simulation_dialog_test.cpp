@@ -821,8 +821,9 @@ TEST_F(SimulationStructuresTest, CopulaSolveShowsProgressAndStopLeavesTheModelAs
       ++ticks;
       if (stopped || !d.progressBar->isVisible() || !d.butStop->isVisible()) return;
       EXPECT_FALSE(d.butRun->isVisible());
-      // The status reads whole beside the bar.
+      // The status reads whole beside the bar; the caption says it solves.
       EXPECT_EQ(d.labStat->text().toStdString(), d.labStat->toolTip().toStdString());
+      EXPECT_EQ(d.windowTitle().toStdString(), "Solving copulas...");
       if (++ticksWhileSolving < 3) return;
       stopped = true;
       if (how == 0) {
