@@ -15,6 +15,7 @@
 // time until it returns is printed.
 //
 //   copula_solver_bench [--check] [sizes...]    (default 5 10 20 30)
+//   copula_solver_bench --stop                  (the Stop latency alone)
 //   copula_solver_bench --random M N [copula]  (M random N-member matrices
 //                                               for each copula solved, or
 //                                               for the one numbered)
@@ -295,15 +296,17 @@ int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--random")
     return RandomMatrices(std::atoi(argv[2]), std::atoi(argv[3]),
                           argc == 5 ? std::atoi(argv[4]) : -1);
-  bool check = false;
+  bool check = false, stopOnly = false;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--check")
       check = true;
+    else if (std::string(argv[i]) == "--stop")
+      stopOnly = true;
     else
       sizes.push_back(std::atoi(argv[i]));
   }
-  if (sizes.empty()) sizes = {5, 10, 20, 30};
+  if (sizes.empty() && !stopOnly) sizes = {5, 10, 20, 30};
   double load[3] = {0, 0, 0};
   if (FILE* f = std::fopen("/proc/loadavg", "r")) {
     if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
