@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 
 namespace common {
@@ -87,7 +88,8 @@ void TTaskPool::Serve(int worker) {
   }
 }
 
-void TTaskPool::Run(int tasks, const std::function<void(int, int)>& task) {
+void TTaskPool::Run(int tasks, const std::function<void(int, int)>& task,
+                    const std::function<void()>& waiting) {
   if (tasks <= 0) return;
   TFanOut fanOut(tasks, task);
   {
@@ -103,7 +105,16 @@ void TTaskPool::Run(int tasks, const std::function<void(int, int)>& task) {
     // not woken yet does not hold the caller up).
     std::unique_lock<std::mutex> lock(mutex_);
     job_ = nullptr;
-    idle_.wait(lock, [&] { return busy_ == 0; });
+    const auto ended = [&] { return busy_ == 0; };
+    if (!waiting) {
+      idle_.wait(lock, ended);
+    } else {
+      while (!idle_.wait_for(lock, std::chrono::milliseconds(20), ended)) {
+        lock.unlock();
+        waiting();
+        lock.lock();
+      }
+    }
   }
   if (fanOut.thrown) std::rethrow_exception(fanOut.thrown);
 }

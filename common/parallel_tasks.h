@@ -46,8 +46,11 @@ class TTaskPool {
   // The threads that take tasks, the caller's among them.
   int Workers() const { return static_cast<int>(threads_.size()) + 1; }
   // As RunTasks: every task has ended when this returns, and what a task
-  // threw is thrown again here.
-  void Run(int tasks, const std::function<void(int task, int worker)>& task);
+  // threw is thrown again here. With waiting, the caller, once no task is
+  // left to take, calls it about every 20 ms until the other threads have
+  // ended theirs (a stop asked meanwhile reaches it there).
+  void Run(int tasks, const std::function<void(int task, int worker)>& task,
+           const std::function<void()>& waiting = {});
 
  private:
   void Serve(int worker);

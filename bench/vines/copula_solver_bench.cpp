@@ -1,13 +1,21 @@
-// The copula solve of a correlation matrix: wall and CPU time of the solve
-// for equicorrelated matrices (every cell 0.3) of 5, 10, 20 and 30 members
-// with the Clayton, Gumbel and Frank copulas, in one run, and the worst miss
-// of a cell's rank correlation against an independent, finer rule: the whole
-// canonical vine integrated in n dimensions on another quasi-random set
-// (steps the fractional parts of the cube roots of the primes, eight
-// random shifts of 2^19 points each for up to 10 members, of 2^17 above,
-// no control variate), with its own standard error printed beside it.
+// The copula solve of a correlation matrix, in one run: for the
+// equicorrelated matrix (every cell 0.3) and the strong one of mixed signs
+// (cell (i, j) = +-0.7^|i - j|, the sign of (-1)^(i + j)), of 5, 10, 20 and
+// 30 members, with the Clayton, Gumbel and Frank copulas: the wall and CPU
+// time of the solve and its peak memory (each solve in a process of its
+// own, the peak resident set of that process), the cells refused and those
+// left short of the accuracy, and (up to 10 members, or all with --check)
+// the worst miss of a cell's rank correlation against an independent,
+// finer rule: the whole canonical vine integrated in n dimensions on
+// another quasi-random set (steps the fractional parts of the cube roots
+// of the primes, eight random shifts of 2^19 points each for up to 10
+// members, of 2^17 above, no control variate), with its own standard error
+// printed beside it. Then the Stop latency: with every core kept busy by
+// as many spinning threads, a solve is asked to stop after a second and the
+// time until it returns is printed.
 //
-//   copula_solver_bench [sizes...]    (default 5 10 20 30)
+//   copula_solver_bench [--check] [sizes...]    (default 5 10 20 30)
+//   copula_solver_bench --stop                  (the Stop latency alone)
 //   copula_solver_bench --random M N [copula]  (M random N-member matrices
 //                                               for each copula solved, or
 //                                               for the one numbered)
@@ -16,15 +24,21 @@
 // matrix (partial correlations drawn uniformly in (-0.8, 0.8) on a canonical
 // vine); the cells a copula can not reach are refused and counted, the
 // others' worst miss beyond three of the oracle's standard errors printed.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dependence/copula_vine_solver.h"
@@ -169,13 +183,130 @@ int RandomMatrices(int count, int n, int only) {
   return 0;
 }
 
+// The matrix of a case: all cells 0.3, or +-0.7^|i - j|.
+TCorrRows CaseMatrix(int n, bool strong) {
+  TCorrRows rank(n, std::vector<double>(n, 1.0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (i != j)
+        rank[i][j] = strong ? ((i + j) % 2 ? -1.0 : 1.0) * std::pow(0.7, std::abs(i - j)) : 0.3;
+  return rank;
+}
+
+struct TCase {
+  const char* name;
+  int code;
+};
+constexpr TCase kCopulas[] = {
+    {"Clayton", CopulaClayton}, {"Gumbel", CopulaGumbel}, {"Frank", CopulaFrank}};
+
+// One solve in this process; its line of the table, less the memory.
+std::string SolveCase(const TCase& c, int n, bool strong, bool check) {
+  const TCorrRows rank = CaseMatrix(n, strong);
+  const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = CpuSeconds();
+  const TCopulaVineSolution sol = SolveCopulaCanonicalVine(c.code, rank);
+  const double cpu = CpuSeconds() - c0;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  char line[256];
+  std::snprintf(line, sizeof line, "%-8s %-7s %7d %8.3f %8.3f %8zu %8zu", c.name,
+                strong ? "strong" : "0.3", n, wall, cpu, sol.unreachable.size(),
+                sol.inaccurate.size());
+  // The parent puts the memory after this bar.
+  std::string text = std::string(line) + "|";
+  if (check || n <= 10) {
+    TCorrRows mean, error;
+    OracleRanks(c.code, sol.values, mean, error);
+    // The worst miss, its oracle's standard error, and the worst miss beyond
+    // three of the oracle's standard errors (what the oracle's own error can
+    // not explain), over the cells not refused.
+    double worst = 0.0, worstError = 0.0, beyond = 0.0;
+    for (int a = 0; a < n; ++a)
+      for (int k = a + 1; k < n; ++k) {
+        if (std::find(sol.unreachable.begin(), sol.unreachable.end(), std::make_pair(a, k)) !=
+            sol.unreachable.end())
+          continue;
+        const double miss = std::fabs(mean[a][k] - rank[a][k]);
+        if (miss > worst) {
+          worst = miss;
+          worstError = error[a][k];
+        }
+        beyond = std::max(beyond, miss - 3.0 * error[a][k]);
+      }
+    std::snprintf(line, sizeof line, " %10.5f %9.5f %10.5f", worst, worstError, beyond);
+    text += line;
+  }
+  return text;
+}
+
+// Runs work in a child process: its text, and the child's peak resident
+// set in MiB.
+std::string InChild(const std::function<std::string()>& work, double& peakMiB) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string text = work();
+    const ssize_t written = write(fds[1], text.data(), text.size());
+    _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return text;
+}
+
+// The Stop latency of a solve with every core busy: stopped one second in,
+// the seconds until it returns.
+std::string StopLatency(const TCase& c, int n, bool strong) {
+  std::atomic<bool> end{false}, stop{false};
+  std::vector<std::thread> spinners;
+  for (int k = 0; k < common::WorkerCount(1024); ++k)
+    spinners.emplace_back([&end] {
+      volatile double x = 1.0;
+      while (!end.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+    });
+  std::chrono::steady_clock::time_point asked{};
+  std::thread timer([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    asked = std::chrono::steady_clock::now();
+    stop.store(true);
+  });
+  const TCopulaVineSolution sol =
+      SolveCopulaCanonicalVine(c.code, CaseMatrix(n, strong), [&](int) { return !stop.load(); });
+  const auto returned = std::chrono::steady_clock::now();
+  timer.join();
+  end.store(true);
+  for (std::thread& t : spinners) t.join();
+  char line[160];
+  std::snprintf(line, sizeof line, "%-8s %-7s %7d %10s %9.3f", c.name, strong ? "strong" : "0.3", n,
+                sol.stopped ? "stopped" : "finished",
+                sol.stopped ? std::chrono::duration<double>(returned - asked).count() : 0.0);
+  return line;
+}
+
 int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--random")
     return RandomMatrices(std::atoi(argv[2]), std::atoi(argv[3]),
                           argc == 5 ? std::atoi(argv[4]) : -1);
+  bool check = false, stopOnly = false;
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {5, 10, 20, 30};
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--check")
+      check = true;
+    else if (std::string(argv[i]) == "--stop")
+      stopOnly = true;
+    else
+      sizes.push_back(std::atoi(argv[i]));
+  }
+  if (sizes.empty() && !stopOnly) sizes = {5, 10, 20, 30};
   double load[3] = {0, 0, 0};
   if (FILE* f = std::fopen("/proc/loadavg", "r")) {
     if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
@@ -183,42 +314,37 @@ int main(int argc, char** argv) {
   }
   std::printf("load average %.2f %.2f %.2f, %d threads\n", load[0], load[1], load[2],
               common::WorkerCount(64));
-  std::printf("%-8s %7s %9s %9s %11s %11s %11s %8s\n", "copula", "members", "wall s", "cpu s",
-              "worst miss", "oracle se", "beyond 3se", "refused");
+  std::printf("%-8s %-7s %7s %8s %8s %8s %8s %8s %10s %9s %10s\n", "copula", "matrix", "members",
+              "wall s", "cpu s", "refused", "short", "peak MiB", "worst miss", "oracle se",
+              "beyond 3se");
+  for (int n : sizes)
+    for (bool strong : {false, true})
+      for (const TCase& c : kCopulas) {
+        double peak = 0.0;
+        std::string line = InChild([&] { return SolveCase(c, n, strong, check); }, peak);
+        // The memory goes before the oracle's columns.
+        char mem[16];
+        std::snprintf(mem, sizeof mem, " %8.1f", peak);
+        if (const std::size_t bar = line.find('|'); bar != std::string::npos)
+          line.replace(bar, 1, mem);
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+      }
+  std::printf("\nStop asked 1 s into the solve, %d spinning threads keeping every core busy\n",
+              common::WorkerCount(1024));
+  std::printf("%-8s %-7s %7s %10s %9s\n", "copula", "matrix", "members", "solve", "stop s");
   const struct {
-    const char* name;
-    int code;
-  } copulas[] = {{"Clayton", CopulaClayton}, {"Gumbel", CopulaGumbel}, {"Frank", CopulaFrank}};
-  for (int n : sizes) {
-    for (const auto& c : copulas) {
-      TCorrRows rank(n, std::vector<double>(n, 0.3));
-      for (int i = 0; i < n; ++i) rank[i][i] = 1.0;
-      ClearCopulaVineCache();
-      const auto t0 = std::chrono::steady_clock::now();
-      const double c0 = CpuSeconds();
-      const TCopulaVineSolution sol = SolveCopulaCanonicalVine(c.code, rank);
-      const double cpu = CpuSeconds() - c0;
-      const double wall =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      TCorrRows mean, error;
-      OracleRanks(c.code, sol.values, mean, error);
-      // The worst miss, its oracle's standard error, and the worst miss
-      // beyond three of the oracle's standard errors (what the oracle's
-      // own error can not explain).
-      double worst = 0.0, worstError = 0.0, beyond = 0.0;
-      for (int a = 0; a < n; ++a)
-        for (int k = a + 1; k < n; ++k) {
-          const double miss = std::fabs(mean[a][k] - rank[a][k]);
-          if (miss > worst) {
-            worst = miss;
-            worstError = error[a][k];
-          }
-          beyond = std::max(beyond, miss - 3.0 * error[a][k]);
-        }
-      std::printf("%-8s %7d %9.3f %9.3f %11.5f %11.5f %11.5f %8zu\n", c.name, n, wall, cpu, worst,
-                  worstError, beyond, sol.unreachable.size());
-      std::fflush(stdout);
-    }
+    TCase c;
+    int n;
+    bool strong;
+  } stops[] = {{kCopulas[1], 10, true},
+               {kCopulas[0], 20, false},
+               {kCopulas[1], 30, true},
+               {kCopulas[2], 30, false}};
+  for (const auto& s : stops) {
+    double peak = 0.0;
+    std::printf("%s\n", InChild([&] { return StopLatency(s.c, s.n, s.strong); }, peak).c_str());
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -225,6 +225,30 @@ std::string MatrixAddressText(void* rowNode, void* columnNode, const std::string
   return text;
 }
 
+namespace {
+
+// Verify's sentence on a matrix whose copula can not have its cells.
+std::string VerifyRefusalText(const TCopulaCheck& check) {
+  std::string text =
+      check.IsRefused() ? "The matrix is positive definite" : "OK, the matrix is positive definite";
+  bool normal = true;
+  for (const TRefusedMatrix& m : check.Refused) {
+    const std::string copula = CopulaName(m.Copula) + " copula";
+    if (!RefusedCellList(m, CellNotSolvable).empty())
+      text += ", but the " + copula + " can not be used on a correlation matrix";
+    if (const std::string cells = RefusedCellList(m, CellOutOfReach); !cells.empty())
+      text += ", but the cells " + cells + " can not be reached with the " + copula;
+    if (const std::string cells = RefusedCellList(m, CellInaccurate); !cells.empty())
+      text += ", but the values of the cells " + cells +
+              " could not be found to within 0.001 with the " + copula;
+    normal = normal && m.NormalReaches;
+  }
+  if (!check.IsRefused()) return text + ".";
+  return text + (normal ? ". The normal copula reaches every cell." : ".");
+}
+
+}  // namespace
+
 int VerifyMatrix(TWorkbench& wb, const std::vector<void*>& members, TGridRect* cell) {
   if (!CheckMatrixCells(members, false, cell)) {
     wb.Prompt().Show(TMessageKind::Warning, "Some matrix cells are still not filled or invalid.");
@@ -236,18 +260,24 @@ int VerifyMatrix(TWorkbench& wb, const std::vector<void*>& members, TGridRect* c
     // The solve behind the check runs off the window's thread, with Stop;
     // only a matrix of another copula than the normal one needs it.
     void* root = GetCurrentDependenceStructureRoot();
-    const bool solve =
-        members.size() > 2 && root != nullptr && GetBivariateType(root) != CopulaNormal;
-    if (solve &&
-        !wb.Prompt().RunWithProgress("Solving the matrix for its copula...", SolveMatrixCopulas)) {
-      wb.Prompt().Show(TMessageKind::Information,
-                       "The matrix is positive definite; the check of its copula was stopped.");
+    const bool solve = root != nullptr && GetBivariateType(root) != CopulaNormal;
+    TCopulaSolve solved;
+    if (solve && !wb.Prompt().RunWithProgress("Solving the matrix for its copula...",
+                                              [&solved](const TProgressReport& report) {
+                                                solved = SolveMatrixCopulas(report);
+                                                return solved.Result == CopulaSolveDone;
+                                              })) {
+      wb.Prompt().Show(
+          solved.Result == CopulaSolveFailed ? TMessageKind::Error : TMessageKind::Information,
+          solved.Result == CopulaSolveFailed
+              ? "The matrix is positive definite; the check of its copula failed. " + solved.Failure
+              : "The matrix is positive definite; the check of its copula was "
+                "stopped.");
       return 1;
     }
-    if (const TCopulaCheck check = CheckMatrixCopulas(); check.Refused()) {
-      wb.Prompt().Show(TMessageKind::Warning,
-                       "The matrix is positive definite. " + check.Refusal +
-                           (check.NormalReaches() ? "The normal copula reaches every cell." : ""));
+    if (const TCopulaCheck check = CheckMatrixCopulas(); !check.Refused.empty()) {
+      wb.Prompt().Show(check.IsRefused() ? TMessageKind::Warning : TMessageKind::Information,
+                       VerifyRefusalText(check));
       return 1;
     }
     wb.Prompt().Show(TMessageKind::Information, "OK, the matrix is positive definite.");

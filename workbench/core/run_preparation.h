@@ -39,8 +39,9 @@ class IRunPreparationWindow {
   // The callback handed to the transformation when it reports progress.
   virtual TVineProgressCallback ProgressCallback() { return nullptr; }
   // The matrices' copula solve: the window runs work off its own thread
-  // with the progress bar and Stop, answering meanwhile, and returns its
-  // result. Without a window it runs here and stops when StopRequested.
+  // with the progress bar, Stop and a caption saying it solves, answering
+  // meanwhile, and returns its result. Without a window it runs here and
+  // stops when StopRequested.
   virtual bool RunLongWork(const TLongWork& work) {
     return work([this](int) { return !StopRequested(); });
   }
@@ -57,24 +58,46 @@ struct TRunStructures {
   // The copulas of the matrices' nodes when a matrix runs with the normal
   // copula instead of its own: given back after the run.
   std::vector<std::pair<void*, int>> Copulas;
+  // The matrices that run with the normal copula instead of their own (the
+  // others keep theirs): their roots and their own copulas.
+  std::vector<std::pair<void*, int>> NormalInstead;
+  // The cells whose values the copula solve found less accurately: said
+  // at the end of the run.
+  std::string AccuracyNote;
 };
 
 bool HasDependenceType(const TDependenceTypeSet& set, int type);
 
-// Solves the canonical vines of the model's correlation matrices whose
-// copula needs one (CMatrix_SolveCopulas) into the engine's cache, reporting
-// through report; false when report stopped it. Reads the model only, so it
-// may run on a worker thread while nothing changes the model.
-bool SolveMatrixCopulas(const TProgressReport& report);
+// The solve of the canonical vines of the model's correlation matrices
+// whose copula needs one (CMatrix_SolveCopulas) into the engine's cache,
+// which keeps them for the check and the run, reporting through report.
+// Reads the model only, so it may run on a worker thread while nothing
+// changes the model. Result: CopulaSolveDone, CopulaSolveStopped, or
+// CopulaSolveFailed with the engine's reason (UTF-8) in Failure.
+struct TCopulaSolve {
+  int32_t Result = CopulaSolveDone;
+  std::string Failure;
+};
+TCopulaSolve SolveMatrixCopulas(const TProgressReport& report);
 
 // The matrices' copula check (CMatrix_VerifyForCopula, nothing converted)
-// with the engine's refusal when it refused cells: its sentences naming the
-// cells each matrix's copula cannot reach, the matrix and the copula (UTF-8,
-// each sentence ending ". "). A caller words its own sentence around them.
+// with what the engine refused: each matrix whose copula can not have
+// cells, and those cells. A caller words its own sentences from them.
+struct TRefusedCell {
+  void* A = nullptr;
+  void* B = nullptr;
+  int32_t Why = CellOutOfReach;
+};
+struct TRefusedMatrix {
+  void* Root = nullptr;
+  int32_t Copula = 0;
+  bool NormalReaches = true;
+  std::vector<TRefusedCell> Cells;
+};
 struct TCopulaCheck {
   int32_t Result = CopulaCheckFailed;
-  std::string Refusal;  // empty unless Refused()
-  bool Refused() const {
+  std::vector<TRefusedMatrix> Refused;  // empty unless IsRefused()
+  bool IsRefused() const {
     return Result == CopulaCheckUnreachable || Result == CopulaCheckNeitherReaches;
   }
   // Refused cells that the normal copula reaches (it may run instead).
@@ -82,8 +105,18 @@ struct TCopulaCheck {
 };
 TCopulaCheck CheckMatrixCopulas();
 
-// What the end of a run says when its matrices were sampled with the normal
-// copula instead of their own ("" otherwise): each matrix and its copula.
+// The name the dependence panel shows for the structure headed by root (UTF-8).
+std::string ShownStructureName(void* root);
+// A copula's title (UTF-8).
+std::string CopulaName(int copula);
+// "(a, b), (c, d)" by the members' names (UTF-8), the cells of matrix m
+// whose Why is why, at most six, then "and k more"; empty when none is.
+std::string RefusedCellList(const TRefusedMatrix& m, int32_t why);
+
+// What the end of a run says of its matrices' copulas ("" when nothing):
+// the cells solved less accurately, and the matrices sampled with the
+// normal copula instead of their own, exactly those, by the names the
+// dependence panel shows, each with its own copula.
 std::string NormalCopulaNote(const TRunStructures& run);
 
 // Steps 4 to 6 for the structure root remembered at step 2 (none is current

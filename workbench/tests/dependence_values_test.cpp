@@ -252,11 +252,16 @@ TEST_F(DepMatrix, VerifyNamesCellsTheCopulaCannotReach) {
   EXPECT_EQ(VerifyMatrix(dwb, members, &cell), 1);
   const std::string said = f.prompt.shown.back().text;
   EXPECT_EQ(f.prompt.shown.back().kind, TMessageKind::Warning);
-  EXPECT_EQ(said.rfind("The matrix is positive definite. The cells (b, c) of", 0), 0u) << said;
-  EXPECT_NE(said.find("can not be reached with the Clayton - Lower Negative Clayton copula"),
+  EXPECT_EQ(said,
+            "The matrix is positive definite, but the cells (b, c) can not be reached with the "
+            "Clayton - Lower Negative Clayton copula. The normal copula reaches every cell.");
+  // A copula the solve does not take is named as such, whatever the cells.
+  ASSERT_EQ(SetBivariateType(nullptr, CopulaMinimumInformation), 1);
+  EXPECT_EQ(VerifyMatrix(dwb, members, &cell), 1);
+  EXPECT_EQ(f.prompt.shown.back().kind, TMessageKind::Warning);
+  EXPECT_NE(f.prompt.shown.back().text.find("copula can not be used on a correlation matrix"),
             std::string::npos)
-      << said;
-  EXPECT_TRUE(said.ends_with("The normal copula reaches every cell.")) << said;
+      << f.prompt.shown.back().text;
   ASSERT_EQ(SetBivariateType(nullptr, CopulaNormal), 1);
   EXPECT_EQ(VerifyMatrix(dwb, members, &cell), 1);
   EXPECT_EQ(f.prompt.shown.back().text, "OK, the matrix is positive definite.");

@@ -205,8 +205,9 @@ void TFrmSimulation::EndVineTransform() {
 
 bool TFrmSimulation::RunLongWork(const TLongWork& work) {
   BeginVineTransform(true);
+  setWindowTitle("Solving copulas...");
   progressBar->setMaximum(100);
-  ShowRunStatus("Checking the correlation matrices for their copulas...", TStatusColour::Normal);
+  ShowRunStatus("Solving the copulas of the correlation matrices...", TStatusColour::Normal);
   // Closing the dialog meanwhile stops the work, as it stops a run.
   running_ = true;
   TScopeExit idle{[this] {
@@ -402,10 +403,13 @@ void TFrmSimulation::ReportOutcome(ISimulationEngine& e, int32_t code, const TRu
       static_cast<long long>(Now() - started), BeliefNetMode, written);
   if (labETA->text() == "Saving output file...") labETA->clear();  // the save has ended
   labStat->setVisible(true);
-  // Matrices the user let run with the normal copula are named at the end.
-  const std::string note = NormalCopulaNote(runStructures_);
-  ShowRunStatus(note.empty() ? outcome.Status : outcome.Status + " " + note, outcome.Colour);
+  ShowRunStatus(outcome.Status, outcome.Colour);
   if (!outcome.ErrorBox.empty()) wb_.Prompt().Show(TMessageKind::Error, outcome.ErrorBox);
+  // The matrices the user let run with the normal copula are named at the
+  // end, whole: a status line would cut the names.
+  if (const std::string note = NormalCopulaNote(runStructures_);
+      !note.empty() && code > 0 && !BeliefNetMode)
+    wb_.Prompt().Show(TMessageKind::Information, note);
   CloseWhenDone = outcome.CloseWhenDone;
   if (outcome.Results) {
     EnableResultButtons(static_cast<double>(wallStart.toMSecsSinceEpoch()) / 1000.0);

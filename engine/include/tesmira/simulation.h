@@ -11,7 +11,10 @@ extern "C" {
 #endif
 
 // Progress of a run: current and total sample iterations of the whole series.
-// Returning false stops the run.
+// Before the first sample, while the run solves the canonical vines of its
+// correlation matrices of another copula than the normal one, current is
+// the percent of that solve done and total 100. Returning false stops the
+// run (during the solve: nothing is drawn, and the message says so).
 typedef bool (*TSimProgressCallback)(int32_t current, int32_t total);
 
 // Called between blocks of samples so that the caller can process pending window events.

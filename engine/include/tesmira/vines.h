@@ -43,13 +43,16 @@ TESMIRA_API bool CMatrix_Initialize(void);
 TESMIRA_API bool CMatrix_Verify(bool convert);
 // CMatrix_Verify that also holds each matrix of another copula than the
 // normal one to its cells: its canonical vine is solved for the copula (so
-// that, converted, every pair reaches its cell's rank correlation). 1: every
-// matrix verified (and with convert rewritten); 0: a failure of
-// CMatrix_Verify; 2: every matrix verified but the copulas of some cannot
-// reach cells (nothing is converted; CMatrix_GetCopulaRefusal names the cells,
-// the matrices and the copulas). With normalInstead such a matrix is checked
-// and converted with the normal copula instead (its saved copy keeps the
-// user's copula) and the result is 1. 3: as 2, but the normal copula does not
+// that, converted, every pair reaches its cell's rank correlation, the
+// first tree's pairs as the solve found them). 1: every matrix verified (and
+// with convert rewritten); 0: a failure of CMatrix_Verify; 2: every matrix
+// verified but the copulas of some cannot have cells (nothing is
+// converted; CMatrix_GetCopulaRefusal and CMatrix_GetRefusedCell give the
+// matrices, their copulas and the cells, for the caller to word). A copula
+// that is not solved for a matrix (minimum information) has none of its
+// cells, at any size. With normalInstead such a matrix is checked and
+// converted with the normal copula instead (its saved copy keeps the user's
+// copula) and the result is 1. 3: as 2, but the normal copula does not
 // reach the cells of some such matrix either (its matrix is not positive
 // definite): the run cannot have them.
 TESMIRA_API int32_t CMatrix_VerifyForCopula(bool convert, bool normalInstead);
@@ -62,19 +65,39 @@ enum {
 };
 // Solves, into the engine's cache of solutions, the canonical vine of every
 // correlation matrix of the model that CMatrix_VerifyForCopula would solve
-// (another copula than the normal one, more than two members, every cell
-// set, positive definite) and whose solution is not cached yet, so that the
-// verification and the run that follow find it there. The callback (may be
-// NULL) receives the percent done of all of them (of total 100), on the
-// calling thread; false stops the solve soon, leaving the cache without
-// the unfinished matrix. Reads the model and changes nothing in it, so it
-// may run on a thread of its own while nothing changes the model. 1 done
-// (or nothing to solve), 0 stopped by the callback.
+// (another copula than the normal one, every cell set, positive definite)
+// and whose solution is not cached yet, and has the cache keep the
+// solutions of all of them, however many, so that the verification and
+// the run that follow find them there. The callback (may be NULL) receives
+// the percent done of all of them (of total 100), on the calling thread;
+// false stops the solve soon, leaving the cache without the unfinished
+// matrix. Reads the model and changes nothing in it, so it may run on a
+// thread of its own while nothing changes the model. Results below.
 TESMIRA_API int32_t CMatrix_SolveCopulas(TVineProgressCallback callback);
-// The text of the last refusal of CMatrix_VerifyForCopula (UTF-8 names as
-// stored); copies at most size - 1 characters and a terminating zero and
-// returns the whole length.
-TESMIRA_API int32_t CMatrix_GetCopulaRefusal(char* text, int32_t size);
+enum {
+  CopulaSolveFailed = -1,  // the solve failed (out of memory): Vine_RetrieveErrorMessage says why
+  CopulaSolveStopped = 0,  // the callback stopped it
+  CopulaSolveDone = 1      // every matrix solved (or nothing to solve)
+};
+// The matrices the last CMatrix_VerifyForCopula refused (result 2 or 3), in
+// the order it met them, and those whose cells' values the solve could find
+// only less accurately (CellInaccurate cells alone; they do not refuse the
+// run, so they may come with result 1).
+TESMIRA_API int32_t CMatrix_CopulaRefusalCount(void);
+// Refused matrix k (0-based): its root node, its copula type, the number of
+// its refused cells, and whether the normal copula reaches its cells (its
+// matrix is positive definite). Any out pointer may be NULL. False when
+// there is no matrix k.
+TESMIRA_API bool CMatrix_GetCopulaRefusal(int32_t k, void** root, int32_t* copula, int32_t* cells,
+                                          bool* normalReaches);
+// Refused cell c (0-based) of matrix k: the two members' nodes (the first
+// the earlier in the matrix) and why (below). False when there is no such cell.
+TESMIRA_API bool CMatrix_GetRefusedCell(int32_t k, int32_t c, void** a, void** b, int32_t* why);
+enum {
+  CellOutOfReach = 0,   // no pair value of the copula reaches the cell
+  CellNotSolvable = 1,  // the copula is not solved for a matrix (every cell)
+  CellInaccurate = 2    // the solve could not find the cell's value to 0.001 (it runs)
+};
 // 1.0 on the diagonal; CorrUnavailable when the cell cannot be addressed.
 TESMIRA_API double CMatrix_GetCell(void* nodeA, void* nodeB);
 // Stores x (-1 < x < 1) in an addressable cell off the diagonal.
@@ -110,7 +133,8 @@ TESMIRA_API int32_t Vine_GetEdgeValue(void* node, int32_t level);
 // Stores the pairing choice of Vine_GetEdgeValue; false when the slot
 // holds a correlation or does not exist.
 TESMIRA_API bool Vine_SetEdgeValue(void* node, int32_t level, int16_t value);
-// out: >= 256 bytes, the last-error text.
+// out: >= 256 bytes, the last-error text (code page 437, as every text of
+// the interface, model.h; names in it as stored).
 TESMIRA_API void Vine_RetrieveErrorMessage(char* out);
 // Clears the current structure, then counts the vines of the model that have
 // at most one level.

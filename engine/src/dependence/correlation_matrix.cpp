@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dependence/copula_vine_solver.h"
@@ -96,18 +99,20 @@ void RewriteAsCanonicalVine(const std::vector<int>& nodes, int n, bool normal,
 // whose cells the copula cannot reach.
 enum class TCopulaMode { Ignore, Solve, NormalInstead };
 
-// Set when a verification failed only because a copula cannot reach cells.
-bool& CopulaRefused() {
-  static bool refused = false;
-  return refused;
-}
-bool& NormalRefused() {
-  static bool refused = false;
-  return refused;
-}
-std::string& CopulaRefusal() {
-  static std::string text;
-  return text;
+// A matrix whose copula the last verification found unable to have its
+// cells, with those cells (node indexes) and why.
+struct TCopulaRefusal {
+  int root = 0;
+  int copula = 0;
+  // False when the matrix is listed only for cells solved less accurately.
+  bool refused = true;
+  bool normalReaches = true;
+  std::vector<std::pair<int, int>> cells;
+  std::vector<int32_t> why;
+};
+std::vector<TCopulaRefusal>& CopulaRefusals() {
+  static std::vector<TCopulaRefusal> refusals;
+  return refusals;
 }
 
 // Verifies (and with convert rewrites) the matrix headed by root, which is
@@ -135,7 +140,7 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved, TCopulaMode mode = TCo
   }
   std::vector<double> firstRow(static_cast<std::size_t>(n), 0.0);
   for (int k = 1; k <= n - 1; ++k) firstRow[k] = m.At(1, k);
-  const bool solve = mode != TCopulaMode::Ignore && !normal && n > 2;
+  const bool solve = mode != TCopulaMode::Ignore && !normal;
   TCorrRows rank;
   if (solve && !MatrixRankCells(root, rank)) {
     SetVineError(MsgEmptyCells);
@@ -155,29 +160,32 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved, TCopulaMode mode = TCo
   }
   if (solve) {
     const TCopulaVineSolution sol = SolveCopulaCanonicalVine(copula, rank);
-    if (!sol.unreachable.empty()) {
-      if (mode == TCopulaMode::Solve) {
-        std::vector<std::string> names;
-        for (int k = 1; k <= n; ++k) names.push_back(NodeVariableName(NodeAt(nodes[k])));
-        std::string text = UnreachableCellsText(
-            sol, copula, names,
-            "the correlation matrix `" + StructureDisplayName(NodeAt(root)) + "`");
-        // The normal copula is offered only when it reaches them: its
-        // matrix of these cells must be positive definite.
+    if (mode == TCopulaMode::Solve && (sol.Refused() || !sol.inaccurate.empty())) {
+      TCopulaRefusal refusal;
+      refusal.root = root;
+      refusal.copula = copula;
+      refusal.refused = sol.Refused();
+      auto add = [&](const std::vector<std::pair<int, int>>& cells, int32_t why) {
+        for (const auto& [i, j] : cells) {
+          refusal.cells.emplace_back(nodes[i + 1], nodes[j + 1]);
+          refusal.why.push_back(why);
+        }
+      };
+      add(sol.unreachable, sol.unsolvable ? CellNotSolvable : CellOutOfReach);
+      add(sol.inaccurate, CellInaccurate);
+      // The normal copula is offered only when it reaches them: its
+      // matrix of these cells must be positive definite.
+      if (refusal.refused) {
         m.Reset(0.0, n);
         q.Reset(MissingValue, n);
-        if (!ReadMatrix(root, nodes, n, true, m) ||
-            !PartialCorrelationSweep(m, q, n, TCanonicalWriter{})) {
-          text +=
-              ", nor with the normal copula, whose matrix of these cells is not positive "
-              "definite";
-          NormalRefused() = true;
-        }
-        text += ". ";
-        CopulaRefusal() += text;
-        CopulaRefused() = true;
-        return true;  // the others are checked too; the caller reports them all
+        refusal.normalReaches = ReadMatrix(root, nodes, n, true, m) &&
+                                PartialCorrelationSweep(m, q, n, TCanonicalWriter{});
       }
+      CopulaRefusals().push_back(std::move(refusal));
+      // The others are checked too; the caller reports them all.
+      if (sol.Refused()) return true;
+    }
+    if (sol.Refused()) {
       // The normal copula instead, for this run: the saved copy keeps the user's.
       if (!convert) return true;
       if (!saved) {
@@ -187,10 +195,13 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved, TCopulaMode mode = TCo
       for (int k = 1; k <= n; ++k) SetNodeCopula(nodes[k], CopulaNormal);
       return VerifyOneMatrix(root, convert, saved, TCopulaMode::Ignore);
     }
+    // The vine the solve found, all of it: Frank's first tree is solved too.
     if (convert) {
-      for (int p = 1; p < n; ++p)
+      for (int p = 1; p < n; ++p) {
+        firstRow[p] = sol.values[p][1];
         for (int level = 2; level <= p; ++level)
           higher.push_back({level, p + 1, sol.values[p][level]});
+      }
     }
   }
   if (convert) {
@@ -386,61 +397,116 @@ bool VerifyMatrices(bool convert, TCopulaMode mode) {
 bool CMatrix_Verify(bool convert) { return VerifyMatrices(convert, TCopulaMode::Ignore); }
 
 int32_t CMatrix_VerifyForCopula(bool convert, bool normalInstead) {
-  CopulaRefused() = false;
-  NormalRefused() = false;
-  CopulaRefusal().clear();
-  const bool ok =
-      VerifyMatrices(convert, normalInstead ? TCopulaMode::NormalInstead : TCopulaMode::Solve);
-  if (!ok) return CopulaCheckFailed;
-  if (CopulaRefused()) {
-    SetVineError(std::string_view(CopulaRefusal()).substr(0, 255));
-    return NormalRefused() ? CopulaCheckNeitherReaches : CopulaCheckUnreachable;
-  }
-  return CopulaCheckVerified;
-}
-
-int32_t CMatrix_SolveCopulas(TVineProgressCallback callback) {
-  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
-    if (!Model()) return 1;
-    // What the verification would solve: every matrix of another copula
-    // than the normal one, of more than two members, whose cells are set
-    // and positive definite, and whose solution is not in the cache. Only
-    // the model's records are read here.
-    struct TJob {
-      int copula;
-      TCorrRows rank;
-      double weight;
-    };
-    std::vector<TJob> jobs;
-    double total = 0.0;
-    const int count = NodeCount();
-    for (int root = 1; root <= count; ++root) {
-      if (ChildCount(root) == 0 || NodeDepType(root) != DepCorrelationMatrix) continue;
-      if (!IsStructureHead(root, false) && IsVineOrMatrixType(ParentIndex(root))) continue;
-      const int copula = NodeCopula(root);
-      TCorrRows rank, vine;
-      if (copula == CopulaNormal || !MatrixRankCells(root, rank) || rank.size() < 3 ||
-          !CanonicalVineFromMatrix(rank, vine) || CopulaVineCached(copula, rank))
-        continue;
-      const double n = static_cast<double>(rank.size());
-      jobs.push_back({copula, std::move(rank), n * n * n});
-      total += n * n * n;
+  return tesmira::Guarded<int32_t>(CopulaCheckFailed, [&]() -> int32_t {
+    CopulaRefusals().clear();
+    const bool ok =
+        VerifyMatrices(convert, normalInstead ? TCopulaMode::NormalInstead : TCopulaMode::Solve);
+    if (!ok) {
+      CopulaRefusals().clear();
+      return CopulaCheckFailed;
     }
-    double done = 0.0;
-    for (const TJob& job : jobs) {
-      auto progress = [&](int percent) {
-        const double whole = 100.0 * (done + job.weight * percent / 100.0) / total;
-        return !callback || callback(static_cast<int16_t>(std::lround(whole)), 100);
-      };
-      if (SolveCopulaCanonicalVine(job.copula, job.rank, progress).stopped) return 0;
-      done += job.weight;
+    int32_t result = CopulaCheckVerified;
+    for (const TCopulaRefusal& r : CopulaRefusals()) {
+      if (r.refused && !r.normalReaches) return CopulaCheckNeitherReaches;
+      if (r.refused) result = CopulaCheckUnreachable;
     }
-    if (callback) callback(100, 100);
-    return 1;
+    return result;
   });
 }
 
-int32_t CMatrix_GetCopulaRefusal(char* text, int32_t size) {
-  return tesmira::Guarded<int32_t>(0,
-                                   [&] { return tesmira::CopyOut(text, size, CopulaRefusal()); });
+namespace tesmira {
+namespace {
+
+// CMatrix_SolveCopulas's work; throws what the solve throws.
+int32_t SolveModelCopulas(TVineProgressCallback callback) {
+  if (!Model()) return CopulaSolveDone;
+  // What the verification would solve: every matrix of another copula than
+  // the normal one whose cells are set and positive definite. The cache
+  // holds the solutions of all of them (the check and the run that follow
+  // read them there, however many there are) and solves those it has not.
+  // Only the model's records are read here.
+  struct TJob {
+    int copula;
+    TCorrRows rank;
+    double weight;
+  };
+  std::vector<TJob> jobs;
+  std::vector<std::pair<int, TCorrRows>> held;
+  double total = 0.0;
+  const int count = NodeCount();
+  for (int root = 1; root <= count; ++root) {
+    if (ChildCount(root) == 0 || NodeDepType(root) != DepCorrelationMatrix) continue;
+    if (!IsStructureHead(root, false) && IsVineOrMatrixType(ParentIndex(root))) continue;
+    const int copula = NodeCopula(root);
+    TCorrRows rank, vine;
+    if (copula == CopulaNormal || !MatrixRankCells(root, rank) ||
+        !CanonicalVineFromMatrix(rank, vine))
+      continue;
+    held.emplace_back(copula, rank);
+    if (CopulaVineCached(copula, rank)) continue;
+    const double n = static_cast<double>(rank.size());
+    jobs.push_back({copula, std::move(rank), n * n * n});
+    total += n * n * n;
+  }
+  HoldCopulaVines(held);
+  double done = 0.0;
+  for (const TJob& job : jobs) {
+    auto progress = [&](int percent) {
+      const double whole = 100.0 * (done + job.weight * percent / 100.0) / total;
+      return !callback || callback(static_cast<int16_t>(std::lround(whole)), 100);
+    };
+    if (SolveCopulaCanonicalVine(job.copula, job.rank, progress).stopped) return CopulaSolveStopped;
+    done += job.weight;
+  }
+  if (callback) callback(100, 100);
+  return CopulaSolveDone;
+}
+
+}  // namespace
+}  // namespace tesmira
+
+int32_t CMatrix_SolveCopulas(TVineProgressCallback callback) {
+  return tesmira::Guarded<int32_t>(CopulaSolveFailed, [&]() -> int32_t {
+    ClearVineError();
+    try {
+      return SolveModelCopulas(callback);
+    } catch (const std::bad_alloc&) {
+      SetVineError("Not enough memory to solve the copulas of the correlation matrices.");
+    } catch (const std::exception& e) {
+      SetVineError(std::string("Failure while solving the copulas of the correlation matrices: ") +
+                   e.what());
+    }
+    return CopulaSolveFailed;
+  });
+}
+
+int32_t CMatrix_CopulaRefusalCount(void) {
+  return tesmira::Guarded<int32_t>(0, [] { return static_cast<int32_t>(CopulaRefusals().size()); });
+}
+
+bool CMatrix_GetCopulaRefusal(int32_t k, void** root, int32_t* copula, int32_t* cells,
+                              bool* normalReaches) {
+  return tesmira::Guarded<bool>(false, [&] {
+    const std::vector<TCopulaRefusal>& all = CopulaRefusals();
+    if (k < 0 || static_cast<std::size_t>(k) >= all.size()) return false;
+    const TCopulaRefusal& r = all[static_cast<std::size_t>(k)];
+    if (root) *root = NodeAt(r.root);
+    if (copula) *copula = r.copula;
+    if (cells) *cells = static_cast<int32_t>(r.cells.size());
+    if (normalReaches) *normalReaches = r.normalReaches;
+    return true;
+  });
+}
+
+bool CMatrix_GetRefusedCell(int32_t k, int32_t c, void** a, void** b, int32_t* why) {
+  return tesmira::Guarded<bool>(false, [&] {
+    const std::vector<TCopulaRefusal>& all = CopulaRefusals();
+    if (k < 0 || static_cast<std::size_t>(k) >= all.size()) return false;
+    const TCopulaRefusal& r = all[static_cast<std::size_t>(k)];
+    if (c < 0 || static_cast<std::size_t>(c) >= r.cells.size()) return false;
+    if (a) *a = NodeAt(r.cells[static_cast<std::size_t>(c)].first);
+    if (b) *b = NodeAt(r.cells[static_cast<std::size_t>(c)].second);
+    if (why) *why = r.why[static_cast<std::size_t>(c)];
+    return true;
+  });
 }

@@ -16,7 +16,7 @@ uint64_t SplitMix(uint64_t& state) {
 }  // namespace
 
 TShiftedKronecker::TShiftedKronecker(int dimensions, int replicates, uint64_t seed)
-    : dimensions_(dimensions), replicates_(replicates) {
+    : dimensions_(dimensions) {
   // Step j: the fractional part of the square root of the (j + 1)-th prime.
   for (int p = 2; static_cast<int>(steps_.size()) < dimensions; ++p) {
     bool prime = true;

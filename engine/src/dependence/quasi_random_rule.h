@@ -21,7 +21,6 @@ class TShiftedKronecker {
   TShiftedKronecker(int dimensions, int replicates, uint64_t seed);
 
   int Dimensions() const { return dimensions_; }
-  int Replicates() const { return replicates_; }
   // Coordinate j of point i of replicate r, strictly inside (0, 1). Inline:
   // the solve takes it for every coordinate of every point of an estimate.
   double Coordinate(int r, int64_t i, int j) const {
@@ -36,7 +35,6 @@ class TShiftedKronecker {
 
  private:
   int dimensions_;
-  int replicates_;
   // Outside (0, 1) by at most this is pulled in, so that quantile maps stay finite.
   static constexpr double kEdge = 1.0 / 1099511627776.0;  // 2^-40
   std::vector<double> steps_;                             // by dimension

@@ -372,15 +372,17 @@ int32_t MonteCarloRun::PrepareSampling() {
     ClearCopulaFault();
     bool alternative = GeneratorSeed == kSeedOfAlternativeRoutine && AlternativeRoutineCovers();
     std::string planMessage;
-    // A matrix solved for its copula reports as the run before its first
-    // sample (none drawn yet); a stop there ends the run with nothing written.
-    auto solving = [this](int) {
+    // A matrix solved for its copula reports the solve's percent of 100
+    // before the first sample; a stop there ends the run with nothing drawn.
+    auto solving = [this](int percent) {
       PumpMessages();
-      return ReportProgress(s_, total_);
+      return s_.progress(percent, 100);
     };
     if (!BuildSamplingPlan(plan_, alternative, OldDiagonalBandMode(), planMessage, solving)) {
       if (plan_.stopped) {
         stoppedByCallback_ = true;
+        message_ =
+            "Stopped while solving the copulas of the correlation matrices: no sample was drawn";
         return RunNoRuns;
       }
       message_ = "Model integrity/parsing failure: " + planMessage;
@@ -592,6 +594,7 @@ void MonteCarloRun::WriteResults() {
       pairs += " and " + std::to_string(plan_.unsetPairs.size() - 8) + " more";
     AppendMessage(message_, "No value set, sampled as independent: " + pairs);
   }
+  if (sampling_) AppendMessage(message_, plan_.notes);
 }
 
 // Empirical distributions, the sample results block and the result files.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dependence/copula_family.h"
@@ -115,6 +117,47 @@ bool VineValues(int root, const std::vector<int>& nodes, int n, bool dvine, int 
   return true;
 }
 
+// "(a, b), (c, d)" by the members' names (nodes[1..n] by position), at
+// most six, then "and k more".
+std::string CellList(const std::vector<std::pair<int, int>>& cells, const std::vector<int>& nodes) {
+  constexpr std::size_t kMost = 6;
+  std::string text;
+  for (std::size_t c = 0; c < cells.size() && c < kMost; ++c) {
+    const auto [i, j] = cells[c];
+    text.append(c ? ", (" : "(")
+        .append(NodeVariableName(NodeAt(nodes[static_cast<std::size_t>(i) + 1])))
+        .append(", ")
+        .append(NodeVariableName(NodeAt(nodes[static_cast<std::size_t>(j) + 1])))
+        .append(")");
+  }
+  if (cells.size() > kMost)
+    text.append(" and ").append(std::to_string(cells.size() - kMost)).append(" more");
+  return text;
+}
+
+// The run's refusal of a matrix whose copula can not have its cells.
+std::string RefusedCellsText(const TCopulaVineSolution& sol, int copula,
+                             const std::vector<int>& nodes, int root) {
+  const std::string title(CopulaTitle(copula));
+  std::string text;
+  if (sol.unsolvable) {
+    text = "The " + title + " copula can not be used on a correlation matrix; " +
+           StructureLabel(root) + " uses it";
+  } else {
+    text = "The cells " + CellList(sol.unreachable, nodes) + " of " + StructureLabel(root) +
+           " can not be reached with the " + title + " copula";
+  }
+  return text;
+}
+
+// The run's note on cells whose values the solve found less accurately.
+std::string InaccurateCellsText(const TCopulaVineSolution& sol, int copula,
+                                const std::vector<int>& nodes, int root) {
+  return "The values of the cells " + CellList(sol.inaccurate, nodes) + " of " +
+         StructureLabel(root) + " could not be found to within 0.001 with the " +
+         std::string(CopulaTitle(copula)) + " copula";
+}
+
 // A vine of another copula than the normal one, sampled as a vine.
 bool AddVineSampler(SamplingPlan& plan, SampleStep step, int copula, bool dvine,
                     const std::vector<int>& positions, const TCorrRows& values,
@@ -182,10 +225,8 @@ bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string
         plan.stopped = true;
         return false;
       }
-      if (!sol.unreachable.empty()) {
-        std::vector<std::string> names;
-        for (int k = 1; k <= n; ++k) names.push_back(NodeVariableName(NodeAt(nodes[k])));
-        message = UnreachableCellsText(sol, copula, names, StructureLabel(root));
+      if (sol.Refused()) {
+        message = RefusedCellsText(sol, copula, nodes, root);
         for (int i = 0; i < n; ++i) values[i][i] = 1.0;
         TNormalBBN normalNet;
         message += normalNet.Build(positions, values)
@@ -194,6 +235,9 @@ bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string
                          "positive definite";
         return false;
       }
+      if (!sol.inaccurate.empty())
+        plan.notes +=
+            (plan.notes.empty() ? "" : "; ") + InaccurateCellsText(sol, copula, nodes, root);
       return AddVineSampler(plan, step, copula, false, positions, sol.values, message);
     }
   } else {
@@ -282,6 +326,7 @@ bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::
   plan.dVines.clear();
   plan.unsetPairs.clear();
   plan.stopped = false;
+  plan.notes.clear();
   int n = NodeCount();
   plan.nodeCount = n;
   // Vines and matrices with members, each sampled as a whole after its

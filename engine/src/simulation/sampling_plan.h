@@ -58,6 +58,9 @@ struct SamplingPlan {
   std::vector<std::string> unsetPairs;
   // The build was stopped by its progress callback (no message then).
   bool stopped = false;
+  // What the run tells of the plan it could build (cells of a matrix whose
+  // values its copula's solve found less accurately).
+  std::string notes;
 };
 
 // Builds the plan of the global model. alternative selects the routine used

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "dependence/copulas.h"
 #include "dependence/quasi_random_rule.h"
 #include "sanitized_build.h"
 #include "tesmira/records.h"
@@ -164,9 +166,59 @@ TEST_F(CopulaSolver, ACellOutOfReachIsNamed) {
   const TCopulaVineSolution sol = SolveCopulaCanonicalVine(CopulaClayton, rank);
   ASSERT_EQ(sol.unreachable.size(), 1u);
   EXPECT_EQ(sol.unreachable[0], std::make_pair(1, 2));
-  EXPECT_EQ(UnreachableCellsText(sol, CopulaClayton, {"a", "b", "c"}, "the matrix `m`"),
-            "The cells (b, c) of the matrix `m` can not be reached with the Clayton - Lower "
-            "Negative Clayton copula");
+  EXPECT_TRUE(sol.inaccurate.empty());
+  EXPECT_TRUE(sol.Refused());
+}
+
+// Spearman's rho of the Frank copula, 1 + 12 (D2 - D1) / theta with the
+// Debye functions D_k = k / theta^k int_0^theta t^k / (e^t - 1) dt
+// (Simpson's rule, 20000 panels).
+double FrankRho(double theta) {
+  const int panels = 20000;
+  const double h = theta / panels;
+  double d1 = 0.0, d2 = 0.0;
+  for (int i = 0; i <= panels; ++i) {
+    const double t = i * h;
+    const double w = (i == 0 || i == panels) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+    const double b = t == 0.0 ? 1.0 : t / std::expm1(t);  // t / (e^t - 1)
+    d1 += w * b;
+    d2 += w * b * t;
+  }
+  d1 *= h / 3.0 / theta;
+  d2 *= 2.0 * h / 3.0 / (theta * theta);
+  return 1.0 + 12.0 * (d2 - d1) / theta;
+}
+
+// Frank's conditional inverse turns comonotone above its parameter's
+// cut-off (a pair's rank correlation jumps from about 0.98696 to 1): a
+// cell past what the parameters below it reach is refused, one below is
+// reached in law (the value's parameter gives the cell's rank correlation,
+// from the Debye functions, to within the accuracy).
+TEST_F(CopulaSolver, FrankCellsNearOneAreReachedOrRefused) {
+  const double top = FrankRho(37.35);
+  EXPECT_NEAR(top, 0.98696, 1e-5);
+  EXPECT_LE(FrankThetaFromRank(SolverLimit(CopulaFrank)), 37.35);
+  for (int n : {2, 3}) {
+    for (double cell : {0.985, 0.986, 0.987, 0.988, 0.99, 0.995, 0.999}) {
+      SCOPED_TRACE(testing::Message() << n << " members, cell " << cell);
+      // Three members: the cell beside a loose one, so that the matrix is
+      // positive definite.
+      TCorrRows rank = Equicorrelated(n, cell);
+      if (n == 3) rank[0][2] = rank[2][0] = rank[1][2] = rank[2][1] = 0.1;
+      const TCopulaVineSolution sol = SolveCopulaCanonicalVine(CopulaFrank, rank);
+      const bool reached = std::find(sol.unreachable.begin(), sol.unreachable.end(),
+                                     std::make_pair(0, 1)) == sol.unreachable.end();
+      if (n == 2) {
+        EXPECT_TRUE(sol.inaccurate.empty());
+      }
+      EXPECT_EQ(reached, cell <= top + kSolverAccuracy / 2.0);
+      const double value = sol.values[1][1];
+      EXPECT_LE(std::fabs(value), SolverLimit(CopulaFrank));
+      if (reached) {
+        EXPECT_NEAR(FrankRho(FrankThetaFromRank(value)), cell, kSolverAccuracy);
+      }
+    }
+  }
 }
 
 TEST_F(CopulaSolver, AStopLeavesNothingBehindAndASolutionIsKept) {
@@ -189,11 +241,38 @@ TEST_F(CopulaSolver, AStopLeavesNothingBehindAndASolutionIsKept) {
   EXPECT_FALSE(CopulaVineCached(CopulaFrank, rank));
 }
 
-TEST_F(CopulaSolver, CopulasThatAreNotSolvedSayWhy) {
-  const TCopulaVineSolution sol =
-      SolveCopulaCanonicalVine(CopulaMinimumInformation, Equicorrelated(3, 0.3));
-  EXPECT_EQ(sol.unreachable.size(), 1u);
-  EXPECT_FALSE(sol.reason.empty());
+// The minimum-information copula has no conditional inverse for the vine
+// sampler: every cell is refused, whatever the size.
+TEST_F(CopulaSolver, CopulasThatAreNotSolvedRefuseEveryCellAtEverySize) {
+  for (int n : {2, 3, 5}) {
+    const TCopulaVineSolution sol =
+        SolveCopulaCanonicalVine(CopulaMinimumInformation, Equicorrelated(n, 0.3));
+    EXPECT_TRUE(sol.unsolvable) << n;
+    EXPECT_EQ(sol.unreachable.size(), static_cast<std::size_t>(n * (n - 1) / 2)) << n;
+    EXPECT_TRUE(sol.Refused()) << n;
+  }
+  // The normal copula needs no solve; the others are solved at two members.
+  EXPECT_FALSE(SolvableCopula(CopulaNormal));
+  for (int copula : {int{CopulaFrank}, int{CopulaClayton}, CopulaGumbel + 3})
+    EXPECT_FALSE(SolveCopulaCanonicalVine(copula, Equicorrelated(2, 0.3)).Refused()) << copula;
+}
+
+// The cache keeps the solutions it is told to hold, however many, and of
+// the others only the 16 last.
+TEST_F(CopulaSolver, HeldSolutionsStayWhateverComesAfter) {
+  std::vector<std::pair<int, TCorrRows>> held;
+  for (int k = 0; k < 40; ++k) held.emplace_back(CopulaClayton, Equicorrelated(2, 0.01 * (k + 1)));
+  HoldCopulaVines(held);
+  for (const auto& [copula, rank] : held) SolveCopulaCanonicalVine(copula, rank);
+  for (int k = 0; k < 20; ++k)
+    SolveCopulaCanonicalVine(CopulaGumbel, Equicorrelated(2, 0.01 * (k + 1)));
+  for (const auto& [copula, rank] : held) EXPECT_TRUE(CopulaVineCached(copula, rank));
+  for (int k = 0; k < 20; ++k)
+    EXPECT_EQ(CopulaVineCached(CopulaGumbel, Equicorrelated(2, 0.01 * (k + 1))), k >= 4) << k;
+  // Held no more: they go as the others do.
+  HoldCopulaVines({});
+  SolveCopulaCanonicalVine(CopulaGumbel, Equicorrelated(2, 0.5));
+  EXPECT_FALSE(CopulaVineCached(CopulaClayton, Equicorrelated(2, 0.01)));
 }
 
 }  // namespace

@@ -149,3 +149,37 @@ TEST_F(AllocationFailure, AQuantileTableThatCannotBeHadFailsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// An allocation that fails inside the copula solve (on the calling thread
+// or on another of its threads) is a failure with its reason, never taken
+// for a stop; the solve that follows without one completes.
+TEST_F(AllocationFailure, ACopulaSolveThatRunsOutOfMemoryIsAFailureNotAStop) {
+  BuildMatrixModel();
+  for (void* node : {GetNode(1), GetNode(2), GetNode(3), GetNode(4)})
+    ASSERT_EQ(SetBivariateType(node, CopulaGumbel), 1);
+  ASSERT_TRUE(CMatrix_SetCell(GetNode(1), GetNode(3), 0.4));
+  ASSERT_TRUE(CMatrix_SetCell(GetNode(1), GetNode(4), 0.2));
+  ASSERT_TRUE(CMatrix_SetCell(GetNode(2), GetNode(3), 0.3));
+  ASSERT_TRUE(CMatrix_SetCell(GetNode(3), GetNode(4), 0.1));
+  int failures = 0;
+  for (long k = 0;; k = 2 * k + 1) {
+    g_countdown = k;
+    const int32_t result = CMatrix_SolveCopulas(nullptr);
+    g_countdown = -1;
+    // A thread of the solve that could not start leaves its share to the
+    // others: that solve completes.
+    if (result == CopulaSolveDone) break;
+    ++failures;
+    ASSERT_EQ(result, CopulaSolveFailed) << k;
+    char message[256] = {};
+    Vine_RetrieveErrorMessage(message);
+    EXPECT_STREQ(message, "Not enough memory to solve the copulas of the correlation matrices.")
+        << k;
+  }
+  EXPECT_GE(failures, 8);
+  EXPECT_EQ(CMatrix_VerifyForCopula(false, false), CopulaCheckVerified);
+}
+
+}  // namespace

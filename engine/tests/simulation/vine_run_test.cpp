@@ -443,9 +443,10 @@ TEST_F(VineRun, RefusalOffersTheNormalCopulaOnlyWhenItReachesTheCells) {
 }
 
 int solveCalls = 0;
-bool StopTheSolve(int32_t done, int32_t) {
+bool StopTheSolve(int32_t done, int32_t total) {
   ++solveCalls;
-  EXPECT_EQ(done, 0);  // no sample drawn yet
+  EXPECT_EQ(done, 0);  // the solve's first percent
+  EXPECT_EQ(total, 100);
   return false;
 }
 
@@ -459,12 +460,112 @@ TEST_F(VineRun, AStopDuringTheSolveEndsTheRunWithNothingWritten) {
   r.progress = StopTheSolve;
   EXPECT_EQ(Run_simul(&r), RunNoRuns);
   EXPECT_GE(solveCalls, 1);
+  EXPECT_EQ(Message(r),
+            "Stopped while solving the copulas of the correlation matrices: no sample was drawn");
   char ext[256];
   FileKindExtension(FileKindSampleStore, ext);
   EXPECT_TRUE(ReadAll(Path(std::string("model") + ext)).empty());
   // A stopped solve is not kept: the next run solves the matrix and samples it.
   const auto c = Run(5, 2);
   EXPECT_EQ(c[0].size(), std::size_t(kSamples));
+}
+
+// Frank's first tree is solved too: the matrix converted as the dialog
+// converts it holds the vine the solve found, all of it, and samples as
+// the run on the matrix itself does, draw for draw.
+TEST_F(VineRun, AFrankMatrixConvertedSamplesAsTheMatrixItself) {
+  const int n = 5;
+  std::vector<std::vector<double>> r(n, std::vector<double>(n, 1.0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (i != j) r[i][j] = ((i + j) % 2 ? -1.0 : 1.0) * std::pow(0.6, std::abs(i - j));
+  tesmira::ClearCopulaVineCache();
+  Structure(n, false, DepCorrelationMatrix, CopulaFrank);
+  ASSERT_TRUE(CMatrix_Initialize());
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i + 1), N(j + 1), r[i][j]));
+  const auto direct = Run(n, 31);
+  ASSERT_EQ(CMatrix_SolveCopulas(nullptr), CopulaSolveDone);
+  ASSERT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);
+  ASSERT_EQ(tesmira::CurrentStructureType(), DepCanonicalVine);
+  const auto converted = Run(n, 31);
+  ASSERT_EQ(converted.size(), direct.size());
+  for (int k = 0; k < n; ++k) EXPECT_EQ(converted[k], direct[k]) << k;
+}
+
+// The minimum-information copula is refused before the run at every size,
+// by the run on the matrix and by the check before a conversion, naming
+// every cell.
+TEST_F(VineRun, MinimumInformationMatricesAreRefusedBeforeTheRunAtEverySize) {
+  for (int n : {2, 3, 5}) {
+    SCOPED_TRACE(n);
+    End_model_data();
+    Init_Model_data();
+    SetModelFileName(Path("model.tsm").c_str());
+    Structure(n, false, DepCorrelationMatrix, CopulaMinimumInformation);
+    ASSERT_TRUE(CMatrix_Initialize());
+    for (int i = 1; i <= n; ++i)
+      for (int j = i + 1; j <= n; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i), N(j), 0.3));
+    TRunRequest r = Request(1, 1, RunWriteBinary);
+    EXPECT_EQ(Run_simul(&r), RunModelIntegrityFailure);
+    EXPECT_NE(Message(r).find("can not be used on a correlation matrix"), std::string::npos)
+        << Message(r);
+    ASSERT_EQ(CMatrix_SolveCopulas(nullptr), CopulaSolveDone);
+    EXPECT_EQ(CMatrix_VerifyForCopula(false, false), CopulaCheckUnreachable);
+    ASSERT_EQ(CMatrix_CopulaRefusalCount(), 1);
+    void* root = nullptr;
+    int32_t copula = -1, cells = 0;
+    bool normal = false;
+    ASSERT_TRUE(CMatrix_GetCopulaRefusal(0, &root, &copula, &cells, &normal));
+    EXPECT_EQ(root, N(1));
+    EXPECT_EQ(copula, CopulaMinimumInformation);
+    EXPECT_EQ(cells, n * (n - 1) / 2);
+    EXPECT_TRUE(normal);
+    void *a = nullptr, *b = nullptr;
+    int32_t why = -1;
+    ASSERT_TRUE(CMatrix_GetRefusedCell(0, cells - 1, &a, &b, &why));
+    EXPECT_EQ(a, N(n - 1));
+    EXPECT_EQ(b, N(n));
+    EXPECT_EQ(why, CellNotSolvable);
+    EXPECT_FALSE(CMatrix_GetRefusedCell(0, cells, &a, &b, &why));
+    EXPECT_FALSE(CMatrix_GetCopulaRefusal(1, &root, &copula, &cells, &normal));
+    // Nothing was converted; the normal copula instead runs.
+    EXPECT_EQ(tesmira::CurrentStructureType(), DepCorrelationMatrix);
+    EXPECT_EQ(CMatrix_VerifyForCopula(true, true), CopulaCheckVerified);
+  }
+}
+
+// However many matrices the model has, the solve before the check keeps
+// every solution: the check and the conversion solve none again.
+TEST_F(VineRun, ManyMatricesAreSolvedOnce) {
+  for (int matrices : {17, 40}) {
+    SCOPED_TRACE(matrices);
+    End_model_data();
+    Init_Model_data();
+    tesmira::ClearCopulaVineCache();
+    for (int m = 0; m < matrices; ++m) {
+      const std::string p = "m" + std::to_string(m) + "_";
+      for (const char* v : {"a", "b", "c"}) ASSERT_TRUE(AddVariable(p + v, DistUniform, 0, 1));
+      ASSERT_TRUE(Link(p + "a", p + "b", 0.0, CopulaClayton));
+      ASSERT_TRUE(Link(p + "a", p + "c", 0.0, CopulaClayton));
+      SetCurrentDependenceStructureRoot(Node(p + "a"), "");
+      ASSERT_EQ(SetDependenceType(nullptr, DepCorrelationMatrix), 1);
+      for (const char* v : {"a", "b", "c"})
+        ASSERT_EQ(SetBivariateType(Node(p + v), CopulaClayton), 1);
+      ASSERT_TRUE(CMatrix_Initialize());
+      ASSERT_TRUE(CMatrix_SetCell(Node(p + "a"), Node(p + "b"), 0.5));
+      ASSERT_TRUE(CMatrix_SetCell(Node(p + "a"), Node(p + "c"), 0.3));
+      // Each matrix its own cells, so that none is the solution of another.
+      ASSERT_TRUE(CMatrix_SetCell(Node(p + "b"), Node(p + "c"), 0.01 * m - 0.1));
+    }
+    SetCurrentDependenceStructureRoot(nullptr, "");
+    const long before = tesmira::CopulaVineSolveCount();
+    ASSERT_EQ(CMatrix_SolveCopulas(nullptr), CopulaSolveDone);
+    EXPECT_EQ(tesmira::CopulaVineSolveCount(), before + matrices);
+    EXPECT_EQ(CMatrix_VerifyForCopula(false, false), CopulaCheckVerified);
+    EXPECT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);
+    EXPECT_EQ(tesmira::CopulaVineSolveCount(), before + matrices);
+  }
 }
 
 }  // namespace

@@ -722,14 +722,61 @@ TEST_F(SimulationStructuresTest, MatrixItsCopulaCannotReachIsNamedAndTheNormalCo
   EXPECT_EQ(copulaDuring, CopulaNormal);
   const std::string status = d.labStat->toolTip().toStdString();
   EXPECT_EQ(status.rfind("Simulation FINISHED!", 0), 0u) << status;
-  EXPECT_NE(status.find("Sampled with the normal copula instead of their own: x (Clayton - Lower "
-                        "Negative Clayton copula)."),
-            std::string::npos)
-      << status;
+  // The end of the run names the matrix by the name the dependence panel
+  // shows, whole, in a box of its own.
+  char shown[256] = {};
+  Get_TSMObjectName(ObjRootDependenceNode, Node("x"), shown);
+  ASSERT_FALSE(f.prompt.shown.empty());
+  EXPECT_EQ(f.prompt.shown.back().text, "Sampled with the normal copula instead of their own: `" +
+                                            std::string(shown) +
+                                            "` (Clayton - Lower Negative Clayton copula).");
   EXPECT_EQ(Types(), std::vector<int>{DepCorrelationMatrix});
   EXPECT_EQ(GetBivariateType(Node("x")), CopulaClayton);
   SetCurrentDependenceStructureRoot(Node("x"), "");
   EXPECT_NEAR(CMatrix_GetCell(Node("y"), Node("z")), 0.65, 1e-6);
+}
+
+// Beside a refused Clayton matrix, a Gumbel matrix whose cells its copula
+// reaches keeps its copula in the run, and the end of the run names only
+// the matrix that changed copula.
+TEST_F(SimulationStructuresTest, OnlyTheMatricesThatChangedCopulaAreNamedAtTheEnd) {
+  Model({"p1", "p2", "p3", "q1", "q2", "q3"}, {"f"});
+  const struct {
+    std::vector<const char*> names;
+    int copula;
+    double cells[3];
+  } matrices[] = {{{"p1", "p2", "p3"}, CopulaClayton, {0.9, 0.9, 0.65}},
+                  {{"q1", "q2", "q3"}, CopulaGumbel, {0.5, 0.3, 0.2}}};
+  for (const auto& m : matrices) {
+    Structure(m.names, DepCorrelationMatrix);
+    ASSERT_TRUE(CMatrix_Initialize());
+    ASSERT_TRUE(CMatrix_SetCell(Node(m.names[0]), Node(m.names[1]), m.cells[0]));
+    ASSERT_TRUE(CMatrix_SetCell(Node(m.names[0]), Node(m.names[2]), m.cells[1]));
+    ASSERT_TRUE(CMatrix_SetCell(Node(m.names[1]), Node(m.names[2]), m.cells[2]));
+    for (const char* name : m.names) ASSERT_EQ(SetBivariateType(Node(name), m.copula), 1);
+  }
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TFrmSimulation& d = Dialog();
+  int p = -1, q = -1;
+  engine.during = [&](TRunRequest&) {
+    p = GetBivariateType(Node("p2"));
+    q = GetBivariateType(Node("q2"));
+  };
+  engine.real = true;
+  f.prompt.answers = {TAnswer::Yes};
+  d.RunClick();
+  EXPECT_EQ(p, CopulaNormal);
+  EXPECT_EQ(q, CopulaGumbel);
+  ASSERT_EQ(f.prompt.shown.size(), 2u);
+  EXPECT_NE(f.prompt.shown[0].text.find("(p2, p3)"), std::string::npos) << f.prompt.shown[0].text;
+  EXPECT_EQ(f.prompt.shown[0].text.find("q1"), std::string::npos) << f.prompt.shown[0].text;
+  char shown[256] = {};
+  Get_TSMObjectName(ObjRootDependenceNode, Node("p1"), shown);
+  EXPECT_EQ(f.prompt.shown[1].text, "Sampled with the normal copula instead of their own: `" +
+                                        std::string(shown) +
+                                        "` (Clayton - Lower Negative Clayton copula).");
+  EXPECT_EQ(GetBivariateType(Node("p2")), CopulaClayton);
+  EXPECT_EQ(GetBivariateType(Node("q2")), CopulaGumbel);
 }
 
 // A 20-member Gumbel matrix needs a long solve before the run: Run shows its
@@ -775,8 +822,9 @@ TEST_F(SimulationStructuresTest, CopulaSolveShowsProgressAndStopLeavesTheModelAs
       ++ticks;
       if (stopped || !d.progressBar->isVisible() || !d.butStop->isVisible()) return;
       EXPECT_FALSE(d.butRun->isVisible());
-      // The status reads whole beside the bar.
+      // The status reads whole beside the bar; the caption says it solves.
       EXPECT_EQ(d.labStat->text().toStdString(), d.labStat->toolTip().toStdString());
+      EXPECT_EQ(d.windowTitle().toStdString(), "Solving copulas...");
       if (++ticksWhileSolving < 3) return;
       stopped = true;
       if (how == 0) {

@@ -1,0 +1,55 @@
+// The point schedule of the copula solve: how many quasi-random points per
+// replicate a cell's estimate takes for the standard error it must reach
+// (kSolverError), learnt from the cells of a tree as they are solved.
+#pragma once
+
+#include <map>
+#include <utility>
+
+namespace tesmira {
+
+// Points per replicate: the first pass, and the most the refinement takes.
+constexpr int kFirstPoints = 1 << 9;
+constexpr int kMostPoints = 1 << 16;
+// The standard error is taken to fall like 1 / m^rate; this rate until a
+// tree's cells show theirs.
+constexpr double kFirstRate = 0.75;
+
+// The points per replicate that bring the standard error se at m points
+// down to kSolverError (the error falling about like 1 / m^rate), a power
+// of two times m, at most kMostPoints (m when it is there already).
+int PointsFor(double se, int m, double rate);
+
+// One tree's schedule.
+class TPointSchedule {
+ public:
+  // How fast the standard error falls with the points (1 / m^rate), as the
+  // tree's cells solved so far showed it: the next cells ask for the points
+  // they need at once.
+  double Rate() const { return rate_; }
+  void StartRate(double rate) { rate_ = rate; }
+  // A cell's error went from se1 at m1 points to se2 at m2: the rate,
+  // kept within [0.5, 1].
+  void Learn(int m1, double se1, int m2, double se2);
+  // The error does not fall like a power of the points from the first
+  // points on: the tree keeps, by points, the ratio of a cell's standard
+  // error there to its error on the first points (the mean of the
+  // logarithms over the cells), and the first refinement of the next cell
+  // goes straight to the points that this curve says it needs.
+  void Curve(int m, double ratio);
+  // The points of a cell's first refinement from the error se on the
+  // first points.
+  int FirstRefinement(double se) const;
+  // The points after m, at which the error was se.
+  int Next(double se, int m) const { return PointsFor(se, m, rate_); }
+
+ private:
+  // The curve's ratio at m points: as kept there, or carried from the
+  // nearest points kept below (else above) at the tree's rate.
+  double Ratio(int m) const;
+
+  double rate_ = kFirstRate;
+  std::map<int, std::pair<double, int>> curve_;
+};
+
+}  // namespace tesmira
