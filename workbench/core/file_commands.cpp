@@ -5,6 +5,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "main_view.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
@@ -188,7 +189,14 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
     int result = -1;
     switch (kind) {
       case TsmKindModel:
-      case TsmKindOutput: result = LoadTSMFile(name.c_str(), mode); break;
+      case TsmKindOutput:
+        // A merge removes the links no object comes from any more (a
+        // missing file's among them): the user is told which.
+        if (mode == LoadMerge)
+          DropDeadLinks(wb, [&] { result = LoadTSMFile(name.c_str(), mode); });
+        else
+          result = LoadTSMFile(name.c_str(), mode);
+        break;
       case TsmKindSampleFile: result = LoadSampleFile(name.c_str()); break;
       case TsmKindLegacyUnreadable:
       case TsmKindLegacyModel: result = ConvertDOSFile(wb, name, mode); break;

@@ -12,6 +12,7 @@
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
+#include "tesmira/structures.h"
 #include "utilities.h"
 
 namespace tesmira::wb {
@@ -356,6 +357,7 @@ TProgressTexts TransformProgressTexts(long long current, long long total, long l
 }  // namespace tesmira::wb
 
 #include "ini_file.h"
+#include "tesmira/files.h"
 
 namespace tesmira::wb {
 
@@ -375,6 +377,31 @@ std::string LinkedFileName(int index) {
   char name[1024] = {};
   GetLinkedFile(index, 0, name);
   return name;
+}
+
+// The file a link's name reads, as opening the model finds it: the name as
+// it stands, or the file of that name in the model's folder (the model and
+// its links moved together); empty when the file is gone.
+std::string ReadableLinkFile(const std::string& name) {
+  if (FileExists(name)) return name;
+  char folder[1024] = {};
+  ModelFolder(folder);
+  const std::string beside =
+      folder[0] ? std::string(folder) + ExtractFileName(name) : std::string();
+  return FileExists(beside) ? beside : std::string();
+}
+
+// Unlinks the links from first on whose files can be read again and gives
+// their names in their order. A link whose file is gone brings no objects,
+// and unlinked it could not be linked again: it stays where it is.
+std::vector<std::string> SetLinksAside(int first) {
+  std::vector<std::string> links;
+  for (int n = first; n <= GetLinkedFilesNumber(); ++n)
+    if (std::string file = ReadableLinkFile(LinkedFileName(n)); !file.empty())
+      links.push_back(std::move(file));
+  for (int n = GetLinkedFilesNumber(); n >= first; --n)
+    if (!ReadableLinkFile(LinkedFileName(n)).empty()) UnlinkTSMFile(n);
+  return links;
 }
 
 // Unlinks; on a failure asks whether to go on (false: stop).
@@ -409,13 +436,9 @@ bool RelinkFile(TWorkbench& wb, int index) {
   // The new file takes the old one's place among the links: the links
   // after it are read again after it, as opening the saved model reads them,
   // so that a name two files share comes from the same file in the window
-  // and in the model opened again. When one of them is gone, it could not
-  // be read again: the new file is linked last instead.
-  std::vector<std::string> later;
-  for (int n = index + 1; n <= GetLinkedFilesNumber(); ++n) later.push_back(LinkedFileName(n));
-  if (!std::all_of(later.begin(), later.end(), [](const std::string& n) { return FileExists(n); }))
-    later.clear();
-  for (int n = index + static_cast<int>(later.size()); n > index; --n) UnlinkTSMFile(n);
+  // and in the model opened again. A link whose file is gone brings no
+  // objects: it keeps its entry and the others go round it.
+  const std::vector<std::string> later = SetLinksAside(index + 1);
   if (UnlinkTSMFile(index) < 0) {
     wb.Prompt().Show(TMessageKind::Warning, "There was a problem when unlinking " + oldName);
     for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
@@ -447,6 +470,74 @@ void MergeLinks(TWorkbench& wb, std::vector<int> indexes) {
   }
 }
 
+namespace {
+
+// Makes the dependence structure of a node the model's own: every node
+// whose root is the node's root.
+int MergeStructureOf(void* node) {
+  void* root = node;
+  Process_dep_node(node, &root, nullptr, DepNodeRoot);
+  if (root == nullptr) root = node;
+  int merged = 0;
+  for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+    void* q = Get_TSMObject(k, ObjDependenceNode);
+    void* top = q;
+    Process_dep_node(q, &top, nullptr, DepNodeRoot);
+    if ((q == root || top == root) && IsLinkedTSMObject(k, ObjDependenceNode) > 0 &&
+        Merge_LinkedObjects(k, ObjDependenceNode) > 0)
+      ++merged;
+  }
+  return merged;
+}
+
+// The links' names, in their order.
+std::vector<std::string> LinkNames() {
+  std::vector<std::string> names;
+  for (int n = 1; n <= GetLinkedFilesNumber(); ++n) names.push_back(LinkedFileName(n));
+  return names;
+}
+
+}  // namespace
+
+int MergeLinkedRows(TWorkbench& wb, int kind, const std::vector<int>& rows) {
+  // Names first: a merge does not move the rows, but the names say which
+  // nodes to take along.
+  std::vector<std::string> variables;
+  int merged = 0;
+  for (int row : rows) {
+    const int n = row + 1;
+    if (IsLinkedTSMObject(n, kind) <= 0) continue;
+    if (kind == ObjRandomVariable) {
+      RelativizeDistributionFile(wb, n);
+      char name[256] = {};
+      Get_TSMObjectName(kind, Get_TSMObject(n, kind), name);
+      variables.push_back(name);
+    }
+    if (Merge_LinkedObjects(n, kind) > 0) ++merged;
+  }
+  for (const std::string& name : variables)
+    if (void* node = Fetch_dep_node(0, name.c_str())) MergeStructureOf(node);
+  if (merged == 0) return 0;
+  DropDeadLinks(wb, [] { ScanDeadLinks(); });
+  return merged;
+}
+
+void DropDeadLinks(TWorkbench& wb, const std::function<void()>& scan) {
+  const std::vector<std::string> before = LinkNames();
+  scan();
+  const std::vector<std::string> after = LinkNames();
+  std::string gone;
+  for (const std::string& name : before)
+    if (std::find(after.begin(), after.end(), name) == after.end())
+      gone += "\n  " + ExtractFileName(MixedTextToUtf8(name)) +
+              (ReadableLinkFile(name).empty() ? " (its file is missing)" : "");
+  if (!gone.empty())
+    wb.Prompt().Show(TMessageKind::Information,
+                     "No object of the model comes from these linked files any more; their "
+                     "links were removed:" +
+                         gone);
+}
+
 void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
   std::sort(indexes.begin(), indexes.end());
   const int before = GetLinkedFilesNumber();
@@ -463,13 +554,7 @@ void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
 }
 
 bool WithLinksAside(int first, const std::function<bool()>& change) {
-  std::vector<std::string> links;
-  for (int n = std::max(first, 1); n <= GetLinkedFilesNumber(); ++n)
-    links.push_back(LinkedFileName(n));
-  if (links.empty() ||
-      !std::all_of(links.begin(), links.end(), [](const std::string& n) { return FileExists(n); }))
-    return change();
-  for (int n = GetLinkedFilesNumber(); n >= std::max(first, 1); --n) UnlinkTSMFile(n);
+  const std::vector<std::string> links = SetLinksAside(std::max(first, 1));
   const bool changed = change();
   for (const std::string& name : links) LoadTSMFile(name.c_str(), TsmLink);
   return changed;
