@@ -391,17 +391,38 @@ std::string ReadableLinkFile(const std::string& name) {
   return FileExists(beside) ? beside : std::string();
 }
 
-// Unlinks the links from first on whose files can be read again and gives
-// their names in their order. A link whose file is gone brings no objects,
-// and unlinked it could not be linked again: it stays where it is.
-std::vector<std::string> SetLinksAside(int first) {
-  std::vector<std::string> links;
-  for (int n = first; n <= GetLinkedFilesNumber(); ++n)
-    if (std::string file = ReadableLinkFile(LinkedFileName(n)); !file.empty())
-      links.push_back(std::move(file));
+// The links from one on set aside: the files to read again, in their
+// order, and the links whose files are gone with their places. A missing
+// file brings no objects, and unlinked it could not be linked again: it
+// keeps its entry, and its place once the others are back.
+struct TLinksAside {
+  std::vector<std::string> Files;
+  std::vector<std::pair<std::string, int>> Kept;
+};
+
+TLinksAside SetLinksAside(int first) {
+  TLinksAside aside;
+  for (int n = first; n <= GetLinkedFilesNumber(); ++n) {
+    const std::string name = LinkedFileName(n);
+    if (std::string file = ReadableLinkFile(name); !file.empty())
+      aside.Files.push_back(std::move(file));
+    else
+      aside.Kept.emplace_back(name, n);
+  }
   for (int n = GetLinkedFilesNumber(); n >= first; --n)
     if (!ReadableLinkFile(LinkedFileName(n)).empty()) UnlinkTSMFile(n);
-  return links;
+  return aside;
+}
+
+// Reads the files set aside again and puts the kept links back in place.
+void ReadLinksAgain(const TLinksAside& aside) {
+  for (const std::string& name : aside.Files) LoadTSMFile(name.c_str(), TsmLink);
+  for (const auto& [name, place] : aside.Kept)
+    for (int n = 1; n <= GetLinkedFilesNumber(); ++n)
+      if (LinkedFileName(n) == name) {
+        MoveLinkedFile(n, std::min(place, GetLinkedFilesNumber()));
+        break;
+      }
 }
 
 // Unlinks; on a failure asks whether to go on (false: stop).
@@ -438,10 +459,10 @@ bool RelinkFile(TWorkbench& wb, int index) {
   // so that a name two files share comes from the same file in the window
   // and in the model opened again. A link whose file is gone brings no
   // objects: it keeps its entry and the others go round it.
-  const std::vector<std::string> later = SetLinksAside(index + 1);
+  const TLinksAside later = SetLinksAside(index + 1);
   if (UnlinkTSMFile(index) < 0) {
     wb.Prompt().Show(TMessageKind::Warning, "There was a problem when unlinking " + oldName);
-    for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
+    ReadLinksAgain(later);
     return false;
   }
   // The old file's objects are gone before the new file is read, so that a
@@ -449,7 +470,7 @@ bool RelinkFile(TWorkbench& wb, int index) {
   std::string linked;
   if (LoadModelFiles(wb, dialog, LoadLink, linked) == 0 && !oldName.empty())
     LoadTSMFile(oldName.c_str(), TsmLink);
-  for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
+  ReadLinksAgain(later);
   Update_TSMObjects(ObjDependenceNode);
   return true;
 }
@@ -554,9 +575,9 @@ void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
 }
 
 bool WithLinksAside(int first, const std::function<bool()>& change) {
-  const std::vector<std::string> links = SetLinksAside(std::max(first, 1));
+  const TLinksAside links = SetLinksAside(std::max(first, 1));
   const bool changed = change();
-  for (const std::string& name : links) LoadTSMFile(name.c_str(), TsmLink);
+  ReadLinksAgain(links);
   return changed;
 }
 

@@ -578,6 +578,9 @@ class RoundTrip : public ModelTest {
             s.Names[0] == "move" ? Path("away/" + LinkName(k)) : std::string(path) + ".gone";
         std::filesystem::rename(path, to);
         gone_.emplace_back(path, to);
+        // The user finds it gone when the model is opened again: its
+        // objects were read before, and stay until then.
+        SaveAndOpen();
         break;
       }
       case TStepKind::MergeMember: {
