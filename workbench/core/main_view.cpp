@@ -4,6 +4,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "dependence_tree.h"
 #include "file_commands.h"
 #include "model_helpers.h"
 #include "simulate_command.h"
@@ -495,7 +496,7 @@ namespace {
 
 // Makes the dependence structure of a node the model's own: every node
 // whose root is the node's root.
-int MergeStructureOf(void* node) {
+int MergeStructureOf(TWorkbench& wb, void* node) {
   void* root = node;
   Process_dep_node(node, &root, nullptr, DepNodeRoot);
   if (root == nullptr) root = node;
@@ -504,9 +505,14 @@ int MergeStructureOf(void* node) {
     void* q = Get_TSMObject(k, ObjDependenceNode);
     void* top = q;
     Process_dep_node(q, &top, nullptr, DepNodeRoot);
-    if ((q == root || top == root) && IsLinkedTSMObject(k, ObjDependenceNode) > 0 &&
-        Merge_LinkedObjects(k, ObjDependenceNode) > 0)
-      ++merged;
+    if ((q != root && top != root) || IsLinkedTSMObject(k, ObjDependenceNode) <= 0) continue;
+    if (Merge_LinkedObjects(k, ObjDependenceNode) > 0) ++merged;
+    // The member's variable too: a structure of the model's own holds the
+    // model's own variables, as a merged file's does.
+    const int v = Variable_exists(NodeObjectName(q).c_str());
+    if (v <= 0 || IsLinkedTSMObject(v, ObjRandomVariable) <= 0) continue;
+    RelativizeDistributionFile(wb, v);
+    if (Merge_LinkedObjects(v, ObjRandomVariable) > 0) ++merged;
   }
   return merged;
 }
@@ -537,7 +543,7 @@ int MergeLinkedRows(TWorkbench& wb, int kind, const std::vector<int>& rows) {
     if (Merge_LinkedObjects(n, kind) > 0) ++merged;
   }
   for (const std::string& name : variables)
-    if (void* node = Fetch_dep_node(0, name.c_str())) MergeStructureOf(node);
+    if (void* node = Fetch_dep_node(0, name.c_str())) MergeStructureOf(wb, node);
   if (merged == 0) return 0;
   DropDeadLinks(wb, [] { ScanDeadLinks(); });
   return merged;

@@ -166,10 +166,10 @@ void MergeLinks(TWorkbench& wb, std::vector<int> indexes);
 void RemoveLinks(TWorkbench& wb, std::vector<int> indexes);
 // Merges the linked objects of rows (0-based) of a list's kind into the
 // model: a variable's file name made relative, the variable with its
-// dependence node and every node of the structure the node belongs to (a
-// structure is written whole or not at all). Then the links no object comes
-// from any more are removed and named in a message. The number of objects
-// merged.
+// dependence node and the structure the node belongs to, every node and
+// member variable of it (a structure is written whole or not at all, with
+// the model's own variables). Then the links no object comes from any more
+// are removed and named in a message. The number of objects merged.
 int MergeLinkedRows(TWorkbench& wb, int kind, const std::vector<int>& rows);
 // Runs scan (which removes the links no object comes from any more, as a
 // merge does) and names the links it removed in a message.
