@@ -546,6 +546,13 @@ int MergeLinkedRows(TWorkbench& wb, int kind, const std::vector<int>& rows) {
     if (void* node = Fetch_dep_node(0, name.c_str())) MergeStructureOf(wb, node);
   if (merged == 0) return 0;
   DropDeadLinks(wb, [] { ScanDeadLinks(); });
+  // The files still hold what was merged: read again, they bring their
+  // copies hidden behind the model's own, as opening the saved model does,
+  // so that deleting or renaming a merged object lets the copy in at once.
+  if (GetLinkedFilesNumber() > 0) {
+    WithLinksAside(1, [] { return true; });
+    Update_TSMObjects(ObjDependenceNode);
+  }
   return merged;
 }
 
