@@ -139,7 +139,11 @@ std::unique_ptr<XmlElement> ModularSampleHeaderFileReader::OpenExistingXmlDoc(
         break;
       case QXmlStreamReader::Characters: {
         ut::String text = ToNarrow(xml.text().toString());
-        for (XmlElement* e : open) e->Text += text;
+        const std::string utf8 = xml.text().toString().toStdString();
+        for (XmlElement* e : open) {
+          e->Text += text;
+          e->Utf8Text += utf8;
+        }
         break;
       }
       default: break;
@@ -208,7 +212,8 @@ void ModularSampleHeaderFileReader::ReadHeader(const ut::String& path, RandVarPi
                             kReadHeader);
       }
       const ut::String var_name = Trimmed(name->Text);
-      files.push_back(Trimmed(file->Text));
+      // A file's name keeps its letters: the file system reads UTF-8.
+      files.push_back(Trimmed(ut::String(file->Utf8Text)));
       SampleSet.AddVariable(var_name, true);
       SampleSet.GetKeptIndices().insert(i);
       ++i;

@@ -15,6 +15,8 @@ struct XmlElement {
   ut::String Name;
   std::vector<std::pair<ut::String, ut::String>> Attributes;
   ut::String Text;
+  // The text in UTF-8, as the file system names files.
+  std::string Utf8Text;
   std::vector<std::unique_ptr<XmlElement>> Children;
 
   // The first direct child of that name, or none.

@@ -231,6 +231,11 @@ TEST(ReaderErrors, SamhdrXmlAndBinaryFiles) {
   dir.Write("sub/in.bin", testfiles::FloatBytes(std::vector<float>(5, 1.0f)));
   ut::Exception in_sub = load_error(testfiles::SamhdrText(5, {{"i", "sub\\IN.BIN", ""}}));
   EXPECT_EQ(in_sub.message(), "no error");
+  // Names in the user's letters are the files of those names.
+  dir.Write("sub/donn\u00e9es \u03a9.bin", testfiles::FloatBytes(std::vector<float>(5, 1.0f)));
+  EXPECT_EQ(
+      load_error(testfiles::SamhdrText(5, {{"i", "sub\\donn\u00e9es \u03a9.bin", ""}})).message(),
+      "no error");
   for (const std::string& outside :
        {std::string("../none.bin"), std::string("sub\\..\\..\\none.bin"), dir.File("sub/in.bin"),
         std::string("C:\\data\\in.bin")}) {

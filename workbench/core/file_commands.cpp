@@ -5,9 +5,13 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "dependence_tree.h"
+#include "main_view.h"
+#include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
+#include "tesmira/structures.h"
 #include "utilities.h"
 #include "workbench.h"
 
@@ -54,6 +58,39 @@ std::string AlreadyOpen(const TWorkbench& wb, const std::string& name, int mode,
     }
   }
   return "";
+}
+
+// Links the file. A variable of the file named like one of the model's
+// latent nodes takes that node's name: the node gives way, and the links are
+// read again so that the variable comes with its own tree, as opening the
+// saved model gives it; the user is told which nodes went.
+int LinkOverLatentNodes(TWorkbench& wb, const std::string& name) {
+  std::vector<std::string> latent;
+  for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k)
+    if (void* q = Get_TSMObject(k, ObjDependenceNode); q && IsLatentNode(q))
+      latent.push_back(NodeObjectName(q));
+  const int result = LoadTSMFile(name.c_str(), LoadLink);
+  if (result <= 0) return result;
+  std::string replaced;
+  int count = 0;
+  for (const std::string& n : latent)
+    if (Variable_exists(n.c_str()) > 0) replaced += (count++ == 0 ? "" : ", ") + Cp437ToUtf8(n);
+  if (count == 0) return result;
+  // The nodes sync with the variables (the latent node named like one goes)
+  // before the links are read again.
+  Update_TSMObjects(ObjDependenceNode);
+  if (LinksRefusedNames()) WithLinksAside(1, [] { return true; });
+  Update_TSMObjects(ObjDependenceNode);
+  const std::string file = ExtractFileName(MixedTextToUtf8(name));
+  wb.Prompt().Show(
+      TMessageKind::Warning,
+      count == 1 ? "The latent node " + replaced + " has the name of a variable of " + file +
+                       ": the linked variable, with its dependence tree, takes "
+                       "its place."
+                 : "The latent nodes " + replaced + " have the names of variables of " + file +
+                       ": the linked variables, with their dependence trees, take "
+                       "their places.");
+  return result;
 }
 
 // Says how many objects of the file just loaded could not be read, with the
@@ -189,7 +226,16 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
     int result = -1;
     switch (kind) {
       case TsmKindModel:
-      case TsmKindOutput: result = LoadTSMFile(name.c_str(), mode); break;
+      case TsmKindOutput:
+        // A merge removes the links no object comes from any more (a
+        // missing file's among them): the user is told which.
+        if (mode == LoadMerge)
+          DropDeadLinks(wb, [&] { result = LoadTSMFile(name.c_str(), mode); });
+        else if (mode == LoadLink)
+          result = LinkOverLatentNodes(wb, name);
+        else
+          result = LoadTSMFile(name.c_str(), mode);
+        break;
       case TsmKindSampleFile: result = LoadSampleFile(name.c_str()); break;
       case TsmKindLegacyUnreadable:
       case TsmKindLegacyModel: result = ConvertDOSFile(wb, name, mode); break;

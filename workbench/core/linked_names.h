@@ -12,8 +12,8 @@ class TWorkbench;
 
 // Runs change with the links from link `first` (1-based) on set aside:
 // unlinked before it and read again after it in their order, as opening the
-// saved model reads them (when one of their files is gone, change runs with
-// the links as they are). change's result.
+// saved model reads them (a link whose file is gone brings nothing and
+// stays). change's result.
 bool WithLinksAside(int first, const std::function<bool()>& change);
 // Whether a linked file's object was refused when the file was read, its
 // name held by the model or by an earlier link.

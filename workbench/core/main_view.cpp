@@ -4,6 +4,7 @@
 
 #include "ascii_text.h"
 #include "cp437.h"
+#include "dependence_tree.h"
 #include "file_commands.h"
 #include "model_helpers.h"
 #include "simulate_command.h"
@@ -12,6 +13,7 @@
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
+#include "tesmira/structures.h"
 #include "utilities.h"
 
 namespace tesmira::wb {
@@ -356,6 +358,7 @@ TProgressTexts TransformProgressTexts(long long current, long long total, long l
 }  // namespace tesmira::wb
 
 #include "ini_file.h"
+#include "tesmira/files.h"
 
 namespace tesmira::wb {
 
@@ -375,6 +378,52 @@ std::string LinkedFileName(int index) {
   char name[1024] = {};
   GetLinkedFile(index, 0, name);
   return name;
+}
+
+// The file a link's name reads, as opening the model finds it: the name as
+// it stands, or the file of that name in the model's folder (the model and
+// its links moved together); empty when the file is gone.
+std::string ReadableLinkFile(const std::string& name) {
+  if (FileExists(name)) return name;
+  char folder[1024] = {};
+  ModelFolder(folder);
+  const std::string beside =
+      folder[0] ? std::string(folder) + ExtractFileName(name) : std::string();
+  return FileExists(beside) ? beside : std::string();
+}
+
+// The links from one on set aside: the files to read again, in their
+// order, and the links whose files are gone with their places. A missing
+// file brings no objects, and unlinked it could not be linked again: it
+// keeps its entry, and its place once the others are back.
+struct TLinksAside {
+  std::vector<std::string> Files;
+  std::vector<std::pair<std::string, int>> Kept;
+};
+
+TLinksAside SetLinksAside(int first) {
+  TLinksAside aside;
+  for (int n = first; n <= GetLinkedFilesNumber(); ++n) {
+    const std::string name = LinkedFileName(n);
+    if (std::string file = ReadableLinkFile(name); !file.empty())
+      aside.Files.push_back(std::move(file));
+    else
+      aside.Kept.emplace_back(name, n);
+  }
+  for (int n = GetLinkedFilesNumber(); n >= first; --n)
+    if (!ReadableLinkFile(LinkedFileName(n)).empty()) UnlinkTSMFile(n);
+  return aside;
+}
+
+// Reads the files set aside again and puts the kept links back in place.
+void ReadLinksAgain(const TLinksAside& aside) {
+  for (const std::string& name : aside.Files) LoadTSMFile(name.c_str(), TsmLink);
+  for (const auto& [name, place] : aside.Kept)
+    for (int n = 1; n <= GetLinkedFilesNumber(); ++n)
+      if (LinkedFileName(n) == name) {
+        MoveLinkedFile(n, std::min(place, GetLinkedFilesNumber()));
+        break;
+      }
 }
 
 // Unlinks; on a failure asks whether to go on (false: stop).
@@ -409,16 +458,12 @@ bool RelinkFile(TWorkbench& wb, int index) {
   // The new file takes the old one's place among the links: the links
   // after it are read again after it, as opening the saved model reads them,
   // so that a name two files share comes from the same file in the window
-  // and in the model opened again. When one of them is gone, it could not
-  // be read again: the new file is linked last instead.
-  std::vector<std::string> later;
-  for (int n = index + 1; n <= GetLinkedFilesNumber(); ++n) later.push_back(LinkedFileName(n));
-  if (!std::all_of(later.begin(), later.end(), [](const std::string& n) { return FileExists(n); }))
-    later.clear();
-  for (int n = index + static_cast<int>(later.size()); n > index; --n) UnlinkTSMFile(n);
+  // and in the model opened again. A link whose file is gone brings no
+  // objects: it keeps its entry and the others go round it.
+  const TLinksAside later = SetLinksAside(index + 1);
   if (UnlinkTSMFile(index) < 0) {
     wb.Prompt().Show(TMessageKind::Warning, "There was a problem when unlinking " + oldName);
-    for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
+    ReadLinksAgain(later);
     return false;
   }
   // The old file's objects are gone before the new file is read, so that a
@@ -426,7 +471,7 @@ bool RelinkFile(TWorkbench& wb, int index) {
   std::string linked;
   if (LoadModelFiles(wb, dialog, LoadLink, linked) == 0 && !oldName.empty())
     LoadTSMFile(oldName.c_str(), TsmLink);
-  for (const std::string& name : later) LoadTSMFile(name.c_str(), TsmLink);
+  ReadLinksAgain(later);
   Update_TSMObjects(ObjDependenceNode);
   return true;
 }
@@ -447,6 +492,86 @@ void MergeLinks(TWorkbench& wb, std::vector<int> indexes) {
   }
 }
 
+namespace {
+
+// Makes the dependence structure of a node the model's own: every node
+// whose root is the node's root.
+int MergeStructureOf(TWorkbench& wb, void* node) {
+  void* root = node;
+  Process_dep_node(node, &root, nullptr, DepNodeRoot);
+  if (root == nullptr) root = node;
+  int merged = 0;
+  for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+    void* q = Get_TSMObject(k, ObjDependenceNode);
+    void* top = q;
+    Process_dep_node(q, &top, nullptr, DepNodeRoot);
+    if ((q != root && top != root) || IsLinkedTSMObject(k, ObjDependenceNode) <= 0) continue;
+    if (Merge_LinkedObjects(k, ObjDependenceNode) > 0) ++merged;
+    // The member's variable too: a structure of the model's own holds the
+    // model's own variables, as a merged file's does.
+    const int v = Variable_exists(NodeObjectName(q).c_str());
+    if (v <= 0 || IsLinkedTSMObject(v, ObjRandomVariable) <= 0) continue;
+    RelativizeDistributionFile(wb, v);
+    if (Merge_LinkedObjects(v, ObjRandomVariable) > 0) ++merged;
+  }
+  return merged;
+}
+
+// The links' names, in their order.
+std::vector<std::string> LinkNames() {
+  std::vector<std::string> names;
+  for (int n = 1; n <= GetLinkedFilesNumber(); ++n) names.push_back(LinkedFileName(n));
+  return names;
+}
+
+}  // namespace
+
+int MergeLinkedRows(TWorkbench& wb, int kind, const std::vector<int>& rows) {
+  // Names first: a merge does not move the rows, but the names say which
+  // nodes to take along.
+  std::vector<std::string> variables;
+  int merged = 0;
+  for (int row : rows) {
+    const int n = row + 1;
+    if (IsLinkedTSMObject(n, kind) <= 0) continue;
+    if (kind == ObjRandomVariable) {
+      RelativizeDistributionFile(wb, n);
+      char name[256] = {};
+      Get_TSMObjectName(kind, Get_TSMObject(n, kind), name);
+      variables.push_back(name);
+    }
+    if (Merge_LinkedObjects(n, kind) > 0) ++merged;
+  }
+  for (const std::string& name : variables)
+    if (void* node = Fetch_dep_node(0, name.c_str())) MergeStructureOf(wb, node);
+  if (merged == 0) return 0;
+  DropDeadLinks(wb, [] { ScanDeadLinks(); });
+  // The files still hold what was merged: read again, they bring their
+  // copies hidden behind the model's own, as opening the saved model does,
+  // so that deleting or renaming a merged object lets the copy in at once.
+  if (GetLinkedFilesNumber() > 0) {
+    WithLinksAside(1, [] { return true; });
+    Update_TSMObjects(ObjDependenceNode);
+  }
+  return merged;
+}
+
+void DropDeadLinks(TWorkbench& wb, const std::function<void()>& scan) {
+  const std::vector<std::string> before = LinkNames();
+  scan();
+  const std::vector<std::string> after = LinkNames();
+  std::string gone;
+  for (const std::string& name : before)
+    if (std::find(after.begin(), after.end(), name) == after.end())
+      gone += "\n  " + ExtractFileName(MixedTextToUtf8(name)) +
+              (ReadableLinkFile(name).empty() ? " (its file is missing)" : "");
+  if (!gone.empty())
+    wb.Prompt().Show(TMessageKind::Information,
+                     "No object of the model comes from these linked files any more; their "
+                     "links were removed:" +
+                         gone);
+}
+
 void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
   std::sort(indexes.begin(), indexes.end());
   const int before = GetLinkedFilesNumber();
@@ -463,15 +588,9 @@ void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
 }
 
 bool WithLinksAside(int first, const std::function<bool()>& change) {
-  std::vector<std::string> links;
-  for (int n = std::max(first, 1); n <= GetLinkedFilesNumber(); ++n)
-    links.push_back(LinkedFileName(n));
-  if (links.empty() ||
-      !std::all_of(links.begin(), links.end(), [](const std::string& n) { return FileExists(n); }))
-    return change();
-  for (int n = GetLinkedFilesNumber(); n >= std::max(first, 1); --n) UnlinkTSMFile(n);
+  const TLinksAside links = SetLinksAside(std::max(first, 1));
   const bool changed = change();
-  for (const std::string& name : links) LoadTSMFile(name.c_str(), TsmLink);
+  ReadLinksAgain(links);
   return changed;
 }
 

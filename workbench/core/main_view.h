@@ -152,7 +152,7 @@ TWindowPlace ReadLinkWindowPlace(const common::TIniFile& ini, int screenWidth, i
 // Gives link index (1-based) another file: asks for it, unlinks the old file
 // and links the new one as the Link command does, in the old one's place:
 // the links after it are read again after it, as a model opened again reads
-// them (when one of their files is gone, the new file is linked last). A
+// them (a link whose file is gone brings nothing and stays as it is). A
 // failed link links the old file again. False when nothing changed: the
 // choice was cancelled, or the old file could not be unlinked (with a
 // message).
@@ -164,5 +164,15 @@ bool RelinkFile(TWorkbench& wb, int index);
 void MergeLinks(TWorkbench& wb, std::vector<int> indexes);
 // Unlinks the given links, the last first, asking on a failure.
 void RemoveLinks(TWorkbench& wb, std::vector<int> indexes);
+// Merges the linked objects of rows (0-based) of a list's kind into the
+// model: a variable's file name made relative, the variable with its
+// dependence node and the structure the node belongs to, every node and
+// member variable of it (a structure is written whole or not at all, with
+// the model's own variables). Then the links no object comes from any more
+// are removed and named in a message. The number of objects merged.
+int MergeLinkedRows(TWorkbench& wb, int kind, const std::vector<int>& rows);
+// Runs scan (which removes the links no object comes from any more, as a
+// merge does) and names the links it removed in a message.
+void DropDeadLinks(TWorkbench& wb, const std::function<void()>& scan);
 
 }  // namespace tesmira::wb

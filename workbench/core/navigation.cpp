@@ -52,7 +52,7 @@ std::string LinkedFileOf(int kind, int number) {
   if (IsLinkedTSMObject(number, kind) <= 0) return "";
   char name[1024] = {};
   GetLinkedFile(number, kind, name);
-  return Cp437ToUtf8(name);
+  return name;
 }
 
 }  // namespace tesmira::wb

@@ -25,7 +25,9 @@ TNavEntry MakeNavEntry(const std::string& currentFile, int originKind, int origi
 // (UTF-8), 0 when there is none.
 int ObjectNumberByName(int kind, const std::string& name);
 
-// The linked file an object comes from, empty for the model's own objects.
+// The linked file an object comes from, empty for the model's own objects:
+// its path as the link table keeps it, the bytes the file system knows it by
+// (the user's UTF-8 letters), to be opened as it stands.
 std::string LinkedFileOf(int kind, int number);
 
 }  // namespace tesmira::wb

@@ -176,7 +176,9 @@ std::string ConvertWithWordProcessor(const std::string& rtfPath, const TConversi
     if (run.keepWaiting && !run.keepWaiting()) throw TConversionCancelled();
     if (lockDeadline.hasExpired()) return rtfPath;
   }
-  const QString profileUrl = QUrl::fromLocalFile(profile).toString();
+  // Encoded: the word processor takes a blank or an accented letter in the
+  // address as it stands for the end of it, and waits for ever.
+  const QString profileUrl = QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("TESMIRA_REPORT_RTF", input.absoluteFilePath());
   environment.insert("TESMIRA_REPORT_ODT", odt);

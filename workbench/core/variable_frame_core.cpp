@@ -251,7 +251,7 @@ bool TVariableFrameCore::ShowSelection(TVariableView& v, const std::vector<int>&
   if (v.Linked) {
     char file[1024] = {};
     GetLinkedFile(linkedRow + 1, ObjRandomVariable, file);
-    v.Message = "Link from: " + ExtractFileName(file);
+    v.Message = "Link from: " + ExtractFileName(MixedTextToUtf8(file));
   }
   return typesDiffer;
 }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "cp437.h"
+#include "file_url.h"
 #include "report_fixture.h"
 #include "rtf_reader.h"
 #include "tesmira/model_files.h"
@@ -310,7 +311,7 @@ TEST(ConvertWithWordProcessor, RunsTheWordProcessorAndCanBeCancelled) {
     }
     if (k.result != odt) continue;
     const std::string arguments = ReadFile(odt);
-    EXPECT_NE(arguments.find("-env:UserInstallation=file://" + profile + " --headless"),
+    EXPECT_NE(arguments.find("-env:UserInstallation=" + test::FileUrl(profile) + " --headless"),
               std::string::npos)
         << arguments;
     EXPECT_NE(arguments.find("macro:///Standard.Module1.ConvertReport"), std::string::npos);

@@ -199,7 +199,11 @@ enum class TStepKind {
   Description,
   Free,
   Relink,
-  Unlink
+  Unlink,
+  Gone,
+  MergeMember,
+  Folder,
+  LatentName
 };
 
 // One step of building a model; steps naming something that is not there
@@ -212,9 +216,10 @@ struct TStep {
 };
 
 std::string Describe(const TStep& s) {
-  static const char* kinds[] = {"variable", "formula",        "tree child", "latent", "copula",
-                                "D-vine",   "canonical vine", "matrix",     "link",   "description",
-                                "free",     "relink",         "unlink"};
+  static const char* kinds[] = {
+      "variable",       "formula", "tree child",   "latent",      "copula",     "D-vine",
+      "canonical vine", "matrix",  "link",         "description", "free",       "relink",
+      "unlink",         "gone",    "merge member", "folder",      "latent name"};
   std::string d = kinds[static_cast<int>(s.Kind)];
   for (const std::string& n : s.Names) (d += " ") += n;
   for (double v : s.Values) (d += " ") += Number(v);
@@ -510,6 +515,7 @@ class RoundTrip : public ModelTest {
       case TStepKind::Matrix: Structure(s); break;
       case TStepKind::Link: {
         const std::string file = LinkedFile(s);
+        if (!std::filesystem::exists(file)) return;
         for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
           char name[256] = {};
           GetLinkedFile(n, 0, name);
@@ -559,6 +565,46 @@ class RoundTrip : public ModelTest {
         if (static_cast<int>(s.Values[0]) <= GetLinkedFilesNumber())
           RemoveLinks(rwb, {static_cast<int>(s.Values[0])});
         break;
+      case TStepKind::Gone: {
+        // The file of link k moved to another folder, or removed, behind
+        // the window's back; Build puts it back for the next model.
+        const int k = static_cast<int>(s.Values[0]);
+        if (k > GetLinkedFilesNumber()) return;
+        char path[1024] = {};
+        GetLinkedFile(k, 0, path);
+        if (!std::filesystem::exists(path)) return;
+        std::filesystem::create_directories(Path("away"));
+        const std::string to =
+            s.Names[0] == "move" ? Path("away/" + LinkName(k)) : std::string(path) + ".gone";
+        std::filesystem::rename(path, to);
+        gone_.emplace_back(path, to);
+        // The user finds it gone when the model is opened again: its
+        // objects were read before, and stay until then.
+        SaveAndOpen();
+        break;
+      }
+      case TStepKind::MergeMember: {
+        // The variable selected in the list and merged, as the bar's Merge.
+        const int row = Row(ObjRandomVariable, s.Names[0]);
+        if (row >= 0 && IsLinkedTSMObject(row + 1, ObjRandomVariable) > 0)
+          MergeLinkedRows(rwb, ObjRandomVariable, {row});
+        break;
+      }
+      case TStepKind::Folder:
+        modelFolder_ = s.Text;
+        std::filesystem::create_directories(Path(modelFolder_));
+        break;
+      case TStepKind::LatentName: {
+        // The latent node's label edited in the tree to a name a linked
+        // file may hold.
+        void* q = Node(s.Names[0].c_str());
+        TTreeItem item = Item(s.Names[0]);
+        if (q == nullptr || item == nullptr || !IsLatentNode(q) || Linked(s.Names[0])) return;
+        ui.mem.SetCurrent(item);
+        std::string message;
+        editor.RenameLatent(item, s.Names[1], message);
+        break;
+      }
     }
     ui.Refill();
   }
@@ -574,6 +620,11 @@ class RoundTrip : public ModelTest {
           !std::equal(s.Names.begin() + 1, s.Names.end(), fourthNames_.begin(), fourthNames_.end()))
         WriteFourthFile({s.Names.begin() + 1, s.Names.end()});
     }
+    // The files an earlier model took away come back.
+    for (auto it = gone_.rbegin(); it != gone_.rend(); ++it)
+      std::filesystem::rename(it->second, it->first);
+    gone_.clear();
+    modelFolder_.clear();
     if (!order.empty() && order != thirdOrder_) WriteThirdFile(order);
     Fresh();
     clipboard_.clear();
@@ -712,6 +763,47 @@ class RoundTrip : public ModelTest {
         steps.insert(steps.begin() + after + pick(static_cast<int>(steps.size()) - after + 1), s);
       }
     }
+    const auto linkNow = std::find_if(steps.begin(), steps.end(),
+                                      [](const TStep& s) { return s.Kind == TStepKind::Link; });
+    if (linkNow != steps.end()) {
+      const int after = static_cast<int>(linkNow - steps.begin()) + 1;
+      auto somewhere = [&] {
+        return steps.begin() + after + pick(static_cast<int>(steps.size()) - after + 1);
+      };
+      // A linked file moved away or removed from disk between two commands.
+      if (pick(3) == 0)
+        steps.insert(somewhere(),
+                     {TStepKind::Gone, {pick(2) ? "move" : "remove"}, {double(1 + pick(3))}, ""});
+      // One member of a linked structure, or a linked tree's variable,
+      // merged into the model alone.
+      for (int k = pick(3) == 0 ? 1 + pick(2) : 0; k > 0; --k) {
+        static const char* const linkedNames[] = {"lk1", "lk2", "lk3", "V1", "m1", "v2_x", "ma",
+                                                  "mc",  "V2",  "da",  "db", "dd", "ca",   "cc"};
+        steps.insert(somewhere(), {TStepKind::MergeMember,
+                                   {linkedNames[pick(static_cast<int>(std::size(linkedNames)))]},
+                                   {},
+                                   ""});
+      }
+    }
+    // A latent node named like a linked file's variable or node, before or
+    // after that file is linked.
+    if (latents > 0 && pick(2) == 0) {
+      static const char* const met[] = {"lk1", "lk2", "V1", "m1", "ma", "da", "ca", "tr3"};
+      steps.insert(steps.begin() + pick(static_cast<int>(steps.size()) + 1),
+                   {TStepKind::LatentName,
+                    {"LATENT" + std::to_string(1 + pick(latents)),
+                     met[pick(static_cast<int>(std::size(met)))]},
+                    {},
+                    ""});
+    }
+    // The model saved in a folder whose name holds blanks, accents or
+    // letters outside Latin.
+    if (pick(3) == 0) {
+      static const char* const folders[] = {
+          "with blank/", "Mod\xc3\xa8le d'\xc3\xa9t\xc3\xa9 \xce\xa9/",
+          "\xe6\xa8\xa1\xe5\x9e\x8b \xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb/"};
+      steps.insert(steps.begin(), {TStepKind::Folder, {}, {}, folders[pick(3)]});
+    }
     if (pick(3) == 0)
       steps.push_back(
           {TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
@@ -773,15 +865,16 @@ class RoundTrip : public ModelTest {
   }
 
   // Save as the window does (the model named model.tsm).
+  std::string ModelPath() const { return Path(modelFolder_ + "model.tsm"); }
   bool Save() {
-    rwb.CurrentFileName = Path("model.tsm");
+    rwb.CurrentFileName = ModelPath();
     MarkObjectsForSave();
     return !SaveModelAs(rwb, false).empty();
   }
 
   // Save, then Open as the window does.
   std::string SaveAndOpen() {
-    const std::string path = Path("model.tsm");
+    const std::string path = ModelPath();
     if (!Save()) return "<not saved>";
     TOpenDialog dialog;
     dialog.Files = {path};
@@ -1151,6 +1244,8 @@ class RoundTrip : public ModelTest {
   std::vector<double> thirdOrder_;        // the order of the third file's members
   std::vector<std::string> fourthNames_;  // the fourth file's variables
   std::string clipboard_;                 // the block the last cut put on the clipboard
+  std::vector<std::pair<std::string, std::string>> gone_;  // linked files taken away: from, to
+  std::string modelFolder_;  // the folder the model is saved in, under Path()
 };
 
 // ---- Save and Open --------------------------------------------------------------------
@@ -1751,7 +1846,7 @@ TEST_F(RoundTrip, AnExtractedTreeOpensAsItWas) {
     SetExtractState(1);
     if (WriteTSMFile(path.c_str()) <= 0) return "the extract was not written";
     // The model's own file: Save writes over it, not over the extract.
-    if (!Save() || WriteTSMFile(Path("model.tsm").c_str()) <= 0)
+    if (!Save() || WriteTSMFile(ModelPath().c_str()) <= 0)
       return "the model could not be saved after the extract";
     Fresh();
     TOpenDialog dialog;

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "file_url.h"
 #include "office_writer.h"
 #include "report_fixture.h"
 #include "tesmira/objects.h"
@@ -58,6 +60,14 @@ struct TPdfLine {
   }
 };
 
+// A word for the shell: in single quotes, each quote of its own closed,
+// escaped and opened again.
+std::string Quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 std::string XmlText(std::string s) {
   const std::pair<const char*, const char*> entities[] = {
       {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
@@ -69,7 +79,7 @@ std::string XmlText(std::string s) {
 
 std::vector<TPdfLine> PdfLines(const std::string& pdf) {
   const std::string bbox = pdf + ".html";
-  const std::string command = "pdftotext -bbox '" + pdf + "' '" + bbox + "'";
+  const std::string command = "pdftotext -bbox " + Quoted(pdf) + " " + Quoted(bbox);
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   const std::string html = ReadFile(bbox);
   std::vector<TPdfLine> lines;
@@ -227,9 +237,10 @@ class WordProcessor : public ReportWriter {
 
   // Converts the files to PDF in one start of the word processor.
   void ConvertToPdf(const std::vector<std::string>& files) {
-    std::string command = "'" + program_ + "' -env:UserInstallation=file://" + Path("profile") +
-                          " --headless --norestore --convert-to pdf --outdir '" + Path("pdf") + "'";
-    for (const std::string& f : files) command += " '" + f + "'";
+    std::string command =
+        Quoted(program_) + " " + Quoted("-env:UserInstallation=" + test::FileUrl(Path("profile"))) +
+        " --headless --norestore --convert-to pdf --outdir " + Quoted(Path("pdf"));
+    for (const std::string& f : files) command += " " + Quoted(f);
     command += " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
@@ -271,7 +282,8 @@ TEST_F(WordProcessor, PicturesKeepTheirColumnsAndTheContentsTheirPages) {
   // The document stores the pictures' blanks as blanks (runs of them), not as
   // non-breaking ones.
   const std::string content = Path("content.xml");
-  ASSERT_EQ(std::system(("unzip -p '" + odt + "' content.xml > '" + content + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("unzip -p " + Quoted(odt) + " content.xml > " + Quoted(content)).c_str()),
+            0);
   const std::string xml = ReadFile(content);
   EXPECT_NE(xml.find("<text:s text:c=\"2\"/>"), std::string::npos);
   EXPECT_EQ(xml.find("\u00a0"), std::string::npos);

@@ -591,7 +591,7 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
   if (!linked.empty() && wb.CurrentFileName.empty()) {
     if (wb.Prompt().Ask(TMessageKind::Confirmation,
                         "The model must be saved before the linked file " +
-                            ExtractFileName(linked) + " is opened. Save it now?",
+                            ExtractFileName(MixedTextToUtf8(linked)) + " is opened. Save it now?",
                         BtnYesNo) != TAnswer::Yes)
       return;
     w_.Files.SaveAsClick(true);

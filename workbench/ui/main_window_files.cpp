@@ -394,15 +394,9 @@ void TFrmTesmiraMain::MergeSelectedClick() {
     return;
   }
   const int kind = list == listVar ? ObjRandomVariable : ObjFormula;
-  bool merged = false;
-  for (const QModelIndex& i : list->selectionModel()->selectedRows()) {
-    const int n = i.row() + 1;
-    if (kind == ObjRandomVariable && IsLinkedTSMObject(n, kind) > 0)
-      RelativizeDistributionFile(wb_, n);
-    if (Merge_LinkedObjects(n, kind) > 0) merged = true;
-  }
-  if (merged) {
-    ScanDeadLinks();
+  std::vector<int> rows;
+  for (const QModelIndex& i : list->selectionModel()->selectedRows()) rows.push_back(i.row());
+  if (MergeLinkedRows(wb_, kind, rows) > 0) {
     SetModified(wb_, true);
   } else {
     wb_.Prompt().Show(TMessageKind::Information,
@@ -417,7 +411,7 @@ void TFrmTesmiraMain::MergeAllClick() {
   SyncSelection(true);
   RelativizeAllDistributionFiles(wb_);
   if (Merge_LinkedObjects(0, 0) > 0) {
-    ScanDeadLinks();
+    DropDeadLinks(wb_, [] { ScanDeadLinks(); });
     SetModified(wb_, true);
   } else {
     wb_.Prompt().Show(TMessageKind::Plain,

@@ -212,6 +212,10 @@ TESMIRA_API int32_t ChangeLinkFile(int32_t linkIndex, const char* fileName);
 // Removes the linked files from which no entry comes any more; the number
 // removed.
 TESMIRA_API int32_t ScanDeadLinks(void);
+// Moves link `from` (1-based) to place `to`, the links between moving up or
+// down by one; the entries keep their files. `to`, or -1 when either is not
+// a link.
+TESMIRA_API int32_t MoveLinkedFile(int32_t from, int32_t to);
 // The number of linked files of the model.
 TESMIRA_API int32_t GetLinkedFilesNumber(void);
 // The name of a linked file into out (>= 256 bytes): with kind 0, of link n;

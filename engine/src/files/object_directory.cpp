@@ -602,6 +602,27 @@ TESMIRA_API int32_t ScanDeadLinks(void) {
   });
 }
 
+TESMIRA_API int32_t MoveLinkedFile(int32_t from, int32_t to) {
+  return tesmira::Guarded<int32_t>(-1, [&]() -> int32_t {
+    ContainerState& f = Files();
+    if (from < 1 || from > f.linkCount || to < 1 || to > f.linkCount) return -1;
+    // place[j]: where link j goes.
+    int place[TsmMaxLinks + 1] = {};
+    for (int j = 1; j <= f.linkCount; ++j)
+      place[j] = j == from                          ? to
+                 : from < to && j > from && j <= to ? j - 1
+                 : to < from && j >= to && j < from ? j + 1
+                                                    : j;
+    std::string moved[TsmMaxLinks + 1];
+    for (int j = 1; j <= f.linkCount; ++j) moved[place[j]] = f.links[j];
+    for (int j = 1; j <= f.linkCount; ++j) f.links[j] = moved[j];
+    for (int k = 1; k <= f.length; ++k)
+      if (const int32_t link = f.entries[k].link; link > 0 && link <= f.linkCount)
+        f.entries[k].link = place[link];
+    return to;
+  });
+}
+
 TESMIRA_API int32_t GetLinkedFilesNumber(void) {
   return tesmira::Guarded<int32_t>(0, [&]() -> int32_t { return Files().linkCount; });
 }

@@ -117,6 +117,38 @@ TEST_F(LinkTest, LinkedObjectsAreNotWrittenAndComeBackThroughTheLink) {
   EXPECT_EQ(ScanDuplicateNames(), 1);
 }
 
+// A link moved to another place takes its objects with it; the links
+// between move by one, and a Save keeps the new order.
+TEST_F(LinkTest, AMovedLinkKeepsItsObjects) {
+  const std::string files[3] = {MakeFile("a.tsm", "va"), MakeFile("b.tsm", "vb"),
+                                MakeFile("c.tsm", "vc")};
+  AddVariable("own");
+  for (const std::string& f : files) ASSERT_EQ(LoadTSMFile(f.c_str(), TsmLink), 1);
+  const struct {
+    int from, to, result;
+    std::string order;  // the links of va, vb and vc after the move
+  } cases[] = {{1, 3, 3, "312"}, {3, 1, 1, "123"},  {2, 2, 2, "123"},
+               {1, 2, 2, "213"}, {0, 1, -1, "213"}, {1, 4, -1, "213"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    EXPECT_EQ(MoveLinkedFile(c.from, c.to), c.result);
+    std::string order;
+    for (int n = 2; n <= 4; ++n) {
+      const int link = IsLinkedTSMObject(n, ObjRandomVariable);
+      order += std::to_string(link);
+      EXPECT_EQ(LinkedName(link), files[n - 2]);
+    }
+    EXPECT_EQ(order, c.order);
+  }
+  const std::string model = Path("model.tsm");
+  ASSERT_EQ(WriteTSMFile(model.c_str()), 1);
+  ASSERT_TRUE(Init_data());
+  ASSERT_EQ(LoadTSMFile(model.c_str(), TsmOpen), 1);
+  EXPECT_EQ(LinkedName(1), files[1]);
+  EXPECT_EQ(LinkedName(2), files[0]);
+  EXPECT_EQ(LinkedName(3), files[2]);
+}
+
 // A refused name goes with its link: once the file is unlinked, a later
 // link is not told of duplicates the model no longer has.
 TEST_F(LinkTest, ARefusedNameGoesWithItsLink) {

@@ -8,6 +8,8 @@ namespace {
 
 class OutputFileTest : public ModelFilesTest {
  protected:
+  // The run's file names keep 255 letters: a long TMPDIR cannot cut them.
+  OutputFileTest() { shortFolder_ = true; }
   // Three inputs (two of them linked) and two outputs, run and saved.
   void RunModel(const std::string& modelName = "model.tsm") {
     AddVariable("a", 0, 1);

@@ -89,6 +89,11 @@ struct ModelSpec {
   std::string description;
   int modelType = 2;
   int16_t display[5] = {0, 2, 0, 5, 2};
+  // The linked file (1, or 2 for the second) gone from disk once the model
+  // is saved, and the folder the model and its links lie in (under the
+  // test's, blanks, accents and non-Latin letters in its name).
+  int gone = 0;
+  std::string folder;
 };
 
 // A small deterministic generator (the same models on every platform).
@@ -272,6 +277,12 @@ ModelSpec RandomModel(uint64_t seed) {
   m.display[3] = static_cast<int16_t>(rng.Int(1, 9));
   // Drawn last, so that the models of the seeds before it stay as they were.
   m.secondFirst = m.linked2 && rng.Chance(50);
+  if (m.linked && rng.Chance(25)) m.gone = m.linked2 && rng.Chance(50) ? 2 : 1;
+  if (rng.Chance(30)) {
+    const char* folders[] = {"with blank/", "Mod\xc3\xa8le d'\xc3\xa9t\xc3\xa9 \xce\xa9/",
+                             "\xe6\xa8\xa1\xe5\x9e\x8b \xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb/"};
+    m.folder = folders[rng.Int(0, 2)];
+  }
   return m;
 }
 
@@ -302,6 +313,8 @@ std::string Describe(const ModelSpec& m) {
   out << "header: type " << m.modelType << " description '" << m.description << "' display";
   for (int16_t d : m.display) out << " " << d;
   out << "\n";
+  if (!m.folder.empty()) out << "in folder '" << m.folder << "'\n";
+  if (m.gone > 0) out << "link " << m.gone << "'s file gone after the save\n";
   file("model", m.host);
   if (m.linked) file(m.linkFirst ? "linked first" : "linked after", m.link);
   if (m.linked2)
@@ -605,8 +618,9 @@ class GeneratedRoundTrip : public ModelFolderTest {
   // Builds the model, saves it, opens it again and compares.
   Outcome Run(const ModelSpec& m) {
     Outcome o;
-    const std::string host = Path("model.tsm"), linked = Path("linked.tsm"),
-                      linked2 = Path("linked 2.tsm");
+    std::filesystem::create_directories(Path(m.folder));
+    const std::string host = Path(m.folder + "model.tsm"), linked = Path(m.folder + "linked.tsm"),
+                      linked2 = Path(m.folder + "linked 2.tsm");
     auto fail = [&](const std::string& what) {
       o.ok = false;
       o.what = what;
@@ -658,6 +672,21 @@ class GeneratedRoundTrip : public ModelFolderTest {
       return fail("saving the opened model again");
     const std::string again = Canonical();
     if (again != before) return fail("before:\n" + before + "after a second save:\n" + again);
+    if (m.gone > 0) {
+      // Opened with a linked file gone, the model keeps the link, brings the
+      // other file's objects, and saved so it opens the same again.
+      const int links = GetLinkedFilesNumber();
+      std::filesystem::remove(m.gone == 1 ? linked : linked2);
+      if (!Init_data() || LoadTSMFile(host.c_str(), TsmOpen) < 0)
+        return fail("opening the model with a linked file gone");
+      const std::string without = Canonical();
+      if (GetLinkedFilesNumber() != links)
+        return fail("a link whose file is gone was dropped:\n" + without);
+      if (Save(host) < 0 || !Init_data() || LoadTSMFile(host.c_str(), TsmOpen) < 0)
+        return fail("saving the model with a linked file gone");
+      if (Canonical() != without)
+        return fail("with a linked file gone, before:\n" + without + "after:\n" + Canonical());
+    }
     return o;
   }
 
@@ -670,12 +699,20 @@ class GeneratedRoundTrip : public ModelFolderTest {
           s.link = s.link2;
           s.linked2 = false;
           s.secondFirst = false;
+          s.gone = s.gone == 2 ? 1 : 0;
           return true;
         },
         [](ModelSpec& s, int) {
           if (!s.linked2) return false;
           s.linked2 = false;
           s.secondFirst = false;
+          if (s.gone == 2) s.gone = 0;
+          return true;
+        },
+        [](ModelSpec& s, int) {
+          if (s.gone == 0 && s.folder.empty()) return false;
+          s.gone = 0;
+          s.folder.clear();
           return true;
         },
         [](ModelSpec& s, int) {

@@ -49,8 +49,18 @@ inline QApplication& App() {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
       // One file per process: CTest runs the cases of this program side by
       // side, and a file rewritten by one while another reads it is invalid.
-      const QString config = QDir::temp().filePath(
-          QString("tesvane_ui_tests_screen_%1.json").arg(QCoreApplication::applicationPid()));
+      // Qt reads the platform's options as Latin-1: a temporary folder
+      // whose name holds other letters would reach it garbled, so the file
+      // goes in the working folder (the test's build folder) by a name
+      // without them.
+      const QString fileName =
+          QString("tesvane_ui_tests_screen_%1.json").arg(QCoreApplication::applicationPid());
+      QString config = QDir::temp().filePath(fileName);
+      for (QChar c : config)
+        if (c.unicode() > 0x7E) {
+          config = fileName;
+          break;
+        }
       QFile file(config);
       if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1600,)"

@@ -683,7 +683,11 @@ TEST_F(WindowTest, RecentFilesDegreeEditAndEveryCommand) {
   TFormTesvaneMain& w = Start();
   const std::string dir = Folder();
   const QString file = SmallFile(dir);
-  services.OpenAnswers = {file, QString::fromStdString(dir + "/none.sae"), file.toUpper()};
+  // The file's name in capitals (the folder's accented letters, which a
+  // temporary folder may hold, are not told apart without regard to case).
+  const QString folder = QString::fromStdString(dir);
+  const QString upper = folder + file.mid(folder.size()).toUpper();
+  services.OpenAnswers = {file, QString::fromStdString(dir + "/none.sae"), upper};
   for (int i = 0; i < 3; ++i) w.actOpen->trigger();
   // A failed open joins the list; the same path in other letters does not.
   ASSERT_EQ(w.RecentFiles().size(), 2u);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
 
 #include "buttons_bar.h"
 #include "formula_frame.h"
@@ -17,10 +18,12 @@ namespace {
 class ButtonsBarTest : public WindowTest {
  protected:
   // A model of its own variables and formulas that links a file of one
-  // variable and one formula; the variable panel is shown.
-  TFrmTesmiraMain& OpenLinkingModel() {
-    const std::string linked = WriteModel("ext.tsm", {"ext_a"}, {{"ext_f", "ext_a*2"}});
-    const std::string own = WriteModel("m.tsm", {"a", "b"}, {{"f", "a+b"}});
+  // variable and one formula beside it in folder (ending in "/"); the
+  // variable panel is shown.
+  TFrmTesmiraMain& OpenLinkingModel(const std::string& folder = "") {
+    if (!folder.empty()) std::filesystem::create_directories(Path(folder));
+    const std::string linked = WriteModel(folder + "ext.tsm", {"ext_a"}, {{"ext_f", "ext_a*2"}});
+    const std::string own = WriteModel(folder + "m2.tsm", {"a", "b"}, {{"f", "a+b"}});
     auto& w = Open();
     w.show();
     w.OpenGivenFile(own);
@@ -63,15 +66,29 @@ TEST_F(ButtonsBarTest, SharedPlacesFollowTheShownObject) {
              c.name);
     EXPECT_EQ(Shown(), c.shown) << c.name;
   }
+}
 
-  // Edit opens the linked file that holds the object; Back returns.
-  w.ChangePanel(TPanel::Variables);
-  ClickRow(w.TestWidgets().listVar, "ext_a");
-  QTest::mouseClick(bar->TestWidgets().butEdit, Qt::LeftButton);
-  EXPECT_EQ(w.Workbench().CurrentFileName, Path("ext.tsm"));
-  EXPECT_EQ(Shown(), QStringList({"&Back", "&Reset", "&Add", "&Delete"}));
-  QTest::mouseClick(bar->TestWidgets().butBack, Qt::LeftButton);
-  EXPECT_EQ(w.Workbench().CurrentFileName, Path("m.tsm"));
+// Edit opens the linked file that holds the object, after Yes to saving
+// the changed model, whatever letters the folder's name holds; Back returns.
+TEST_F(ButtonsBarTest, EditOpensTheLinkedFileInAnyFolder) {
+  for (const std::string folder :
+       {"", "Mod\u00e8le d'\u00e9t\u00e9 \u03a9/", "\u6a21\u578b \u0444/"}) {
+    SCOPED_TRACE(folder);
+    auto& w = OpenLinkingModel(folder);
+    ASSERT_TRUE(w.Workbench().Modified);
+    f.prompt.shown.clear();
+    f.prompt.answers = {TAnswer::Yes};
+    ClickRow(w.TestWidgets().listVar, "ext_a");
+    const QModelIndex row = w.TestWidgets().listVar->selectionModel()->selectedRows().value(0);
+    EXPECT_EQ(row.siblingAtColumn(4).data().toString().toStdString(), "ext.tsm");
+    QTest::mouseClick(bar->TestWidgets().butEdit, Qt::LeftButton);
+    EXPECT_EQ(w.Workbench().CurrentFileName, Path(folder + "ext.tsm"))
+        << testing::PrintToString(f.prompt.Texts());
+    EXPECT_EQ(Shown(), QStringList({"&Back", "&Reset", "&Add", "&Delete"}));
+    QTest::mouseClick(bar->TestWidgets().butBack, Qt::LeftButton);
+    EXPECT_EQ(w.Workbench().CurrentFileName, Path(folder + "m2.tsm"));
+    EXPECT_EQ(GetLinkedFilesNumber(), 1);
+  }
 }
 
 TEST_F(ButtonsBarTest, AddDeleteMergeAndResetAct) {

@@ -28,6 +28,8 @@ namespace {
 
 class HandOverTest : public WindowTest {
  protected:
+  // The run's sample file path keeps 255 letters: a long TMPDIR cannot cut it.
+  HandOverTest() { shortFolder_ = true; }
   void SetUp() override {
     WindowTest::SetUp();
     std::filesystem::create_directories(dir_ / "prog" / "Pellian");

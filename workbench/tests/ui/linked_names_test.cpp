@@ -41,23 +41,6 @@ class LinkedNames : public WindowTest {
     return path;
   }
 
-  // Every node in a structure: "child<parent" or the root alone, with the
-  // children in their order.
-  static std::string Trees() {
-    std::string out;
-    for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
-      void* q = Get_TSMObject(k, ObjDependenceNode);
-      char name[256] = {};
-      GetDepNodeName(q, name);
-      const std::string parent = ParentOf(name);
-      int32_t count = 0;
-      Process_dep_node(q, nullptr, &count, DepNodeCount);
-      if (parent.empty() && count == 0) continue;
-      out += std::string(name) + (parent.empty() ? "" : "<" + parent) + " ";
-    }
-    return out;
-  }
-
   // New, the own variables, Link of the supply model.
   void NewWithOwnAndLink(TFrmTesmiraMain& w, const std::vector<std::string>& own,
                          const std::string& supply) {

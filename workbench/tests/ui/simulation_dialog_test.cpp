@@ -462,6 +462,8 @@ TEST_F(SimulationDialogTest, BeliefNetRunReportsInItsLaunchingWindow) {
 // the run, matrices verified and converted, and everything comes back.
 class SimulationStructuresTest : public SimulationDialogTest {
  protected:
+  // The run's sample file path keeps 255 letters: a long TMPDIR cannot cut it.
+  SimulationStructuresTest() { shortFolder_ = true; }
   // The variables as one structure: a chain for a D-vine, a star under the
   // first name otherwise; no current structure afterwards.
   static void Structure(const std::vector<const char*>& names, int type) {

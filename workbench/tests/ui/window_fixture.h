@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest/QTest>
+#include <cstdio>
 #include <memory>
 
 #include "main_window.h"
@@ -91,6 +92,29 @@ class WindowTest : public ModelTest {
     r.options = 0;
     ASSERT_EQ(Run_simul(&r), RunCompleted);
     win->Workbench().ReportAvailable = true;
+  }
+  // Every node in a structure: "child<parent" (with " r " and its
+  // correlation when asked) or the root alone, with the children in their
+  // order.
+  static std::string Trees(bool correlations = false) {
+    std::string out;
+    for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k) {
+      void* q = Get_TSMObject(k, ObjDependenceNode);
+      char name[256] = {};
+      GetDepNodeName(q, name);
+      const std::string parent = ParentOf(name);
+      int32_t count = 0;
+      Process_dep_node(q, nullptr, &count, DepNodeCount);
+      if (parent.empty() && count == 0) continue;
+      out += std::string(name) + (parent.empty() ? "" : "<" + parent);
+      if (correlations && !parent.empty()) {
+        char r[32];
+        std::snprintf(r, sizeof r, " r %.6g", Get_node_correlation_with_parent(q));
+        out += r;
+      }
+      out += " ";
+    }
+    return out;
   }
   std::vector<std::string> Names(QTableView* list) {
     std::vector<std::string> names;

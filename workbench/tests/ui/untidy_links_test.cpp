@@ -1,0 +1,381 @@
+// Links in the states a real folder gets into, through the window's own
+// Link, Manage Links..., list edits, Save and Open: a linked file gone from
+// disk. What the window shows after each command is what Save and Open give.
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "buttons_bar.h"
+#include "dependence_panel.h"
+#include "link_manager.h"
+#include "list_editing.h"
+#include "tesmira/vines.h"
+#include "window_fixture.h"
+
+namespace tesmira::wb::test {
+namespace {
+
+class UntidyLinks : public WindowTest {
+ protected:
+  // A model file built by build, written as name; the engine is left empty.
+  std::string Write(const std::string& name, const std::function<void()>& build) {
+    Init_data();
+    build();
+    SyncNodes();
+    MarkObjectsForSave();
+    const std::string path = Path(name);
+    EXPECT_GT(WriteTSMFile(path.c_str()), 0);
+    Init_data();
+    return path;
+  }
+  static void Tree(const char* child, const char* parent, float r) {
+    ASSERT_TRUE(Attach(child, parent)) << child;
+    Set_node_correlation_with_parent(Node(child), r);
+  }
+  // beta: z and b1 (mean 7; 9 in beta_v2), tree z / (0.40) b1; gamma: b1
+  // (mean 0) and c1, tree b1 / (0.60) c1; third: t1.
+  void WriteFiles() {
+    for (const auto& [name, mean] : {std::pair{"beta.tsm", 7.0}, {"beta_v2.tsm", 9.0}})
+      files[name] = Write(name, [mean] {
+        AddVariable("z", 1);
+        AddVariable("b1", mean);
+        SyncNodes();
+        Tree("b1", "z", 0.4f);
+      });
+    files["gamma.tsm"] = Write("gamma.tsm", [] {
+      AddVariable("b1");
+      AddVariable("c1", 2);
+      SyncNodes();
+      Tree("c1", "b1", 0.6f);
+    });
+    files["third.tsm"] = Write("third.tsm", [] { AddVariable("t1", 3); });
+  }
+  // The files written, and a new model in the window with own x, y, z and
+  // the tree x / (0.50) y, (-0.30) z.
+  TFrmTesmiraMain& NewAlpha() {
+    WriteFiles();
+    auto& w = Open();
+    w.show();
+    w.NewModelOfType(TModelKind::Formula);
+    for (const char* n : {"x", "y", "z"}) AddVariable(n);
+    SyncNodes();
+    Tree("y", "x", 0.5f);
+    Tree("z", "x", -0.3f);
+    return w;
+  }
+  // Model alpha in the window: own x, y, z, tree x / (0.50) y, (-0.30) z,
+  // formula gb = z+b1; the files linked through File > Link in that order
+  // and saved as alpha.tsm; then the third file is removed from disk and
+  // alpha opened again.
+  TFrmTesmiraMain& OpenAlpha(const std::vector<std::string>& links) {
+    auto& w = NewAlpha();
+    AddFormula("gb", "z+b1");
+    w.UpdateView(ViewVariables | ViewFormulas | ViewDependence);
+    for (const std::string& l : links) {
+      f.chooser.openAnswers = {{files[l]}};
+      w.LinkOrMergeClick(true);
+    }
+    f.chooser.saveAnswers = {Path("alpha.tsm")};
+    w.SaveAsClick();
+    EXPECT_FALSE(w.Workbench().Modified);
+    std::filesystem::remove(files["third.tsm"]);
+    w.OpenGivenFile(Path("alpha.tsm"));
+    EXPECT_EQ(GetLinkedFilesNumber(), static_cast<int>(links.size()));
+    f.prompt.shown.clear();
+    return w;
+  }
+  // The model as the window holds it: each variable with the file it comes
+  // from and its mean (the model's own first, as a file keeps them), the
+  // tree edges with their correlations (sorted: a file keeps the model's
+  // own nodes first too), the links.
+  static std::string Shown() {
+    std::string own, linked;
+    for (int n = 1; n <= Get_TSMObjectsNumber(ObjRandomVariable); ++n) {
+      auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(n, ObjRandomVariable));
+      char name[256] = {}, file[1024] = {};
+      Get_TSMObjectName(ObjRandomVariable, rv, name);
+      GetLinkedFile(n, ObjRandomVariable, file);
+      (file[0] ? linked : own) +=
+          std::string(name) + "@" + std::filesystem::path(file).filename().string() + "(" +
+          std::to_string(static_cast<int>(rv->distribution.u.params[0])) + ") ";
+    }
+    std::istringstream edges(Trees(true));
+    std::vector<std::string> tokens;
+    for (std::string t; edges >> t;) {
+      if (t == "r" && !tokens.empty() && edges >> t)
+        t = tokens.back() + " r " + t, tokens.pop_back();
+      tokens.push_back(t);
+    }
+    std::sort(tokens.begin(), tokens.end());
+    std::string out = own + linked + "|";
+    for (const std::string& t : tokens) out += " " + t;
+    out += " | links";
+    for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
+      char file[1024] = {};
+      GetLinkedFile(n, 0, file);
+      out += " " + std::filesystem::path(file).filename().string();
+    }
+    return out;
+  }
+  // Save, then Open of the saved file: what it gives.
+  std::string SaveThenOpen(TFrmTesmiraMain& w) {
+    w.SaveClick();
+    EXPECT_FALSE(w.Workbench().Modified);
+    const std::string saved = w.Workbench().CurrentFileName;
+    f.chooser.openAnswers = {{saved}};
+    w.OpenClick();
+    EXPECT_EQ(w.Workbench().CurrentFileName, saved);
+    return Shown();
+  }
+  // Clicks the link manager's row of that file.
+  static void ClickLink(TFrmLink& link, const QString& file) {
+    QTreeWidget* list = link.TestWidgets().listLink;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(0) == file) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(i)).center());
+        return;
+      }
+    ADD_FAILURE() << "no link " << file.toStdString();
+  }
+  bool Said(const std::string& part) const {
+    for (const std::string& t : f.prompt.Texts())
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  // A 4-member matrix m1..m4 (or a D-vine v1..v4) built as the vine panel
+  // makes it, with cells 0.1, 0.2, ... in the order of the pairs.
+  static void Structure(const std::vector<const char*>& members, int type) {
+    for (std::size_t k = 1; k < members.size(); ++k)
+      ASSERT_TRUE(Attach(members[k], type == DepDVine ? members[k - 1] : members[0]));
+    SetCurrentDependenceStructureRoot(Node(members[0]), nullptr);
+    ASSERT_EQ(SetDependenceType(nullptr, type), 1);
+    double v = 0.1;
+    if (type == DepCorrelationMatrix) {
+      ASSERT_TRUE(CMatrix_Initialize());
+      for (std::size_t i = 0; i < members.size(); ++i)
+        for (std::size_t j = i + 1; j < members.size(); ++j, v += 0.02)
+          CMatrix_SetCell(Node(members[i]), Node(members[j]), v);
+    } else {
+      for (int level = 1; level < static_cast<int>(members.size()); ++level)
+        for (std::size_t k = 0; k + level < members.size(); ++k, v += 0.05)
+          Vine_SetCorrValue(Node(members[k]), level, v);
+    }
+    SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  }
+
+  // Every cell of the matrix of m1 and the vine of v1: "a-b value" for each
+  // pair of members, the vine's by level.
+  static std::string Cells() {
+    std::string out;
+    const char* m[] = {"m1", "m2", "m3", "m4"};
+    if (void* root = Node("m1")) {
+      SetCurrentDependenceStructureRoot(root, nullptr);
+      for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) {
+          char cell[64];
+          std::snprintf(cell, sizeof cell, "%s-%s %.3g ", m[i], m[j],
+                        CMatrix_GetCell(Node(m[i]), Node(m[j])));
+          out += cell;
+        }
+    }
+    const char* v[] = {"v1", "v2", "v3", "v4"};
+    if (void* root = Node("v1")) {
+      SetCurrentDependenceStructureRoot(root, nullptr);
+      for (int level = 1; level < 4; ++level)
+        for (int k = 0; k + level < 4; ++k) {
+          char cell[64];
+          std::snprintf(cell, sizeof cell, "%s/%d %.3g ", v[k], level,
+                        Vine_GetCorrValue(Node(v[k]), level));
+          out += cell;
+        }
+    }
+    SetCurrentDependenceStructureRoot(nullptr, nullptr);
+    return out;
+  }
+
+  std::map<std::string, std::string> files;
+};
+
+// With the third link's file gone, the link manager's "..." and Remove on
+// beta read the links after it again: gamma's b1 and its tree come in where
+// beta's b1 hid them, or beta_v2's b1 takes beta's place before gamma's, in
+// the window as after Save and Open; the missing link stays.
+TEST_F(UntidyLinks, AMissingLinkedFileLeavesTheOthersReadAgain) {
+  const struct {
+    const char* command;
+    const char* b1;  // b1 as the window shows it afterwards
+    bool gammaTree;
+    const char* links;
+  } cases[] = {{"relink", "b1@beta_v2.tsm(9)", false, "| links beta_v2.tsm gamma.tsm third.tsm"},
+               {"remove", "b1@gamma.tsm(0)", true, "| links gamma.tsm third.tsm"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto& w = OpenAlpha({"beta.tsm", "gamma.tsm", "third.tsm"});
+    ASSERT_NE(Shown().find("b1@beta.tsm(7)"), std::string::npos) << Shown();
+    TFrmLink link(w, settings);
+    w.ManageLinksClick();
+    ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 3);
+    EXPECT_FALSE(link.TestWidgets().listLink->topLevelItem(2)->icon(0).isNull());
+    ClickLink(link, "beta.tsm");
+    if (std::string(c.command) == "relink") {
+      f.chooser.openAnswers = {{files["beta_v2.tsm"]}};
+      QTest::mouseClick(link.TestWidgets().butBrowse, Qt::LeftButton);
+    } else {
+      f.prompt.answers = {TAnswer::Yes};
+      QTest::mouseClick(link.TestWidgets().butRemove, Qt::LeftButton);
+    }
+    const std::string shown = Shown();
+    EXPECT_NE(shown.find(c.b1), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("c1<b1") != std::string::npos, c.gammaTree) << shown;
+    EXPECT_TRUE(shown.ends_with(c.links)) << shown;
+    // The manager lists the missing file still, with its sign.
+    link.FillLinkList();
+    bool signed_ = false;
+    for (int i = 0; i < link.TestWidgets().listLink->topLevelItemCount(); ++i)
+      if (link.TestWidgets().listLink->topLevelItem(i)->text(0) == "third.tsm")
+        signed_ = !link.TestWidgets().listLink->topLevelItem(i)->icon(0).isNull();
+    EXPECT_TRUE(signed_);
+    w.ManageLinksClick();
+    EXPECT_EQ(SaveThenOpen(w), shown);
+  }
+}
+
+// With beta and the missing third file linked, the model's own z renamed
+// (F2), deleted or cut in the list lets beta's z in at once with its tree
+// z / (0.40) b1; the formula reads it, so Save warns of nothing, and Open
+// gives the same model.
+TEST_F(UntidyLinks, AFreedNameLetsTheLinkedObjectInBesideAMissingFile) {
+  for (const char* command : {"rename", "delete", "cut"}) {
+    SCOPED_TRACE(command);
+    auto& w = OpenAlpha({"beta.tsm", "third.tsm"});
+    ASSERT_EQ(Shown().find("z@beta.tsm"), std::string::npos) << Shown();
+    QTableView* list = w.TestWidgets().listVar;
+    w.ChangePanel(TPanel::Variables);
+    ClickRow(list, "z");
+    list->setFocus();
+    if (std::string(command) == "rename") {
+      QTest::keyClick(list, Qt::Key_F2);
+      QLineEdit* ed = w.TestWidgets().edInplace;
+      ASSERT_TRUE(ed->isVisible());
+      ed->selectAll();
+      QTest::keyClicks(ed, "yy");
+      QTest::keyClick(ed, Qt::Key_Return);
+    } else if (std::string(command) == "delete") {
+      f.prompt.answers = {TAnswer::Yes};
+      QTest::keyClick(list, Qt::Key_Delete);
+    } else {
+      w.findChild<TListEditing*>("ListEditing")->TestWidgets().mitCut->trigger();
+    }
+    const std::string shown = Shown();
+    EXPECT_NE(shown.find("z@beta.tsm(1)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("b1<z r 0.4"), std::string::npos) << shown;
+    f.prompt.shown.clear();
+    EXPECT_EQ(SaveThenOpen(w), shown);
+    EXPECT_FALSE(Said("Can`t interpret")) << testing::PrintToString(f.prompt.Texts());
+  }
+}
+
+// One member of a linked matrix or vine selected in the list and merged
+// (the bar's Merge, or File > Merge Selected Objects): it takes its node and
+// its place in the structure along, so that the window's matrix and vine
+// keep every cell after Save and Open; a merge that leaves a link with no
+// object removes it and says so.
+TEST_F(UntidyLinks, AMergedMemberKeepsItsStructure) {
+  for (const char* member : {"m3", "v2"})
+    for (bool menu : {false, true}) {
+      SCOPED_TRACE(std::string(member) + (menu ? " menu" : " button"));
+      const std::string structures = Write("structures.tsm", [] {
+        for (const char* n : {"m1", "m2", "m3", "m4", "v1", "v2", "v3", "v4"}) AddVariable(n);
+        SyncNodes();
+        Structure({"m1", "m2", "m3", "m4"}, DepCorrelationMatrix);
+        Structure({"v1", "v2", "v3", "v4"}, DepDVine);
+      });
+      const std::string single = Write("single.tsm", [] { AddVariable("s1"); });
+      auto& w = Open();
+      w.show();
+      w.NewModelOfType(TModelKind::Formula);
+      AddVariable("own");
+      w.UpdateView(ViewVariables);
+      for (const std::string& l : {structures, single}) {
+        f.chooser.openAnswers = {{l}};
+        w.LinkOrMergeClick(true);
+      }
+      f.chooser.saveAnswers = {Path("model.tsm")};
+      w.SaveAsClick();
+      std::filesystem::remove(single);
+      w.OpenGivenFile(Path("model.tsm"));
+      const std::string cells = Cells();
+      ASSERT_NE(cells.find("m3-m4 0.2 "), std::string::npos) << cells;
+      f.prompt.shown.clear();
+
+      w.ChangePanel(TPanel::Variables);
+      ClickRow(w.TestWidgets().listVar, member);
+      if (menu)
+        w.TestWidgets().mitMergeSel->trigger();
+      else
+        QTest::mouseClick(w.TestWidgets().formButtonsBar->findChild<QPushButton*>("butMerge"),
+                          Qt::LeftButton);
+      EXPECT_EQ(Shown().find(std::string(member) + "@structures.tsm"), std::string::npos);
+      EXPECT_EQ(Cells(), cells);
+      // The missing file's link had no object: the merge removed it.
+      EXPECT_EQ(GetLinkedFilesNumber(), 1);
+      EXPECT_TRUE(Said("single.tsm (its file is missing)"))
+          << testing::PrintToString(f.prompt.Texts());
+      const std::string shown = Shown();
+      EXPECT_EQ(SaveThenOpen(w), shown);
+      EXPECT_EQ(Cells(), cells);
+    }
+}
+
+// A latent node under x renamed b1 in the dependence tree (its button, F2,
+// the name, Enter), then gamma.tsm linked, which holds the variable b1 with
+// the tree b1 / (0.60) c1: the window shows what Open of the saved model
+// gives, and the user is told what became of the latent node.
+TEST_F(UntidyLinks, ALinkThatMeetsALatentNode) {
+  auto& w = NewAlpha();
+  w.UpdateView(ViewVariables | ViewDependence);
+  w.ChangePanel(TPanel::Dependence);
+  TDependencePanel* panel = w.DependencePanel();
+  TDepTreeWidget* t = panel->TestWidgets().treeDepends;
+  auto click = [&](void* node) {
+    auto* item = static_cast<QTreeWidgetItem*>(panel->Tree().FindItem(node));
+    ASSERT_NE(item, nullptr);
+    t->scrollToItem(item);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(item).center());
+  };
+  click(Node("x"));
+  QTest::mouseClick(panel->TestWidgets().butAddLatent, Qt::LeftButton);
+  ASSERT_NE(Node("LATENT1"), nullptr);
+  click(Node("LATENT1"));
+  QTest::keyClick(t, Qt::Key_F2);
+  auto* edit = qobject_cast<QLineEdit*>(t->itemWidget(t->currentItem(), 0));
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTest::keyClicks(edit, "b1");
+  QTest::keyClick(edit, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_NE(Node("b1"), nullptr);
+  f.prompt.shown.clear();
+  f.chooser.openAnswers = {{files["gamma.tsm"]}};
+  w.LinkOrMergeClick(true);
+  const std::string shown = Shown();
+  EXPECT_NE(shown.find("| b1 c1<b1 r 0.6 x y<x r 0.5 z<x r -0.3 |"), std::string::npos) << shown;
+  EXPECT_TRUE(Said("The latent node b1 has the name of a variable of gamma.tsm"))
+      << testing::PrintToString(f.prompt.Texts());
+  f.chooser.saveAnswers = {Path("alpha.tsm")};
+  w.SaveAsClick();
+  f.chooser.openAnswers = {{Path("alpha.tsm")}};
+  w.OpenClick();
+  EXPECT_EQ(Shown(), shown);
+}
+
+}  // namespace
+}  // namespace tesmira::wb::test
