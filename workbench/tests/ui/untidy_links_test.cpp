@@ -220,7 +220,7 @@ TEST_F(UntidyLinks, AMissingLinkedFileLeavesTheOthersReadAgain) {
     SCOPED_TRACE(c.command);
     auto& w = OpenAlpha({"beta.tsm", "gamma.tsm", "third.tsm"});
     ASSERT_NE(Shown().find("b1@beta.tsm(7)"), std::string::npos) << Shown();
-    TFrmLink link(w, settings);
+    TFrmLink link(w.PanelRoles(), settings);
     w.ManageLinksClick();
     ASSERT_EQ(link.TestWidgets().listLink->topLevelItemCount(), 3);
     EXPECT_FALSE(link.TestWidgets().listLink->topLevelItem(2)->icon(0).isNull());
