@@ -76,80 +76,83 @@ TEST_F(HostileNamesTest, PickerAndCheckListsTellEveryNameApart) {
 }
 
 TEST_F(HostileNamesTest, ResultsDetailsMatrixAndChartsKeepNamesApart) {
-  const uint64_t seed = common::test::HostileNameSeeds(1).front();
-  const QStringList names = Write(seed, 12, 45);
-  SCOPED_TRACE(describe);
-  TFormTesvaneMain& w = Start();
-  w.OpenSampleFile(QString::fromStdString(Folder() + "/hostile.sae"));
-  Check(w.cklstConditioned, 0);
-  for (int b = 1; b < 12; ++b) Check(w.cklstConditioning, b);
-  RunAndWait();
-  ASSERT_EQ(w.ShownResultCount(), 11);
-  auto distinct = [](const QStringList& shown, const QStringList& whole) {
-    for (qsizetype i = 0; i < shown.size(); ++i)
-      EXPECT_TRUE(common::test::IsCutOf(shown[i], whole[i])) << shown[i].toStdString();
-    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size())
-        << shown.join(" | ").toStdString();
-  };
-  AtBothSizes([&] {
-    // The list's base names, one per row.
-    w.PageControl1->setCurrentIndex(0);
-    QCoreApplication::processEvents();
-    QStringList shown, whole;
-    for (int r = 0; r < 11; ++r) {
-      shown << w.gridMainList->ShownText(1, r);
-      whole << w.gridMainList->SafeGetCell(1, r);
-    }
-    distinct(shown, whole);
-    // The details of each row: E[...] and Std[...] of both names apart, and
-    // every other caption whole.
-    const TNiceGrid& d = *w.gridDetailResults;
-    for (int row = 0; row < 11; row += 5) {
-      w.UpDown1ChangingEx(row + 1);
+  for (uint64_t seed : common::test::HostileNameSeeds(1)) {
+    const QStringList names = Write(seed, 12, 45);
+    SCOPED_TRACE(describe);
+    TFormTesvaneMain& w = Start();
+    w.OpenSampleFile(QString::fromStdString(Folder() + "/hostile.sae"));
+    Check(w.cklstConditioned, 0);
+    for (int b = 1; b < 12; ++b) Check(w.cklstConditioning, b);
+    RunAndWait();
+    ASSERT_EQ(w.ShownResultCount(), 11);
+    auto distinct = [](const QStringList& shown, const QStringList& whole) {
+      for (qsizetype i = 0; i < shown.size(); ++i)
+        EXPECT_TRUE(common::test::IsCutOf(shown[i], whole[i])) << shown[i].toStdString();
+      EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size())
+          << shown.join(" | ").toStdString();
+    };
+    AtBothSizes([&] {
+      // The list's base names, one per row.
+      w.PageControl1->setCurrentIndex(0);
       QCoreApplication::processEvents();
-      QStringList captions, cut;
-      for (int r = 3; r <= 6; ++r) {
-        captions << d.GutterStrings()[r];
-        cut << d.ShownGutterText(r);
+      QStringList shown, whole;
+      for (int r = 0; r < 11; ++r) {
+        shown << w.gridMainList->ShownText(1, r);
+        whole << w.gridMainList->SafeGetCell(1, r);
       }
-      distinct(cut, captions);
-      // Every caption readable: at least ten of its letters shown, and no
-      // two alike.
-      QStringList all;
-      for (int r = 0; r < 15; ++r) {
-        all << d.ShownGutterText(r);
-        EXPECT_GE(QString(all.back()).remove("...").size(),
-                  std::min<qsizetype>(10, d.GutterStrings()[r].size()))
-            << all.back().toStdString();
+      distinct(shown, whole);
+      // The details of each row: E[...] and Std[...] of both names apart, and
+      // every other caption whole.
+      const TNiceGrid& d = *w.gridDetailResults;
+      for (int row = 0; row < 11; row += 5) {
+        w.UpDown1ChangingEx(row + 1);
+        QCoreApplication::processEvents();
+        QStringList captions, cut;
+        for (int r = 3; r <= 6; ++r) {
+          captions << d.GutterStrings()[r];
+          cut << d.ShownGutterText(r);
+        }
+        distinct(cut, captions);
+        // Every caption readable: at least ten of its letters shown, and no
+        // two alike.
+        QStringList all;
+        for (int r = 0; r < 15; ++r) {
+          all << d.ShownGutterText(r);
+          EXPECT_GE(QString(all.back()).remove("...").size(),
+                    std::min<qsizetype>(10, d.GutterStrings()[r].size()))
+              << all.back().toStdString();
+        }
+        distinct(all, d.GutterStrings());
       }
-      distinct(all, d.GutterStrings());
-    }
-    // The matrix's row captions.
-    QTabBar* tabs = w.PageControl1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    QCoreApplication::processEvents();
-    const TNiceGrid& m = *w.gridCorrMatrix;
-    QStringList rows;
-    for (int r = 0; r < m.RowCount(); ++r) rows << m.ShownGutterText(r);
-    distinct(rows, m.GutterStrings());
-    // The charts' axis titles show their whole text as a tooltip.
-    w.PageControl1->setCurrentIndex(0);
-    QCoreApplication::processEvents();
-    for (TSensChart* chart : {w.MainChart, w.Chart1}) {
-      QStringList tips;
-      for (QGraphicsItem* item : chart->View()->scene()->items()) {
-        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-        if (!text || !text->isVisible()) continue;
-        const QPoint at = chart->View()->mapFromScene(text->sceneBoundingRect().center());
-        if (const QString tip = chart->ToolTipAt(at); !tip.isEmpty()) tips << tip;
+      // The matrix's row captions.
+      QTabBar* tabs = w.PageControl1->tabBar();
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+      QCoreApplication::processEvents();
+      const TNiceGrid& m = *w.gridCorrMatrix;
+      QStringList rows;
+      for (int r = 0; r < m.RowCount(); ++r) rows << m.ShownGutterText(r);
+      distinct(rows, m.GutterStrings());
+      // The charts' axis titles show their whole text as a tooltip.
+      w.PageControl1->setCurrentIndex(0);
+      QCoreApplication::processEvents();
+      for (TSensChart* chart : {w.MainChart, w.Chart1}) {
+        QStringList tips;
+        for (QGraphicsItem* item : chart->View()->scene()->items()) {
+          auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+          if (!text || !text->isVisible()) continue;
+          const QPoint at = chart->View()->mapFromScene(text->sceneBoundingRect().center());
+          if (const QString tip = chart->ToolTipAt(at); !tip.isEmpty()) tips << tip;
+        }
+        // The bottom title at least (a chart too low for the left one leaves
+        // it out).
+        EXPECT_TRUE(tips.contains(chart->BottomTitle())) << tips.join(" | ").toStdString();
+        for (const QString& tip : tips)
+          EXPECT_TRUE(tip == chart->BottomTitle() || tip == chart->LeftTitle())
+              << tip.toStdString();
       }
-      // The bottom title at least (a chart too low for the left one leaves
-      // it out).
-      EXPECT_TRUE(tips.contains(chart->BottomTitle())) << tips.join(" | ").toStdString();
-      for (const QString& tip : tips)
-        EXPECT_TRUE(tip == chart->BottomTitle() || tip == chart->LeftTitle()) << tip.toStdString();
-    }
-  });
+    });
+    window.reset();
+  }
 }
 
 }  // namespace
