@@ -8,14 +8,20 @@
 
 namespace common {
 
-// QAbstractItemView's own option setup is protected; this is what it gives
-// a delegate that paints a row.
+namespace {
+// The view's own setup of a row's option (protected in the view), as the
+// view gives it a delegate that paints a row: a row's room is the one it
+// is painted in.
+struct TViewOption : QAbstractItemView {
+  static void Init(const QAbstractItemView& view, QStyleOptionViewItem* option) {
+    (view.*(&TViewOption::initViewItemOption))(option);
+  }
+};
+}  // namespace
+
 QString TElidedNameRows::ShownText(const QAbstractItemView& view, const QModelIndex& index) const {
   QStyleOptionViewItem option;
-  option.initFrom(&view);
-  option.widget = &view;
-  option.font = view.font();
-  option.fontMetrics = QFontMetrics(view.font());
+  TViewOption::Init(view, &option);
   option.rect = view.visualRect(index);
   initStyleOption(&option, index);
   return option.text;
