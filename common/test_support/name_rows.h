@@ -1,6 +1,7 @@
 // What the window tests check of a list of names: each row shows its name
-// whole or cut in its middle ("start...end"), no two rows alike, the whole
-// name as the row's tooltip, and whole letters.
+// whole or cut ("start...middle...end": its first and last letters and the
+// letters that tell it from the others), no two rows alike, the whole name
+// as the row's tooltip, and whole letters.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,12 +24,28 @@ inline bool KeepsBothEnds(const QString& shown, const QString& name) {
                            name.startsWith(shown.left(dots)) && name.endsWith(shown.mid(dots + 3)));
 }
 
+// Whole, or pieces of it in their order around "...", the first piece its
+// start and the last its end.
+inline bool IsCutOf(const QString& shown, const QString& name) {
+  if (shown == name) return true;
+  const QStringList pieces = shown.split(QStringLiteral("..."));
+  if (pieces.size() < 2 || pieces.front().isEmpty() || pieces.back().isEmpty()) return false;
+  if (!name.startsWith(pieces.front()) || !name.endsWith(pieces.back())) return false;
+  qsizetype at = pieces.front().size();
+  for (qsizetype i = 1; i + 1 < pieces.size(); ++i) {
+    const qsizetype found = name.indexOf(pieces[i], at + 1);
+    if (found < 0) return false;
+    at = found + pieces[i].size();
+  }
+  return at < name.size() - pieces.back().size();
+}
+
 inline QImage Painted(QWidget& widget) {
   return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Every row of a list of names (the view's rows in order): the text shown
-// keeps both ends of its name, no two alike, the tooltip holds the name,
+// is a cut of its name, no two alike, the tooltip holds the name,
 // and the row paints all the rows of pixels its text takes (the marks over
 // capitals whole).
 inline void CheckNameRows(QAbstractItemView& view, const QStringList& names,
@@ -44,7 +61,7 @@ inline void CheckNameRows(QAbstractItemView& view, const QStringList& names,
     view.scrollTo(index);
     QApplication::processEvents();
     const QString shown = rows->ShownText(view, index);
-    EXPECT_TRUE(KeepsBothEnds(shown, names[i])) << shown.toStdString();
+    EXPECT_TRUE(IsCutOf(shown, names[i])) << shown.toStdString();
     EXPECT_EQ(tooltip(i), names[i]);
     seen.insert(shown);
     // The text's rows: the row as painted, against the same row without text.

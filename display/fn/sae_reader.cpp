@@ -273,7 +273,9 @@ void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
   ut::String names;
   bool found = false;
   while (!found && chunks.Next(begin, end, offset)) {
-    const char* p = skip_space(begin, end);
+    // A byte order mark before the names is no part of the first name.
+    const bool mark = offset == 0 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0;
+    const char* p = skip_space(mark ? begin + 3 : begin, end);
     if (p == end) continue;
     const char* eol = line_end(p, end);
     names.assign(p, static_cast<std::size_t>(eol - p));

@@ -9,6 +9,7 @@
 #include "fn/sae_reader.h"
 
 #include "fn/sample_data.h"
+#include "hostile_names.h"
 #include "sample_files.h"
 #include "ut/exception.h"
 #include "ut/strings.h"
@@ -237,6 +238,11 @@ TEST(Readers, SaeLayouts) {
        {"a", "b"},
        {{1, 3}, {2, 4}}},
       {"CR line ends", "a,b\r1,2\r3,4\r", {"a", "b"}, {{1, 3}, {2, 4}}},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "a,b\n1,2\n",
+       {"a", "b"},
+       {{1}, {2}}},
       {"empty last field", "a,b,c\n1,2,\n", {"a", "b", "c"}, {{1}, {2}, {0}}},
       {"exponent, letters and signs",
        "a,b,c,d\n1e3, xyz,+2.5,-0.25E-2\n",
@@ -255,6 +261,31 @@ TEST(Readers, SaeLayouts) {
     for (std::size_t i = 0; i < c.names.size(); ++i) {
       EXPECT_EQ(set->GetVariable(i).GetName(), c.names[i]);
       EXPECT_EQ(set->GetVariable(i).GetSamples(), c.columns[i]);
+    }
+  }
+}
+
+// Names alike but for one letter, with quotes, accented capitals and
+// letters outside Latin (no commas: the names line holds no quoting): each
+// read whole, over its own column, as the sensitivity program reads them.
+TEST(Readers, SaeHostileNamesEachOverItsOwnColumn) {
+  TempDir dir;
+  for (uint64_t seed : common::test::HostileNameSeeds(30)) {
+    const auto set = common::test::HostileNames(
+        seed, {static_cast<int>(2 + seed % 40), 0, common::test::TNamePlace::Mixed, false});
+    SCOPED_TRACE(set.Describe);
+    const std::string path = dir.Write("hostile.sae", "");
+    ASSERT_TRUE(common::test::WriteHostileSampleFile(path, set.Names, 6));
+    auto loaded = Load(path);
+    ASSERT_EQ(loaded->NumVariables(), set.Names.size());
+    for (std::size_t k = 0; k < set.Names.size(); ++k) {
+      const fn::CTesploreVar& v = loaded->GetVariable(k);
+      EXPECT_EQ(v.GetName(), set.Names[k]);
+      ASSERT_EQ(v.GetSamples().size(), 6u);
+      for (int r = 0; r < 6; ++r)
+        EXPECT_FLOAT_EQ(v.GetSamples()[static_cast<std::size_t>(r)],
+                        static_cast<float>(common::test::HostileValue(static_cast<int>(k), r)))
+            << set.Names[k];
     }
   }
 }

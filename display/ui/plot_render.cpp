@@ -182,45 +182,6 @@ QString ShortestName(const QString& whole, int tail) {
          whole.mid(cuts[characters - static_cast<std::size_t>(tail)]);
 }
 
-std::vector<int> DistinctTails(const std::vector<QString>& names) {
-  const std::size_t n = names.size();
-  std::vector<int> tails(n, 1);
-  std::vector<std::vector<qsizetype>> cuts(n);
-  std::vector<QString> firsts(n), reversed(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    cuts[i] = common::CutPositions(names[i]);
-    firsts[i] = names[i].left(cuts[i].size() > 1 ? cuts[i][1] : 0);
-    reversed[i] = names[i];
-    std::reverse(reversed[i].begin(), reversed[i].end());
-  }
-  // The names of one first character, each read from its end: in their
-  // sorted order the longest end a name shares with another is one it
-  // shares with a neighbour.
-  std::vector<std::size_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::tie(firsts[a], reversed[a]) < std::tie(firsts[b], reversed[b]);
-  });
-  // Enough end characters of name i for more than `shared` code units.
-  auto need = [&](std::size_t i, qsizetype shared) {
-    const std::size_t characters = cuts[i].size() - 1;
-    std::size_t t = 1;
-    while (t + 1 < characters && names[i].size() - cuts[i][characters - t] <= shared) ++t;
-    tails[i] = std::max(tails[i], static_cast<int>(t));
-  };
-  for (std::size_t k = 0; k + 1 < n; ++k) {
-    const std::size_t a = order[k], b = order[k + 1];
-    if (firsts[a] != firsts[b]) continue;
-    qsizetype shared = 0;
-    while (shared < reversed[a].size() && shared < reversed[b].size() &&
-           reversed[a][shared] == reversed[b][shared])
-      ++shared;
-    need(a, shared);
-    need(b, shared);
-  }
-  return tails;
-}
-
 int NameRowHeight(const QFontMetrics& fm, const std::vector<QString>& names) {
   // The highest ink of the names above the base line.
   int top = 0;

@@ -9,6 +9,7 @@
 
 #include "doc/color_record.h"
 #include "doc/sample_data_view.h"
+#include "names_apart.h"
 #include "ui/plot_canvas.h"
 
 // The two plot fonts: 0 for numbers and tick labels, 1 for variable names and
@@ -81,11 +82,9 @@ QString NameInWidth(const QFontMetrics& fm, const QString& whole, int width, int
 // The same by characters: at most count of them (its first, "...", and at
 // least its last `tail`).
 QString NameInCharacters(const QString& whole, int count, int tail);
-// For each name, the characters of its end that tell it apart: the fewest
-// last characters that no other name with its first character ends in (at
-// least one; all but the first where no end does). Shown as its first
-// character, "..." and at least these, the names stay apart.
-std::vector<int> DistinctTails(const std::vector<QString>& names);
+// For each name, the characters of its end that tell it apart, as the
+// lists tell names apart (names_apart.h).
+using common::DistinctTails;
 // The height of a row of the names in the font of fm: the line, or more
 // where a name's letters reach above its ascent (the marks over "É", "Ö"),
 // so that they keep clear of the descenders of the row above.

@@ -1,7 +1,9 @@
 #include "result_views.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace tesvane {
 
@@ -9,7 +11,7 @@ std::string ResultFormatString(int32_t precision, int32_t numberFormat) {
   return "%." + std::to_string(precision) + (numberFormat == 0 ? "f" : "e");
 }
 
-std::string FormatResult(double value, const TResultFormat& format) {
+std::string FormatResult(double value, const TResultFormat& format, TStored stored) {
   const bool scientific = !format.FormatString.empty() && format.FormatString.back() == 'e';
   int32_t precision = format.Precision;
   if (precision < 0) precision = 0;
@@ -18,16 +20,35 @@ std::string FormatResult(double value, const TResultFormat& format) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (value == 0) value = 0.0;  // a negative zero shows without its sign
   char buffer[400];
-  auto format_as = [&](std::chars_format form) {
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, value, form, precision);
+  auto format_as = [&](std::chars_format form, int32_t decimals) {
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value, form, decimals);
     return std::string(buffer, r.ec == std::errc() ? r.ptr : buffer);
   };
-  if (scientific) return format_as(std::chars_format::scientific);
-  std::string text = format_as(std::chars_format::fixed);
+  if (value == 0)
+    return format_as(scientific ? std::chars_format::scientific : std::chars_format::fixed,
+                     precision);
+  // The step between the value and the next one its precision holds: a
+  // digit whose unit is smaller is not the value's.
+  const double a = std::fabs(value);
+  const double step = stored == TStored::Single
+                          ? static_cast<double>(std::nextafter(static_cast<float>(a), HUGE_VALF)) -
+                                static_cast<double>(static_cast<float>(a))
+                          : std::nextafter(a, HUGE_VAL) - a;
+  // The most decimals (fewer than none: tens, hundreds) whose unit is no
+  // smaller than the step.
+  const int held = static_cast<int>(std::floor(-std::log10(step)));
+  const std::string lead = format_as(std::chars_format::scientific, 16);
+  const int exponent = std::atoi(lead.c_str() + lead.find('e') + 1);
+  const int32_t scientificDecimals = std::clamp(held + exponent, 0, precision);
+  if (scientific) return format_as(std::chars_format::scientific, scientificDecimals);
+  // More digits before the point than the value holds: the scientific form,
+  // as for a value too small for the decimals.
+  if (held < 0) return format_as(std::chars_format::scientific, scientificDecimals);
+  const std::string text = format_as(std::chars_format::fixed, std::min(precision, held));
   // A value too small for the decimals would read "0.0000" or "-0.0000":
   // it keeps its digits in the scientific form instead.
-  if (value != 0 && text.find_first_of("123456789") == std::string::npos)
-    return format_as(std::chars_format::scientific);
+  if (text.find_first_of("123456789") == std::string::npos)
+    return format_as(std::chars_format::scientific, scientificDecimals);
   return text;
 }
 
@@ -162,7 +183,7 @@ std::vector<TPolyPiece> PolynomialPieces(const std::vector<double>& coefs,
   for (size_t j = 0; j < coefs.size(); ++j) {
     const double c = coefs[j];
     std::string sign = !(c >= 0) ? "-" : (j > 0 ? "+" : "");
-    const std::string v = FormatResult(std::fabs(c), format);
+    const std::string v = FormatResult(std::fabs(c), format, TStored::Double);
     if (j == 0) {
       plain(" " + sign + v);
     } else {

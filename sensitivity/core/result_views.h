@@ -12,11 +12,19 @@
 
 namespace tesvane {
 
+// How a result is kept: the statistics in single precision, the
+// correlation matrices and fitted coefficients in double.
+enum class TStored { Single, Double };
+
 // A number through the result format ("%.<p>f" or "%.<p>e"), in the C locale
-// whatever the user's locale, from the value widened to double. Zero reads
-// without a sign; a value that is not zero but would read as zero at the
-// fixed decimals is written "%.<p>e", so that its digits show.
-std::string FormatResult(double value, const TResultFormat& format);
+// whatever the user's locale, from the value widened to double, with no
+// digit finer than the precision it is kept in holds (the step to its
+// next value): the decimals give way first, and a value whose digits before
+// the point are more than it holds is written "%.<p>e". Zero reads without
+// a sign; a value that is not zero but would read as zero at the fixed
+// decimals is written "%.<p>e", so that its digits show.
+std::string FormatResult(double value, const TResultFormat& format,
+                         TStored stored = TStored::Single);
 // "%.<p>f" for number format 0, "%.<p>e" otherwise.
 std::string ResultFormatString(int32_t precision, int32_t numberFormat);
 

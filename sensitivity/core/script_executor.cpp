@@ -197,11 +197,9 @@ void TScriptExecutor::LoadSamples(const TNode& root) {
       --missing;
     }
   } else {
-    QFile file(QString::fromStdString(path));
-    std::vector<std::string> header;
-    if (file.open(QIODevice::ReadOnly)) header = SplitNamesLine(file.readLine().toStdString());
-    for (std::string& h : header)
-      while (!h.empty() && (h.back() == '\n' || h.back() == '\r')) h.pop_back();
+    // The names as the reader reads them (a byte order mark, a line that
+    // ends in CR alone), so that a name finds its own column.
+    const std::vector<std::string> header = ReadNamesLine(path);
     // Names match without regard to ASCII case; the first of equal names counts.
     std::unordered_map<std::string, int32_t> positions;
     positions.reserve(header.size());

@@ -127,33 +127,62 @@ std::string FileNameOnly(const std::string& path) {
 
 std::vector<std::string> SplitNamesLine(std::string_view line) {
   std::vector<std::string> names;
-  std::string piece;
-  char quote = 0;
-  auto flush = [&]() {
-    size_t b = 0;
-    while (b < piece.size() && IsBlank(piece[b])) ++b;
-    std::string name = piece.substr(b);
-    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
-        name.back() == name.front())
-      name = name.substr(1, name.size() - 2);
-    if (!name.empty()) names.push_back(std::move(name));
-    piece.clear();
-  };
-  for (char c : line) {
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-      piece += c;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-      piece += c;
-    } else if (c == ',') {
-      flush();
-    } else {
-      piece += c;
+  size_t p = 0;
+  const size_t end = line.size();
+  while (p <= end) {
+    while (p < end && IsBlank(line[p])) ++p;
+    std::string name;
+    bool quoted = false;
+    // A quote opens a quoted name only at the start of a piece; inside a
+    // name it is a letter of it ("d'interet"). The name ends at the same
+    // quote (two of them stand for one); one that is never closed is a
+    // letter too.
+    if (p < end && (line[p] == '"' || line[p] == '\'')) {
+      const char quote = line[p];
+      size_t q = p + 1;
+      std::string text;
+      while (q < end) {
+        if (line[q] == quote) {
+          if (q + 1 < end && line[q + 1] == quote) {
+            text += quote;
+            q += 2;
+            continue;
+          }
+          quoted = true;
+          break;
+        }
+        text += line[q++];
+      }
+      if (quoted) {
+        name = std::move(text);
+        p = q + 1;
+        // Blanks after the closing quote part it from the comma; any other
+        // text stays with the name.
+        size_t comma = line.find(',', p);
+        if (comma == std::string_view::npos) comma = end;
+        std::string_view rest = line.substr(p, comma - p);
+        while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+        name += rest;
+        p = comma;
+      }
     }
+    if (!quoted) {
+      size_t comma = line.find(',', p);
+      if (comma == std::string_view::npos) comma = end;
+      name = std::string(line.substr(p, comma - p));
+      p = comma;
+    }
+    if (!name.empty()) names.push_back(std::move(name));
+    ++p;  // past the comma
   }
-  flush();
   return names;
+}
+
+std::vector<std::string> ReadNamesLine(const std::string& path) {
+  TFileLines lines(path);
+  std::string_view line;
+  if (!lines.IsOpen() || !lines.Next(line)) return {};
+  return SplitNamesLine(line);
 }
 
 void SplitCommaText(std::string_view line, std::vector<std::string_view>& fields,
@@ -271,11 +300,19 @@ class TTextColumns {
   int32_t maxColumn_;
 };
 
+// The lines whose number of values differs from the names line's number
+// of names (lines of blanks aside): how many, and the first.
+struct TOddLines {
+  int64_t Count = 0, First = 0;
+  size_t FirstFields = 0;
+};
+
 // Reads the rows after the names line, reporting the progress through the
 // bytes of the file; the window's messages are processed after each piece
 // read. The sample rows are reserved from the length of the first rows.
-void ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& host,
-                    const std::string& fileName) {
+TOddLines ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& host,
+                         const std::string& fileName, size_t names) {
+  TOddLines odd;
   std::string_view line;
   std::vector<std::string_view> fields;
   std::deque<std::string> scratch;
@@ -285,6 +322,10 @@ void ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& host,
   bool reserved = false;
   for (int64_t row = 0; lines.Next(line); ++row) {
     SplitCommaText(line, fields, scratch);
+    if (fields.size() != names && !fields.empty() && odd.Count++ == 0) {
+      odd.First = row + 2;  // the names line is line 1
+      odd.FirstFields = fields.size();
+    }
     columns.Add(fields, fileName);
     if (!reserved && (row == 1023 || lines.ReadAPiece())) {
       reserved = true;
@@ -305,6 +346,20 @@ void ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& host,
   if (columns.SampleCount == 0)
     throw ESensitivityError("The file " + fileName + " holds no samples");
   columns.Trim();
+  return odd;
+}
+
+// What a user is told of such lines: rows cut short or run on (a name
+// that holds a comma unquoted) put values under other names.
+std::string OddLinesMessage(const TOddLines& odd, const std::string& fileName, size_t names) {
+  std::string text = "Line " + std::to_string(odd.First) + " of the file " + fileName + " holds " +
+                     std::to_string(odd.FirstFields) + " values, its first line " +
+                     std::to_string(names) + " names";
+  if (odd.Count > 1)
+    text += "; " + std::to_string(odd.Count - 1) + " more lines hold another number of values";
+  return text +
+         ".\r\nLines with fewer values than names were left out; values past the last name were "
+         "ignored.";
 }
 
 }  // namespace
@@ -351,7 +406,7 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
           std::make_shared<TRandomVariable>(static_cast<int32_t>(i), fileNames[i], "", 2, 2, ""));
     TTextColumns columns(SelectedPositions(select, all, fileName));
     const size_t varCount = columns.Columns.size();
-    ReadSampleRows(lines, columns, host, fileName);
+    const TOddLines odd = ReadSampleRows(lines, columns, host, fileName, fileNames.size());
 
     TFileData loaded;
     loaded.FileName = fileName;
@@ -371,6 +426,7 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
     host.SetStatus("Ready to perform calculations");
     host.SetBusyCursor(false);
     guard.active = false;
+    if (odd.Count > 0) host.ShowMessage(OddLinesMessage(odd, fileName, fileNames.size()));
     return true;
   } catch (const std::bad_alloc&) {
     host.ShowMessage(

@@ -24,10 +24,16 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
 // existing ".sae" cannot be moved aside to "<base>_bak.sae".
 bool ConvertSamToSae(const std::string& path, TReaderHost& host);
 
-// The names line: split at commas outside single or double quotes; blanks at
-// the start of a piece are skipped; empty pieces are dropped; a piece that is
-// wholly quoted loses its quotes.
+// The names line: split at commas; blanks at the start of a piece are
+// skipped, blanks inside or at its end kept; empty pieces are dropped. A
+// piece that begins with a single or double quote is a quoted name up to
+// the same quote (which may hold commas; two quotes stand for one); a
+// quote elsewhere is a letter of the name.
 std::vector<std::string> SplitNamesLine(std::string_view line);
+
+// The names of the file at `path` as ReadTextSamples reads them (its first
+// line, SplitNamesLine); none when it cannot be read.
+std::vector<std::string> ReadNamesLine(const std::string& path);
 
 // A data line as comma-text: fields separated by commas and blanks (any
 // character up to ' '); a field in double quotes may hold both, and a doubled

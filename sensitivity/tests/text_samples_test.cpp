@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 
+#include "hostile_names.h"
 #include "test_support.h"
 
 namespace tesvane {
@@ -18,9 +20,21 @@ using test::TTestHost;
 using test::WriteText;
 
 TEST(SplitNamesLine, BlanksCommasAndQuotes) {
-  EXPECT_EQ(SplitNamesLine("a, b ,c"), (std::vector<std::string>{"a", "b ", "c"}));
-  EXPECT_EQ(SplitNamesLine("a,,b, "), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(SplitNamesLine("\"x,y\", 'p,q', z"), (std::vector<std::string>{"x,y", "p,q", "z"}));
+  using V = std::vector<std::string>;
+  const std::pair<const char*, V> cases[] = {
+      {"a, b ,c", {"a", "b ", "c"}},
+      {"a,,b, ", {"a", "b"}},
+      {"\"x,y\", 'p,q' , z", {"x,y", "p,q", "z"}},
+      // A quote inside a name is a letter of it: the names after it stay.
+      {"Taux_d'_int\xC3\xA9r\xC3\xAAt, b, c", {"Taux_d'_int\xC3\xA9r\xC3\xAAt", "b", "c"}},
+      {"a\"b, c'd\", e", {"a\"b", "c'd\"", "e"}},
+      // Two quotes inside a quoted name stand for one.
+      {"\"a\"\"b,c\", 'it''s', d", {"a\"b,c", "it's", "d"}},
+      // A quote never closed, and text after a closing quote.
+      {"'open, b", {"'open", "b"}},
+      {"\"x\"y , z", {"xy", "z"}},
+  };
+  for (const auto& [line, names] : cases) EXPECT_EQ(SplitNamesLine(line), names) << line;
 }
 
 TEST(SplitCommaText, CommasBlanksAndQuotedFields) {
@@ -85,6 +99,47 @@ TEST_F(ReadTextSamplesTest, ReadsNamesValuesBoundsAndDistinctCounts) {
   EXPECT_EQ(store.Variables[2].VarType, 2);
   EXPECT_EQ(host.Statuses.front(), "Loading samples");
   EXPECT_EQ(host.Statuses.back(), "Ready to perform calculations");
+}
+
+// Names with quotes, commas, accented capitals and letters outside Latin,
+// alike but for one letter: every name read whole, every column under its
+// own name, and nothing to say of the rows.
+TEST_F(ReadTextSamplesTest, HostileNamesEachReadWithItsOwnColumn) {
+  for (uint64_t seed : common::test::HostileNameSeeds(30)) {
+    const auto set = common::test::HostileNames(seed, {static_cast<int>(2 + seed % 40)});
+    SCOPED_TRACE(set.Describe);
+    const std::string path = dir.File("hostile.sae");
+    ASSERT_TRUE(common::test::WriteHostileSampleFile(path, set.Names, 5));
+    TFileData store;
+    store.FileName = path;
+    host.Messages.clear();
+    ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
+    EXPECT_EQ(store.Names, set.Names);
+    ASSERT_EQ(store.SampleCount, 5);
+    for (size_t k = 0; k < set.Names.size(); ++k)
+      for (int r = 0; r < 5; ++r) {
+        const double want = common::test::HostileValue(static_cast<int>(k), r);
+        EXPECT_NEAR(store.Samples[k][static_cast<size_t>(r)], want, 1e-8 * std::abs(want))
+            << set.Names[k];
+      }
+    EXPECT_TRUE(host.Messages.empty());
+  }
+}
+
+// Rows of another number of values than the names line are said, with the
+// file and the first such line; the load goes on as before.
+TEST_F(ReadTextSamplesTest, RowsOfAnotherLengthAreSaid) {
+  const std::string path = dir.File("odd.sae");
+  WriteText(path, "a, b, c\n1, 2, 3\n4, 5\n\n6, 7, 8, 9\n1 2 3\n");
+  TFileData store;
+  store.FileName = path;
+  ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
+  EXPECT_EQ(store.SampleCount, 3);
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0], "Line 3 of the file " + path +
+                                  " holds 2 values, its first line 3 names; 1 more lines hold "
+                                  "another number of values.\r\nLines with fewer values than "
+                                  "names were left out; values past the last name were ignored.");
 }
 
 TEST_F(ReadTextSamplesTest, DistinctCountingStopsAtTwentyOne) {

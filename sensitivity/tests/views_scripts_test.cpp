@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "file_commands.h"
+#include "hostile_names.h"
 #include "jobs.h"
 #include "options.h"
 #include "quiet_hosts.h"
@@ -53,39 +55,89 @@ TEST(ResultViews, NumbersFollowTheFormatInTheCLocaleWhateverTheUserLocale) {
 // list, the details and the polynomial write them: a value the fixed
 // decimals would round to zero keeps its digits in the scientific form, and
 // no text reads as a signed zero.
+// One unit of a number text's last digit ("12.30" 0.01, "1.2340e+06" 100).
+double LastDigit(const std::string& text) {
+  const size_t e = text.find_first_of("eE");
+  const std::string mantissa = text.substr(0, e);
+  const size_t point = mantissa.find('.');
+  const int decimals =
+      point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  const int power = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
+  return std::pow(10.0, power - decimals);
+}
+
+// The significant digits of a number text.
+int SignificantDigits(const std::string& text) {
+  const std::string mantissa = text.substr(0, text.find_first_of("eE"));
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string::npos) return 0;
+  int n = 0;
+  for (size_t i = first; i < mantissa.size(); ++i) n += mantissa[i] >= '0' && mantissa[i] <= '9';
+  return n;
+}
+
+// A statistic kept in single precision is shown with the digits it holds:
+// read back, the text differs from the exact value (what a computation in
+// double precision from the same file gives) by less than one unit of its
+// last digit, at every magnitude, precision and form; no text shows more
+// significant digits than a float's integers have.
+TEST(ResultViews, SinglePrecisionShowsOnlyTheDigitsItHolds) {
+  std::mt19937_64 rng(85);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  for (int k = -12; k <= 20; ++k)
+    for (int i = 0; i < 40; ++i) {
+      const double exact = (i % 2 ? -1 : 1) * mantissa(rng) * std::pow(10.0, k);
+      const float stored = static_cast<float>(exact);
+      for (int precision : {0, 2, 4, 8})
+        for (int form : {0, 1}) {
+          const std::string text = FormatResult(stored, Format(precision, form));
+          SCOPED_TRACE(text);
+          const double read = std::strtod(text.c_str(), nullptr);
+          EXPECT_LT(std::fabs(read - exact), LastDigit(text));
+          EXPECT_LE(SignificantDigits(text), 8);
+          EXPECT_LE(text.size(), 14u);
+        }
+    }
+  // The results that read with twelve digits they do not hold.
+  const TResultFormat f4 = Format(4, 0);
+  EXPECT_EQ(FormatResult(-2493201671782400.0f, f4), "-2.4932e+15");
+  EXPECT_EQ(FormatResult(-5079673901336756224.0f, f4), "-5.0797e+18");
+}
+
 TEST(ResultViews, EveryMagnitudeKeepsItsDigitsAndSign) {
   struct TCase {
     double value;
-    const char* fixed;       // "%.4f", or "%.4e" where that would read zero
-    const char* scientific;  // "%.4e"
+    const char* fixed;        // "%.4f" to the digits a float holds, else "%.4e"
+    const char* fixedDouble;  // the same for a double
+    const char* scientific;   // "%.4e"
   };
   const TCase cases[] = {
-      {1.234e-12, "1.2340e-12", "1.2340e-12"},
-      {1.234e-11, "1.2340e-11", "1.2340e-11"},
-      {1.234e-10, "1.2340e-10", "1.2340e-10"},
-      {1.234e-9, "1.2340e-09", "1.2340e-09"},
-      {1.234e-8, "1.2340e-08", "1.2340e-08"},
-      {1.234e-7, "1.2340e-07", "1.2340e-07"},
-      {1.234e-6, "1.2340e-06", "1.2340e-06"},
-      {1.234e-5, "1.2340e-05", "1.2340e-05"},
-      {4.9e-5, "4.9000e-05", "4.9000e-05"},  // just under half the last decimal
-      {1.234e-4, "0.0001", "1.2340e-04"},
-      {1.234e-3, "0.0012", "1.2340e-03"},
-      {1.234e-2, "0.0123", "1.2340e-02"},
-      {1.234e-1, "0.1234", "1.2340e-01"},
-      {1.234, "1.2340", "1.2340e+00"},
-      {12.34, "12.3400", "1.2340e+01"},
-      {123.4, "123.4000", "1.2340e+02"},
-      {1234, "1234.0000", "1.2340e+03"},
-      {12340, "12340.0000", "1.2340e+04"},
-      {123400, "123400.0000", "1.2340e+05"},
-      {1234000, "1234000.0000", "1.2340e+06"},
-      {12340000, "12340000.0000", "1.2340e+07"},
-      {123400000, "123400000.0000", "1.2340e+08"},
-      {1234000000, "1234000000.0000", "1.2340e+09"},
-      {12340000000, "12340000000.0000", "1.2340e+10"},
-      {123400000000, "123400000000.0000", "1.2340e+11"},
-      {1234000000000, "1234000000000.0000", "1.2340e+12"},
+      {1.234e-12, "1.2340e-12", "1.2340e-12", "1.2340e-12"},
+      {1.234e-11, "1.2340e-11", "1.2340e-11", "1.2340e-11"},
+      {1.234e-10, "1.2340e-10", "1.2340e-10", "1.2340e-10"},
+      {1.234e-9, "1.2340e-09", "1.2340e-09", "1.2340e-09"},
+      {1.234e-8, "1.2340e-08", "1.2340e-08", "1.2340e-08"},
+      {1.234e-7, "1.2340e-07", "1.2340e-07", "1.2340e-07"},
+      {1.234e-6, "1.2340e-06", "1.2340e-06", "1.2340e-06"},
+      {1.234e-5, "1.2340e-05", "1.2340e-05", "1.2340e-05"},
+      {4.9e-5, "4.9000e-05", "4.9000e-05", "4.9000e-05"},  // just under half the last decimal
+      {1.234e-4, "0.0001", "0.0001", "1.2340e-04"},
+      {1.234e-3, "0.0012", "0.0012", "1.2340e-03"},
+      {1.234e-2, "0.0123", "0.0123", "1.2340e-02"},
+      {1.234e-1, "0.1234", "0.1234", "1.2340e-01"},
+      {1.234, "1.2340", "1.2340", "1.2340e+00"},
+      {12.34, "12.3400", "12.3400", "1.2340e+01"},
+      {123.4, "123.4000", "123.4000", "1.2340e+02"},
+      {1234, "1234.000", "1234.0000", "1.2340e+03"},
+      {12340, "12340.000", "12340.0000", "1.2340e+04"},
+      {123400, "123400.00", "123400.0000", "1.2340e+05"},
+      {1234000, "1234000", "1234000.0000", "1.2340e+06"},
+      {12340000, "12340000", "12340000.0000", "1.2340e+07"},
+      {123400000, "1.2340e+08", "123400000.0000", "1.2340e+08"},
+      {1234000000, "1.2340e+09", "1234000000.0000", "1.2340e+09"},
+      {12340000000, "1.2340e+10", "12340000000.0000", "1.2340e+10"},
+      {123400000000, "1.2340e+11", "123400000000.0000", "1.2340e+11"},
+      {1234000000000, "1.2340e+12", "1234000000000.000", "1.2340e+12"},
   };
   const auto f4 = Format(4, 0), e4 = Format(4, 1);
   for (const TCase& c : cases) {
@@ -96,8 +148,10 @@ TEST(ResultViews, EveryMagnitudeKeepsItsDigitsAndSign) {
       EXPECT_EQ(FormatResult(v, f4), minus + c.fixed);
       EXPECT_EQ(FormatResult(v, e4), minus + c.scientific);
       // The polynomial writes the sign apart from the number.
-      EXPECT_EQ(PolynomialText({0, v}, "Y", "X", f4),
-                std::string("E[Y|X] = 0.0000 ") + (sign < 0 ? "-" : "+") + " " + c.fixed + "X");
+      EXPECT_EQ(
+          PolynomialText({0, v}, "Y", "X", f4),
+          std::string("E[Y|X] = 0.0000 ") + (sign < 0 ? "-" : "+") + " " + c.fixedDouble + "X");
+      EXPECT_EQ(FormatResult(v, f4, TStored::Double), minus + c.fixedDouble);
     }
   }
   for (double zero : {0.0, -0.0}) {
@@ -125,9 +179,7 @@ TEST(ResultViews, EveryMagnitudeKeepsItsDigitsAndSign) {
         EXPECT_EQ(*end, '\0') << text;
         EXPECT_EQ(text[0] == '-', stored < 0) << text;
         EXPECT_EQ(read == 0, stored == 0) << text;
-        const bool scientific = text.find('e') != std::string::npos;
-        const double unit = scientific ? std::fabs(static_cast<double>(stored)) * 1e-4 : 1e-4;
-        EXPECT_LE(std::fabs(read - static_cast<double>(stored)), 0.5 * unit * (1 + 1e-9)) << text;
+        EXPECT_LT(std::fabs(read - static_cast<double>(stored)), LastDigit(text)) << text;
       }
     }
   }
@@ -355,6 +407,51 @@ TEST_F(ScriptTest, LoadPicksNamedColumnsInScriptOrderAndWarnsOfMissingOnes) {
   EXPECT_EQ(host.Results[0].first,
             "Some variables specified for loading were not found in the sample file.");
   EXPECT_EQ(host.Results[0].second, 1);
+}
+
+// A script loads hostile names by name and finds each its own column, as
+// the reader reads the names line: with a byte order mark, with lines that
+// end in CR alone.
+TEST_F(ScriptTest, HostileNamesFindTheirOwnColumns) {
+  auto xml = [](const std::string& text) {
+    std::string out;
+    for (char c : text)
+      out += c == '&'    ? "&amp;"
+             : c == '<'  ? "&lt;"
+             : c == '\'' ? "&apos;"
+             : c == '"'  ? "&quot;"
+                         : std::string(1, c);
+    return out;
+  };
+  for (uint64_t seed : common::test::HostileNameSeeds(10)) {
+    const auto set = common::test::HostileNames(seed, {12});
+    SCOPED_TRACE(set.Describe);
+    ASSERT_TRUE(common::test::WriteHostileSampleFile(dir.File("h.sae"), set.Names, 4));
+    const std::string plain = ReadText(dir.File("h.sae"));
+    std::string crOnly = plain;
+    for (size_t at = 0; (at = crOnly.find("\r\n", at)) != std::string::npos; ++at)
+      crOnly.erase(at + 1, 1);
+    for (const std::string& text : {plain, "\xEF\xBB\xBF" + plain, crOnly}) {
+      WriteText(dir.File("h.sae"), text);
+      // Every third name, from the last back.
+      std::vector<size_t> wanted;
+      std::string names;
+      for (size_t k = set.Names.size(); k-- > 0;)
+        if (k % 3 == 0) {
+          wanted.push_back(k);
+          names += "<v>" + xml(set.Names[k]) + "</v>";
+        }
+      host.Results.clear();
+      RunScript(Load(dir.File("h.sae"), names));
+      EXPECT_TRUE(host.Results.empty()) << host.Results[0].first;
+      ASSERT_EQ(store.Names.size(), wanted.size());
+      for (size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(store.Names[i], set.Names[wanted[i]]);
+        const double value = common::test::HostileValue(static_cast<int>(wanted[i]), 2);
+        EXPECT_NEAR(store.Samples[i][2], value, 1e-8 * std::abs(value)) << store.Names[i];
+      }
+    }
+  }
 }
 
 // A script names its sample file from its own folder, whatever folder the

@@ -1,9 +1,12 @@
 #include "charts.h"
 
 #include <QtCore/QBuffer>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgGenerator>
+#include <QtWidgets/QGraphicsTextItem>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -113,6 +116,8 @@ void TSensChart::CreateView() {
   view_->setBackgroundBrush(Qt::white);
   view_->setFrameShape(QFrame::NoFrame);
   view_->setRubberBand(QChartView::RectangleRubberBand);
+  // The axes' titles show whole as tooltips.
+  view_->viewport()->installEventFilter(this);
 }
 
 // The note under the chart, hidden until the samples are too few.
@@ -232,6 +237,35 @@ void TSensChart::FitAxisTitles() {
   };
   fit(axisX_, bottom_, area.width());
   fit(axisY_, left_, area.height());
+}
+
+QString TSensChart::ToolTipAt(const QPoint& pos) const {
+  for (QGraphicsItem* item : view_->items(pos)) {
+    const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+    if (!text) continue;
+    // The title as set, or as the chart cut it further at its end.
+    const QString shown = text->toPlainText();
+    auto is = [&](const QString& title) {
+      return !shown.isEmpty() && (shown == title || (shown.endsWith(QStringLiteral("...")) &&
+                                                     title.startsWith(shown.chopped(3))));
+    };
+    if (is(axisX_->titleText())) return BottomTitle();
+    if (is(axisY_->titleText())) return LeftTitle();
+  }
+  return {};
+}
+
+bool TSensChart::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == view_->viewport() && e->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(e);
+    const QString tip = ToolTipAt(help->pos());
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, view_->viewport());
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void TSensChart::Titles(const TNamedText& title, const TNamedText& bottom, const TNamedText& left) {

@@ -48,6 +48,10 @@ class TSensChart : public QWidget {
   QString BottomTitle() const { return bottom_.join(QString()); }
   QString LeftTitle() const { return left_.join(QString()); }
   common::TElidedLabel* TitleBand() const { return title_; }
+  // The tooltip at a point of the view's viewport: an axis title's whole
+  // text over that title (the axes cut it to the plot's size); empty
+  // elsewhere.
+  QString ToolTipAt(const QPoint& pos) const;
   // The legend: one check box per series, checked while the series shows.
   QCheckBox* LegendBox(const QXYSeries* series) const;
 
@@ -86,6 +90,7 @@ class TSensChart : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   // The steps of the constructor, in order.

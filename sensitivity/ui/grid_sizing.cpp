@@ -13,15 +13,26 @@ constexpr int CellPadding = 10;
 }  // namespace
 
 QString WidestNumberText(const TResultFormat& format) {
-  const QString digits(std::max(format.Precision, 0), QLatin1Char('9'));
+  const int precision = std::max(format.Precision, 0);
+  const QString digits(precision, QLatin1Char('9'));
   const QString point = digits.isEmpty() ? QString() : QStringLiteral(".");
   const bool scientific = !format.FormatString.empty() &&
                           (format.FormatString.back() == 'e' || format.FormatString.back() == 'E');
-  if (scientific) {
-    const QString e = format.FormatString.back() == 'E' ? QStringLiteral("E") : QStringLiteral("e");
-    return "-9" + point + digits + e + "+99";
-  }
-  return "-9999" + point + digits;
+  // The scientific form, asked for or taken by a value of more digits than
+  // it holds, shows no more digits than a single precision value holds
+  // (seven).
+  const QString e = format.FormatString.empty() || format.FormatString.back() != 'E'
+                        ? QStringLiteral("e")
+                        : QStringLiteral("E");
+  const int held = std::min(precision, 7);
+  const QString mantissa =
+      held > 0 ? "-9." + QString(held, QLatin1Char('9')) : QStringLiteral("-9");
+  const QString longest = mantissa + e + "+99";
+  if (scientific) return longest;
+  // The fixed form: at most the digits a value holds before the point.
+  for (const QString& fixed : {"-9999" + point + digits, QStringLiteral("-16777216")})
+    if (fixed.size() > longest.size()) return fixed;
+  return longest;
 }
 
 QStringList TitleLines(const QString& title) {

@@ -331,8 +331,8 @@ void TFormTesvaneMain::FillMatrixGrid(const TSensitivityItem& item) {
   if (matrix.Size() == k)
     for (int i = 0; i < k; ++i)
       for (int j = i; j < k; ++j) {
-        m->SetCells(j, i, Q(FormatResult(matrix(j, i), session_.ResultFormat)));
-        m->SetCells(i, j, Q(FormatResult(matrix(i, j), session_.ResultFormat)));
+        m->SetCells(j, i, Q(FormatResult(matrix(j, i), session_.ResultFormat, TStored::Double)));
+        m->SetCells(i, j, Q(FormatResult(matrix(i, j), session_.ResultFormat, TStored::Double)));
       }
   FitMatrixColumns(*m, WidestNumberText(session_.ResultFormat), MatrixLabelWidth);
   m->EndUpdate();

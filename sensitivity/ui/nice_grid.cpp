@@ -416,7 +416,10 @@ QString TNiceGrid::ShownText(int col, int row) const {
   // A number never shows clipped digits; a name ends in "..." (whole in the
   // tooltip).
   if (column->NumberText) return QStringLiteral("###");
-  return ElidedText(fm, text, TextRoom(col));
+  // Names cut so that each keeps what tells it from the column's others.
+  QStringList texts;
+  for (int r = 0; r < RowCount(); ++r) texts << QString::fromStdString(core_.SafeGetCell(col, r));
+  return cellNames_[col].Cut(fm, texts, row, TextRoom(col));
 }
 
 void TNiceGrid::DrawShownText(QPainter& p, int col, int row, const QRect& rc) {
@@ -546,11 +549,17 @@ QStringList CaptionLines(const QFontMetrics& fm, const QString& text, int width)
 }
 }  // namespace
 
+QStringList TNiceGrid::GutterLines(int row, const QFontMetrics& fm, int width) const {
+  const QString caption = QString::fromStdString(core_.GutterCaption(row));
+  if (caption.contains(QLatin1Char(';'))) return CaptionLines(fm, caption, width);
+  QStringList all;
+  for (int r = 0; r < RowCount(); ++r) all << QString::fromStdString(core_.GutterCaption(r));
+  return {gutterNames_.Cut(fm, all, row, width)};
+}
+
 QString TNiceGrid::ShownGutterText(int row) const {
   const QRect r(-1, 0, core_.GutterWidth() + 1, core_.DefRowHeight() + 1);
-  return CaptionLines(QFontMetrics(gutterFont_), QString::fromStdString(core_.GutterCaption(row)),
-                      CaptionRoom(r).width())
-      .join(QLatin1Char(';'));
+  return GutterLines(row, QFontMetrics(gutterFont_), CaptionRoom(r).width()).join(QLatin1Char(';'));
 }
 
 void TNiceGrid::FitRowHeightToLetters() {
@@ -565,8 +574,8 @@ void TNiceGrid::FitRowHeightToLetters() {
   if (need + 3 > DefRowHeight()) SetDefRowHeight(need + 3);
 }
 
-void TNiceGrid::PaintFixedCell(QPainter& p, const QRect& r, const QString& text,
-                               const QFont& font) {
+void TNiceGrid::PaintFixedCell(QPainter& p, const QRect& r, const QString& text, const QFont& font,
+                               const QStringList* cut) {
   p.setPen(QPen(flat_ ? headerDarkColor_ : QColor(Qt::black), 0));
   p.setBrush(headerColor_);
   p.setFont(font);
@@ -577,7 +586,7 @@ void TNiceGrid::PaintFixedCell(QPainter& p, const QRect& r, const QString& text,
   // its middle, whole in the tooltip.
   const QFontMetrics fm(p.font());
   const QRect ir = CaptionRoom(r);
-  const QStringList lines = CaptionLines(fm, text, ir.width());
+  const QStringList lines = cut ? *cut : CaptionLines(fm, text, ir.width());
   const int lh = fm.height();
   const int n = static_cast<int>(lines.size());
   p.save();
@@ -611,7 +620,8 @@ void TNiceGrid::PaintGutter(QPainter& p, const QRect& exposed) {
   for (int i = first; i <= last; ++i) {
     const QRect r(-1, i * h - 1 + dy, gw + 1, h + 1);
     if (!r.intersects(area)) continue;
-    PaintFixedCell(p, r, QString::fromStdString(core_.GutterCaption(i)), gutterFont_);
+    const QStringList lines = GutterLines(i, QFontMetrics(gutterFont_), CaptionRoom(r).width());
+    PaintFixedCell(p, r, QString(), gutterFont_, &lines);
     if (core_.GutterKind() == gkPointer && i == core_.Row()) {
       const int x0 = (gw - 8) / 2, d = (h - 8) / 2;
       const int top = r.top(), bottom = r.top() + r.height();
@@ -628,12 +638,23 @@ void TNiceGrid::PaintHeader(QPainter& p) {
   const int h = core_.DefRowHeight();
   const int dx = core_.FixedWidth() - core_.HorzOffset();
   const QRect client(0, 0, ClientWidth(), ClientHeight());
-  for (const THeaderInfo& info : core_.Header()) {
+  // Titles of one line (the names over a matrix's columns) keep what tells
+  // each from the others.
+  QStringList titles;
+  for (const THeaderInfo& info : core_.Header()) titles << QString::fromStdString(info.Str);
+  const QFontMetrics fm(headerFont_);
+  for (qsizetype i = 0; i < titles.size(); ++i) {
+    const THeaderInfo& info = core_.Header()[static_cast<size_t>(i)];
     const int l = core_.GetColCoord(info.Rc.Left) - 1 + dx;
     const int r = core_.GetColCoord(info.Rc.Right + 1) + dx;
     const QRect rc(l, info.Rc.Top * h - 1, r - l, (info.Rc.Bottom + 1 - info.Rc.Top) * h + 1);
     if (!rc.intersects(client)) continue;
-    PaintFixedCell(p, rc, QString::fromStdString(info.Str), headerFont_);
+    if (titles[i].contains(QLatin1Char(';'))) {
+      PaintFixedCell(p, rc, titles[i], headerFont_);
+    } else {
+      const QStringList line{headerNames_.Cut(fm, titles, i, CaptionRoom(rc).width())};
+      PaintFixedCell(p, rc, QString(), headerFont_, &line);
+    }
   }
   PaintFixedCell(p, QRect(-1, -1, core_.FixedWidth() + 1, core_.FixedHeight() + 1), QString(),
                  headerFont_);

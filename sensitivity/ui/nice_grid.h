@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
+#include "names_apart.h"
 #include "nice_grid_core.h"
 
 class QPainter;
@@ -240,11 +242,21 @@ class TNiceGrid : public QAbstractScrollArea, private TNiceGridHost {
   void PaintGutter(QPainter& p, const QRect& exposed);
   void PaintHeader(QPainter& p);
   void PaintFooter(QPainter& p);
-  void PaintFixedCell(QPainter& p, const QRect& r, const QString& text, const QFont& font);
+  // A caption in its cell, its lines cut to the room (`lines`, when given,
+  // are drawn as they stand).
+  void PaintFixedCell(QPainter& p, const QRect& r, const QString& text, const QFont& font,
+                      const QStringList* lines = nullptr);
+  // The lines of gutter caption `row` in the room `width`: a caption of one
+  // line keeps what tells it from the other captions.
+  QStringList GutterLines(int row, const QFontMetrics& fm, int width) const;
   void DrawCellText(QPainter& p, const QRect& inner, const QString& text, THorzAlign h,
                     TVertAlign v, bool keepRight, int* caretX);
 
   mutable TNiceGridCore core_;
+  // What tells apart the names of each text column, of the gutter and of
+  // the header.
+  mutable std::map<int, common::TTellingCache> cellNames_;
+  mutable common::TTellingCache gutterNames_, headerNames_;
   bool gutterFit_ = false;
   int gutterMinimum_ = 0, gutterKeep_ = 0;
   TNiceColumns columns_;

@@ -42,16 +42,6 @@ class LongNames24Test : public TWindowFixture {
     window->actOpen->trigger();
     QCoreApplication::processEvents();
   }
-  // The default size (800 x 650), then maximised.
-  template <typename F>
-  void AtBothSizes(F&& check) {
-    for (bool maximised : {false, true}) {
-      SCOPED_TRACE(maximised ? "maximised" : "default size");
-      if (maximised) window->showMaximized();
-      QCoreApplication::processEvents();
-      check();
-    }
-  }
   const QStringList names = common::test::LongNames24();
 };
 

@@ -180,6 +180,16 @@ class TWindowFixture : public ::testing::Test {
     QTRY_VERIFY_WITH_TIMEOUT(!window->Running(), ms);
     QCoreApplication::processEvents();
   }
+  // Runs check at the default size (800 x 650), then maximised.
+  template <typename F>
+  void AtBothSizes(F&& check) {
+    for (bool maximised : {false, true}) {
+      SCOPED_TRACE(maximised ? "maximised" : "default size");
+      if (maximised) window->showMaximized();
+      QCoreApplication::processEvents();
+      check();
+    }
+  }
   void Check(QListWidget* list, int row, bool on = true) {
     list->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
   }
