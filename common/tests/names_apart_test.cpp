@@ -6,9 +6,9 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 
+#include "elide_text.h"
 #include "hostile_names.h"
 #include "name_rows.h"
-#include "elide_text.h"
 #include "names_apart.h"
 
 namespace common {
@@ -103,10 +103,10 @@ TEST(NamesApart, TellingCharacters) {
     QStringList names;
     std::vector<std::vector<int>> telling;
   } cases[] = {
-      {{"abXcd", "abYcd"}, {{2}, {2}}},     {{"q_b1", "q_ab1"}, {{2}, {2}}},
+      {{"abXcd", "abYcd"}, {{2}, {2}}},   {{"q_b1", "q_ab1"}, {{2}, {2}}},
       {{"x_total", "y_total"}, {{}, {}}},  // the first letters tell
       {{"ab", "abab"}, {{}, {2}}},         // "ab" shown whole beside "a...b"
-      {{"same", "same"}, {{}, {}}},  // one name twice: nothing to tell apart
+      {{"same", "same"}, {{}, {}}},        // one name twice: nothing to tell apart
   };
   for (const auto& c : cases)
     EXPECT_EQ(TellingCharacters(c.names), c.telling) << c.names.join(' ').toStdString();
