@@ -63,13 +63,16 @@ void DrawLegend(TPlotContext& ctx, TCanvas& c, bool lineSamples) {
     const QString name = NameInWidth(fm, names[static_cast<std::size_t>(k)], P.Width(),
                                      tails[static_cast<std::size_t>(k)]);
     const int h = c.TextHeight(name);
-    if (top + (h + 2) * k + 2 * h > P.bottom + 8) {
+    // A name whose shortest form reaches past the page's left edge is left
+    // out and counted too (the page of the smallest window at a small font).
+    const int x = P.right - c.TextWidth(name);
+    if (top + (h + 2) * k + 2 * h > P.bottom + 8 || x < ctx.whole.left) {
       ++ctx.namesLeftOut;
       continue;
     }
-    c.TextOut(P.right - c.TextWidth(name), top + (h + 2) * k + h, name);
+    c.TextOut(x, top + (h + 2) * k + h, name);
     // The values of the axes keep clear of it.
-    ctx.labels.push_back(c.TextRect(P.right - c.TextWidth(name), top + (h + 2) * k + h, name));
+    ctx.labels.push_back(c.TextRect(x, top + (h + 2) * k + h, name));
     if (lineSamples) {
       c.SetPen(VariableColour(ctx, v), 1, kGrayStyles[k % 5]);
       const int y = top + 2 * h + (h + 2) * k;
