@@ -117,7 +117,8 @@ std::string TIniFile::Text() const {
 void TIniFile::UpdateFile() const {
   std::string error;
   if (!ReplaceFileContent(path_, Text(), error))
-    throw EIniFileError("Cannot write the settings file " + path_);
+    throw EIniFileError("Cannot write the settings file " + path_ +
+                        (error.empty() ? "" : ": " + error));
 }
 
 void TIniFile::Changed() {

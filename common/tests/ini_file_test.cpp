@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+
+#include "full_disk.h"
 
 namespace common {
 namespace {
@@ -111,6 +114,45 @@ TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileAndSaysSo) {
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_THROW(ini.WriteInteger("S", "A", 2), EIniFileError);
   EXPECT_EQ(Read(path), "[S]\r\nA=1\r\n");
+}
+
+// A settings file written on a disk that fills at a random byte of it: the
+// failure says why, and the earlier file stays byte for byte with nothing
+// beside it. TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the
+// first seed and how many writes run.
+TEST_F(IniFileTest, AWriteOnAFullDiskKeepsTheEarlierFile) {
+  const std::string path = File("full.ini");
+  TIniFile ini(path);
+  ini.SetAutoSave(false);
+  for (int i = 0; i < 40; ++i)
+    ini.WriteString("Recent files", "File" + std::to_string(i),
+                    "/home/\xc3\xa9l\xc3\xa8ve/mod\xc3\xa8le " + std::to_string(i) + ".tsm");
+  ini.UpdateFile();
+  const std::string earlier = Read(path);
+  ASSERT_GT(earlier.size(), 1000u);
+  test::ForEachFullDiskSeed(3, [&](uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    const uint64_t limit = rng() % earlier.size();
+    // The new file is longer than the earlier one: it never fits.
+    ini.WriteString("Recent files", "File0",
+                    ini.ReadString("Recent files", "File0", "") + " " + std::to_string(seed));
+    std::string what;
+    {
+      test::TFullDisk full(limit);
+      EXPECT_TRUE(full.IsSet());
+      try {
+        ini.UpdateFile();
+      } catch (const EIniFileError& e) {
+        what = e.what();
+      }
+    }
+    EXPECT_EQ(what, "Cannot write the settings file " + path + ": File too large")
+        << "seed " << seed << ", disk full at byte " << limit;
+    EXPECT_TRUE(Read(path) == earlier) << "seed " << seed;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+        << "seed " << seed << ": a temporary was left";
+    return HasFailure();
+  });
 }
 
 }  // namespace

@@ -85,8 +85,14 @@ bool SampleData::SaveSelSamples(const ut::String& path, std::uint32_t n, std::in
     for (const auto& v : Variables) AppendValue(text, v->GetSamples()[s]);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
+  if (!file.IsOpen()) return false;
+  // A file begun but not completed (a full disk) is said with its cause; the
+  // earlier file stays.
   std::string error;
-  return file.IsOpen() && file.Commit(error);
+  if (!file.Commit(error))
+    throw ut::Exception("The file could not be written" + (error.empty() ? "." : ": " + error),
+                        "SampleData::SaveSelSamples");
+  return true;
 }
 
 }  // namespace fn

@@ -445,7 +445,8 @@ void TFormTesvaneMain::ExportChart(TSensChart* chart) {
     std::string error;
     if (bytes.isEmpty() ||
         !common::ReplaceFileContent(S(path), {bytes.constData(), size_t(bytes.size())}, error))
-      ShowError("The file " + S(path) + " could not be written");
+      ShowError("The file " + S(path) + " could not be written" +
+                (error.empty() ? "" : ": " + error));
   } else {
     ShowMessage("Nothing was written: " + S(path) +
                 " has none of the extensions .png, .svg and .bmp");

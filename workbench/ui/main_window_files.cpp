@@ -358,8 +358,9 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
     // still asks.
     std::string error;
     if (!richReport->SaveAs(name, error))
-      wb_.Prompt().Show(TMessageKind::Error,
-                        "There was a problem writing the file " + ExtractFileName(name));
+      wb_.Prompt().Show(TMessageKind::Error, "There was a problem writing the file " +
+                                                 ExtractFileName(name) +
+                                                 (error.empty() ? "" : ": " + error));
     return;
   }
   if (RemoveEmptyFormulas() > 0) UpdateView(ViewFormulas | ViewKeepSelection);

@@ -187,6 +187,59 @@ TEST_F(MainWindowTest, SaveSelectedSamplesProposesTheName) {
   EXPECT_NE(text.find("\r\n200 ;* Number of samples per variable"), std::string::npos);
 }
 
+// Triggers action, which wrote file before, on a disk that fills at a
+// random byte of it, once for each seed: the boxes shown are the expected
+// ones, and the earlier file stays byte for byte, alone in its folder.
+// TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the first seed
+// and how many writes run.
+void ExpectFullDiskKeepsTheFile(QAction* action, QStringList& boxes, const std::string& file,
+                                const QStringList& expected, uint64_t seeds) {
+  auto read = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string earlier = read();
+  ASSERT_GT(earlier.size(), 1000u);
+  common::test::ForEachFullDiskSeed(seeds, [&](uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    const uint64_t limit = rng() % earlier.size();
+    boxes.clear();
+    {
+      common::test::TFullDisk full(limit);
+      EXPECT_TRUE(full.IsSet());
+      action->trigger();
+    }
+    EXPECT_EQ(boxes.join("\n;\n").toStdString(), expected.join("\n;\n").toStdString())
+        << "seed " << seed << ", disk full at byte " << limit;
+    EXPECT_TRUE(read() == earlier) << "seed " << seed;
+    std::size_t files = 0;
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+      files += e.exists();
+    EXPECT_EQ(files, 1u) << "seed " << seed << ": a temporary was left";
+    return ::testing::Test::HasFailure();
+  });
+}
+
+// File > Save Selected Samples on a disk that fills at a random byte of the
+// file: the failure is said with its cause, and the earlier file is kept.
+TEST_F(MainWindowTest, SavingSelectedSamplesOnAFullDiskKeepsTheEarlierFile) {
+  TFrmTesplore window(QRect(0, 0, 1280, 1024));
+  window.resize(900, 700);
+  window.LoadAndShowSampleFile(Samples("m.sae", 3, 500));
+  const std::filesystem::path folder = dir.File("saved");
+  std::filesystem::create_directories(folder);
+  services.save = QString::fromStdString((folder / "m2.sam").string());
+  window.m_actSaveSel->trigger();
+  ASSERT_TRUE(services.boxes.isEmpty()) << services.boxes.join(";").toStdString();
+  ExpectFullDiskKeepsTheFile(window.m_actSaveSel, services.boxes, services.save.toStdString(),
+                             {"Tesplore Error|Error saving selected samples to file "
+                              "\"m2.sam\"\n\nDetails:  The file could not be "
+                              "written: File too large\n\nFunction: 'SampleData::SaveSelSamples",
+                              "Tesplore|File creation error."},
+                             3);
+}
+
 TEST_F(MainWindowTest, SidePanel) {
   TFrmTesplore window(QRect(0, 0, 1280, 1024));
   window.resize(900, 700);
@@ -418,31 +471,10 @@ TEST_F(MainWindowTest, PrintingOnAFullDiskKeepsTheEarlierFile) {
   services.pdf = QString::fromStdString((folder / "plot.pdf").string());
   window.m_actPrint->trigger();
   ASSERT_TRUE(services.boxes.isEmpty()) << services.boxes.join(";").toStdString();
-  auto read = [&] {
-    std::ifstream in(services.pdf.toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  const std::string earlier = read();
-  ASSERT_GT(earlier.size(), 1000u);
-  common::test::ForEachFullDiskSeed(4, [&](uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    const uint64_t limit = rng() % earlier.size();
-    services.boxes.clear();
-    {
-      common::test::TFullDisk full(limit);
-      EXPECT_TRUE(full.IsSet());
-      window.m_actPrint->trigger();
-    }
-    EXPECT_EQ(services.boxes, QStringList{"Tesplore|Printing error.\n\nThe file plot.pdf could "
-                                          "not be printed: File too large; the earlier file was "
-                                          "kept."})
-        << "seed " << seed << ", disk full at byte " << limit;
-    EXPECT_TRUE(read() == earlier) << "seed " << seed;
-    std::size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.exists();
-    EXPECT_EQ(files, 1u) << "seed " << seed << ": a temporary was left";
-    return HasFailure();
-  });
+  ExpectFullDiskKeepsTheFile(window.m_actPrint, services.boxes, services.pdf.toStdString(),
+                             {"Tesplore|Printing error.\n\nThe file plot.pdf could not be "
+                              "printed: File too large; the earlier file was kept."},
+                             4);
 }
 
 }  // namespace

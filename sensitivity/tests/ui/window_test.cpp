@@ -15,8 +15,12 @@
 #include <QtWidgets/QGraphicsTextItem>
 #include <QtWidgets/QTabBar>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <random>
 
 #include "about_box.h"
+#include "full_disk.h"
 #include "jobs.h"
 #include "options_dialog.h"
 #include "result_views.h"
@@ -509,6 +513,79 @@ TEST_F(WindowTest, ChartAndResultExports) {
   services.SaveAnswers = {{QString::fromStdString(dir + "/r.txt"), 0}};
   w.ExportResults();
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/r.txt")));
+}
+
+// Each export, and a ".sam" opened over an earlier ".sae", on a disk that
+// fills at a random byte of the file: the failure is said, with its cause
+// where one is known, and every earlier file stays byte for byte with nothing
+// beside it. TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the
+// first seed and how many writes run.
+TEST_F(WindowTest, ExportsOnAFullDiskKeepTheEarlierFiles) {
+  TFormTesvaneMain& w = Start();
+  const std::string dir = Folder() + "/out";
+  QDir().mkpath(QString::fromStdString(dir));
+  w.OpenSampleFile(SmallFile(dir));
+  Check(w.cklstConditioned, 0);
+  Check(w.cklstConditioning, 1);
+  RunAndWait();
+  w.UpDown1ChangingEx(1);
+  auto listing = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      files[e.path().filename().string()] = ReadText(e.path().string());
+    return files;
+  };
+  const std::string sam = dir + "/flow.sam";
+  std::string samText = "2\r\nx\r\ny\r\n0\r\n200\r\n";
+  for (int i = 0; i < 200; ++i)
+    samText += std::to_string(i * 0.25) + "\r\n" + std::to_string(-i * 1.5) + "\r\n";
+  WriteText(sam, samText);
+  WriteText(dir + "/flow.sae", "x, y\r\n1, 2\r\n");
+  struct Case {
+    const char* name;
+    QAction* action;
+    std::string expected;  // the message, after the file's path
+  };
+  const Case cases[] = {
+      {"s.png", w.actExportScatter, "Cannot write the file #: File too large"},
+      {"s.svg", w.actExportScatter, "The file # could not be written: File too large"},
+      {"s.bmp", w.actExportCondExp, "The file # could not be written: File too large"},
+      {"r.csv", w.actExportResults, "Cannot write file #: File too large"},
+      {"flow.sae", w.actOpen, "Error writing output file #"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    const auto write = [&] {
+      if (c.action == w.actOpen)
+        services.OpenAnswers = {QString::fromStdString(sam)};
+      else
+        services.SaveAnswers = {{QString::fromStdString(path), 0}};
+      c.action->trigger();
+    };
+    services.Boxes.clear();
+    write();
+    ASSERT_TRUE(services.Boxes.empty()) << services.Texts().first().toStdString();
+    const std::map<std::string, std::string> earlier = listing();
+    const std::size_t size = earlier.at(c.name).size();
+    ASSERT_GT(size, 10u);
+    std::string expected = c.expected;
+    expected.replace(expected.find('#'), 1, path);
+    common::test::ForEachFullDiskSeed(2, [&](uint64_t seed) {
+      std::mt19937_64 rng(seed);
+      const uint64_t limit = rng() % size;
+      services.Boxes.clear();
+      {
+        common::test::TFullDisk full(limit);
+        EXPECT_TRUE(full.IsSet());
+        write();
+      }
+      EXPECT_EQ(services.Texts(), QStringList{QString::fromStdString(expected)})
+          << "seed " << seed << ", disk full at byte " << limit;
+      EXPECT_TRUE(listing() == earlier) << "seed " << seed;
+      return HasFailure();
+    });
+  }
 }
 
 TEST_F(WindowTest, OptionsCheckEverythingBeforeWriting) {

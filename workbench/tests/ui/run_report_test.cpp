@@ -128,6 +128,17 @@ class RunReportTest : public WindowTest {
     QCoreApplication::processEvents();
     return w.TestWidgets().richReport;
   }
+  // A two-page report in the panel, rich text as generated or plain text,
+  // with the panel shown.
+  void ShowTwoPageReport(TFrmTesmiraMain& w, bool rich) {
+    if (rich) {
+      RichReport(w);
+    } else {
+      w.TestWidgets().richReport->setPlainText("page 1\n\fpage 2 \xc3\xa9t\xc3\xa9");
+      w.TestWidgets().richReport->Show(TReportTag::PlainText);
+    }
+    w.ChangePanel(TPanel::Report);
+  }
   // The report dialog after a plain-text report into the panel.
   TFrmReport& PlainReport() {
     TFrmReport& d = run->ReportDialog();
@@ -448,13 +459,7 @@ TEST_F(RunReportTest, PrintingOnAFullDiskKeepsTheEarlierFile) {
   };
   for (bool rich : {false, true}) {
     SCOPED_TRACE(rich ? "rich text" : "plain text");
-    if (rich) {
-      RichReport(w);
-    } else {
-      w.TestWidgets().richReport->setPlainText("page 1\n\fpage 2");
-      w.TestWidgets().richReport->Show(TReportTag::PlainText);
-    }
-    w.ChangePanel(TPanel::Report);
+    ShowTwoPageReport(w, rich);
     f.prompt.shown.clear();
     run->TestWidgets().mitFilePrint->trigger();
     ASSERT_TRUE(f.prompt.Texts().empty()) << f.prompt.Texts().front();
@@ -475,6 +480,59 @@ TEST_F(RunReportTest, PrintingOnAFullDiskKeepsTheEarlierFile) {
           << "seed " << seed << ", disk full at byte " << limit;
       EXPECT_TRUE(read() == earlier) << "seed " << seed;
       EXPECT_EQ(beside(), 1u) << "seed " << seed << ": a temporary was left";
+      return HasFailure();
+    });
+  }
+}
+
+// Report > Save As on a disk that fills at a random byte of the report: the
+// failure is said with its cause, the report stays modified, and the earlier
+// file stays byte for byte with nothing beside it. TESMIRA_FULL_DISK_SEED and
+// TESMIRA_FULL_DISK_PRINTS set the first seed and how many saves run.
+TEST_F(RunReportTest, SaveAsOnAFullDiskKeepsTheEarlierFile) {
+  auto& w = OpenModel();
+  RunModel();
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Path("")))
+      names.insert(e.path().filename().string());
+    return names;
+  };
+  for (bool rich : {false, true}) {
+    SCOPED_TRACE(rich ? "rich text" : "plain text");
+    ShowTwoPageReport(w, rich);
+    const std::string file = Path(rich ? "r.rtf" : "r.rep");
+    f.prompt.shown.clear();
+    f.chooser.saveAnswers = {Path("r")};
+    w.TestWidgets().mnuReport->aboutToShow();
+    ASSERT_TRUE(run->TestWidgets().mitReportSaveAs->isEnabled());
+    run->TestWidgets().mitReportSaveAs->trigger();
+    ASSERT_TRUE(f.prompt.Texts().empty()) << f.prompt.Texts().front();
+    const std::string earlier = ReadText(file);
+    ASSERT_GT(earlier.size(), 10u);
+    const std::set<std::string> files = listing();
+    common::test::ForEachFullDiskSeed(3, [&](uint64_t seed) {
+      std::mt19937_64 rng(seed);
+      const uint64_t limit = rng() % earlier.size();
+      w.TestWidgets().richReport->document()->setModified(true);
+      f.prompt.shown.clear();
+      f.chooser.saveAnswers = {Path("r")};
+      w.TestWidgets().mnuReport->aboutToShow();
+      {
+        common::test::TFullDisk full(limit);
+        EXPECT_TRUE(full.IsSet());
+        run->TestWidgets().mitReportSaveAs->trigger();
+      }
+      // The first text asks whether to replace the earlier file.
+      const std::vector<std::string> texts = f.prompt.Texts();
+      EXPECT_EQ(texts.size(), 2u) << "seed " << seed;
+      EXPECT_EQ(texts.back(), "There was a problem writing the file " +
+                                  std::filesystem::path(file).filename().string() +
+                                  ": File too large")
+          << "seed " << seed << ", disk full at byte " << limit;
+      EXPECT_TRUE(w.TestWidgets().richReport->document()->isModified()) << "seed " << seed;
+      EXPECT_TRUE(ReadText(file) == earlier) << "seed " << seed;
+      EXPECT_EQ(listing(), files) << "seed " << seed << ": a temporary was left";
       return HasFailure();
     });
   }

@@ -104,7 +104,8 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
   w.SaveAsClick();
   EXPECT_EQ(f.chooser.lastOptions.InitialFolder, Path("models/"));
   EXPECT_EQ(f.chooser.lastOptions.InitialName, "m");
-  EXPECT_EQ(f.prompt.Texts().back(), "There was a problem writing the file held.rep");
+  EXPECT_EQ(f.prompt.Texts().back(),
+            "There was a problem writing the file held.rep: Is a directory");
   EXPECT_TRUE(w.TestWidgets().richReport->document()->isModified());
   EXPECT_TRUE(std::filesystem::is_directory(Path("models/held.rep/x")));
 
