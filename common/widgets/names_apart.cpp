@@ -11,7 +11,7 @@ namespace common {
 
 namespace {
 
-const QString kDots = QStringLiteral("...");
+const QString kGapDots = QStringLiteral("...");
 
 // A name as its characters.
 struct TLetters {
@@ -135,11 +135,11 @@ QString Compose(const TLetters& name, const std::vector<char>& kept) {
       gap = true;
       continue;
     }
-    if (gap) s += kDots;
+    if (gap) s += kGapDots;
     gap = false;
     s += name.At(k);
   }
-  if (gap) s += kDots;
+  if (gap) s += kGapDots;
   return s;
 }
 
@@ -156,7 +156,7 @@ QString Keeping(const QFontMetrics& fm, const TLetters& name, const std::vector<
   std::vector<int> advance(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k)
     advance[static_cast<size_t>(k)] = fm.horizontalAdvance(name.At(k).toString());
-  const int dots = fm.horizontalAdvance(kDots);
+  const int dots = fm.horizontalAdvance(kGapDots);
   auto estimate = [&]() {
     int w = 0;
     bool gap = false;
