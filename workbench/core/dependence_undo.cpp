@@ -88,12 +88,15 @@ bool TUndoStructure::Apply(TWorkbench& wb, bool undo, bool) {
       break;
     }
   }
-  // The node table's order: a star matrix addresses its cells by it.
+  // The node table's order: a star matrix addresses its cells by it. The
+  // object list, whose order Save keeps (the model's structures one after
+  // another), follows it.
   int place = 0;
   for (const std::string& name : order_)
     if (void* q = Fetch_dep_node(0, name.c_str())) {
       ++place;
       if (Fetch_dep_node(place, nullptr) != q) Move_dep_node(q, place);
+      MoveToPosition(q, ObjDependenceNode, place);
     }
   const std::vector<void*> table = NodeTable();
   std::map<std::string, int16_t> index;

@@ -1608,6 +1608,48 @@ TEST_F(RoundTrip, UndoOfADeletedStructureMemberGivesTheStructureBack) {
   }
 }
 
+// A model holds a structure merged from a linked file (Merge takes the whole
+// structure of the member) and a vine of its own. Deleting members of both,
+// or turning them into formulas, with names that free hidden linked objects:
+// Undo gives the structures back in their order, as Save keeps them.
+TEST_F(RoundTrip, UndoKeepsAMergedAndAnOwnStructureInTheirOrder) {
+  auto normal = [](const char* name) {
+    return TStep{TStepKind::Variable, {name}, {DistNormal, 0, 1}, ""};
+  };
+  const std::vector<TStep> star = {normal("w4"),
+                                   normal("v2"),
+                                   normal("v3_x"),
+                                   normal("ca"),
+                                   {TStepKind::Link, {"linked three"}, {}, ""},
+                                   normal("w2"),
+                                   {TStepKind::MergeMember, {"ma"}, {}, ""},
+                                   normal("w3"),
+                                   normal("w1"),
+                                   {TStepKind::CanonicalVine,
+                                    {"w1", "w2", "w3", "w4"},
+                                    {-0.75, 0.8, 0.75, 0.05, 0.05, -0.75},
+                                    ""}};
+  const std::vector<TStep> chain = {
+      normal("w2"),
+      normal("lk3"),
+      {TStepKind::Link, {"linked three"}, {}, ""},
+      normal("w3"),
+      normal("w1"),
+      {TStepKind::MergeMember, {"da"}, {}, ""},
+      {TStepKind::DVine, {"w1", "w2", "w3"}, {-0.95, -0.05, -0.55}, ""}};
+  const struct {
+    const std::vector<TStep>& steps;
+    TCommand command;
+  } cases[] = {
+      {star, {CmdDeleteVariables, {"mc", "v3_x", "ca", "ma", "w3"}, 0, ""}},
+      {chain, {CmdSwapVariables, {"lk3", "w1"}, 0, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Listing(c.steps) + DescribeCommand(c.command));
+    EXPECT_EQ(UndoFault(c.steps, {c.command}), "");
+  }
+}
+
 // A pasted copy of a formula whose name is taken has no name and is shown by
 // one that follows its place ("formula" first, then "udf1", ...): deleting
 // the formula whose name the copy comes to show and Undo makes it again, and
