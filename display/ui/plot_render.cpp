@@ -200,7 +200,10 @@ int NameRowsNeeded(const std::vector<int>& xs, const std::vector<QString>& names
     shortest = std::max(shortest, fm.horizontalAdvance(ShortestName(names[k], tails[k])));
     whole = std::max(whole, fm.horizontalAdvance(names[k]));
   }
-  auto rowsFor = [&](int width) { return (width + 5 + gap - 1) / gap + extra; };
+  // One axis alone has no neighbour (gap at its largest): one row.
+  auto rowsFor = [&](int width) {
+    return static_cast<int>((static_cast<long long>(width) + 5 + gap - 1) / gap) + extra;
+  };
   // A larger picture of the same plot, as tall or taller in the names'
   // heights, so takes at least the rows of a smaller one.
   const int budget = height / std::max(1, 8 * NameRowHeight(fm, names));
