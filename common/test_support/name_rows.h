@@ -9,7 +9,9 @@
 #include <QtCore/QSet>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeWidget>
 #include <functional>
 
 #include "elided_name_rows.h"
@@ -75,6 +77,18 @@ inline void CheckNameRows(QAbstractItemView& view, const QStringList& names,
   }
   EXPECT_EQ(seen.size(), names.size());
   EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+}
+
+// The same of a list's items, and of a tree's first column.
+inline void CheckNameRows(QListWidget& list, const QStringList& names) {
+  CheckNameRows(
+      list, names, [&](int i) { return list.item(i)->toolTip(); },
+      [&](int i, const QString& t) { list.item(i)->setText(t); });
+}
+inline void CheckNameRows(QTreeWidget& tree, const QStringList& names) {
+  CheckNameRows(
+      tree, names, [&](int i) { return tree.topLevelItem(i)->toolTip(0); },
+      [&](int i, const QString& t) { tree.topLevelItem(i)->setText(0, t); });
 }
 
 }  // namespace common::test

@@ -5,12 +5,10 @@
 // cut of it, whole as its tooltip, and read each column under its own name.
 #include <QListWidget>
 #include <QTest>
-#include <QTreeWidget>
 
 #include "hostile_names.h"
 #include "main_window_fixture.h"
 #include "name_rows.h"
-#include "ui/picker_dialog.h"
 
 namespace {
 
@@ -47,13 +45,7 @@ TEST_F(HostileNamesTest, PickerAndSideListTellEveryNameApart) {
         window.show();
         int asked = 0;
         services.answer = [&](QDialog& dialog) {
-          auto& picker = static_cast<TFrmTesploreRandVarPicker&>(dialog);
-          picker.show();
-          QApplication::processEvents();
-          QTreeWidget& list = *picker.m_lstViewRandVars;
-          CheckNameRows(
-              list, names, [&](int i) { return list.topLevelItem(i)->toolTip(0); },
-              [&](int i, const QString& t) { list.topLevelItem(i)->setText(0, t); });
+          CheckPickerRows(dialog, names);
           ++asked;
           return int(QDialog::Accepted);
         };
@@ -62,9 +54,7 @@ TEST_F(HostileNamesTest, PickerAndSideListTellEveryNameApart) {
         // More names than are shown at once: the picker asked.
         EXPECT_EQ(asked, 1);
         QListWidget& list = *window.m_lstRandVar;
-        CheckNameRows(
-            list, names, [&](int i) { return list.item(i)->toolTip(); },
-            [&](int i, const QString& t) { list.item(i)->setText(t); });
+        CheckNameRows(list, names);
         // Every column loaded under its own name.
         const fn::SampleData& samples = window.Document().Samples();
         ASSERT_EQ(samples.NumVariables(), static_cast<std::size_t>(names.size()));

@@ -11,7 +11,6 @@
 #include "long_names_24.h"
 #include "main_window_fixture.h"
 #include "name_rows.h"
-#include "ui/picker_dialog.h"
 #include "ui/tesplore_view.h"
 
 namespace {
@@ -39,13 +38,7 @@ TEST_F(LongNames24Test, PickerShowsEveryNameApartAndWhole) {
     window.show();
     int asked = 0;
     services.answer = [&](QDialog& dialog) {
-      auto& picker = static_cast<TFrmTesploreRandVarPicker&>(dialog);
-      picker.show();
-      QApplication::processEvents();
-      QTreeWidget& list = *picker.m_lstViewRandVars;
-      CheckNameRows(
-          list, names, [&](int i) { return list.topLevelItem(i)->toolTip(0); },
-          [&](int i, const QString& t) { list.topLevelItem(i)->setText(0, t); });
+      QTreeWidget& list = CheckPickerRows(dialog, names);
       // A click on a name and the space bar uncheck it.
       QTreeWidgetItem* item = list.topLevelItem(5);
       list.scrollToItem(item);
@@ -75,9 +68,7 @@ TEST_F(LongNames24Test, SideListShowsEveryNameApartAndWhole) {
     // The panel keeps its width and the list its hint.
     EXPECT_EQ(window.Panel1->width(), 177);
     EXPECT_EQ(list.toolTip(), "Display selected variables");
-    CheckNameRows(
-        list, names, [&](int i) { return list.item(i)->toolTip(); },
-        [&](int i, const QString& t) { list.item(i)->setText(t); });
+    CheckNameRows(list, names);
     // A click on a name and the space bar take it off the plot.
     QListWidgetItem* item = list.item(9);
     list.scrollToItem(item);

@@ -3,9 +3,14 @@
 // The main window's tests: a settings file and sample files in a temporary
 // folder, and dialogs answered by the test services.
 
+#include <QApplication>
+#include <QTreeWidget>
+
+#include "name_rows.h"
 #include "plot_fixture.h"
 #include "test_services.h"
 #include "ui/main_window.h"
+#include "ui/picker_dialog.h"
 #include "ui/services.h"
 #include "ui/tesplore_view.h"
 
@@ -33,6 +38,17 @@ class MainWindowTest : public plots::PlotTest {
     const bool sam = QString::fromStdString(name).endsWith(".sam", Qt::CaseInsensitive);
     return QString::fromStdString(dir.Write(
         name, sam ? testfiles::SamText(names, {}, rows) : testfiles::SaeText(names, rows)));
+  }
+  // The picker the window asks, shown: every name of its list apart from
+  // every other, a cut of it with the whole name as its tooltip. Gives the
+  // list for what the caller does next.
+  static QTreeWidget& CheckPickerRows(QDialog& dialog, const QStringList& names) {
+    auto& picker = static_cast<TFrmTesploreRandVarPicker&>(dialog);
+    picker.show();
+    QApplication::processEvents();
+    QTreeWidget& list = *picker.m_lstViewRandVars;
+    common::test::CheckNameRows(list, names);
+    return list;
   }
   // The texts of an export of the view at w x h into file, followed by
   // those of the screen's render that comes after it.

@@ -49,9 +49,7 @@ TEST_F(HostileNamesTest, PickerAndCheckListsTellEveryNameApart) {
         picker.show();
         QCoreApplication::processEvents();
         QTreeWidget& list = *picker.List();
-        CheckNameRows(
-            list, names, [&](int i) { return list.topLevelItem(i)->toolTip(0); },
-            [&](int i, const QString& t) { list.topLevelItem(i)->setText(0, t); });
+        CheckNameRows(list, names);
         ++asked;
         return int(QDialog::Accepted);
       };
@@ -67,9 +65,7 @@ TEST_F(HostileNamesTest, PickerAndCheckListsTellEveryNameApart) {
       }
       AtBothSizes([&] {
         for (QListWidget* list : {w.cklstConditioned, w.cklstConditioning})
-          CheckNameRows(
-              *list, names, [&](int i) { return list->item(i)->toolTip(); },
-              [&](int i, const QString& t) { list->item(i)->setText(t); });
+          CheckNameRows(*list, names);
       });
       window.reset();
     }

@@ -51,9 +51,7 @@ TEST_F(LongNames24Test, CheckListsTellEveryNameApart) {
   Open();
   AtBothSizes([&] {
     for (QListWidget* list : {w.cklstConditioned, w.cklstConditioning}) {
-      CheckNameRows(
-          *list, names, [&](int i) { return list->item(i)->toolTip(); },
-          [&](int i, const QString& t) { list->item(i)->setText(t); });
+      CheckNameRows(*list, names);
     }
   });
   // A click on a name and the space bar check it.
