@@ -109,10 +109,22 @@ void TTaskPool::Run(int tasks, const std::function<void(int, int)>& task,
     if (!waiting) {
       idle_.wait(lock, ended);
     } else {
+      // What waiting throws waits, as a task's would, until no thread is
+      // in the fan-out any more: they use it.
       while (!idle_.wait_for(lock, std::chrono::milliseconds(20), ended)) {
         lock.unlock();
-        waiting();
+        try {
+          waiting();
+        } catch (...) {
+          std::lock_guard<std::mutex> failed(fanOut.mutex);
+          if (!fanOut.thrown) fanOut.thrown = std::current_exception();
+          fanOut.next.store(tasks);
+        }
         lock.lock();
+        if (fanOut.thrown) {
+          idle_.wait(lock, ended);
+          break;
+        }
       }
     }
   }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +105,37 @@ TEST(TaskPool, AnErrorReachesTheCallerAfterTheFanOutAndThePoolServesOn) {
                           running.fetch_sub(1);
                         }),
                std::runtime_error);
+  EXPECT_EQ(running.load(), 0);
+  std::atomic<int> ran{0};
+  pool.Run(64, [&](int, int) { ran.fetch_add(1); });
+  EXPECT_EQ(ran.load(), 64);
+}
+
+// The caller's wait throws (a progress callback that fails): the error
+// reaches the caller only once the other threads have left the fan-out,
+// and the pool serves on.
+TEST(TaskPool, AnErrorWhileWaitingReachesTheCallerAfterTheFanOut) {
+  common::TTaskPool pool(4);
+  if (pool.Workers() < 2) GTEST_SKIP() << "no thread beside the caller's";
+  std::atomic<int> running{0}, waited{0};
+  EXPECT_THROW(pool.Run(
+                   4,
+                   [&](int, int worker) {
+                     if (worker == 0) {  // the caller: once another thread works
+                       for (int k = 0; k < 5000 && running.load() == 0; ++k)
+                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       return;
+                     }
+                     running.fetch_add(1);
+                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                     running.fetch_sub(1);
+                   },
+                   [&] {
+                     waited.fetch_add(1);
+                     throw std::runtime_error("failed");
+                   }),
+               std::runtime_error);
+  EXPECT_EQ(waited.load(), 1);
   EXPECT_EQ(running.load(), 0);
   std::atomic<int> ran{0};
   pool.Run(64, [&](int, int) { ran.fetch_add(1); });
