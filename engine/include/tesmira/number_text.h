@@ -9,6 +9,7 @@
 #error "tesmira/number_text.h is a C++ header"
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -43,6 +44,34 @@ enum class TNumberField {
   NotNumber   // empty, or anything else
 };
 
+// Whether a decimal number text that a double can not hold ("1e-400",
+// "0.000...01", "-1000...0e-10") is too small for one rather than too
+// large: the place of its first digit other than 0, moved by its exponent.
+inline bool OutOfRangeIsTiny(std::string_view text) {
+  std::size_t i = text.empty() || text.front() != '-' ? 0 : 1;
+  long long place = 0;  // the decimal exponent of the first digit other than 0
+  bool found = false, point = false;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.') {
+      point = true;
+    } else if (!found && text[i] != '0') {
+      found = true;
+      place = point ? place - 1 : 0;
+    } else if (found != point) {
+      place += found ? 1 : -1;  // a digit after the first before the point, or a 0 after it
+    }
+  }
+  long long exponent = 0;
+  if (i + 1 < text.size()) {
+    const bool negative = text[i + 1] == '-';
+    for (std::size_t k = i + (text[i + 1] == '-' || text[i + 1] == '+' ? 2 : 1); k < text.size();
+         ++k)
+      exponent = std::min(exponent * 10 + (text[k] - '0'), 1000000000LL);
+    if (negative) exponent = -exponent;
+  }
+  return place + exponent < 0;
+}
+
 // Reads a whole field with a point as decimal separator: blanks, tabs and
 // line ends around it are ignored, a leading "+" is allowed, and nothing else
 // may follow. value is set only for a finite number. A number too small for
@@ -56,11 +85,8 @@ inline TNumberField ReadNumberField(std::string_view text, double& value) {
   double read = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), read);
   if (r.ptr != text.data() + text.size()) return TNumberField::NotNumber;
-  if (r.ec == std::errc::result_out_of_range) {
-    const std::size_t e = text.find_first_of("eE");
-    const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
-    return tiny ? TNumberField::NotNumber : TNumberField::NotFinite;
-  }
+  if (r.ec == std::errc::result_out_of_range)
+    return OutOfRangeIsTiny(text) ? TNumberField::NotNumber : TNumberField::NotFinite;
   if (r.ec != std::errc()) return TNumberField::NotNumber;
   if (!std::isfinite(read)) return TNumberField::NotFinite;
   value = read;

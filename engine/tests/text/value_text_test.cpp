@@ -61,7 +61,7 @@ TEST(SampleValueText, ShortFormKeepsTwoExponentDigits) {
 // double), or no number at all; only a finite one sets the value.
 TEST(NumberField, FiniteNumbersOnly) {
   const struct {
-    const char* text;
+    std::string text;
     TNumberField kind;
     double value;
   } cases[] = {
@@ -78,6 +78,13 @@ TEST(NumberField, FiniteNumbersOnly) {
       {"1E+400", TNumberField::NotFinite, 0},
       {"-1e999", TNumberField::NotFinite, 0},
       {"1e-400", TNumberField::NotNumber, 0},  // too small for a double, as always
+      // Their size is that of the number, not of its exponent alone.
+      {std::string("0.").append(400, '0').append("1"), TNumberField::NotNumber, 0},
+      {std::string("-0.").append(330, '0').append("7E+2"), TNumberField::NotNumber, 0},
+      {std::string("1").append(400, '0').append("e-10"), TNumberField::NotFinite, 0},
+      {std::string("0.").append(400, '0').append("1e+800"), TNumberField::NotFinite, 0},
+      {"1e-99999999999999999999", TNumberField::NotNumber, 0},
+      {"1e+99999999999999999999", TNumberField::NotFinite, 0},
       {"", TNumberField::NotNumber, 0},
       {"1,5", TNumberField::NotNumber, 0},
       {"1.0E+0#", TNumberField::NotNumber, 0},
