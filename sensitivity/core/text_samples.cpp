@@ -322,9 +322,13 @@ TOddLines ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& 
   bool reserved = false;
   for (int64_t row = 0; lines.Next(line); ++row) {
     SplitCommaText(line, fields, scratch);
-    if (fields.size() != names && !fields.empty() && odd.Count++ == 0) {
+    // Empty fields past the last name (a comma ending every line, as the
+    // names line may end too) hold no value.
+    size_t values = fields.size();
+    while (values > names && fields[values - 1].empty()) --values;
+    if (values != names && values != 0 && odd.Count++ == 0) {
       odd.First = row + 2;  // the names line is line 1
-      odd.FirstFields = fields.size();
+      odd.FirstFields = values;
     }
     columns.Add(fields, fileName);
     if (!reserved && (row == 1023 || lines.ReadAPiece())) {
@@ -358,8 +362,8 @@ std::string OddLinesMessage(const TOddLines& odd, const std::string& fileName, s
   if (odd.Count > 1)
     text += "; " + std::to_string(odd.Count - 1) + " more lines hold another number of values";
   return text +
-         ".\r\nLines with fewer values than names were left out; values past the last name were "
-         "ignored.";
+         ".\r\nLines without a value of every variable read were left out; values past the last "
+         "name were ignored.";
 }
 
 }  // namespace

@@ -138,8 +138,15 @@ TEST_F(ReadTextSamplesTest, RowsOfAnotherLengthAreSaid) {
   ASSERT_EQ(host.Messages.size(), 1u);
   EXPECT_EQ(host.Messages[0], "Line 3 of the file " + path +
                                   " holds 2 values, its first line 3 names; 1 more lines hold "
-                                  "another number of values.\r\nLines with fewer values than "
-                                  "names were left out; values past the last name were ignored.");
+                                  "another number of values.\r\nLines without a value of every "
+                                  "variable read were left out; values past the last name were "
+                                  "ignored.");
+  // A comma that ends every line, the names line's too, adds no value.
+  WriteText(path, "a, b, c,\n1, 2, 3,\n4, 5, 6 ,\n7,8,9, ,\n");
+  host.Messages.clear();
+  ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
+  EXPECT_EQ(store.SampleCount, 3);
+  EXPECT_TRUE(host.Messages.empty()) << (host.Messages.empty() ? "" : host.Messages[0]);
 }
 
 TEST_F(ReadTextSamplesTest, DistinctCountingStopsAtTwentyOne) {
@@ -165,6 +172,14 @@ TEST_F(ReadTextSamplesTest, GivenSelectionPicksColumnsInItsOrder) {
   EXPECT_EQ(store.Names, (std::vector<std::string>{"c", "a"}));
   EXPECT_EQ(store.Samples[0], (std::vector<double>{3, 6}));  // row 3 has no column 2
   EXPECT_EQ(store.Samples[1], (std::vector<double>{1, 4}));
+  // A short row that holds every column read is kept, and is not said to
+  // be left out.
+  host.Messages.clear();
+  sel.Items = {0, 1};
+  ASSERT_TRUE(ReadTextSamples(store, VariableSelector(&sel, {}), host));
+  EXPECT_EQ(store.SampleCount, 3);
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0].find("fewer values"), std::string::npos) << host.Messages[0];
 }
 
 TEST_F(ReadTextSamplesTest, MissingFileIsFalseAndUnusableFilesRaiseLeavingTheStore) {
