@@ -27,13 +27,14 @@ int SamplesLabelTop(const SampleDataView& doc, const TRect& plot, const QFontMet
   return y;
 }
 
-void RenderPlot(TPlotContext& ctx) {
+namespace {
+
+// The page once; noteLine keeps the line under "Samples selected" for the
+// note of what found no room. False when that note found no room either.
+bool RenderPage(TPlotContext& ctx, TCanvas& c, bool noteLine) {
   SampleDataView& doc = ctx.doc;
-  ctx.palette = BuildPalette(ctx.colors);
-  TCanvas c(ctx.painter);
-  if (ctx.metrics) c.SetMetricsDevice(ctx.metrics);
-  c.SetTextLog(ctx.texts);
   ctx.labels.clear();
+  ctx.namesLeftOut = ctx.valuesLeftOut = 0;
   const std::uint32_t n = doc.CountVisible();
   c.SetBrush(ctx.colors.clr[ClrBackground]);
   c.SetPen(ctx.colors.clr[ClrLines]);
@@ -49,7 +50,7 @@ void RenderPlot(TPlotContext& ctx) {
     const QString text = doc.m_numVars > 0 ? QStringLiteral("Select more variables")
                                            : QStringLiteral("No samples loaded :(");
     c.TextOut(ctx.whole.left + ctx.plot.Width() / 2, ctx.whole.top + ctx.plot.Height() / 2, text);
-    return;
+    return true;
   }
   QRect samples;
   if (type == PlotCobwebs || type == PlotMarginals) {
@@ -60,10 +61,10 @@ void RenderPlot(TPlotContext& ctx) {
     const int x = ctx.whole.left + 7 + c.TextWidth(label) + 2;
     c.TextOut(ctx.whole.left + 7, y, label);
     c.TextOut(x, y, count);
-    // The names keep below it.
+    // The names keep below it (and below the note's line when kept).
     samples = c.TextRect(ctx.whole.left + 7, y, label).united(c.TextRect(x, y, count));
     ctx.labels.push_back(samples);
-    ctx.namesTop = samples.bottom() + 1;
+    ctx.namesTop = samples.bottom() + 1 + (noteLine ? c.TextHeight(label) : 0);
   }
   switch (type) {
     case PlotCobwebs: DrawCobwebs(ctx, c); break;
@@ -73,12 +74,27 @@ void RenderPlot(TPlotContext& ctx) {
     case PlotHistogram: DrawHistogram(ctx, c); break;
     default: break;
   }
-  DrawLeftOutNote(ctx, c, samples);
+  return DrawLeftOutNote(ctx, c, samples, !noteLine && !samples.isNull());
 }
 
-void DrawLeftOutNote(TPlotContext& ctx, TCanvas& c, const QRect& samples) {
+}  // namespace
+
+void RenderPlot(TPlotContext& ctx) {
+  ctx.palette = BuildPalette(ctx.colors);
+  TCanvas c(ctx.painter);
+  if (ctx.metrics) c.SetMetricsDevice(ctx.metrics);
+  c.SetTextLog(ctx.texts);
+  const std::size_t logged = ctx.texts ? ctx.texts->size() : 0;
+  // A page too narrow for the note beside the count (a small window in a
+  // large font) is drawn again with a line of its own for it.
+  if (RenderPage(ctx, c, false)) return;
+  if (ctx.texts) ctx.texts->resize(logged);
+  RenderPage(ctx, c, true);
+}
+
+bool DrawLeftOutNote(TPlotContext& ctx, TCanvas& c, const QRect& samples, bool mayFail) {
   const QString note = LeftOutNote(ctx.namesLeftOut, ctx.valuesLeftOut);
-  if (note.isEmpty()) return;
+  if (note.isEmpty()) return true;
   c.SetFont(PlotFonts[0]);
   const int th = c.TextHeight(note);
   // After the count, else in the first free line below it at the left, in
@@ -104,12 +120,14 @@ void DrawLeftOutNote(TPlotContext& ctx, TCanvas& c, const QRect& samples) {
         continue;
       c.TextOut(at.x(), at.y(), text);
       ctx.labels.push_back(box);
-      return;
+      return true;
     }
+  if (mayFail) return false;
   // No room anywhere (a tiny page): still on the page.
   const int w = c.TextWidth(texts[1]);
   c.TextOut(std::max(ctx.whole.left, std::min(places.front().x(), ctx.whole.right - w)),
             places.front().y(), texts[1]);
+  return true;
 }
 
 namespace {

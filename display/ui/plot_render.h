@@ -62,8 +62,10 @@ struct TPlotContext {
 QString LeftOutNote(int names, int values);
 // Writes the note in parentheses where it keeps clear of every label: after
 // the "Samples selected" line's count (samples; null when there is none),
-// else at the left in the first free line below it, or its sum alone.
-void DrawLeftOutNote(TPlotContext& ctx, TCanvas& c, const QRect& samples);
+// else at the left in the first free line below it, or its sum alone. Where
+// it finds no such place: false with mayFail, else the sum on the page
+// regardless.
+bool DrawLeftOutNote(TPlotContext& ctx, TCanvas& c, const QRect& samples, bool mayFail);
 
 // The plot rectangle within the page for the fonts. The margins beside it
 // hold the widest value label the axes can show ("-0.00088", "-8.8e+88").

@@ -2,7 +2,7 @@
 // marginals, scatter, density, histogram) on the screen, in an exported
 // picture and in print, with the transport example's file and a file of
 // names alike but for one letter, at the window's default size, at
-// 800 x 650 and at its smallest, in fonts of 8, 14 and 20 points: no text's
+// 800 x 650 and at its smallest, in fonts of 8 to 20 points: no text's
 // ink over another's or off the picture, every name told apart from the
 // others, and every name, bound and factor shown or counted in the plot's
 // note of what found no room.
@@ -215,10 +215,11 @@ class EveryViewTest : public MainWindowTest {
   void CheckFile(const QString& file) {
     // The window's default size (no size), 800 x 650 and its smallest
     // (1 x 1) in fonts of 8 points; the larger fonts where the page is
-    // wide enough for the line of the selected samples.
+    // wide enough for the line of the selected samples, and at the smallest
+    // in 12 points, where that line leaves no room beside it for the note.
     const std::pair<QSize, int> cases[] = {
-        {QSize(), 8},  {QSize(800, 650), 8},  {QSize(1, 1), 8},     {QSize(), 14},
-        {QSize(), 20}, {QSize(800, 650), 14}, {QSize(800, 650), 20}};
+        {QSize(), 8},  {QSize(800, 650), 8}, {QSize(1, 1), 8},      {QSize(1, 1), 12},
+        {QSize(), 14}, {QSize(), 20},        {QSize(800, 650), 14}, {QSize(800, 650), 20}};
     services.answer = [](QDialog&) { return int(QDialog::Accepted); };
     for (const auto& [size, points] : cases) {
       dir.Write("tesplore.INI", "[Fonts]\nName0=DejaVu Sans\nSize0=" + std::to_string(points) +
