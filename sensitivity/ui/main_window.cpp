@@ -401,7 +401,10 @@ QWidget* TFormTesvaneMain::BuildDetailGrids() {
   auto* ml = new QVBoxLayout(matrix);
   ml->setContentsMargins(0, 0, 0, 0);
   auto* mh = new QHBoxLayout();
-  mh->addWidget(new QLabel("  Output matrix"));
+  // The caption gives way to the choice in a narrow window (800 wide).
+  auto* caption = new common::TElidedLabel();
+  caption->SetFullText("  Output matrix");
+  mh->addWidget(caption);
   ComboBox1 = new QComboBox();
   ComboBox1->addItems({"Product moment correlation", "Cofactor"});
   // Its choices whole, however narrow the matrix: the style's text field is

@@ -318,6 +318,34 @@ TEST_F(WindowTest, ANegativeZeroReadsZero) {
   for (const QString& label : labels) EXPECT_FALSE(label.startsWith("-0.0")) << label.toStdString();
 }
 
+// The details page at the window's default size, its smallest and
+// maximised: every control whole within the page (the matrix's choice
+// beside its caption too).
+TEST_F(WindowTest, DetailsControlsStayWithinThePage) {
+  TFormTesvaneMain& w = Start();
+  w.PageControl1->setCurrentIndex(1);
+  QWidget& page = *w.PageControl1->currentWidget();
+  for (const QSize size : {QSize(800, 650), QSize(800, 600), QSize()}) {
+    SCOPED_TRACE(size.isValid()
+                     ? std::to_string(size.width()) + " x " + std::to_string(size.height())
+                     : std::string("maximised"));
+    if (size.isValid())
+      w.resize(size);
+    else
+      w.showMaximized();
+    QCoreApplication::processEvents();
+    for (QWidget* control :
+         {static_cast<QWidget*>(w.ComboBox1), static_cast<QWidget*>(w.gridCorrMatrix),
+          static_cast<QWidget*>(w.gridDetailResults), static_cast<QWidget*>(w.btnNavNext)}) {
+      const QRect on(control->mapTo(&page, QPoint(0, 0)), control->size());
+      EXPECT_TRUE(page.rect().contains(on))
+          << control->metaObject()->className() << " at " << on.x() << ", " << on.y() << " "
+          << on.width() << " x " << on.height() << " on a page of " << page.width() << " x "
+          << page.height();
+    }
+  }
+}
+
 TEST_F(WindowTest, DetailsPolynomialMatrixAndNavigator) {
   TFormTesvaneMain& w = Start();
   EXPECT_EQ(w.NavigatorPosition(), -1);
