@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dependence/copula_family.h"
 #include "dependence/copulas.h"
 #include "dependence/point_schedule.h"
 #include "dependence/quasi_random_rule.h"
@@ -18,6 +19,12 @@
 
 namespace tesmira {
 namespace {
+
+// The family of a type code (null for none).
+const TCopulaFamily* FamilyOf(int copula) {
+  const TCopulaType* type = CopulaTypeOf(copula);
+  return type != nullptr ? type->family : nullptr;
+}
 
 // How far a Newton step's slope may be off: the first, the secant of the
 // bracket found on the first points (its ends 0.04 apart or more, estimated
@@ -150,7 +157,7 @@ TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveCont
 // its cell as it is. The Frank map is a rational fit, off by up to 0.004
 // (and by half the correlation near 0); its first tree is solved as the
 // higher ones are.
-bool ExactRankMap(int copula) { return copula != CopulaFrank; }
+bool ExactRankMap(int copula) { return FamilyOf(copula) != &kFrankFamily; }
 
 // Solves the canonical vine tree by tree (see the header).
 TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgress& progress,
@@ -187,9 +194,31 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
   TPointArrays points;
   // A cell's outcome; its value as a vine slot keeps it (a float), so that
   // a run from the slots and one from this solution draw the same values.
-  auto solve = [&](TTreeIntegrand& tree, TPointSchedule& schedule, int a, int k) {
+  // A cell whose target and pair values below are those of a cell solved
+  // before it in the same tree takes that cell's value and outcome: its
+  // integrand is the same function on the same points (every cell of an
+  // equicorrelated matrix's tree is one cell solved once).
+  struct TSolvedCell {
+    int k;
+    TCellResult result;
+    double r;
+  };
+  auto solve = [&](TTreeIntegrand& tree, TPointSchedule& schedule, int a, int k,
+                   std::vector<TSolvedCell>& solved) {
+    const auto below = [&](int p) { return sol.values[p].begin() + 1; };
+    const auto same = std::find_if(solved.begin(), solved.end(), [&](const TSolvedCell& c) {
+      return rank[a][c.k] == rank[a][k] && std::equal(below(c.k), below(c.k) + a, below(k));
+    });
     double r = 0.0;
-    switch (SolveCell(tree, schedule, control, k, rank[a][k], r)) {
+    TCellResult result;
+    if (same != solved.end()) {
+      result = same->result;
+      r = same->r;
+    } else {
+      result = SolveCell(tree, schedule, control, k, rank[a][k], r);
+      solved.push_back({k, result, r});
+    }
+    switch (result) {
       case TCellResult::Reached: break;
       case TCellResult::OutOfReach: sol.unreachable.emplace_back(a, k); break;
       case TCellResult::Inaccurate: sol.inaccurate.emplace_back(a, k); break;
@@ -202,7 +231,8 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
       // The first tree's pairs are single copulas: U_k given U_0 alone.
       TTreeIntegrand tree(copula, 0, param, normal, pool, points, control);
       TPointSchedule schedule;
-      for (int k = 1; k < n; ++k) solve(tree, schedule, 0, k);
+      std::vector<TSolvedCell> solved;
+      for (int k = 1; k < n; ++k) solve(tree, schedule, 0, k, solved);
     }
     // Each tree starts from the rate at which the last one's error fell.
     double rate = kFirstRate;
@@ -210,7 +240,8 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
       TTreeIntegrand tree(copula, a, param, normal, pool, points, control);
       TPointSchedule schedule;
       schedule.StartRate(rate);
-      for (int k = a + 1; k < n; ++k) solve(tree, schedule, a, k);
+      std::vector<TSolvedCell> solved;
+      for (int k = a + 1; k < n; ++k) solve(tree, schedule, a, k, solved);
       rate = schedule.Rate();
     }
     control.Final();
@@ -289,13 +320,15 @@ TSolutionCache& Cache() {
 }  // namespace
 
 bool SolvableCopula(int copula) {
-  return copula == CopulaFrank || copula == CopulaDiagonalBand || copula == CopulaElliptical ||
-         (copula >= CopulaClayton &&
-          copula <= CopulaGumbel + 3);  // the Clayton and Gumbel variants
+  // The normal copula needs no solve; the minimum-information one has no
+  // conditional inverse for a canonical vine.
+  const TCopulaFamily* family = FamilyOf(copula);
+  return family == &kFrankFamily || family == &kBandFamily || family == &kEllipticalFamily ||
+         family == &kClaytonFamily || family == &kGumbelFamily;
 }
 
 double SolverLimit(int copula) {
-  if (copula != CopulaFrank) return kSolverLimit;
+  if (FamilyOf(copula) != &kFrankFamily) return kSolverLimit;
   // The cut-off of FrankHInverse; the fitted parameter grows with the value
   // over (0.13, 1), so bisection finds where it crosses the cut-off.
   static const double frank = [] {

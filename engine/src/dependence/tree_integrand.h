@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "dependence/copula_family.h"
 #include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
 #include "dependence/quasi_random_rule.h"
@@ -84,6 +85,7 @@ class TTreeIntegrand {
   TTreeIntegrand(int copula, int a, const TCorrRows& param, const TCorrRows& normal,
                  common::TTaskPool& pool, TPointArrays& points, TSolveControl& control)
       : copula_(copula),
+        type_(*CopulaTypeOf(copula)),
         a_(a),
         param_(param),
         normal_(normal),
@@ -129,7 +131,7 @@ class TTreeIntegrand {
     std::vector<double> e;
     double top = 0.0;
     NormalChain(k, e, top);
-    const double p = CopulaParameter(copula_, x);
+    const double p = type_.family->parameter(x);
     const double rx = NormalRhoFromRank(x);
     const double sx = std::sqrt(std::max(0.0, 1.0 - rx * rx));
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
@@ -200,29 +202,30 @@ class TTreeIntegrand {
                const std::array<const double*, N>& lw, std::array<double, N>& t,
                double p = kNoPair) const {
     const bool pair = !std::isnan(p);
-    if (copula_ >= CopulaGumbel) {
+    const TCopulaTurns turns = type_.turns;
+    if (type_.family == &kGumbelFamily) {
       std::array<TGumbelChainValue, N> g = ChainValues(t, std::make_index_sequence<N>{});
       for (int n = 0; n < N && pair; ++n)
-        GumbelVariantHInverseStep(copula_, p, w[n][from], lw[n][from], g[n]);
+        GumbelVariantHInverseStep(turns, p, w[n][from], lw[n][from], g[n]);
       for (int level = from; level >= 1; --level) {
         const double q = param_[k][level];
         for (int n = 0; n < N; ++n)
-          GumbelVariantHInverseStep(copula_, q, w[n][level - 1], lw[n][level - 1], g[n]);
+          GumbelVariantHInverseStep(turns, q, w[n][level - 1], lw[n][level - 1], g[n]);
       }
       for (int n = 0; n < N; ++n) t[n] = g[n].Value();
-    } else if (copula_ >= CopulaClayton) {
+    } else if (type_.family == &kClaytonFamily) {
       for (int n = 0; n < N && pair; ++n)
-        t[n] = ClaytonVariantHInverse(copula_, t[n], w[n][from], lw[n][from], p);
+        t[n] = ClaytonVariantHInverse(turns, t[n], w[n][from], lw[n][from], p);
       for (int level = from; level >= 1; --level) {
         const double q = param_[k][level];
         for (int n = 0; n < N; ++n)
-          t[n] = ClaytonVariantHInverse(copula_, t[n], w[n][level - 1], lw[n][level - 1], q);
+          t[n] = ClaytonVariantHInverse(turns, t[n], w[n][level - 1], lw[n][level - 1], q);
       }
     } else {
-      for (int n = 0; n < N && pair; ++n) t[n] = ConditionalInverse(copula_, p, w[n][from], t[n]);
+      for (int n = 0; n < N && pair; ++n) t[n] = type_.Inverse(p, w[n][from], t[n]);
       for (int level = from; level >= 1; --level) {
         const double q = param_[k][level];
-        for (int n = 0; n < N; ++n) t[n] = ConditionalInverse(copula_, q, w[n][level - 1], t[n]);
+        for (int n = 0; n < N; ++n) t[n] = type_.Inverse(q, w[n][level - 1], t[n]);
       }
     }
   }
@@ -285,7 +288,8 @@ class TTreeIntegrand {
   // the same): no time that the runs' own spread would not hide, for 2.3
   // times the memory. The values are the same to the bit either way.
   std::size_t LogWidth() const {
-    return copula_ >= CopulaClayton ? static_cast<std::size_t>(a_) + 1 : 0;
+    const bool logs = type_.family == &kClaytonFamily || type_.family == &kGumbelFamily;
+    return logs ? static_cast<std::size_t>(a_) + 1 : 0;
   }
   // ln w[0..logs) into room (none: null).
   static const double* Logs(const double* w, double* room, std::size_t logs) {
@@ -358,6 +362,7 @@ class TTreeIntegrand {
   }
 
   int copula_;
+  const TCopulaType& type_;  // the copula's entry, chosen once
   int a_;
   const TCorrRows& param_;
   const TCorrRows& normal_;
