@@ -44,11 +44,12 @@ enum class TCellResult {
 // figures tell). x: the value (a limit when the target lies beyond one by
 // less than half the accuracy). The root is found on kFirstPoints points
 // per replicate by the bracketed Newton method (the bracket's secant its
-// slope), starting from the normal vine's answer; then, while the standard
-// error asks for more points, the estimate at the root on more points
-// corrects it by a Newton step with that slope (the function is all but
-// linear over so short a step), and a long step is checked and repeated
-// with the slope of the two estimates. A refinement that ends at the most
+// slope), starting from the normal vine's answer; then the estimate at the
+// root grows by points, keeping those it has summed, until its standard
+// error is below kGrowthError, and corrects the root by a Newton step with
+// that slope (the function is all but linear over so short a step); a long
+// step is checked and repeated with the slope of the two estimates on the
+// same points. A refinement that ends at the most
 // points with the standard error still above kSolverError, or a root
 // finder that did not converge, leaves the cell Inaccurate.
 TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveControl& control, int k,
@@ -112,33 +113,50 @@ TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveCont
   }
   double gain = slope;
   const double seFirst = se;
-  for (int next = schedule.FirstRefinement(se); next > m; next = schedule.Next(se, m)) {
-    control.Check();
-    const int before = m;
-    const double seBefore = se;
-    m = next;
-    tree.Prepare(m);
-    // The Newton step's error is the miss times the slope's relative error.
+  int next = schedule.FirstLook(se);
+  if (next > m) {
+    // The estimate at the root grows by points, keeping those summed, while
+    // its standard error asks for more; then a Newton step corrects the
+    // root. The step's error is the miss times the slope's relative error.
     // The first slope, the secant of a narrow bracket on shared points, is
     // trusted to kSlopeDoubt; a miss whose step could err by more than a
-    // quarter of the accuracy is checked on the same points, the slope then
-    // taken from the two estimates.
-    double last = 0.0, lastValue = 0.0;
-    for (int step = 0; step < 4; ++step) {
-      const TReplicateEstimate e = tree.Estimate(k, root, m);
+    // quarter of the accuracy is stepped at once (when the estimate tells
+    // it from its error) and checked on the same points afresh, the slope
+    // then taken from the two estimates.
+    TTreeIntegrand::TSums sums{k, root};
+    int before = m;
+    int lastM = 0;
+    double seBefore = se, last = 0.0, lastValue = 0.0;
+    for (int step = 0; step < 4;) {
+      control.Check();
+      m = next;
+      tree.Prepare(m);
+      const TReplicateEstimate e = tree.Extend(sums, m);
       se = e.standardError;
-      if (step == 0) {
+      schedule.Curve(m, se / seFirst);
+      if (m >= 2 * before) {
         schedule.Learn(before, seBefore, m, se);
-        schedule.Curve(m, se / seFirst);
+        before = m;
+        seBefore = se;
       }
+      // Afresh at a stepped root on the points of the last estimate: the
+      // slope is the two estimates' secant.
+      if (step > 0 && m == lastM && root != last)
+        gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
       const double miss = e.mean - target;
-      if (step > 0 && root != last) gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
+      const double doubt = step == 0 ? kSlopeDoubt : kSecantDoubt;
+      const bool trusted = std::fabs(miss) * doubt <= kSolverAccuracy / 4.0;
+      if (se > kGrowthError && m < kMostPoints && (trusted || std::fabs(miss) <= 2.0 * se)) {
+        next = schedule.Grow(se, m);
+        continue;
+      }
       last = root;
       lastValue = e.mean;
+      lastM = m;
       root = std::clamp(root - miss / gain, -limit, limit);
-      const double doubt = step == 0 ? kSlopeDoubt : kSecantDoubt;
-      if (std::fabs(miss) * doubt <= kSolverAccuracy / 4.0 && root != limit && root != -limit)
-        break;
+      if (trusted && root != limit && root != -limit) break;
+      if (++step == 4) break;
+      sums = {k, root};
     }
   }
   x = root;

@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "dependence/copula_vine_solver.h"  // kSolverError
+
 namespace tesmira {
 
 // Points per replicate: the first pass, and the most the refinement takes.
@@ -14,6 +16,17 @@ constexpr int kMostPoints = 1 << 16;
 // The standard error is taken to fall like 1 / m^rate; this rate until a
 // tree's cells show theirs.
 constexpr double kFirstRate = 0.75;
+
+// An estimate grown by points (TTreeIntegrand::Extend) grows by multiples
+// of this, and by at least a quarter of its points.
+constexpr int kPointStep = 256;
+// The standard error at which it stops growing: it stops at the first look
+// whose error is below, and the error's own estimate (from the replicates)
+// varies by a fifth or so, so the mark is below kSolverError by a margin.
+// Stopping at kSolverError itself took half the points, but left the
+// cells' worst miss against an independent integration (the solver bench,
+// up to 10 members) at 0.00066 where the margin keeps it at 0.00055.
+constexpr double kGrowthError = 0.7 * kSolverError;
 
 // The points per replicate that bring the standard error se at m points
 // down to kSolverError (the error falling about like 1 / m^rate), a power
@@ -42,6 +55,13 @@ class TPointSchedule {
   int FirstRefinement(double se) const;
   // The points after m, at which the error was se.
   int Next(double se, int m) const { return PointsFor(se, m, rate_); }
+  // For an estimate that keeps its points as it grows: the points where
+  // the error se on the first points should reach kSolverError (the curve's
+  // or the rate's figure, not rounded up to a power of two: falling short
+  // costs only another look), and the points to grow to from m, where the
+  // error was se.
+  int FirstLook(double se) const;
+  int Grow(double se, int m) const;
 
  private:
   // The curve's ratio at m points: as kept there, or carried from the
