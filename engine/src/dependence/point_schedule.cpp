@@ -50,6 +50,7 @@ int OnTheGrid(double m) {
 }  // namespace
 
 int TPointSchedule::FirstLook(double se) const {
+  if (se <= kGrowthError) return kFirstPoints;
   if (curve_.empty()) return Grow(se, kFirstPoints);
   int m = kFirstPoints;
   while (m < kMostPoints && se * Ratio(m) > kGrowthError) m = OnTheGrid(m * 1.125);

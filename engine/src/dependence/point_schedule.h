@@ -1,6 +1,7 @@
 // The point schedule of the copula solve: how many quasi-random points per
 // replicate a cell's estimate takes for the standard error it must reach
-// (kSolverError), learnt from the cells of a tree as they are solved.
+// (kSolverError, an estimate that grows by points kGrowthError), learnt
+// from the cells of a tree as they are solved.
 #pragma once
 
 #include <map>
@@ -55,11 +56,11 @@ class TPointSchedule {
   int FirstRefinement(double se) const;
   // The points after m, at which the error was se.
   int Next(double se, int m) const { return PointsFor(se, m, rate_); }
-  // For an estimate that keeps its points as it grows: the points where
-  // the error se on the first points should reach kSolverError (the curve's
-  // or the rate's figure, not rounded up to a power of two: falling short
-  // costs only another look), and the points to grow to from m, where the
-  // error was se.
+  // For an estimate that keeps its points as it grows: its first look, two
+  // thirds of the points where the error se on the first points should
+  // reach kGrowthError by the curve (or the rate), on a grid finer than
+  // powers of two (falling short costs only another look); and the points
+  // to grow to from m, where the error was se.
   int FirstLook(double se) const;
   int Grow(double se, int m) const;
 
