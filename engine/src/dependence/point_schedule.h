@@ -24,9 +24,13 @@ constexpr int kPointStep = 256;
 // The standard error at which it stops growing: it stops at the first look
 // whose error is below, and the error's own estimate (from the replicates)
 // varies by a fifth or so, so the mark is below kSolverError by a margin.
-// Stopping at kSolverError itself took half the points, but left the
-// cells' worst miss against an independent integration (the solver bench,
-// up to 10 members) at 0.00066 where the margin keeps it at 0.00055.
+// Measured (copula_solver_bench, the points times the links of the
+// refinements of a 10-member Gumbel matrix of cells +-0.7^|i-j|): stopping
+// at kSolverError took 0.67 of the points the earlier schedule took (whole
+// powers of two, every point afresh), at 0.7 of it 0.83; but the worst miss
+// of a cell against the bench's independent integration, up to 10 members,
+// rose to 0.00061-0.00066 stopping at kSolverError or at 0.75 of it, while
+// at 0.7 it stays at 0.00055, as it was.
 constexpr double kGrowthError = 0.7 * kSolverError;
 
 // The points per replicate that bring the standard error se at m points
