@@ -16,6 +16,9 @@
 //
 //   copula_solver_bench [--check] [sizes...]    (default 5 10 20 30)
 //   copula_solver_bench --stop                  (the Stop latency alone)
+//   copula_solver_bench --one COPULA MATRIX N   (one solve in this process,
+//                                               e.g. --one Gumbel strong 10;
+//                                               MATRIX 0.3 or strong)
 //   copula_solver_bench --random M N [copula]  (M random N-member matrices
 //                                               for each copula solved, or
 //                                               for the one numbered)
@@ -293,6 +296,14 @@ std::string StopLatency(const TCase& c, int n, bool strong) {
 }
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--one") {
+    for (const TCase& c : kCopulas)
+      if (std::string(argv[2]) == c.name) {
+        const bool strong = std::string(argv[3]) == "strong";
+        std::printf("%s\n", SolveCase(c, std::atoi(argv[4]), strong, false).c_str());
+      }
+    return 0;
+  }
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--random")
     return RandomMatrices(std::atoi(argv[2]), std::atoi(argv[3]),
                           argc == 5 ? std::atoi(argv[4]) : -1);

@@ -101,10 +101,14 @@ double ClaytonVariantHInverse(int type, double t, double u, double p) {
 }
 
 double ClaytonVariantHInverse(int type, double t, double u, double lnU, double p) {
+  return ClaytonVariantHInverse(ClaytonTurnsOf(type), t, u, lnU, p);
+}
+
+double ClaytonVariantHInverse(TCopulaTurns turns, double t, double u, double lnU, double p) {
   t = CopulaClamp01(t);
   if (t == 0.0 || t == 1.0 || p == 0.0) return t;
   const double q = std::fabs(p);
-  switch (TurnOf(ClaytonTurnsOf(type), p)) {
+  switch (TurnOf(turns, p)) {
     case TCopulaTurn::Survival: return 1.0 - ClaytonHInverse(1.0 - t, 1.0 - u, q);
     case TCopulaTurn::Deg90: return ClaytonHInverse(t, 1.0 - u, q);
     case TCopulaTurn::Deg270: return 1.0 - ClaytonHInverseOfLog(1.0 - t, u, lnU, q);

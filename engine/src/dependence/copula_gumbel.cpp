@@ -363,6 +363,11 @@ void GumbelVariantHInverseStep(int type, double p, double u, TGumbelChainValue& 
 }
 
 void GumbelVariantHInverseStep(int type, double p, double u, double lnU, TGumbelChainValue& t) {
+  GumbelVariantHInverseStep(GumbelTurnsOf(type), p, u, lnU, t);
+}
+
+void GumbelVariantHInverseStep(TCopulaTurns turns, double p, double u, double lnU,
+                               TGumbelChainValue& t) {
   // t at 0 or 1 is left as it is, as GumbelVariantHInverse leaves it.
   const bool edge = t.HasValue() ? !(t.Value() > 0.0 && t.Value() < 1.0)
                                  : !(t.Logs() > 0.0) || std::isinf(t.Logs());
@@ -371,7 +376,7 @@ void GumbelVariantHInverseStep(int type, double p, double u, double lnU, TGumbel
     t = TGumbelChainValue::OfValue(0.0);
     return;
   }
-  const TCopulaTurn turn = TurnOf(GumbelTurnsOf(type), p);
+  const TCopulaTurn turn = TurnOf(turns, p);
   const bool flipT = TurnFlipsT(turn);
   const bool flipU = TurnFlipsU(turn);
   // -ln of the base inverse's t.

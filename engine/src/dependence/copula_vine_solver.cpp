@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dependence/copula_family.h"
 #include "dependence/copulas.h"
 #include "dependence/point_schedule.h"
 #include "dependence/quasi_random_rule.h"
@@ -18,6 +19,12 @@
 
 namespace tesmira {
 namespace {
+
+// The family of a type code (null for none).
+const TCopulaFamily* FamilyOf(int copula) {
+  const TCopulaType* type = CopulaTypeOf(copula);
+  return type != nullptr ? type->family : nullptr;
+}
 
 // How far a Newton step's slope may be off: the first, the secant of the
 // bracket found on the first points (its ends 0.04 apart or more, estimated
@@ -37,11 +44,12 @@ enum class TCellResult {
 // figures tell). x: the value (a limit when the target lies beyond one by
 // less than half the accuracy). The root is found on kFirstPoints points
 // per replicate by the bracketed Newton method (the bracket's secant its
-// slope), starting from the normal vine's answer; then, while the standard
-// error asks for more points, the estimate at the root on more points
-// corrects it by a Newton step with that slope (the function is all but
-// linear over so short a step), and a long step is checked and repeated
-// with the slope of the two estimates. A refinement that ends at the most
+// slope), starting from the normal vine's answer; then the estimate at the
+// root grows by points, keeping those it has summed, until its standard
+// error is below kGrowthError, and corrects the root by a Newton step with
+// that slope (the function is all but linear over so short a step); a long
+// step is checked and repeated with the slope of the two estimates on the
+// same points. A refinement that ends at the most
 // points with the standard error still above kSolverError, or a root
 // finder that did not converge, leaves the cell Inaccurate.
 TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveControl& control, int k,
@@ -105,33 +113,50 @@ TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveCont
   }
   double gain = slope;
   const double seFirst = se;
-  for (int next = schedule.FirstRefinement(se); next > m; next = schedule.Next(se, m)) {
-    control.Check();
-    const int before = m;
-    const double seBefore = se;
-    m = next;
-    tree.Prepare(m);
-    // The Newton step's error is the miss times the slope's relative error.
+  int next = schedule.FirstLook(se);
+  if (next > m) {
+    // The estimate at the root grows by points, keeping those summed, while
+    // its standard error asks for more; then a Newton step corrects the
+    // root. The step's error is the miss times the slope's relative error.
     // The first slope, the secant of a narrow bracket on shared points, is
     // trusted to kSlopeDoubt; a miss whose step could err by more than a
-    // quarter of the accuracy is checked on the same points, the slope then
-    // taken from the two estimates.
-    double last = 0.0, lastValue = 0.0;
-    for (int step = 0; step < 4; ++step) {
-      const TReplicateEstimate e = tree.Estimate(k, root, m);
+    // quarter of the accuracy is stepped at once (when the estimate tells
+    // it from its error) and checked on the same points afresh, the slope
+    // then taken from the two estimates.
+    TTreeIntegrand::TSums sums{k, root};
+    int before = m;
+    int lastM = 0;
+    double seBefore = se, last = 0.0, lastValue = 0.0;
+    for (int step = 0; step < 4;) {
+      control.Check();
+      m = next;
+      tree.Prepare(m);
+      const TReplicateEstimate e = tree.Extend(sums, m);
       se = e.standardError;
-      if (step == 0) {
+      schedule.Curve(m, se / seFirst);
+      if (m >= 2 * before) {
         schedule.Learn(before, seBefore, m, se);
-        schedule.Curve(m, se / seFirst);
+        before = m;
+        seBefore = se;
       }
+      // Afresh at a stepped root on the points of the last estimate: the
+      // slope is the two estimates' secant.
+      if (step > 0 && m == lastM && root != last)
+        gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
       const double miss = e.mean - target;
-      if (step > 0 && root != last) gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
+      const double doubt = step == 0 ? kSlopeDoubt : kSecantDoubt;
+      const bool trusted = std::fabs(miss) * doubt <= kSolverAccuracy / 4.0;
+      if (se > kGrowthError && m < kMostPoints && (trusted || std::fabs(miss) <= 2.0 * se)) {
+        next = schedule.Grow(se, m);
+        continue;
+      }
       last = root;
       lastValue = e.mean;
+      lastM = m;
       root = std::clamp(root - miss / gain, -limit, limit);
-      const double doubt = step == 0 ? kSlopeDoubt : kSecantDoubt;
-      if (std::fabs(miss) * doubt <= kSolverAccuracy / 4.0 && root != limit && root != -limit)
-        break;
+      if (trusted && root != limit && root != -limit) break;
+      if (++step == 4) break;
+      sums = {k, root};
     }
   }
   x = root;
@@ -150,7 +175,7 @@ TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveCont
 // its cell as it is. The Frank map is a rational fit, off by up to 0.004
 // (and by half the correlation near 0); its first tree is solved as the
 // higher ones are.
-bool ExactRankMap(int copula) { return copula != CopulaFrank; }
+bool ExactRankMap(int copula) { return FamilyOf(copula) != &kFrankFamily; }
 
 // Solves the canonical vine tree by tree (see the header).
 TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgress& progress,
@@ -187,9 +212,31 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
   TPointArrays points;
   // A cell's outcome; its value as a vine slot keeps it (a float), so that
   // a run from the slots and one from this solution draw the same values.
-  auto solve = [&](TTreeIntegrand& tree, TPointSchedule& schedule, int a, int k) {
+  // A cell whose target and pair values below are those of a cell solved
+  // before it in the same tree takes that cell's value and outcome: its
+  // integrand is the same function on the same points (every cell of an
+  // equicorrelated matrix's tree is one cell solved once).
+  struct TSolvedCell {
+    int k;
+    TCellResult result;
+    double r;
+  };
+  auto solve = [&](TTreeIntegrand& tree, TPointSchedule& schedule, int a, int k,
+                   std::vector<TSolvedCell>& solved) {
+    const auto below = [&](int p) { return sol.values[p].begin() + 1; };
+    const auto same = std::find_if(solved.begin(), solved.end(), [&](const TSolvedCell& c) {
+      return rank[a][c.k] == rank[a][k] && std::equal(below(c.k), below(c.k) + a, below(k));
+    });
     double r = 0.0;
-    switch (SolveCell(tree, schedule, control, k, rank[a][k], r)) {
+    TCellResult result;
+    if (same != solved.end()) {
+      result = same->result;
+      r = same->r;
+    } else {
+      result = SolveCell(tree, schedule, control, k, rank[a][k], r);
+      solved.push_back({k, result, r});
+    }
+    switch (result) {
       case TCellResult::Reached: break;
       case TCellResult::OutOfReach: sol.unreachable.emplace_back(a, k); break;
       case TCellResult::Inaccurate: sol.inaccurate.emplace_back(a, k); break;
@@ -202,7 +249,8 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
       // The first tree's pairs are single copulas: U_k given U_0 alone.
       TTreeIntegrand tree(copula, 0, param, normal, pool, points, control);
       TPointSchedule schedule;
-      for (int k = 1; k < n; ++k) solve(tree, schedule, 0, k);
+      std::vector<TSolvedCell> solved;
+      for (int k = 1; k < n; ++k) solve(tree, schedule, 0, k, solved);
     }
     // Each tree starts from the rate at which the last one's error fell.
     double rate = kFirstRate;
@@ -210,7 +258,8 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
       TTreeIntegrand tree(copula, a, param, normal, pool, points, control);
       TPointSchedule schedule;
       schedule.StartRate(rate);
-      for (int k = a + 1; k < n; ++k) solve(tree, schedule, a, k);
+      std::vector<TSolvedCell> solved;
+      for (int k = a + 1; k < n; ++k) solve(tree, schedule, a, k, solved);
       rate = schedule.Rate();
     }
     control.Final();
@@ -289,13 +338,15 @@ TSolutionCache& Cache() {
 }  // namespace
 
 bool SolvableCopula(int copula) {
-  return copula == CopulaFrank || copula == CopulaDiagonalBand || copula == CopulaElliptical ||
-         (copula >= CopulaClayton &&
-          copula <= CopulaGumbel + 3);  // the Clayton and Gumbel variants
+  // The normal copula needs no solve; the minimum-information one has no
+  // conditional inverse for a canonical vine.
+  const TCopulaFamily* family = FamilyOf(copula);
+  return family == &kFrankFamily || family == &kBandFamily || family == &kEllipticalFamily ||
+         family == &kClaytonFamily || family == &kGumbelFamily;
 }
 
 double SolverLimit(int copula) {
-  if (copula != CopulaFrank) return kSolverLimit;
+  if (FamilyOf(copula) != &kFrankFamily) return kSolverLimit;
   // The cut-off of FrankHInverse; the fitted parameter grows with the value
   // over (0.13, 1), so bisection finds where it crosses the cut-off.
   static const double frank = [] {

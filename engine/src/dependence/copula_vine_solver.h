@@ -10,9 +10,10 @@
 // The expectation is the tree integrand's (tree_integrand.h): a randomised
 // quasi-random integral with the normal copula's vine as a control variate,
 // whose closed form also gives the root's first guess. The root is found on
-// a first few points; the points then grow as the point schedule says
-// (point_schedule.h) until the estimate's standard error is below
-// kSolverError, and a Newton step corrects the root there. The caller's
+// a first few points; the estimate at the root then grows by points as the
+// point schedule says (point_schedule.h), keeping the points it has summed,
+// until its standard error is below kGrowthError (a margin under
+// kSolverError), and a Newton step corrects the root there. The caller's
 // progress and Stop reach the solve through its stop control
 // (solve_control.h). This unit keeps the cell and tree solve and the
 // solutions: a cache (the copula and the cells its key) keeps those of the

@@ -42,7 +42,8 @@
 
 #include <cstdint>
 
-#include "tesmira/records.h"  // CopulaFrank ... CopulaGumbel
+#include "dependence/copula_family.h"  // TCopulaTurns
+#include "tesmira/records.h"           // CopulaFrank ... CopulaGumbel
 
 namespace tesmira {
 
@@ -170,6 +171,11 @@ double ClaytonVariantHInverse(int type, double t, double u, double p);
 // as ConditionalInverse does.
 void GumbelVariantHInverseStep(int type, double p, double u, double lnU, TGumbelChainValue& t);
 double ClaytonVariantHInverse(int type, double t, double u, double lnU, double p);
+// The same with the type's turns (TCopulaType::turns) looked up once by the
+// caller, for chains of many links of one type.
+void GumbelVariantHInverseStep(TCopulaTurns turns, double p, double u, double lnU,
+                               TGumbelChainValue& t);
+double ClaytonVariantHInverse(TCopulaTurns turns, double t, double u, double lnU, double p);
 double GumbelVariantH(int type, double v, double u, double p);
 double GumbelVariantHInverse(int type, double t, double u, double p);
 

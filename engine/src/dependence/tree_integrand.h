@@ -20,8 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "dependence/copula_family.h"
 #include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
+#include "dependence/point_schedule.h"  // kMostPoints
 #include "dependence/quasi_random_rule.h"
 #include "dependence/solve_control.h"
 #include "distributions/special_functions.h"
@@ -45,13 +47,15 @@ inline double StandardNormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqr
 // taken and first touched a few times a solve, not on every tree and every
 // refinement (fresh pages fault one at a time, and the threads filling them
 // wait on each other). Grow keeps the first `keep` values and leaves the
-// rest as it finds it: a tree writes every value it reads.
+// rest as it finds it: a tree writes every value it reads. It takes twice
+// the room it had, but never more than `most` values (the most a solve
+// asks for), so that growing by small steps costs no more memory.
 template <class T>
 class TPointBuffer {
  public:
-  void Grow(std::size_t size, std::size_t keep) {
+  void Grow(std::size_t size, std::size_t keep, std::size_t most) {
     if (size <= capacity_) return;
-    const std::size_t capacity = std::max(size, 2 * capacity_);
+    const std::size_t capacity = std::max(size, std::min(2 * capacity_, most));
     std::unique_ptr<T[]> larger = std::make_unique_for_overwrite<T[]>(capacity);
     std::copy_n(data_.get(), keep, larger.get());
     data_ = std::move(larger);
@@ -84,6 +88,7 @@ class TTreeIntegrand {
   TTreeIntegrand(int copula, int a, const TCorrRows& param, const TCorrRows& normal,
                  common::TTaskPool& pool, TPointArrays& points, TSolveControl& control)
       : copula_(copula),
+        type_(*CopulaTypeOf(copula)),
         a_(a),
         param_(param),
         normal_(normal),
@@ -108,10 +113,11 @@ class TTreeIntegrand {
     capacity_ = m;
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
     const std::size_t size = static_cast<std::size_t>(m), keep = static_cast<std::size_t>(from);
+    const std::size_t most = static_cast<std::size_t>(kMostPoints);
     for (int r = 0; r < kSolverReplicates; ++r) {
-      z_[r].Grow(width * size, width * keep);
-      ua_[r].Grow(size, keep);
-      na_[r].Grow(size, keep);
+      z_[r].Grow(width * size, width * keep, width * most);
+      ua_[r].Grow(size, keep, most);
+      na_[r].Grow(size, keep, most);
     }
     ForChunks(from, m, [&](int r, int begin, int end) {
       std::vector<double> w(2 * solver_detail::kLanes * width);
@@ -123,18 +129,37 @@ class TTreeIntegrand {
     });
   }
 
+  // A cell's sums at one pair value over the first m points of every
+  // replicate, of the integrand and of its control: an estimate grown by
+  // points (Extend) keeps those it has summed.
+  struct TSums {
+    int k;
+    double x;
+    int m = 0;
+    std::array<double, kSolverReplicates> y{}, c{};
+  };
+
   // The rank correlation of the cell (a, k) with the pair value x, and its
   // standard error, on m points per replicate (Prepare(m) first).
   TReplicateEstimate Estimate(int k, double x, int m) {
+    TSums sums{k, x};
+    return Extend(sums, m);
+  }
+  // The estimate of sums grown to m points per replicate (m a multiple of
+  // solver_detail::kChunks beyond sums.m; Prepare(m) first): only the points
+  // beyond sums.m are computed.
+  TReplicateEstimate Extend(TSums& sums, int m) {
+    const int k = sums.k;
+    const double x = sums.x;
     std::vector<double> e;
     double top = 0.0;
     NormalChain(k, e, top);
-    const double p = CopulaParameter(copula_, x);
+    const double p = type_.family->parameter(x);
     const double rx = NormalRhoFromRank(x);
     const double sx = std::sqrt(std::max(0.0, 1.0 - rx * rx));
     const std::size_t width = static_cast<std::size_t>(a_) + 2;
-    const std::vector<std::pair<double, double>> sums =
-        ForChunks(0, m, [&](int r, int begin, int end) {
+    const std::vector<std::pair<double, double>> parts =
+        ForChunks(sums.m, m, [&](int r, int begin, int end) {
           std::vector<double> w(2 * solver_detail::kLanes * width);
           double sy = 0.0, sn = 0.0;
           // A point's terms, added in the points' order.
@@ -159,12 +184,15 @@ class TTreeIntegrand {
     std::vector<double> y(kSolverReplicates, 0.0), c(kSolverReplicates, 0.0);
     for (int r = 0; r < kSolverReplicates; ++r) {
       for (int ch = 0; ch < solver_detail::kChunks; ++ch) {
-        y[r] += sums[static_cast<std::size_t>(r * solver_detail::kChunks + ch)].first;
-        c[r] += sums[static_cast<std::size_t>(r * solver_detail::kChunks + ch)].second;
+        y[r] += parts[static_cast<std::size_t>(r * solver_detail::kChunks + ch)].first;
+        c[r] += parts[static_cast<std::size_t>(r * solver_detail::kChunks + ch)].second;
       }
-      y[r] /= m;
-      c[r] /= m;
+      sums.y[r] += y[r];
+      sums.c[r] += c[r];
+      y[r] = sums.y[r] / m;
+      c[r] = sums.c[r] / m;
     }
+    sums.m = m;
     const double mu = std::asin(NormalCorrelation(k, x) / 2.0) / (2.0 * std::numbers::pi);
     TReplicateEstimate est = CombineReplicates(y, c, mu);
     return {12.0 * est.mean, 12.0 * est.standardError};
@@ -200,29 +228,30 @@ class TTreeIntegrand {
                const std::array<const double*, N>& lw, std::array<double, N>& t,
                double p = kNoPair) const {
     const bool pair = !std::isnan(p);
-    if (copula_ >= CopulaGumbel) {
+    const TCopulaTurns turns = type_.turns;
+    if (type_.family == &kGumbelFamily) {
       std::array<TGumbelChainValue, N> g = ChainValues(t, std::make_index_sequence<N>{});
       for (int n = 0; n < N && pair; ++n)
-        GumbelVariantHInverseStep(copula_, p, w[n][from], lw[n][from], g[n]);
+        GumbelVariantHInverseStep(turns, p, w[n][from], lw[n][from], g[n]);
       for (int level = from; level >= 1; --level) {
         const double q = param_[k][level];
         for (int n = 0; n < N; ++n)
-          GumbelVariantHInverseStep(copula_, q, w[n][level - 1], lw[n][level - 1], g[n]);
+          GumbelVariantHInverseStep(turns, q, w[n][level - 1], lw[n][level - 1], g[n]);
       }
       for (int n = 0; n < N; ++n) t[n] = g[n].Value();
-    } else if (copula_ >= CopulaClayton) {
+    } else if (type_.family == &kClaytonFamily) {
       for (int n = 0; n < N && pair; ++n)
-        t[n] = ClaytonVariantHInverse(copula_, t[n], w[n][from], lw[n][from], p);
+        t[n] = ClaytonVariantHInverse(turns, t[n], w[n][from], lw[n][from], p);
       for (int level = from; level >= 1; --level) {
         const double q = param_[k][level];
         for (int n = 0; n < N; ++n)
-          t[n] = ClaytonVariantHInverse(copula_, t[n], w[n][level - 1], lw[n][level - 1], q);
+          t[n] = ClaytonVariantHInverse(turns, t[n], w[n][level - 1], lw[n][level - 1], q);
       }
     } else {
-      for (int n = 0; n < N && pair; ++n) t[n] = ConditionalInverse(copula_, p, w[n][from], t[n]);
+      for (int n = 0; n < N && pair; ++n) t[n] = type_.Inverse(p, w[n][from], t[n]);
       for (int level = from; level >= 1; --level) {
         const double q = param_[k][level];
-        for (int n = 0; n < N; ++n) t[n] = ConditionalInverse(copula_, q, w[n][level - 1], t[n]);
+        for (int n = 0; n < N; ++n) t[n] = type_.Inverse(q, w[n][level - 1], t[n]);
       }
     }
   }
@@ -285,7 +314,8 @@ class TTreeIntegrand {
   // the same): no time that the runs' own spread would not hide, for 2.3
   // times the memory. The values are the same to the bit either way.
   std::size_t LogWidth() const {
-    return copula_ >= CopulaClayton ? static_cast<std::size_t>(a_) + 1 : 0;
+    const bool logs = type_.family == &kClaytonFamily || type_.family == &kGumbelFamily;
+    return logs ? static_cast<std::size_t>(a_) + 1 : 0;
   }
   // ln w[0..logs) into room (none: null).
   static const double* Logs(const double* w, double* room, std::size_t logs) {
@@ -358,6 +388,7 @@ class TTreeIntegrand {
   }
 
   int copula_;
+  const TCopulaType& type_;  // the copula's entry, chosen once
   int a_;
   const TCorrRows& param_;
   const TCorrRows& normal_;

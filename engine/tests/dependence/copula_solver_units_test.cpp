@@ -131,6 +131,31 @@ TEST(PointSchedule, TheRateAndTheCurveOfATreesCellsSetTheNextCellsPoints) {
   EXPECT_EQ(s.FirstRefinement(8.0 * kSolverError), 8192);
 }
 
+// An estimate that keeps its points grows by a quarter at least and by
+// twice at most, on a grid of kPointStep, to the most; its first look is two
+// thirds of the points the curve asks for, or none when the first points
+// reach the mark.
+TEST(PointSchedule, AGrowingEstimateLooksShortOfTheMarkAndGrowsInSteps) {
+  TPointSchedule s;
+  EXPECT_EQ(s.FirstLook(kGrowthError), kFirstPoints);
+  EXPECT_EQ(s.FirstLook(1.5 * kGrowthError), 768);  // 1.5 x 512 on the grid
+  const struct {
+    double se;
+    int m, points;
+  } cases[] = {
+      {1.1 * kGrowthError, 1024, 1280},  // a quarter at least
+      {1.5 * kGrowthError, 1024, 1536},  // as the error asks
+      {9.0 * kGrowthError, 1024, 2048},  // twice at most
+      {1.3 * kGrowthError, 1000, 1536},  // 1300 up to the grid
+      {2.0 * kGrowthError, 40000, kMostPoints}, {2.0 * kGrowthError, kMostPoints, kMostPoints},
+  };
+  for (const auto& c : cases) EXPECT_EQ(s.Grow(c.se, c.m), c.points) << c.se << " " << c.m;
+  // The curve says 2048 points for four times the mark; the look takes two
+  // thirds of them, 1365 up to the grid.
+  s.Curve(2048, 0.25);
+  EXPECT_EQ(s.FirstLook(4.0 * kGrowthError), 1536);
+}
+
 // The integrand of the tree of a three-member matrix: a cell's rank
 // correlation for a pair value, against the fine independent integration
 // of copula_vine_solver_test.cpp (Clayton, cells 0.5, 0.3 and the pair
@@ -155,6 +180,14 @@ TEST(TreeIntegrand, ACellsRankCorrelationIsEstimatedWithinItsError) {
     EXPECT_LT(e.standardError, 1e-3);
     EXPECT_NEAR(e.mean, -0.2, 4.0 * e.standardError);
     EXPECT_EQ(tree.Limit(), kSolverLimit);
+    // Grown in two steps, the estimate is the one taken at once (but for
+    // the order of the additions).
+    TTreeIntegrand::TSums sums{2, -0.49154492};
+    tree.Extend(sums, 1024);
+    const TReplicateEstimate grown = tree.Extend(sums, m);
+    EXPECT_EQ(sums.m, m);
+    EXPECT_NEAR(grown.mean, e.mean, 1e-13);
+    EXPECT_NEAR(grown.standardError, e.standardError, 1e-13);
   }
   TTreeIntegrand first(CopulaClayton, 0, param, normal, pool, points, control);
   first.Prepare(m);

@@ -141,6 +141,22 @@ TEST_F(CopulaSolver, TheResultDoesNotDependOnTheThreads) {
   EXPECT_EQ(one.values, eight.values);
 }
 
+// Cells of one tree with the same target over the same pair values below
+// are one integral on the same points: they take one value. A cell apart
+// (and those above it) are solved for themselves.
+TEST_F(CopulaSolver, EqualCellsOfATreeTakeOneValue) {
+  TCorrRows rank = Equicorrelated(5, 0.4);
+  rank[2][4] = rank[4][2] = 0.3;
+  const TCopulaVineSolution sol = SolveCopulaCanonicalVine(CopulaClayton, rank);
+  ASSERT_TRUE(sol.unreachable.empty());
+  // Tree 1: the cells (1, 2), (1, 3), (1, 4).
+  EXPECT_EQ(sol.values[3][2], sol.values[2][2]);
+  EXPECT_EQ(sol.values[4][2], sol.values[2][2]);
+  // Tree 2: (2, 3) at 0.4, (2, 4) at 0.3 over the same values below.
+  EXPECT_LT(sol.values[4][3], sol.values[3][3] - 0.05);
+  EXPECT_NE(sol.values[3][3], sol.values[2][2]);
+}
+
 TEST_F(CopulaSolver, ThirtyMembersAreSolvedWithProgress) {
   const int members = test::kSanitizedBuild ? 12 : 30;
   const TCorrRows rank = Equicorrelated(members, 0.05);
