@@ -80,6 +80,11 @@ bool TReplacingFile::Commit(std::string& error) {
   return false;
 }
 
+std::string TReplacingFile::WriteError() const {
+  const int cause = buffer_.Error();
+  return cause != 0 ? std::error_code(cause, std::generic_category()).message() : std::string();
+}
+
 bool ReplaceFileContent(const std::string& target, std::string_view content, std::string& error) {
   TReplacingFile file(target);
   if (!file.IsOpen()) {

@@ -55,6 +55,9 @@ class TReplacingFile {
   // untouched. Destroyed without a
   // Commit, the temporary file is removed.
   bool Commit(std::string& error);
+  // Why a write to the stream failed (a full disk's "No space left on
+  // device"); empty while none has.
+  std::string WriteError() const;
 
  private:
   TBesideFile file_;

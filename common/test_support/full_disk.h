@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <random>
 
 namespace common::test {
 
@@ -47,6 +48,25 @@ inline void ForEachFullDiskSeed(uint64_t fallback, const std::function<bool(uint
   const uint64_t seeds = count && *count ? std::strtoull(count, nullptr, 10) : fallback;
   for (uint64_t seed = from; seed < from + seeds; ++seed)
     if (failed(seed)) return;
+}
+
+// ForEachFullDiskSeed with the byte below size, drawn from each seed, at
+// which the disk fills: failed(seed, limit).
+inline void ForEachFullDiskByte(uint64_t fallback, uint64_t size,
+                                const std::function<bool(uint64_t, uint64_t)>& failed) {
+  ForEachFullDiskSeed(fallback, [&](uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    return failed(seed, rng() % size);
+  });
+}
+
+// Runs write on a disk that fills at byte limit; false (nothing run) when
+// the limit could not be set.
+[[nodiscard]] inline bool WriteOnFullDisk(uint64_t limit, const std::function<void()>& write) {
+  TFullDisk full(limit);
+  if (!full.IsSet()) return false;
+  write();
+  return true;
 }
 
 }  // namespace common::test

@@ -113,7 +113,7 @@ void AppendHex(std::string& out, TColor c) {
 
 }  // namespace
 
-bool WritePaletteFile(const std::string& path, const TColorRecord& colors) {
+bool WritePaletteFile(const std::string& path, const TColorRecord& colors, std::string* why) {
   std::string text = "1.000000\r\n";
   text += std::to_string(colors.ColormapSize) + "\r\n";
   text += std::to_string(colors.ScattDot) + "\r\n";
@@ -124,7 +124,9 @@ bool WritePaletteFile(const std::string& path, const TColorRecord& colors) {
   for (int i = 0; i < 9; ++i) AppendHex(text, colors.clr[i]);
 
   std::string error;
-  return common::ReplaceFileContent(path, text, error);
+  if (common::ReplaceFileContent(path, text, error)) return true;
+  if (why) *why = error;
+  return false;
 }
 
 bool ReadPaletteFile(const std::string& path, TColorRecord& colors) {

@@ -6,8 +6,11 @@
 #include "doc/color_record.h"
 
 // Writes levels, dot size, the 20 colour-map and variable colours and element
-// colours 0 ... 8 as 52 CR LF lines; false when the file cannot be written.
-bool WritePaletteFile(const std::string& path, const TColorRecord& colors);
+// colours 0 ... 8 as 52 CR LF lines; false when the file cannot be written
+// (the earlier file then stays as it was), with *why telling the reason when
+// it is known.
+bool WritePaletteFile(const std::string& path, const TColorRecord& colors,
+                      std::string* why = nullptr);
 
 // Reads a palette file over colors: values the file does not supply keep what
 // colors held. False (colors untouched) when the file cannot be opened, its

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <filesystem>
+#include <utility>
 
 #include "ini_file.h"
 
@@ -23,6 +24,18 @@ class TSettingsFile {
   explicit TSettingsFile(const std::string& path) : ini_(path) { ini_.SetAutoSave(false); }
   ~TSettingsFile() {
     if (changed_) Guard([&] { ini_.UpdateFile(); });
+  }
+  // Writes the owner's changes now; false, with *why saying so and why, when
+  // the file could not be written.
+  bool Write(std::string* why) {
+    if (!std::exchange(changed_, false)) return true;
+    try {
+      ini_.UpdateFile();
+      return true;
+    } catch (const common::EIniFileError& e) {
+      if (why) *why = e.what();
+    }
+    return false;
   }
   TSettingsFile(const TSettingsFile&) = delete;
   TSettingsFile& operator=(const TSettingsFile&) = delete;
@@ -201,7 +214,8 @@ TMainSettings ReadMainSettings(const std::string& path, int screenWidth, int scr
   return s;
 }
 
-void WriteMainSettings(const std::string& path, const TMainSettings& s, bool normalState) {
+bool WriteMainSettings(const std::string& path, const TMainSettings& s, bool normalState,
+                       std::string* why) {
   TSettingsFile f(path);
   f.PutBool("Window", "Maximized", s.Maximized);
   if (normalState) {
@@ -233,4 +247,5 @@ void WriteMainSettings(const std::string& path, const TMainSettings& s, bool nor
     else
       f.PutStr("MRU", std::to_string(i), entry);
   }
+  return f.Write(why);
 }

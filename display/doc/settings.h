@@ -4,7 +4,7 @@
 // (View, Interface/UndoSize), the plot frame (Export, Interface/
 // MouseSensitivity and SelectionMode) and the print dialog (Print). Values out
 // of range are replaced as they are read; a file that cannot be written is
-// left as it is without a report.
+// left as it is, and only the main window's write at exit says so.
 #pragma once
 
 #include <array>
@@ -87,4 +87,7 @@ TMainSettings ReadMainSettings(const std::string& path, int screenWidth, int scr
 // Writes them; the placement only when normalState (a maximised or minimised
 // window keeps the last normal placement). An empty recent-file entry deletes
 // its key.
-void WriteMainSettings(const std::string& path, const TMainSettings& s, bool normalState);
+// False when the file could not be written, with *why saying so and why
+// ("Cannot write the settings file ...: No space left on device").
+bool WriteMainSettings(const std::string& path, const TMainSettings& s, bool normalState,
+                       std::string* why = nullptr);

@@ -160,10 +160,16 @@ TEST(Settings, OwnersWritingInTurnKeepEverything) {
   EXPECT_EQ(ReadMainSettings(path, 1280, 1024, "Sans", 9).Placement.Width, 300);
 }
 
-TEST(Settings, UnwritableFileIsSilent) {
+// The owners' writes of an unwritable file are silent; the main window's
+// says why, for its message at exit.
+TEST(Settings, UnwritableFileIsSilentButForTheMainWindowsWrite) {
   TempDir dir;
-  EXPECT_NO_THROW(WriteViewSettings(dir.File("no/such/dir/t.INI"), TViewSettings{}));
-  EXPECT_EQ(ReadViewSettings(dir.File("no/such/dir/t.INI")).UndoSize, 13);
+  const std::string path = dir.File("no/such/dir/t.INI");
+  EXPECT_NO_THROW(WriteViewSettings(path, TViewSettings{}));
+  EXPECT_EQ(ReadViewSettings(path).UndoSize, 13);
+  std::string why;
+  EXPECT_FALSE(WriteMainSettings(path, TMainSettings{}, true, &why));
+  EXPECT_EQ(why, "Cannot write the settings file " + path + ": No such file or directory");
 }
 
 }  // namespace

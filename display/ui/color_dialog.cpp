@@ -271,8 +271,9 @@ void TTFrmColor::Button3Click() {
   const QString path = AbsoluteFilePath(
       Services().SaveFile(QString(), kPalFilter, QString(), QStringLiteral("pal")));
   if (path.isEmpty()) return;
-  // A file that cannot be written is left without a report.
-  WritePaletteFile(path.toStdString(), Shown());
+  // A palette that was not saved is said, as the plot's exports say it.
+  std::string why;
+  if (!WritePaletteFile(path.toStdString(), Shown(), &why)) ShowWriteErrorBox(path, why);
 }
 
 void TTFrmColor::Button4Click() {

@@ -173,7 +173,11 @@ TFrmTesplore::~TFrmTesplore() {
       m_settings.Mru[static_cast<std::size_t>(i)] =
           m_mru[static_cast<std::size_t>(i)]->toolTip().toStdString();
     }
-    WriteMainSettings(m_settingsPath, m_settings, normal);
+    // Said once at exit: the other owners' writes that follow go to the
+    // same file.
+    std::string why;
+    if (!WriteMainSettings(m_settingsPath, m_settings, normal, &why))
+      ShowErrorBox(QString::fromStdString(why));
     m_written = true;
   }
   m_tesploreView->SetDocument(nullptr);

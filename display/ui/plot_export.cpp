@@ -83,11 +83,7 @@ bool TFrmTesploreView::ExportImage(const QString& file) {
   const bool ok = !bytes.isEmpty() &&
                   common::ReplaceFileContent(file.toStdString(),
                                              {bytes.constData(), std::size_t(bytes.size())}, error);
-  if (!ok)
-    ShowErrorBox(
-        QStringLiteral("Cannot write the file \"%1\"%2.")
-            .arg(QFileInfo(file).fileName(),
-                 error.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(error)));
+  if (!ok) ShowWriteErrorBox(file, error);
   return ok;
 }
 

@@ -102,6 +102,13 @@ void ShowErrorBox(const QString& message, const QString& caption) {
   Services().ErrorBox(message, caption.isEmpty() ? QStringLiteral("Tesplore Error") : caption);
 }
 
+void ShowWriteErrorBox(const QString& file, const std::string& why) {
+  ShowErrorBox(
+      QStringLiteral("Cannot write the file \"%1\"%2.")
+          .arg(QFileInfo(file).fileName(),
+               why.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(why)));
+}
+
 void ShowExceptionBox(const QString& message, const ut::Exception& e, const QString& caption) {
   ShowErrorBox(message + "\n\nDetails:  " + QString::fromStdString(e.message()) +
                    "\n\nFunction: '" + QString::fromStdString(e.function_name()),

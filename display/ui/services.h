@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "doc/sample_data_view.h"
 #include "doc/settings.h"
@@ -62,6 +63,9 @@ void SetDialogOwner(QWidget* owner);
 
 // The error box; an empty caption reads "Tesplore Error".
 void ShowErrorBox(const QString& message, const QString& caption = QString());
+// The error box of a file that could not be written: "Cannot write the file
+// "name": why." (without ": why" when the reason is not known).
+void ShowWriteErrorBox(const QString& file, const std::string& why);
 // message, the exception's message and its function's name in one error box.
 void ShowExceptionBox(const QString& message, const ut::Exception& e,
                       const QString& caption = QString());

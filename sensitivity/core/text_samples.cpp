@@ -1,5 +1,7 @@
 #include "text_samples.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <random>
+#include <system_error>
+#include <utility>
 
 #include "ascii_text.h"
 #include "replacing_file.h"
@@ -586,11 +591,17 @@ bool IsSampleValue(std::string_view line) {
   return ParseSampleValue(line.substr(b, e - b + 1), value);
 }
 
-// One line of the ".sae" per sample, written to out a megabyte at a time;
-// what is left stays in text. A file none of whose samples holds numbers
-// only is not a sample file.
+// "Error writing output file " + the ".sae", then why when it is known.
+void ShowWriteError(TReaderHost& host, const std::string& saeName, const std::string& why) {
+  host.ShowError("Error writing output file " + saeName + (why.empty() ? "" : ": " + why));
+}
+
+// One line of the ".sae" per sample, written to the file a megabyte at a
+// time; what is left stays in text. A file none of whose samples holds
+// numbers only is not a sample file.
 bool ConvertSamples(TSamInput& in, int64_t perSample, int64_t samples, std::string& text,
-                    std::ostream& out, TReaderHost& host, const std::string& saeName) {
+                    common::TReplacingFile& file, TReaderHost& host, const std::string& saeName) {
+  std::ostream& out = file.Stream();
   bool anyNumbers = false;
   for (int64_t s = 0; s < samples && !in.AtEnd(); ++s) {
     // A sample cut short by the end of the file ends there.
@@ -611,7 +622,7 @@ bool ConvertSamples(TSamInput& in, int64_t perSample, int64_t samples, std::stri
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
       text.clear();
       if (!out) {
-        host.ShowError("Error writing output file " + saeName);
+        ShowWriteError(host, saeName, file.WriteError());
         return false;
       }
     }
@@ -619,21 +630,97 @@ bool ConvertSamples(TSamInput& in, int64_t perSample, int64_t samples, std::stri
   return anyNumbers || in.Corrupt();
 }
 
-// Moves an existing ".sae" aside to "<base>_bak.sae" (replacing an older
-// backup): the file that is replaced next, which through a symbolic link is
-// the file it names; raises when it cannot be moved.
-void KeepBackup(const fs::path& samPath, const fs::path& saePath, const std::string& replaced) {
-  std::error_code ec;
-  if (!fs::exists(saePath, ec)) return;
-  fs::path bakPath = samPath;
-  bakPath.replace_extension();
-  bakPath += "_bak.sae";
-  fs::remove(bakPath, ec);
-  fs::rename(replaced, bakPath, ec);
-  if (ec)
-    throw ESensitivityError("Cannot rename " + saePath.string() + " to " + bakPath.string() + ": " +
-                            ec.message());
-}
+// The file a new ".sae" replaces, kept as "<base>_bak.sae" (replacing an
+// older backup). Before the new file is put in place the earlier one gets a
+// second, hidden name beside the backup (a hard link); once the new file is
+// in place that name becomes the backup. So at every moment, a full disk or
+// a failed rename included, the folder holds the earlier ".sae" and the
+// earlier backup whole, or the new ".sae" and its backup. Where the file
+// system has no hard links the earlier file is moved to the hidden name
+// instead, and moved back when the new file could not be put in place.
+class TSaeBackup {
+ public:
+  TSaeBackup(const fs::path& saePath, const fs::path& bakPath)
+      : saePath_(saePath), bakPath_(bakPath) {}
+  TSaeBackup(const TSaeBackup&) = delete;
+  TSaeBackup& operator=(const TSaeBackup&) = delete;
+  ~TSaeBackup() { Abandon(); }
+
+  // Gives replaced (the ".sae", or through a symbolic link the file it
+  // names) its second name; nothing when there is no ".sae". False, with
+  // the message in why, when it cannot.
+  bool Prepare(const std::string& replaced, std::string& why) {
+    std::error_code ec;
+    if (!fs::exists(saePath_, ec)) return true;
+    int error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = HiddenName();
+      if (::link(replaced.c_str(), name.c_str()) == 0) {
+        hidden_ = name;
+        return true;
+      }
+      error = errno;
+      if (error == EEXIST) continue;
+      // No hard links here: the earlier file is moved aside instead.
+      if (error == EPERM || error == ENOTSUP || error == EMLINK) {
+        if (::rename(replaced.c_str(), name.c_str()) == 0) {
+          hidden_ = name;
+          movedFrom_ = replaced;
+          return true;
+        }
+        error = errno;
+      }
+      break;
+    }
+    why = RenameFailure(error);
+    return false;
+  }
+
+  // After the new ".sae" is in place: the second name becomes the backup.
+  // False, with the message in why, when it cannot (the earlier file then
+  // stays under its second name, which the message gives).
+  bool Keep(std::string& why) {
+    if (hidden_.empty()) return true;
+    const std::string hidden = std::exchange(hidden_, std::string());
+    movedFrom_.clear();
+    if (::rename(hidden.c_str(), bakPath_.c_str()) == 0) return true;
+    why = "Cannot rename " + hidden + " to " + bakPath_.string() + ": " +
+          std::error_code(errno, std::generic_category()).message();
+    return false;
+  }
+
+  // The new ".sae" was not put in place: the earlier file keeps its own
+  // name only.
+  void Abandon() {
+    if (hidden_.empty()) return;
+    if (movedFrom_.empty())
+      ::unlink(hidden_.c_str());
+    else
+      ::rename(hidden_.c_str(), movedFrom_.c_str());
+    hidden_.clear();
+    movedFrom_.clear();
+  }
+
+ private:
+  // ".<base>_bak.sae.<number>" beside the backup.
+  std::string HiddenName() const {
+    static std::mt19937_64 random(std::random_device{}());
+    std::string name = bakPath_.has_parent_path() ? bakPath_.parent_path().string() : ".";
+    name += "/.";
+    name += bakPath_.filename().string();
+    name += '.';
+    name += std::to_string(random() % 1000000);
+    return name;
+  }
+  std::string RenameFailure(int error) const {
+    return "Cannot rename " + saePath_.string() + " to " + bakPath_.string() + ": " +
+           std::error_code(error, std::generic_category()).message();
+  }
+
+  fs::path saePath_, bakPath_;
+  std::string hidden_;     // the earlier file's second name, while it has one
+  std::string movedFrom_;  // where it was moved from, when it was moved
+};
 
 }  // namespace
 
@@ -663,24 +750,39 @@ bool ConvertSamToSae(const std::string& path, TReaderHost& host) {
 
   // Written beside the ".sae" and renamed over it when complete.
   common::TReplacingFile file(saePath.string());
+  const int openError = errno;
   std::ostream& out = file.Stream();
   const std::string saeName = saePath.string();
   if (!file.IsOpen() || !out) {
-    host.ShowError("Error writing output file " + saeName);
+    ShowWriteError(host, saeName,
+                   file.IsOpen() ? file.WriteError()
+                                 : std::error_code(openError, std::generic_category()).message());
     return false;
   }
-  if (!ConvertSamples(in, perSample, samples, text, out, host, saeName)) return false;
+  if (!ConvertSamples(in, perSample, samples, text, file, host, saeName)) return false;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
   if (!out) {
-    host.ShowError("Error writing output file " + saeName);
+    ShowWriteError(host, saeName, file.WriteError());
     return false;
   }
-  // The previous ".sae" becomes the backup once the new one is complete.
-  KeepBackup(samPath, saePath, file.Target());
-  std::string error;
-  if (!file.Commit(error)) {
-    host.ShowError("Error writing output file " + saeName);
+  // The previous ".sae" becomes the backup once the new one is in place.
+  fs::path bakPath = samPath;
+  bakPath.replace_extension();
+  bakPath += "_bak.sae";
+  TSaeBackup backup(saePath, bakPath);
+  std::string why;
+  if (!backup.Prepare(file.Target(), why)) {
+    host.ShowError(why);
+    return false;
+  }
+  if (!file.Commit(why)) {
+    backup.Abandon();
+    ShowWriteError(host, saeName, why);
+    return false;
+  }
+  if (!backup.Keep(why)) {
+    host.ShowError(why);
     return false;
   }
   return true;

@@ -19,9 +19,10 @@ namespace tesvane {
 // no variable name, no sample. The store is changed only on success.
 bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderHost& host);
 
-// Writes the ".sae" beside the ".sam" at `path`. Reports its failures through
-// the host's messages and returns false; raises ESensitivityError when an
-// existing ".sae" cannot be moved aside to "<base>_bak.sae".
+// Writes the ".sae" beside the ".sam" at `path`; an existing ".sae" becomes
+// "<base>_bak.sae" once the new one is in place. Reports its failures, with
+// their causes, through the host's messages and returns false; every earlier
+// file is then kept as it was.
 bool ConvertSamToSae(const std::string& path, TReaderHost& host);
 
 // The names line: split at commas; blanks at the start of a piece are

@@ -2,12 +2,15 @@
 #include "text_samples.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <filesystem>
+#include <map>
+#include <random>
 
+#include "beside_file.h"
+#include "full_disk.h"
 #include "hostile_names.h"
 #include "test_support.h"
 
@@ -306,31 +309,105 @@ TEST(ConvertSamToSae, ALinkedSaeStaysALink) {
   EXPECT_EQ(ReadText(dir.File("m_bak.sae")), "old");
 }
 
-TEST(ConvertSamToSae, AFailedWriteLeavesThePreviousFile) {
+// The files of a folder and their bytes.
+std::map<std::string, std::string> Listing(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    files[e.path().filename().string()] = ReadText(e.path().string());
+  return files;
+}
+
+// A ".sam" of count samples of one input, about 12 bytes a sample in the
+// ".sae".
+std::string OneInputSam(int count) {
+  std::string text = "1  ; inputs\nx\n0  ; outputs\n" + std::to_string(count) + "    ;* samples\n";
+  for (int k = 0; k < count; ++k) text += " 1.2345E+02\n";
+  return text;
+}
+
+// The conversion on a disk that fills at a random byte of the new ".sae"
+// (a file size limit: writes past it fail with EFBIG), over an earlier
+// ".sae" and an earlier backup: the failure is said with its cause, and
+// both earlier files stay byte for byte with nothing beside them. The files
+// are large enough to be written a megabyte at a time as well as at the
+// end. TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the first
+// seed and how many conversions run.
+TEST(ConvertSamToSae, AFullDiskKeepsTheEarlierFiles) {
   TTempDir dir;
   TTestHost host;
   const std::string sam = dir.File("big.sam");
-  std::string text = "1  ; inputs\nx\n0  ; outputs\n400000    ;* samples\n";
-  for (int k = 0; k < 400000; ++k) text += " 1.2345E+02\n";  // about 5 MB of ".sae"
-  WriteText(sam, text);
+  WriteText(sam, OneInputSam(200000));  // about 2.4 MB of ".sae"
   WriteText(dir.File("big.sae"), "previous");
-  // Files may grow to 2 MB: the conversion fails half-way.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 2u << 20;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool converted = ConvertSamToSae(sam, host);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(converted);
+  WriteText(dir.File("big_bak.sae"), "older");
+  const std::map<std::string, std::string> earlier = Listing(dir.File(""));
+  const uint64_t size = 200000 * 13 + 4;
+  common::test::ForEachFullDiskSeed(3, [&](uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    // Half the seeds fill the disk in the first megabyte, half anywhere.
+    const uint64_t limit = rng() % (seed % 2 ? size : (1u << 20));
+    host.Errors.clear();
+    bool converted = true;
+    EXPECT_TRUE(
+        common::test::WriteOnFullDisk(limit, [&] { converted = ConvertSamToSae(sam, host); }));
+    EXPECT_FALSE(converted) << "seed " << seed;
+    EXPECT_EQ(host.Errors, std::vector<std::string>{"Error writing output file " +
+                                                    dir.File("big.sae") + ": File too large"})
+        << "seed " << seed << ", disk full at byte " << limit;
+    EXPECT_TRUE(Listing(dir.File("")) == earlier) << "seed " << seed;
+    return ::testing::Test::HasFailure();
+  });
+}
+
+// The disk fills when the new ".sae" is put in place, after the earlier one
+// got its second name for the backup (its flush to the disk fails): the
+// failure is said with its cause, and the earlier ".sae" and backup stay
+// byte for byte with nothing beside them, a ".sae" reached through a
+// symbolic link too.
+TEST(ConvertSamToSae, AFailureWhenTheNewFileIsPutInPlaceKeepsTheEarlierFiles) {
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked" : "plain");
+    TTempDir dir;
+    TTestHost host;
+    const std::string sam = dir.File("m.sam");
+    WriteText(sam, OneInputSam(50));
+    WriteText(dir.File(linked ? "real.sae" : "m.sae"), "previous");
+    if (linked) std::filesystem::create_symlink(dir.File("real.sae"), dir.File("m.sae"));
+    WriteText(dir.File("m_bak.sae"), "older");
+    const std::map<std::string, std::string> earlier = Listing(dir.File(""));
+    const auto sync = common::TBesideFile::SetSyncCall([](int) {
+      errno = ENOSPC;
+      return -1;
+    });
+    const bool converted = ConvertSamToSae(sam, host);
+    common::TBesideFile::SetSyncCall(sync);
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(host.Errors,
+              std::vector<std::string>{"Error writing output file " + dir.File("m.sae") +
+                                       ": No space left on device"});
+    EXPECT_TRUE(Listing(dir.File("")) == earlier);
+    EXPECT_EQ(std::filesystem::is_symlink(dir.File("m.sae")), linked);
+  }
+}
+
+// A backup that cannot take the earlier ".sae" (a folder holds its name):
+// the new ".sae" is in place, and the message says where the earlier one
+// was kept.
+TEST(ConvertSamToSae, ABackupThatCannotBeNamedSaysWhereTheEarlierFileIs) {
+  TTempDir dir;
+  TTestHost host;
+  const std::string sam = dir.File("m.sam");
+  WriteText(sam, OneInputSam(2));
+  WriteText(dir.File("m.sae"), "previous");
+  std::filesystem::create_directories(dir.File("m_bak.sae/inside"));
+  EXPECT_FALSE(ConvertSamToSae(sam, host));
+  EXPECT_EQ(ReadText(dir.File("m.sae")), "x, \r\n 1.2345E+02\r\n 1.2345E+02\r\n");
   ASSERT_EQ(host.Errors.size(), 1u);
-  EXPECT_EQ(host.Errors[0], "Error writing output file " + dir.File("big.sae"));
-  EXPECT_EQ(ReadText(dir.File("big.sae")), "previous");
-  EXPECT_FALSE(std::filesystem::exists(dir.File("big_bak.sae")));
-  for (const auto& e : std::filesystem::directory_iterator(dir.File("")))
-    EXPECT_NE(e.path().filename().string().rfind(".big.sae.", 0), 0u) << "temporary left";
+  const std::string& error = host.Errors[0];
+  const std::string prefix = "Cannot rename ";
+  const std::size_t to = error.find(" to " + dir.File("m_bak.sae") + ": ");
+  ASSERT_TRUE(error.starts_with(prefix) && to != std::string::npos) << error;
+  EXPECT_EQ(ReadText(error.substr(prefix.size(), to - prefix.size())), "previous");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("m_bak.sae/inside")));
 }
 
 TEST(ConvertSamToSae, MissingFileShowsTheMessage) {

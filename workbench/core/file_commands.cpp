@@ -32,17 +32,31 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
   return common::LowerCaseAscii(text).find(common::LowerCaseAscii(part)) != std::string::npos;
 }
 
-// Whether the model was written to the file; a model that only links other
-// files, or holds nothing yet, writes no entries and is written all the same.
-bool WriteModel(const std::string& fileName) {
-  return WriteTSMFile(fileName.c_str()) != TsmWriteFailed;
+// Whether the model was written to the file, else why not; a model that only
+// links other files, or holds nothing yet, writes no entries and is written
+// all the same.
+bool WriteModel(const std::string& fileName, std::string& why) {
+  why.clear();
+  if (WriteTSMFile(fileName.c_str()) != TsmWriteFailed) return true;
+  char text[256] = {};
+  RetrieveWriteErrorMessage(text);
+  why = MixedTextToUtf8(text);
+  return false;
 }
 
-// Writes the model to the file and runs the after-save hook.
-bool WriteAndHook(TWorkbench& wb, const std::string& fileName) {
-  bool written = WriteModel(fileName);
-  bool hooked = written && (!wb.AfterSaveHook || wb.AfterSaveHook(fileName));
-  return written && hooked;
+bool RunAfterSaveHook(TWorkbench& wb, const std::string& fileName, std::string& why) {
+  return !wb.AfterSaveHook || wb.AfterSaveHook(fileName, why);
+}
+
+// Writes the model to the file and runs the after-save hook; false with why
+// telling the reason when either failed.
+bool WriteAndHook(TWorkbench& wb, const std::string& fileName, std::string& why) {
+  return WriteModel(fileName, why) && RunAfterSaveHook(wb, fileName, why);
+}
+
+// A message followed by the reason of the failure, when one is known.
+std::string WithCause(const std::string& text, const std::string& why) {
+  return why.empty() ? text : text + ": " + why;
 }
 
 // "open." or "linked." when the file is already the model or one of its
@@ -296,14 +310,14 @@ void MarkSaved(TWorkbench& wb) {
 }
 
 bool WriteModelFile(TWorkbench& wb, const std::string& fileName) {
-  bool written = WriteModel(fileName);
+  std::string why;
+  const bool written = WriteModel(fileName, why);
   if (written) wb.CurrentFileName = fileName;
-  bool ok = written && (!wb.AfterSaveHook || wb.AfterSaveHook(fileName));
-  if (ok) {
+  if (written && RunAfterSaveHook(wb, fileName, why)) {
     MarkSaved(wb);
     return true;
   }
-  Error(wb, "There was a problem writing the file " + ExtractFileName(fileName));
+  Error(wb, WithCause("There was a problem writing the file " + ExtractFileName(fileName), why));
   return false;
 }
 
@@ -370,9 +384,15 @@ TAnswer ConfirmSaveModel(TWorkbench& wb) {
              replace != TAnswer::Yes) {
     // No leaves the file as it is and goes on without saving.
     return replace;
-  } else if (WriteAndHook(wb, wb.CurrentFileName)) {
+  } else if (std::string why; WriteAndHook(wb, wb.CurrentFileName, why)) {
     MarkSaved(wb);
     return TAnswer::Yes;
+  } else {
+    // The question as it stands, then the file and why it was not written.
+    return wb.Prompt().Ask(TMessageKind::Warning,
+                           "There was a problem writing file. Do you want to proceed?\n" +
+                               WithCause(ExtractFileName(wb.CurrentFileName), why),
+                           BtnOkCancel);
   }
   return wb.Prompt().Ask(TMessageKind::Warning,
                          "There was a problem writing file. Do you want to proceed?", BtnOkCancel);

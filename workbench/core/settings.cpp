@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "replacing_file.h"
 #include "utilities.h"
 
 namespace tesmira::wb {
@@ -85,7 +86,8 @@ void TWorkbenchSettings::Read(const std::string& iniPath, int screenWidth, int s
   WordWrap = ini.ReadBool("Report", "WordWrap", false);
 }
 
-bool TWorkbenchSettings::Write(const std::string& iniPath, bool normalWindow) const {
+bool TWorkbenchSettings::Write(const std::string& iniPath, bool normalWindow,
+                               std::string* why) const {
   common::TIniFile ini(iniPath);
   ini.SetAutoSave(false);
   ini.WriteString("General", "WorkDir", WorkDir);
@@ -128,19 +130,19 @@ bool TWorkbenchSettings::Write(const std::string& iniPath, bool normalWindow) co
   ini.WriteInteger("ForWindow", "SymbReport", SymbReport);
   ini.WriteInteger("DepWindow", "TreeSort", TreeSort);
   ini.WriteBool("Report", "WordWrap", WordWrap);
-  try {
-    ini.UpdateFile();
-  } catch (const common::EIniFileError&) {
-    return false;
-  }
-  return true;
+  std::string error;
+  if (common::ReplaceFileContent(iniPath, ini.Text(), error)) return true;
+  if (why) *why = error;
+  return false;
 }
 
 bool WriteSettingsAtExit(IPrompt& prompt, const TWorkbenchSettings& settings,
                          const std::string& iniPath, bool normalWindow) {
-  if (settings.Write(iniPath, normalWindow)) return true;
+  std::string why;
+  if (settings.Write(iniPath, normalWindow, &why)) return true;
   prompt.Show(TMessageKind::Warning,
-              "The settings could not be saved: there was a problem writing the file " + iniPath);
+              "The settings could not be saved: there was a problem writing the file " + iniPath +
+                  (why.empty() ? "" : ": " + why));
   return false;
 }
 

@@ -53,8 +53,8 @@ struct TWorkbenchSettings {
   void Read(const std::string& iniPath, int screenWidth, int screenHeight, int clientWidth);
   // Writes every value; normalWindow: the window is in its normal state, so
   // its position is written. Keys of other sections stay. False when the
-  // file can not be written.
-  bool Write(const std::string& iniPath, bool normalWindow) const;
+  // file can not be written, with *why telling the reason when it is known.
+  bool Write(const std::string& iniPath, bool normalWindow, std::string* why = nullptr) const;
 };
 
 // Writes the settings at exit (Write); when the file can not be written the

@@ -182,6 +182,12 @@ int32_t TEngineSimulation::WriteOutput(const std::string& fileName) {
   return WriteTSOFile(fileName.c_str());
 }
 
+std::string TEngineSimulation::WriteFailure() {
+  char text[256] = {};
+  RetrieveWriteErrorMessage(text);
+  return MixedTextToUtf8(text);
+}
+
 int32_t RunSeries(ISimulationEngine& engine, TRunRequest& request,
                   const std::function<bool()>& stopRequested) {
   const int count = std::max<int>(1, request.numberOfSimulations);
@@ -216,6 +222,7 @@ TRunOutcome FinishSeries(ISimulationEngine& engine, int32_t code, const std::str
     o.Results = false;
     // Every file is named: those written, and (the run's message) those not.
     o.Status = "Failure when saving the Output file " + outputName;
+    if (const std::string why = engine.WriteFailure(); !why.empty()) o.Status += ": " + why;
     if (!written.empty()) {
       o.Status += "\nThe run wrote ";
       for (std::size_t k = 0; k < written.size(); ++k) o.Status += (k ? ", " : "") + written[k];

@@ -112,6 +112,8 @@ class ISimulationEngine {
   virtual int32_t Run(TRunRequest& request) = 0;
   // Writes the output file; 0 on failure.
   virtual int32_t WriteOutput(const std::string& fileName) = 0;
+  // Why the last WriteOutput failed; empty when not known.
+  virtual std::string WriteFailure() { return {}; }
 };
 
 // Run_simul and WriteTSOFile.
@@ -119,6 +121,7 @@ class TEngineSimulation : public ISimulationEngine {
  public:
   int32_t Run(TRunRequest& request) override;
   int32_t WriteOutput(const std::string& fileName) override;
+  std::string WriteFailure() override;
 };
 
 // Runs the request's number of simulations: indices 1..N and seeds s..s+N-1,

@@ -96,8 +96,9 @@ class TWorkbench : private IUndoOwner {
   TStructureSwap StructureSwapState = TStructureSwap::None;
   int NodeOrderCounter = 0;
   // Called after every successful model write with the file name (the
-  // ZoziVor graph's layout writer); false reports a failed write.
-  std::function<bool(const std::string& fileName)> AfterSaveHook;
+  // ZoziVor graph's layout writer); false reports a failed write, with why
+  // telling the reason.
+  std::function<bool(const std::string& fileName, std::string& why)> AfterSaveHook;
 
   // The descriptions saved around a simulation while its dialog is shown.
   const TSavedDescriptions* ShownDescriptions = nullptr;

@@ -233,7 +233,9 @@ class TGraph {
   void Relax();
   void RelaxStep(double restLength);
   double ArcLength(const TGraphEdge& arc) const;
-  bool SaveLayout(const std::string& modelFileName) const;
+  // Writes the side file of a ZoziVor model (other models have none); false
+  // when it could not be written, with *why naming the file and the reason.
+  bool SaveLayout(const std::string& modelFileName, std::string* why = nullptr) const;
   // False when the side file is missing or cannot be read (the nodes are
   // then placed on a circle); a side file that exists but cannot be read is
   // described in *why (file and reason), for the user.

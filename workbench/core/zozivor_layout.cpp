@@ -249,16 +249,9 @@ void ReadDnt(TGraph& graph, const std::string& path) {
   }
 }
 
-// Replaces the file only with a whole new one, written under a temporary
-// name of its own.
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::string error;
-  return common::ReplaceFileContent(path, bytes, error);
-}
-
 }  // namespace
 
-bool TGraph::SaveLayout(const std::string& modelFileName) const {
+bool TGraph::SaveLayout(const std::string& modelFileName, std::string* why) const {
   if (GetHeaderModelType() != 3) return true;
   std::string bytes(kMagic, 4);
   PutInt32(bytes, kVersion);
@@ -271,7 +264,13 @@ bool TGraph::SaveLayout(const std::string& modelFileName) const {
     PutInt32(bytes, n->X);
     PutInt32(bytes, n->Y);
   }
-  return WriteWholeFile(ChangeFileExt(modelFileName, ".dnt"), bytes);
+  // Replaced only with a whole new file, written under a temporary name of
+  // its own.
+  const std::string dnt = ChangeFileExt(modelFileName, ".dnt");
+  std::string error;
+  if (common::ReplaceFileContent(dnt, bytes, error)) return true;
+  if (why) *why = ExtractFileName(dnt) + (error.empty() ? "" : ": " + error);
+  return false;
 }
 
 bool TGraph::LoadLayout(const std::string& modelFileName, std::string* why) {

@@ -144,7 +144,7 @@ TEST_F(FileCommandsWithModel, MissingUnreadableAndReadOnlyFiles) {
 TEST_F(FileCommandsWithModel, SaveAsCompletesTheExtensionAndAsksBeforeOverwriting) {
   SaveModel("m.tsm");
   int hooked = 0;
-  wb.AfterSaveHook = [&](const std::string&) { return ++hooked > 0; };
+  wb.AfterSaveHook = [&](const std::string&, std::string&) { return ++hooked > 0; };
   f.chooser.saveAnswers = {Path("plain"), Path("with.dot"), Path("plain.tsm"), Path("plain.tsm")};
   EXPECT_EQ(SaveModelAs(wb, true), Path("plain.tsm"));
   EXPECT_EQ(SaveModelAs(wb, true), Path("with.dot"));
@@ -167,12 +167,18 @@ TEST_F(FileCommandsWithModel, AFailedWriteKeepsTheNameAndTheModifiedFlag) {
   EXPECT_EQ(SaveModelAs(wb, true), "");
   EXPECT_EQ(wb.CurrentFileName, m);
   EXPECT_TRUE(wb.Modified);
-  EXPECT_EQ(f.prompt.Texts().back(), "There was a problem writing the file n.tsm");
+  EXPECT_EQ(f.prompt.Texts().back(),
+            "There was a problem writing the file n.tsm: No such file or directory");
 
-  // A hook that fails makes the save fail too.
-  wb.AfterSaveHook = [](const std::string&) { return false; };
+  // A hook that fails makes the save fail too, with the hook's reason.
+  wb.AfterSaveHook = [](const std::string&, std::string& why) {
+    why = "m.dnt: Disk quota exceeded";
+    return false;
+  };
   EXPECT_FALSE(WriteModelFile(wb, m));
   EXPECT_TRUE(wb.Modified);
+  EXPECT_EQ(f.prompt.Texts().back(),
+            "There was a problem writing the file m.tsm: m.dnt: Disk quota exceeded");
 }
 
 TEST_F(FileCommands, SaveQuestion) {
@@ -199,7 +205,9 @@ TEST_F(FileCommands, SaveQuestion) {
   wb.CurrentFileName = Path("no/such/folder/m.tsm");
   f.prompt.answers = {TAnswer::Yes, TAnswer::Cancel};
   EXPECT_EQ(ConfirmSaveModel(wb), TAnswer::Cancel);
-  EXPECT_EQ(f.prompt.Texts().back(), "There was a problem writing file. Do you want to proceed?");
+  EXPECT_EQ(f.prompt.Texts().back(),
+            "There was a problem writing file. Do you want to proceed?\n"
+            "m.tsm: No such file or directory");
   EXPECT_TRUE(wb.Modified);
 }
 

@@ -171,7 +171,8 @@ TEST_F(Settings, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
   ASSERT_EQ(prompt.shown.size(), 1u);
   EXPECT_EQ(prompt.shown[0].kind, TMessageKind::Warning);
   EXPECT_EQ(prompt.shown[0].text,
-            "The settings could not be saved: there was a problem writing the file " + blocked);
+            "The settings could not be saved: there was a problem writing the file " + blocked +
+                ": No such file or directory");
 }
 
 }  // namespace

@@ -340,7 +340,8 @@ TEST_F(SimulationRunTest, RealRunWritesSampleAndOutputFiles) {
 
   // An output file in a missing folder.
   const TRunOutcome bad = FinishSeries(engine, code, "", false, Path("none/m.tso"), 1, false);
-  EXPECT_EQ(bad.Status, "Failure when saving the Output file " + Path("none/m.tso"));
+  EXPECT_EQ(bad.Status, "Failure when saving the Output file " + Path("none/m.tso") +
+                            ": No such file or directory");
   EXPECT_EQ(bad.ErrorBox, bad.Status);
   EXPECT_FALSE(bad.Results);
 }

@@ -250,7 +250,9 @@ TEST_F(LayoutWithNodes, ExtremeCoordinatesAreKeptInRange) {
 }
 
 TEST_F(LayoutWithNodes, ModelSavesWriteTheSideFileOfZoziVorModelsOnly) {
-  wb.AfterSaveHook = [this](const std::string& name) { return graph.SaveLayout(name); };
+  wb.AfterSaveHook = [this](const std::string& name, std::string& why) {
+    return graph.SaveLayout(name, &why);
+  };
   const std::string model = Path("net.tsm");
   Node(1)->X = 123;
   ASSERT_TRUE(WriteModelFile(wb, model));
@@ -267,7 +269,8 @@ TEST_F(LayoutWithNodes, ModelSavesWriteTheSideFileOfZoziVorModelsOnly) {
   wb.Modified = true;
   EXPECT_FALSE(WriteModelFile(wb, Path("blocked.tsm")));
   EXPECT_TRUE(wb.Modified);
-  EXPECT_EQ(f.prompt.Texts().back(), "There was a problem writing the file blocked.tsm");
+  EXPECT_EQ(f.prompt.Texts().back(),
+            "There was a problem writing the file blocked.tsm: blocked.dnt: Is a directory");
   EXPECT_TRUE(std::filesystem::is_directory(Path("blocked.dnt")));
 }
 

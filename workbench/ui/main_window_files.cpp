@@ -311,8 +311,11 @@ void TFrmTesmiraMain::SaveReportDocumentAs() {
       !common::ReplaceFileContent(target.toStdString(),
                                   {bytes.constData(), static_cast<std::size_t>(bytes.size())},
                                   error)) {
-    wb_.Prompt().Show(TMessageKind::Error,
-                      "There was a problem writing the file " + ExtractFileName(name));
+    if (error.empty() && source.error() != QFileDevice::NoError)
+      error = source.errorString().toStdString();
+    wb_.Prompt().Show(TMessageKind::Error, "There was a problem writing the file " +
+                                               ExtractFileName(name) +
+                                               (error.empty() ? "" : ": " + error));
     return;
   }
   richReport->MoveDocument(target.toStdString());

@@ -12,8 +12,8 @@ void TFrmTesmiraMain::BuildZoziVor() {
   auto* panel = new TZoziVorPanel(roles_);
   SetPanelPage(TPanel::ZoziVor, panel);
   // Every model write leaves the layout beside a ZoziVor model.
-  wb_.AfterSaveHook = [panel](const std::string& fileName) {
-    return panel->Graph().SaveLayout(fileName);
+  wb_.AfterSaveHook = [panel](const std::string& fileName, std::string& why) {
+    return panel->Graph().SaveLayout(fileName, &why);
   };
 }
 

@@ -1,6 +1,9 @@
 #include <QDateTime>
 #include <QFile>
+#include <filesystem>
+#include <fstream>
 
+#include "full_disk.h"
 #include "plot_fixture.h"
 #include "test_services.h"
 #include "ui/about_box.h"
@@ -334,6 +337,45 @@ TEST_F(ColorDialogTest, PaletteFilesRoundTripAndOutOfRangeLevels) {
   services.open = QString::fromStdString(dir.File("none.pal"));
   dialog->Button4->click();
   EXPECT_EQ(record, now);
+}
+
+// "Save..." on a disk that fills at a random byte of the palette file, and
+// into a folder that does not exist: the failure is said with its cause, and
+// the earlier file stays byte for byte with nothing beside it.
+// TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the first seed and
+// how many saves run.
+TEST_F(ColorDialogTest, SavingAPaletteOnAFullDiskKeepsTheEarlierFile) {
+  auto dialog = Dialog();
+  const std::filesystem::path folder = dir.File("palettes");
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "set.pal").string();
+  const auto read = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  services.save = QString::fromStdString(file);
+  dialog->Button3->click();
+  ASSERT_TRUE(services.boxes.isEmpty()) << services.boxes.join(";").toStdString();
+  const std::string earlier = read();
+  ASSERT_GT(earlier.size(), 100u);
+  common::test::ForEachFullDiskByte(3, earlier.size(), [&](uint64_t seed, uint64_t limit) {
+    services.boxes.clear();
+    EXPECT_TRUE(common::test::WriteOnFullDisk(limit, [&] { dialog->Button3->click(); }));
+    EXPECT_EQ(services.boxes,
+              QStringList{"Tesplore Error|Cannot write the file \"set.pal\": File too large."})
+        << "seed " << seed << ", disk full at byte " << limit;
+    EXPECT_TRUE(read() == earlier) << "seed " << seed;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "seed " << seed << ": a temporary was left";
+    return HasFailure();
+  });
+  services.boxes.clear();
+  services.save = QString::fromStdString(dir.File("gone/set.pal"));
+  dialog->Button3->click();
+  EXPECT_EQ(services.boxes, QStringList{"Tesplore Error|Cannot write the file \"set.pal\": No "
+                                        "such file or directory."});
 }
 
 }  // namespace

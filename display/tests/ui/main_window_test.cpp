@@ -187,28 +187,23 @@ TEST_F(MainWindowTest, SaveSelectedSamplesProposesTheName) {
   EXPECT_NE(text.find("\r\n200 ;* Number of samples per variable"), std::string::npos);
 }
 
-// Triggers action, which wrote file before, on a disk that fills at a
-// random byte of it, once for each seed: the boxes shown are the expected
-// ones, and the earlier file stays byte for byte, alone in its folder.
+// Runs write, which wrote file before, on a disk that fills at a random byte
+// of it, once for each seed: the boxes shown are the expected ones, and the
+// earlier file stays byte for byte, alone in its folder.
 // TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the first seed
 // and how many writes run.
-void ExpectFullDiskKeepsTheFile(QAction* action, QStringList& boxes, const std::string& file,
-                                const QStringList& expected, uint64_t seeds) {
+void ExpectFullDiskKeepsTheFile(const std::function<void()>& write, QStringList& boxes,
+                                const std::string& file, const QStringList& expected,
+                                uint64_t seeds) {
   auto read = [&] {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   const std::string earlier = read();
-  ASSERT_GT(earlier.size(), 1000u);
-  common::test::ForEachFullDiskSeed(seeds, [&](uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    const uint64_t limit = rng() % earlier.size();
+  ASSERT_GT(earlier.size(), 100u);
+  common::test::ForEachFullDiskByte(seeds, earlier.size(), [&](uint64_t seed, uint64_t limit) {
     boxes.clear();
-    {
-      common::test::TFullDisk full(limit);
-      EXPECT_TRUE(full.IsSet());
-      action->trigger();
-    }
+    EXPECT_TRUE(common::test::WriteOnFullDisk(limit, write));
     EXPECT_EQ(boxes.join("\n;\n").toStdString(), expected.join("\n;\n").toStdString())
         << "seed " << seed << ", disk full at byte " << limit;
     EXPECT_TRUE(read() == earlier) << "seed " << seed;
@@ -232,7 +227,8 @@ TEST_F(MainWindowTest, SavingSelectedSamplesOnAFullDiskKeepsTheEarlierFile) {
   services.save = QString::fromStdString((folder / "m2.sam").string());
   window.m_actSaveSel->trigger();
   ASSERT_TRUE(services.boxes.isEmpty()) << services.boxes.join(";").toStdString();
-  ExpectFullDiskKeepsTheFile(window.m_actSaveSel, services.boxes, services.save.toStdString(),
+  ExpectFullDiskKeepsTheFile([&] { window.m_actSaveSel->trigger(); }, services.boxes,
+                             services.save.toStdString(),
                              {"Tesplore Error|Error saving selected samples to file "
                               "\"m2.sam\"\n\nDetails:  The file could not be "
                               "written: File too large\n\nFunction: 'SampleData::SaveSelSamples",
@@ -471,10 +467,34 @@ TEST_F(MainWindowTest, PrintingOnAFullDiskKeepsTheEarlierFile) {
   services.pdf = QString::fromStdString((folder / "plot.pdf").string());
   window.m_actPrint->trigger();
   ASSERT_TRUE(services.boxes.isEmpty()) << services.boxes.join(";").toStdString();
-  ExpectFullDiskKeepsTheFile(window.m_actPrint, services.boxes, services.pdf.toStdString(),
+  ExpectFullDiskKeepsTheFile([&] { window.m_actPrint->trigger(); }, services.boxes,
+                             services.pdf.toStdString(),
                              {"Tesplore|Printing error.\n\nThe file plot.pdf could not be "
                               "printed: File too large; the earlier file was kept."},
                              4);
+}
+
+// The settings written at exit on a disk that fills at a random byte of the
+// file: the main window says so once with the cause, and the earlier file
+// stays byte for byte with nothing beside it. TESMIRA_FULL_DISK_SEED and
+// TESMIRA_FULL_DISK_PRINTS set the first seed and how many exits run.
+TEST_F(MainWindowTest, SettingsOnAFullDiskKeepTheEarlierFile) {
+  const std::filesystem::path folder = dir.File("settings");
+  std::filesystem::create_directories(folder);
+  const std::string ini = (folder / "tesplore.INI").string();
+  SetSettingsFilePath(ini);
+  const QString samples = Samples("m.sae", 3, 50);
+  const auto exit = [&] {
+    TFrmTesplore window(QRect(0, 0, 1280, 1024));
+    window.resize(900, 700);
+    window.LoadAndShowSampleFile(samples);
+  };
+  exit();
+  ASSERT_TRUE(services.boxes.isEmpty()) << services.boxes.join(";").toStdString();
+  ExpectFullDiskKeepsTheFile(exit, services.boxes, ini,
+                             {"Tesplore Error|Cannot write the settings file " +
+                              QString::fromStdString(ini) + ": File too large"},
+                             3);
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ TESMIRA_API int32_t WriteTSMFile(const char* fileName);
 // RunFileFailure): its results are not those of the files on disk, and
 // GetRunMessage then tells so.
 TESMIRA_API int32_t WriteTSOFile(const char* fileName);
+// out: >= 256 bytes, why the last WriteTSMFile or WriteTSOFile failed, for
+// the message that tells the user (the system's reason, such as "No space
+// left on device" or "File too large"); empty after a write that succeeded
+// or an output file that GetRunMessage explains. A NUL-terminated
+// text of the interface (model.h): code page 437, with the system's reason
+// in the system's own bytes (UTF-8), cut at whole letters.
+TESMIRA_API void RetrieveWriteErrorMessage(char* out);
 // Appends the objects of a file to the directory; the file's entry count (0
 // for a file without objects of its own, or an empty name) or a TsmRead* code.
 TESMIRA_API int32_t ReadTSMFile(const char* fileName, int32_t level, int32_t linkIndex);

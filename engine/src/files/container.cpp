@@ -26,6 +26,7 @@
 #include "ascii_text.h"
 #include "beside_file.h"
 #include "files/block_checks.h"
+#include "files/buffered_file.h"
 #include "files/container_blocks.h"
 #include "files/model_container.h"
 #include "files/result_files.h"
@@ -50,6 +51,12 @@ constexpr std::string_view kExtractMark = "Extract file for the model ";
 constexpr double kOldLayoutVersion = 1.0;
 
 int64_t g_faultAfter = -1;
+
+// Why the last WriteTSMFile failed, for RetrieveWriteErrorMessage.
+std::string& ContainerWriteError() {
+  static std::string text;
+  return text;
+}
 
 std::string_view TypeName(int type) {
   return type >= 0 && type <= 4 ? kTypeNames[type] : std::string_view();
@@ -118,6 +125,8 @@ class BlockStream {
   }
   int64_t Position() const { return position_; }
   bool Failed() const { return failed_; }
+  // The errno of the write that failed.
+  int Error() const { return error_; }
 
  private:
   static constexpr std::size_t kBuffer = 1 << 20;
@@ -125,13 +134,13 @@ class BlockStream {
     while (size > 0) {
       std::size_t n = size;
       if (g_faultAfter >= 0) {
-        if (written_ >= g_faultAfter) return Fail();
+        if (written_ >= g_faultAfter) return Fail(ENOSPC);
         n = static_cast<std::size_t>(
             std::min<int64_t>(static_cast<int64_t>(n), g_faultAfter - written_));
       }
       ssize_t w = ::write(fd_, p, n);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return Fail();
+      if (w <= 0) return Fail(w < 0 ? errno : ENOSPC);
       p += w;
       size -= static_cast<std::size_t>(w);
       written_ += w;
@@ -139,8 +148,9 @@ class BlockStream {
     }
     return true;
   }
-  bool Fail() {
+  bool Fail(int error) {
     failed_ = true;
+    error_ = error;
     return false;
   }
   int fd_;
@@ -148,14 +158,20 @@ class BlockStream {
   int64_t position_ = 0;
   int64_t written_ = 0;
   bool failed_ = false;
+  int error_ = 0;
 };
 
+// False with errno set when the bytes could not all be written.
 bool WriteAt(int fd, const void* data, std::size_t size, int64_t offset) {
-  if (g_faultAfter >= 0) return false;
+  if (g_faultAfter >= 0) {
+    errno = ENOSPC;
+    return false;
+  }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t w = ::pwrite(fd, p, size, offset);
     if (w < 0 && errno == EINTR) continue;
+    if (w == 0) errno = ENOSPC;
     if (w <= 0) return false;
     p += w;
     size -= static_cast<std::size_t>(w);
@@ -176,15 +192,21 @@ bool ReadLoadedRow(const TTsmObjectEntry& e, std::vector<char>& out) {
   return ReadAt(fd, out.data(), e.size, e.offset);
 }
 
-// Writes the container for the planned entries into fd; false on any failure.
-bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile) {
+constexpr std::string_view kTooLarge = "the model is larger than a model file can hold (2 GB)";
+
+// Writes the container for the planned entries into fd; false on any
+// failure, with why telling the reason.
+bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile, std::string& why) {
   ContainerState& f = Files();
   TTsmFileHeader& h = f.header;
   const int links = std::clamp(f.linkCount, 0, static_cast<int>(TsmMaxLinks));
   const int64_t linkOffset = 4 + TsmHeaderLength;
   const int64_t directoryOffset = linkOffset + int64_t{links} * TsmLinkRecordSize;
   const int64_t firstData = directoryOffset + static_cast<int64_t>(plan.size()) * TsmEntrySize;
-  if (firstData > INT32_MAX) return false;
+  if (firstData > INT32_MAX) {
+    why = kTooLarge;
+    return false;
+  }
   BlockStream out(fd);
   out.Zeros(static_cast<std::size_t>(firstData));
   bool hasRows = std::any_of(plan.begin(), plan.end(), [](const PlannedEntry& p) {
@@ -195,7 +217,10 @@ bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile) {
   std::vector<char> loaded;
   for (PlannedEntry& p : plan) {
     TTsmObjectEntry& e = p.entry;
-    if (out.Position() > INT32_MAX) return false;
+    if (out.Position() > INT32_MAX) {
+      why = kTooLarge;
+      return false;
+    }
     e.offset = static_cast<int32_t>(out.Position());
     if (e.kind == ObjCorrelationData) {
       ++row;
@@ -222,9 +247,12 @@ bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile) {
     e.memoryRef = 0;
     e.selected = 1;
     e.duplicate = 0;
-    if (out.Failed()) return false;
+    if (out.Failed()) break;
   }
-  if (!out.Flush()) return false;
+  if (!out.Flush()) {
+    why = ErrorText(out.Error());
+    return false;
+  }
 
   h.entrySize = TsmEntrySize;
   h.entryCount = static_cast<int32_t>(plan.size());
@@ -247,16 +275,38 @@ bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile) {
   for (std::size_t i = 0; i < plan.size(); ++i)
     std::memcpy(head.data() + directoryOffset + static_cast<int64_t>(i) * TsmEntrySize,
                 &plan[i].entry, TsmEntrySize);
-  return WriteAt(fd, head.data(), head.size(), 0);
+  if (WriteAt(fd, head.data(), head.size(), 0)) return true;
+  why = ErrorText(errno);
+  return false;
 }
 
 // Writes into a temporary file beside the target and renames it over the
-// target; false (the target untouched) on any failure.
-bool ReplaceFile(const std::string& target, std::vector<PlannedEntry>& plan, bool outputFile) {
+// target; false (the target untouched) on any failure, with why telling
+// the reason.
+bool ReplaceFile(const std::string& target, std::vector<PlannedEntry>& plan, bool outputFile,
+                 std::string& why) {
   common::TBesideFile beside(target);
-  if (!beside.IsOpen()) return false;
-  const bool ok = WriteContainer(beside.Fd(), plan, outputFile);
-  return beside.Finish(ok);
+  if (!beside.IsOpen()) {
+    why = ErrorText(beside.Error());
+    return false;
+  }
+  const bool ok = WriteContainer(beside.Fd(), plan, outputFile, why);
+  if (beside.Finish(ok)) return true;
+  if (ok) why = ErrorText(beside.Error());
+  return false;
+}
+
+// Why an existing target may not be replaced: not writable, not a file, or
+// held open by another program.
+std::string RefusalReason(const std::string& full) {
+  if (::access(full.c_str(), W_OK) != 0) return ErrorText(errno);
+  struct stat st {};
+  if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ErrorText(EISDIR);
+  if (::stat(full.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "it is not a regular file";
+  const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrorText(errno);
+  ::close(fd);
+  return "the file is in use by another program";
 }
 
 void ApplyDisplaySettings(const TTsmFileHeader& h) {
@@ -349,6 +399,84 @@ int ReadFileHeader(const std::string& fileName, int* fd, TTsmFileHeader* header,
   return 1;
 }
 
+namespace {
+
+// The body of WriteTSMFile; why receives the reason of a failure.
+int32_t WriteModelContainer(const char* fileName, std::string& why) {
+  ContainerState& f = Files();
+  EnsureDirectory();
+  const bool extract = f.extract;
+  f.extract = false;
+  std::string target = fileName ? fileName : "";
+  if (target.empty() || !Model()) {
+    why = target.empty() ? "no file name was given" : "there is no model";
+    return TsmWriteFailed;
+  }
+  const bool outputFile = IsOutputHeader(f.header);
+  TShortString100 savedDescription;
+  std::memcpy(savedDescription, f.header.description, sizeof savedDescription);
+  const std::string full = Absolute(target);
+  const std::string own = CurrentModelPath();
+  if (extract && !own.empty() && common::SameNameAscii(full, Absolute(own))) {
+    why = "an extract is not written over its own model";
+    return TsmWriteFailed;
+  }
+  if (extract) SetDescription(f.header, std::string(kExtractMark) + ModelBaseName());
+  if (f.outputFd >= 0 && !outputFile) {
+    if (f.modelFd == f.outputFd) f.modelFd = -1;
+    CloseFd(f.outputFd);
+    f.outputFd = -1;
+  }
+  // The handle through which a report reads the rows of the last output
+  // file is ours: it must not refuse the next run's output file. It is
+  // opened again when a report next needs it.
+  if (f.outputFd >= 0 && f.outputFd != f.modelFd && !f.outputName.empty() &&
+      common::SameNameAscii(full, Absolute(f.outputName))) {
+    CloseFd(f.outputFd);
+    f.outputFd = -1;
+  }
+  // The existing target must be writable (the rename would replace it
+  // anyway) and not held open by another program; the model's own file is
+  // locked by its handle here.
+  if (::access(full.c_str(), F_OK) == 0) {
+    bool refused = ::access(full.c_str(), W_OK) != 0;
+    if (!refused &&
+        !(f.modelFd >= 0 && !own.empty() && common::SameNameAscii(full, Absolute(own)))) {
+      int probe = OpenLocked(full, true);
+      refused = probe < 0;
+      CloseFd(probe);
+    }
+    if (refused) {
+      std::memcpy(f.header.description, savedDescription, sizeof savedDescription);
+      why = RefusalReason(full);
+      return TsmWriteFailed;
+    }
+  }
+
+  std::vector<TTsmObjectEntry> savedEntries(f.entries.begin(), f.entries.begin() + f.length + 1);
+  f.header.entrySize = TsmEntrySize;
+  bool unselected = false;
+  for (int k = 1; k <= f.length; ++k)
+    if (IsLiveOf(f.entries[k], 0) && !f.entries[k].selected) unselected = true;
+  if (extract || unselected) SelectNodeVariables();
+  for (int k = 0; k < 5; ++k)
+    if (f.display[k] != TsmDisplayNotSet) f.header.display[k] = f.display[k];
+
+  std::vector<PlannedEntry> plan = PlanEntries();
+  const bool ok = ReplaceFile(full, plan, outputFile, why);
+  int32_t result = ok ? static_cast<int32_t>(plan.size()) : TsmWriteFailed;
+  if (ok && !outputFile && !extract) {
+    CloseFd(f.modelFd);
+    f.modelFd = OpenLocked(full, true);
+    SetModelFileNameText(full);
+  }
+  std::copy(savedEntries.begin(), savedEntries.end(), f.entries.begin());
+  f.header.entryCount = f.length;
+  if (extract) std::memcpy(f.header.description, savedDescription, sizeof savedDescription);
+  return result;
+}
+
+}  // namespace
 }  // namespace tesmira
 
 using namespace tesmira;
@@ -416,76 +544,26 @@ TESMIRA_API void SetFileHeader(const TTsmFileHeader* header) {
 
 TESMIRA_API int32_t WriteTSMFile(const char* fileName) {
   // A model without objects writes 0 entries: failure is told apart from it.
+  std::string& why = ContainerWriteError();
+  why.clear();
   return tesmira::Guarded<int32_t>(TsmWriteFailed, [&]() -> int32_t {
-    ContainerState& f = Files();
-    EnsureDirectory();
-    const bool extract = f.extract;
-    f.extract = false;
-    std::string target = fileName ? fileName : "";
-    if (target.empty() || !Model()) return TsmWriteFailed;
-    const bool outputFile = IsOutputHeader(f.header);
-    TShortString100 savedDescription;
-    std::memcpy(savedDescription, f.header.description, sizeof savedDescription);
-    const std::string full = Absolute(target);
-    const std::string own = CurrentModelPath();
-    if (extract && !own.empty() && common::SameNameAscii(full, Absolute(own)))
-      return TsmWriteFailed;
-    if (extract) SetDescription(f.header, std::string(kExtractMark) + ModelBaseName());
-    if (f.outputFd >= 0 && !outputFile) {
-      if (f.modelFd == f.outputFd) f.modelFd = -1;
-      CloseFd(f.outputFd);
-      f.outputFd = -1;
+    try {
+      return WriteModelContainer(fileName, why);
+    } catch (...) {
+      why = ExceptionText(std::current_exception());
+      throw;
     }
-    // The handle through which a report reads the rows of the last output
-    // file is ours: it must not refuse the next run's output file. It is
-    // opened again when a report next needs it.
-    if (f.outputFd >= 0 && f.outputFd != f.modelFd && !f.outputName.empty() &&
-        common::SameNameAscii(full, Absolute(f.outputName))) {
-      CloseFd(f.outputFd);
-      f.outputFd = -1;
-    }
-    // The existing target must be writable (the rename would replace it
-    // anyway) and not held open by another program; the model's own file is
-    // locked by its handle here.
-    if (::access(full.c_str(), F_OK) == 0) {
-      bool refused = ::access(full.c_str(), W_OK) != 0;
-      if (!refused &&
-          !(f.modelFd >= 0 && !own.empty() && common::SameNameAscii(full, Absolute(own)))) {
-        int probe = OpenLocked(full, true);
-        refused = probe < 0;
-        CloseFd(probe);
-      }
-      if (refused) {
-        std::memcpy(f.header.description, savedDescription, sizeof savedDescription);
-        return TsmWriteFailed;
-      }
-    }
+  });
+}
 
-    std::vector<TTsmObjectEntry> savedEntries(f.entries.begin(), f.entries.begin() + f.length + 1);
-    f.header.entrySize = TsmEntrySize;
-    bool unselected = false;
-    for (int k = 1; k <= f.length; ++k)
-      if (IsLiveOf(f.entries[k], 0) && !f.entries[k].selected) unselected = true;
-    if (extract || unselected) SelectNodeVariables();
-    for (int k = 0; k < 5; ++k)
-      if (f.display[k] != TsmDisplayNotSet) f.header.display[k] = f.display[k];
-
-    std::vector<PlannedEntry> plan = PlanEntries();
-    const bool ok = ReplaceFile(full, plan, outputFile);
-    int32_t result = ok ? static_cast<int32_t>(plan.size()) : TsmWriteFailed;
-    if (ok && !outputFile && !extract) {
-      CloseFd(f.modelFd);
-      f.modelFd = OpenLocked(full, true);
-      SetModelFileNameText(full);
-    }
-    std::copy(savedEntries.begin(), savedEntries.end(), f.entries.begin());
-    f.header.entryCount = f.length;
-    if (extract) std::memcpy(f.header.description, savedDescription, sizeof savedDescription);
-    return result;
+TESMIRA_API void RetrieveWriteErrorMessage(char* out) {
+  tesmira::GuardedVoid([&] {
+    if (out) CopyOut(out, 256, ContainerWriteError());
   });
 }
 
 TESMIRA_API int32_t WriteTSOFile(const char* fileName) {
+  ContainerWriteError().clear();
   return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
     ContainerState& f = Files();
     EnsureDirectory();
@@ -527,6 +605,8 @@ TESMIRA_API int32_t WriteTSOFile(const char* fileName) {
     if (registered) {
       Mark_AllTSMObjectsSelected(true);
       result = WriteTSMFile(fileName);
+    } else {
+      ContainerWriteError() = ErrorText(ENOMEM);
     }
     if (result > 0) {
       SetCorrDataSource(&CorrRowFromOutputFile);

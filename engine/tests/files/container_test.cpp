@@ -180,6 +180,7 @@ TEST_F(ContainerTest, AFailedSaveLeavesThePreviousFileAsItWas) {
     tesmira::SetWriteFaultAfter(fault);
     EXPECT_EQ(WriteTSMFile(path.c_str()), TsmWriteFailed) << fault;
     tesmira::SetWriteFaultAfter(-1);
+    EXPECT_EQ(WriteError(), "No space left on device") << fault;
     EXPECT_TRUE(ReadAll(path) == before) << fault;
   }
   // A file that another program holds locked is not replaced.
@@ -189,6 +190,7 @@ TEST_F(ContainerTest, AFailedSaveLeavesThePreviousFileAsItWas) {
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     AddVariable("x");
     EXPECT_EQ(WriteTSMFile(path.c_str()), TsmWriteFailed);
+    EXPECT_EQ(WriteError(), "the file is in use by another program");
     EXPECT_TRUE(ReadAll(path) == before);
     ::close(other);
     ASSERT_TRUE(Init_data());
@@ -201,6 +203,7 @@ TEST_F(ContainerTest, AFailedSaveLeavesThePreviousFileAsItWas) {
   EXPECT_EQ(files, 1);  // no temporary file is left behind
   // Saved again, the model is whole and a shorter model leaves no stale bytes.
   ASSERT_GT(WriteTSMFile(path.c_str()), 0);
+  EXPECT_EQ(WriteError(), "");
   ASSERT_TRUE(Delete_TSMObject(Fetch_extended_random_variable(0, "more")));
   ASSERT_GT(WriteTSMFile(path.c_str()), 0);
   EXPECT_TRUE(ReadAll(path) == before);
@@ -235,6 +238,7 @@ TEST_F(ContainerTest, ExtractsHoldTheSelectionAndLeaveTheModelAsItWas) {
   Mark_TSMObjectSelected(2, ObjRandomVariable, true);
   SetExtractState(1);
   EXPECT_EQ(WriteTSMFile(model.c_str()), TsmWriteFailed);  // never into the model's own file
+  EXPECT_EQ(WriteError(), "an extract is not written over its own model");
   SetExtractState(1);
   const std::string extract = Path("part.tsm");
   ASSERT_EQ(WriteTSMFile(extract.c_str()), 1);

@@ -1,4 +1,6 @@
 // The object directory, linked files and merging.
+#include <filesystem>
+
 #include "model/store.h"
 #include "model_files_fixture.h"
 
@@ -212,7 +214,13 @@ TEST_F(LinkTest, AModelWithOnlyLinksOrNothingIsWrittenAndOpensAgain) {
   EXPECT_EQ(Get_TSMObjectsNumber(0), 0);
   // A write that cannot happen is a failure, not an empty model.
   EXPECT_EQ(WriteTSMFile(Path("no/such/folder/x.tsm").c_str()), TsmWriteFailed);
+  EXPECT_EQ(WriteError(), "No such file or directory");
   EXPECT_EQ(WriteTSMFile(""), TsmWriteFailed);
+  EXPECT_EQ(WriteError(), "no file name was given");
+  // A folder where the file should be.
+  std::filesystem::create_directories(Path("held.tsm/inside"));
+  EXPECT_EQ(WriteTSMFile(Path("held.tsm").c_str()), TsmWriteFailed);
+  EXPECT_EQ(WriteError(), "Is a directory");
 }
 
 TEST_F(LinkTest, MergingALinkedFileMakesItsObjectsTheModelsOwn) {

@@ -28,6 +28,12 @@ class ModelFilesTest : public ModelFolderTest {
     ModelFolderTest::TearDown();
   }
 
+  // Why the last model or output file write failed, as the interface gives it.
+  static std::string WriteError() {
+    char text[256] = "stale";
+    RetrieveWriteErrorMessage(text);
+    return text;
+  }
   template <typename T>
   static T At(const std::string& bytes, std::size_t offset) {
     T v{};

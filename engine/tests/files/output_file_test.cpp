@@ -1,8 +1,13 @@
 // Output files: the result blocks after the model's objects, reading them
 // back with the run's model, and the correlation rows read from the file.
+#include <filesystem>
+#include <map>
+#include <random>
+
 #include "model_files_fixture.h"
 #include "tesmira/files.h"
 #include "tesmira/simulation.h"
+#include "test_support/full_disk.h"
 
 namespace {
 
@@ -183,6 +188,43 @@ TEST_F(OutputFileTest, AHandOverRunLeavesTheSampleStoreAndItsDescription) {
   EXPECT_TRUE(std::filesystem::exists(Path("net.TPS")));
   EXPECT_EQ(ReadAll(Path("net.RVINFO")).substr(0, 40),
             "[General]\r\nNumberOfRandomVariables=2\r\n\r\n");
+}
+
+// The model file and the output file on a disk that fills at a random byte
+// of each (a file size limit: writes past it fail with EFBIG): the write
+// fails and says why, and the earlier files stay byte for byte with nothing
+// beside them. TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the
+// first seed and how many rounds of both writes run.
+TEST_F(OutputFileTest, WritesOnAFullDiskSayWhyAndKeepTheEarlierFiles) {
+  RunModel();
+  const std::string output = Path("model.tso");
+  ASSERT_GT(WriteTSOFile(output.c_str()), 0);
+  const auto listing = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      files[e.path().filename().string()] = ReadAll(e.path().string());
+    return files;
+  };
+  const std::map<std::string, std::string> earlier = listing();
+  common::test::ForEachFullDiskSeed(3, [&](uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    for (const bool outputFile : {false, true}) {
+      const std::string& path = outputFile ? output : model_;
+      const uint64_t limit = rng() % earlier.at(outputFile ? "model.tso" : "model.tsm").size();
+      int32_t result = 0;
+      EXPECT_TRUE(common::test::WriteOnFullDisk(limit, [&] {
+        result = outputFile ? WriteTSOFile(path.c_str()) : WriteTSMFile(path.c_str());
+      }));
+      EXPECT_EQ(result, outputFile ? 0 : TsmWriteFailed) << path << ", seed " << seed;
+      EXPECT_EQ(WriteError(), "File too large")
+          << path << ", seed " << seed << ", disk full at byte " << limit;
+      EXPECT_TRUE(listing() == earlier) << path << ", seed " << seed;
+    }
+    return HasFailure();
+  });
+  // The next write that succeeds leaves no reason behind.
+  ASSERT_GT(WriteTSOFile(output.c_str()), 0);
+  EXPECT_EQ(WriteError(), "");
 }
 
 TEST_F(OutputFileTest, AnUnnamedModelTakesItsResultNamesFromTheSampleFileOrIsRefused) {

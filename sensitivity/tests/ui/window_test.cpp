@@ -579,7 +579,7 @@ TEST_F(WindowTest, ExportsOnAFullDiskKeepTheEarlierFiles) {
       {"s.svg", w.actExportScatter, "The file # could not be written: File too large"},
       {"s.bmp", w.actExportCondExp, "The file # could not be written: File too large"},
       {"r.csv", w.actExportResults, "Cannot write file #: File too large"},
-      {"flow.sae", w.actOpen, "Error writing output file #"},
+      {"flow.sae", w.actOpen, "Error writing output file #: File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

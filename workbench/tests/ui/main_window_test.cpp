@@ -251,7 +251,8 @@ TEST_F(WindowTest, SaveWritesTheCaseDescriptionAndKeepsModifiedOnFailure) {
   w.SaveClick();
   EXPECT_TRUE(w.Workbench().Modified);
   const auto texts = f.prompt.Texts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "There was a problem writing the file m.tsm"),
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "There was a problem writing the file m.tsm: No such file or directory"),
             texts.end());
   win.reset();
   EXPECT_EQ(Description(m).substr(0, 8), "case one");

@@ -71,7 +71,7 @@ TEST_F(RelativePathsTest, ARunWithoutItsOutputFileOffersNoResults) {
   ASSERT_NE(d, nullptr);
   const std::string status = d->labStat->toolTip().toStdString();
   EXPECT_EQ(status, "Failure when saving the Output file " + Path("shell/models/m.tso") +
-                        "\nThe run wrote " + Path("shell/models/m.sam") + ", " +
+                        ": Is a directory\nThe run wrote " + Path("shell/models/m.sam") + ", " +
                         Path("shell/models/m.sae"));
   EXPECT_FALSE(d->butReport->isEnabled());
   EXPECT_FALSE(d->butGraphics->isEnabled());

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -658,6 +659,48 @@ TEST_F(RunReportTest, OfficeReportOfAnOpenedOutputFileIsKeptBesideIt) {
   End_data();
   EXPECT_TRUE(std::filesystem::exists(document));
   EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
+// File > Save As of the report's office document over an earlier file, on a
+// disk that fills at a random byte of the copy: the failure is said with its
+// cause, the panel keeps its document, and every earlier file stays byte for
+// byte with nothing beside it. TESMIRA_FULL_DISK_SEED and
+// TESMIRA_FULL_DISK_PRINTS set the first seed and how many saves run.
+TEST_F(RunReportTest, OfficeDocumentSaveAsOnAFullDiskKeepsTheEarlierFile) {
+  auto& w = OpenModel();
+  RunModel();
+  TFrmReport& d = run->ReportDialog();
+  d.PrepareReportDialog();
+  d.radWord->setChecked(true);
+  d.GenerateClick();
+  ASSERT_EQ(w.TestWidgets().richReport->Tag(), TReportTag::OfficeDocument);
+  const std::string document = w.TestWidgets().richReport->Document();
+  const std::string extension = std::filesystem::path(document).extension().string();
+  const std::string earlier = ReadText(document);
+  ASSERT_GT(earlier.size(), 100u);
+  const std::string other = Path("other") + extension;
+  WriteText(other, "an earlier file");
+  w.ChangePanel(TPanel::Report);
+  auto listing = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(Path("")))
+      if (e.is_regular_file()) files[e.path().filename().string()] = ReadText(e.path().string());
+    return files;
+  };
+  const std::map<std::string, std::string> files = listing();
+  common::test::ForEachFullDiskByte(3, earlier.size(), [&](uint64_t seed, uint64_t limit) {
+    f.prompt.shown.clear();
+    f.chooser.saveAnswers = {Path("other")};  // "Do you want to replace it?" answered Yes
+    EXPECT_TRUE(common::test::WriteOnFullDisk(limit, [&] { w.SaveAsClick(); }));
+    EXPECT_EQ(f.prompt.Texts(),
+              (std::vector<std::string>{
+                  other + " already exists.\nDo you want to replace it?",
+                  "There was a problem writing the file other" + extension + ": File too large"}))
+        << "seed " << seed << ", disk full at byte " << limit;
+    EXPECT_EQ(w.TestWidgets().richReport->Document(), document) << "seed " << seed;
+    EXPECT_TRUE(listing() == files) << "seed " << seed;
+    return HasFailure();
+  });
 }
 
 // While the word processor makes the office document a progress dialog is

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -191,11 +192,13 @@ TEST_F(SavingTest, SaveAsWithoutAReportSavesTheModel) {
   EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{kNoReportToSave});
 }
 
-// File > Save on a disk that fills at a random byte of the model file (a
-// file size limit: writes past it fail with EFBIG): the save is said to have
-// failed, the model stays unsaved, and the earlier file stays byte for byte
-// with nothing beside it. TESMIRA_FULL_DISK_SEED and
-// TESMIRA_FULL_DISK_PRINTS set the first seed and how many saves run.
+// File > Save, File > Save As over an existing file, and the save that
+// File > New asks for, on a disk that fills at a random byte of
+// the model file (a file size limit: writes past it fail with EFBIG): the
+// save is said to have failed and why, the model stays unsaved, and every
+// earlier file stays byte for byte with nothing beside it.
+// TESMIRA_FULL_DISK_SEED and TESMIRA_FULL_DISK_PRINTS set the first seed and
+// how many rounds of the three saves run.
 TEST_F(SavingTest, SaveOnAFullDiskKeepsTheEarlierFile) {
   auto& w = Open();
   w.OpenGivenFile(model);
@@ -207,23 +210,55 @@ TEST_F(SavingTest, SaveOnAFullDiskKeepsTheEarlierFile) {
   ASSERT_FALSE(w.Workbench().Modified);
   const std::string earlier = ReadText(model);
   ASSERT_GT(earlier.size(), 100u);
+  const std::string copy = Path("models/copy.tsm");
+  WriteText(copy, earlier + "a copy");
+  const std::vector<std::string> files = Files("models");
+  const auto save = [&] {
+    w.FileMenuClick();
+    w.TestWidgets().mitSave->trigger();
+  };
+  const auto saveAs = [&] {
+    f.chooser.saveAnswers = {copy};  // "Overwrite?" answered Yes
+    w.FileMenuClick();
+    w.TestWidgets().mitSaveAs->trigger();
+  };
+  const auto confirm = [&] {
+    // File > New asks to save the changed model: Yes, then Cancel at the
+    // failure keeps the model.
+    f.prompt.answers = {TAnswer::Yes, TAnswer::Cancel};
+    w.FileMenuClick();
+    w.TestWidgets().mitNewFormula->trigger();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> action;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"Save", save, {"There was a problem writing the file m.tsm: File too large"}},
+      {"Save As",
+       saveAs,
+       {"The file copy.tsm already exists. Overwrite?",
+        "There was a problem writing the file copy.tsm: File too large"}},
+      {"the question at File > New",
+       confirm,
+       {"The contents of the model file m.tsm has been changed. Do you want to save the file?",
+        "There was a problem writing file. Do you want to proceed?\nm.tsm: File too large"}},
+  };
   common::test::ForEachFullDiskSeed(3, [&](uint64_t seed) {
     std::mt19937_64 rng(seed);
-    const uint64_t limit = rng() % earlier.size();
-    w.Workbench().Modified = true;
-    w.FileMenuClick();
-    f.prompt.shown.clear();
-    {
-      common::test::TFullDisk full(limit);
-      EXPECT_TRUE(full.IsSet());
-      w.TestWidgets().mitSave->trigger();
+    for (const auto& c : cases) {
+      const uint64_t limit = rng() % earlier.size();
+      w.Workbench().Modified = true;
+      f.prompt.shown.clear();
+      EXPECT_TRUE(common::test::WriteOnFullDisk(limit, c.action));
+      EXPECT_EQ(f.prompt.Texts(), c.texts)
+          << c.name << ", seed " << seed << ", disk full at byte " << limit;
+      EXPECT_TRUE(w.Workbench().Modified) << c.name << ", seed " << seed;
+      EXPECT_EQ(w.Workbench().CurrentFileName, model) << c.name << ", seed " << seed;
+      EXPECT_TRUE(ReadText(model) == earlier) << c.name << ", seed " << seed;
+      EXPECT_TRUE(ReadText(copy) == earlier + "a copy") << c.name << ", seed " << seed;
+      EXPECT_EQ(Files("models"), files) << c.name << ", seed " << seed;
     }
-    EXPECT_EQ(f.prompt.Texts(),
-              std::vector<std::string>{"There was a problem writing the file m.tsm"})
-        << "seed " << seed << ", disk full at byte " << limit;
-    EXPECT_TRUE(w.Workbench().Modified) << "seed " << seed;
-    EXPECT_TRUE(ReadText(model) == earlier) << "seed " << seed;
-    EXPECT_EQ(Files("models"), std::vector<std::string>{"m.tsm"}) << "seed " << seed;
     return HasFailure();
   });
 }
@@ -240,10 +275,37 @@ TEST_F(SavingTest, UnwritableSettingsAreReportedAtExit) {
     ASSERT_TRUE(windows.link.isVisible());
     f.prompt.shown.clear();
   }
-  EXPECT_EQ(
-      f.prompt.Texts(),
-      std::vector<std::string>{
-          "The settings could not be saved: there was a problem writing the file " + blocked});
+  EXPECT_EQ(f.prompt.Texts(),
+            std::vector<std::string>{
+                "The settings could not be saved: there was a problem writing the file " + blocked +
+                ": No such file or directory"});
+}
+
+// The settings written at exit on a disk that fills at a random byte of the
+// file: the failure is said with its cause, and the earlier settings stay
+// byte for byte with nothing beside them. TESMIRA_FULL_DISK_SEED and
+// TESMIRA_FULL_DISK_PRINTS set the first seed and how many exits run.
+TEST_F(SavingTest, SettingsOnAFullDiskKeepTheEarlierFile) {
+  const std::string ini = Path("stored/tesmira.INI");
+  const auto exit = [&] {
+    TTesmiraWindows windows(f.prompt, f.chooser, QString::fromStdString(ini), {});
+    windows.main.show();
+  };
+  exit();
+  const std::string earlier = ReadText(ini);
+  ASSERT_GT(earlier.size(), 100u);
+  common::test::ForEachFullDiskByte(3, earlier.size(), [&](uint64_t seed, uint64_t limit) {
+    f.prompt.shown.clear();
+    EXPECT_TRUE(common::test::WriteOnFullDisk(limit, exit));
+    EXPECT_EQ(f.prompt.Texts(),
+              std::vector<std::string>{
+                  "The settings could not be saved: there was a problem writing the file " + ini +
+                  ": File too large"})
+        << "seed " << seed << ", disk full at byte " << limit;
+    EXPECT_TRUE(ReadText(ini) == earlier) << "seed " << seed;
+    EXPECT_EQ(Files("stored"), std::vector<std::string>{"tesmira.INI"}) << "seed " << seed;
+    return HasFailure();
+  });
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ struct Recorder : ISimulationEngine {
     if (writing) writing();
     return real ? TEngineSimulation().WriteOutput(name) : 1;
   }
+  std::string WriteFailure() override { return real ? TEngineSimulation().WriteFailure() : ""; }
 };
 
 class SimulationDialogTest : public WindowTest {
@@ -262,7 +263,8 @@ TEST_F(SimulationDialogTest, FailedOutputWriteShowsItsMessage) {
   engine.real = true;
   d.RunClick();
   const std::string text = "Failure when saving the Output file " + Path("none/m.tso") +
-                           "\nThe run wrote " + Path("m.sam") + ", " + Path("m.sae");
+                           ": No such file or directory\nThe run wrote " + Path("m.sam") + ", " +
+                           Path("m.sae");
   EXPECT_EQ(d.labStat->toolTip().toStdString(), text);
   EXPECT_EQ(f.prompt.Texts().back(), text);
   EXPECT_FALSE(d.CloseWhenDone);
