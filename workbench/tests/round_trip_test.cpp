@@ -529,15 +529,22 @@ class RoundTrip : public ModelTest {
       }
       case TStepKind::Description: SetShortString(CurrentFileHeader()->description, s.Text); break;
       case TStepKind::Free: {
-        // The model's own variable or formula renamed (to Text) or deleted
-        // in its list: a linked object its name hid comes in.
-        const int kind = s.Values[0] < 2 ? ObjRandomVariable : ObjFormula;
+        // The model's own variable or formula renamed (to Text), deleted,
+        // or cut and pasted back in its list: a linked object its name hid
+        // comes in, and the pasted one takes another name.
+        const int how = static_cast<int>(s.Values[0]);
+        const int kind = how < 2 || how == 4 ? ObjRandomVariable : ObjFormula;
         const int row = Row(kind, s.Names[0]);
         if (row < 0 || IsLinkedTSMObject(row + 1, kind) > 0) return;
-        if (static_cast<int>(s.Values[0]) % 2 == 0)
+        if (how >= 4) {
+          const std::string block = BuildClipboardBlock(kind, {row});
+          DeleteObjects(rwb, kind, {row}, false, true);
+          PasteClipboardBlock(rwb, kind, block, -1);
+        } else if (how % 2 == 0) {
           RenameListObject(rwb, kind, row, s.Text);
-        else
+        } else {
           DeleteObjects(rwb, kind, {row}, false, false);
+        }
         break;
       }
       case TStepKind::Relink: {
@@ -807,13 +814,15 @@ class RoundTrip : public ModelTest {
     if (pick(3) == 0)
       steps.push_back(
           {TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
-    // A name freed after the links, by a rename or a delete: the linked
-    // files share names with the model's variables (V1, v2_x, v3_long...).
-    // 0, 1: a variable renamed, deleted; 2, 3: a formula.
+    // A name freed after the links, by a rename, a delete or a cut and
+    // paste: the linked files share names with the model's variables (V1,
+    // v2_x, v3_long...). 0, 1: a variable renamed, deleted; 2, 3: a
+    // formula; 4, 5: a variable, a formula cut and pasted.
     if (pick(3) == 0) {
-      const int how = pick(4);
-      const std::string name = how < 2 ? names[static_cast<std::size_t>(pick(variables))]
-                                       : "f" + std::to_string(pick(std::max(formulas, 1)) + 1);
+      const int how = pick(6);
+      const std::string name = how < 2 || how == 4
+                                   ? names[static_cast<std::size_t>(pick(variables))]
+                                   : "f" + std::to_string(pick(std::max(formulas, 1)) + 1);
       steps.push_back({TStepKind::Free, {name}, {double(how)}, "freed " + std::to_string(how)});
     }
     return steps;
