@@ -2013,22 +2013,52 @@ TEST_F(RoundTrip, ARenamedLatentNodeLetsTheLinkedOneItHidIn) {
   EXPECT_EQ(UndoFault(steps, {rename}), "");
 }
 
-// Undo of a variable swapped to a formula gives the root its child left
-// alone its copula back: the model's own root and a linked file's node that
-// the model's tree holds (which the links read again left as the file has
-// it; the second file's lk1, refused, has every step read the links again).
+// Undo of a variable swapped to a formula, or of its node removed from the
+// tree (alone or with its subtree), gives the root its child left alone its
+// copula back: the model's own root and a linked file's node that the
+// model's tree holds (which the links read again left as the file has it;
+// the second file's lk1, refused, has every step read the links again),
+// with a child of the model's own or of that file.
 TEST_F(RoundTrip, UndoGivesALoneRootItsCopulaBack) {
-  for (bool linkedRoot : {false, true}) {
-    std::vector<TStep> steps = {{TStepKind::Variable, {"v4"}, {DistNormal, 0, 1}, ""}};
-    if (linkedRoot) {
-      steps.push_back({TStepKind::Link, {"linked four", "cb", "db", "lk1"}, {}, ""});
-      steps.push_back({TStepKind::Link, {"linked"}, {}, ""});
-    } else {
-      steps.push_back({TStepKind::Variable, {"cb"}, {DistNormal, 0, 1}, ""});
+  for (const char* child : {"v4", "V2"})
+    for (bool linkedRoot : {false, true}) {
+      if (!linkedRoot && child == std::string("V2")) continue;
+      std::vector<TStep> steps = {{TStepKind::Variable, {"v4"}, {DistNormal, 0, 1}, ""}};
+      if (linkedRoot) {
+        steps.push_back({TStepKind::Link, {"linked four", "cb", "db", "lk1", "V2"}, {}, ""});
+        steps.push_back({TStepKind::Link, {"linked"}, {}, ""});
+      } else {
+        steps.push_back({TStepKind::Variable, {"cb"}, {DistNormal, 0, 1}, ""});
+      }
+      steps.push_back({TStepKind::TreeChild, {"cb", child}, {-0.15}, ""});
+      steps.push_back({TStepKind::Copula, {child}, {2}, ""});
+      for (const TCommand& c :
+           {TCommand{CmdSwapVariables, {child}, 0, ""}, TCommand{CmdRemoveFromTree, {child}, 0, ""},
+            TCommand{CmdRemoveFromTree, {child}, 1, ""}}) {
+        if (c.Kind == CmdSwapVariables && child != std::string("v4")) continue;
+        SCOPED_TRACE(DescribeCommand(c) + (linkedRoot ? ", linked root" : ""));
+        EXPECT_EQ(UndoFault(steps, {c}), "");
+      }
     }
-    steps.push_back({TStepKind::TreeChild, {"cb", "v4"}, {-0.15}, ""});
-    steps.push_back({TStepKind::Copula, {"v4"}, {2}, ""});
-    EXPECT_EQ(UndoFault(steps, {{CmdSwapVariables, {"v4"}, 0, ""}}), "") << linkedRoot;
+}
+
+// A tree's node whose linked file was removed keeps the tree it heads: a
+// delete or cut of its only child lifts the child's own children to it, and
+// Redo does the same, as Save and Open keep it.
+TEST_F(RoundTrip, RedoKeepsANodeWithoutItsFileThatHeadsATree) {
+  const std::vector<TStep> steps = {{TStepKind::Variable, {"\x94l\xe1v3"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Link, {"linked four", "cc", "tr3", "v2_x"}, {}, ""},
+                                    {TStepKind::Variable, {"dc"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"cc", "\x94l\xe1v3"}, {0.9}, ""},
+                                    {TStepKind::TreeChild, {"\x94l\xe1v3", "dc"}, {-0.8}, ""},
+                                    {TStepKind::Unlink, {}, {1}, ""}};
+  for (int kind : {CmdCutVariables, CmdDeleteVariables}) {
+    const TCommand c{kind, {"\x94l\xe1v3"}, 0, ""};
+    SCOPED_TRACE(DescribeCommand(c));
+    EXPECT_EQ(UndoFault(steps, {c}), "");
+    const std::string redone = Canonical();
+    EXPECT_NE(redone.find("node dc < cc r -0.8"), std::string::npos) << redone;
+    EXPECT_EQ(SaveAndOpen(), redone);
   }
 }
 
