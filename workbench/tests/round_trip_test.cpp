@@ -2032,9 +2032,14 @@ TEST_F(RoundTrip, UndoGivesALoneRootItsCopulaBack) {
       }
       steps.push_back({TStepKind::TreeChild, {"cb", child}, {-0.15}, ""});
       steps.push_back({TStepKind::Copula, {child}, {2}, ""});
+      // A tree of the model's own to drag the child into.
+      steps.push_back({TStepKind::Variable, {"x"}, {DistNormal, 0, 1}, ""});
+      steps.push_back({TStepKind::Variable, {"y"}, {DistNormal, 0, 1}, ""});
+      steps.push_back({TStepKind::TreeChild, {"x", "y"}, {0.3}, ""});
       for (const TCommand& c :
            {TCommand{CmdSwapVariables, {child}, 0, ""}, TCommand{CmdRemoveFromTree, {child}, 0, ""},
-            TCommand{CmdRemoveFromTree, {child}, 1, ""}}) {
+            TCommand{CmdRemoveFromTree, {child}, 1, ""},
+            TCommand{CmdTreeDrag, {child, "x"}, 0, ""}}) {
         if (c.Kind == CmdSwapVariables && child != std::string("v4")) continue;
         SCOPED_TRACE(DescribeCommand(c) + (linkedRoot ? ", linked root" : ""));
         EXPECT_EQ(UndoFault(steps, {c}), "");
@@ -2052,7 +2057,8 @@ TEST_F(RoundTrip, RedoKeepsANodeWithoutItsFileThatHeadsATree) {
                                     {TStepKind::TreeChild, {"cc", "\x94l\xe1v3"}, {0.9}, ""},
                                     {TStepKind::TreeChild, {"\x94l\xe1v3", "dc"}, {-0.8}, ""},
                                     {TStepKind::Unlink, {}, {1}, ""}};
-  for (int kind : {CmdCutVariables, CmdDeleteVariables}) {
+  // Removed from the tree, its children are lifted to its parent.
+  for (int kind : {CmdCutVariables, CmdDeleteVariables, CmdSwapVariables, CmdRemoveFromTree}) {
     const TCommand c{kind, {"\x94l\xe1v3"}, 0, ""};
     SCOPED_TRACE(DescribeCommand(c));
     EXPECT_EQ(UndoFault(steps, {c}), "");
