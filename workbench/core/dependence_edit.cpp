@@ -555,6 +555,7 @@ void TDepTreeEditor::ReturnNode(TTreeItem item, CurrentUndoGroup& group) {
       std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, marked, "", parentName, name);
   removed->UndoPlace = PlaceAmongSiblings(node);
   std::unique_ptr<TUndoItem> bareParent = BareParentItem(node);
+  group.AddItem(LoneRootCopulaItem(node));
   void* former = nullptr;
   Process_dep_node(node, &former, nullptr, DepNodeDetach);
   tree_.AddAvailableNode(ListCaption(node), Cp437ToUtf8(name), node);

@@ -122,16 +122,7 @@ bool RecordDeletedNode(CurrentUndoGroup& group, const std::string& name) {
         std::vector<std::pair<std::string, int>>{{name, copula}}, false));
     return true;
   }
-  // A root left alone keeps its copula as an available node, unless it is a
-  // linked file's node, which the links read again give back as the file has
-  // it: undo gives the tree's root its copula back either way, once the node
-  // is below it again (the root may be made again as the model's own).
-  if (parent != nullptr && children.empty() && NodeParent(parent) == nullptr &&
-      ChildNodes(parent).size() == 1) {
-    if (const int copula = GetBivariateType(parent); copula != CopulaFrank)
-      group.AddItem(std::make_unique<TUndoCopula>(
-          std::vector<std::pair<std::string, int>>{{parentName, copula}}, false));
-  }
+  group.AddItem(LoneRootCopulaItem(node));
   // The node goes back to its place among its parent's children, with its
   // correlation and copula.
   auto removed = std::make_unique<TUndoDepNode>(UndoNodeRemoved, node, false, "", parentName, name);

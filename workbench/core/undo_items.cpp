@@ -534,9 +534,22 @@ bool TUndoDepNodeSwap::Apply(TWorkbench& wb, bool, bool) {
   return true;
 }
 
+std::unique_ptr<TUndoItem> LoneRootCopulaItem(void* node) {
+  void* parent = node ? NodeParent(node) : nullptr;
+  if (parent == nullptr || !ChildNodes(node).empty() || NodeParent(parent) != nullptr ||
+      ChildNodes(parent).size() != 1)
+    return nullptr;
+  const int copula = GetBivariateType(parent);
+  if (copula == CopulaFrank) return nullptr;
+  return std::make_unique<TUndoCopula>(
+      std::vector<std::pair<std::string, int>>{{NodeObjectName(parent), copula}}, false);
+}
+
 std::unique_ptr<TUndoItem> BareParentItem(void* node) {
   void* parent = node ? NodeParent(node) : nullptr;
-  if (parent == nullptr || GetDependenceType(parent) != DepTree || ChildNodes(parent).size() != 1)
+  // The node's own children, lifted to the parent, keep it.
+  if (parent == nullptr || GetDependenceType(parent) != DepTree || ChildNodes(parent).size() != 1 ||
+      !ChildNodes(node).empty())
     return nullptr;
   const std::string name = NodeObjectName(parent);
   if (Variable_exists(name.c_str()) != 0) return nullptr;

@@ -229,11 +229,21 @@ int OwnIndex(int kind, int rank);
 void MoveToOwnPosition(const void* record, int kind, int rank);
 
 // An undo item for the parent of a node leaving it, when the parent is a
-// tree's node without a variable (its linked file removed) that the node
-// leaves without children: the next sync removes such a node, and undo,
+// tree's node without a variable (its linked file removed) that the node,
+// itself without children, leaves without children: the next sync removes such a node, and undo,
 // running the items backwards, makes it again before the node comes back.
 // Null otherwise. Called before the node leaves; the item goes after the
 // node's own.
 std::unique_ptr<TUndoItem> BareParentItem(void* node);
+
+// An undo item for the copula of a tree's root that a node, its only child
+// and without children of its own, leaves alone. Alone, the root keeps its
+// copula as an available node, unless it is a linked file's node, which the
+// links read again give back as the file has it: undo gives the tree's root
+// its copula back either way. Null otherwise. Called before the node
+// leaves; the item goes before the node's own, so that undo sets the
+// copula once the node is below the root again (the root may be made again
+// as the model's own).
+std::unique_ptr<TUndoItem> LoneRootCopulaItem(void* node);
 
 }  // namespace tesmira::wb

@@ -529,15 +529,22 @@ class RoundTrip : public ModelTest {
       }
       case TStepKind::Description: SetShortString(CurrentFileHeader()->description, s.Text); break;
       case TStepKind::Free: {
-        // The model's own variable or formula renamed (to Text) or deleted
-        // in its list: a linked object its name hid comes in.
-        const int kind = s.Values[0] < 2 ? ObjRandomVariable : ObjFormula;
+        // The model's own variable or formula renamed (to Text), deleted,
+        // or cut and pasted back in its list: a linked object its name hid
+        // comes in, and the pasted one takes another name.
+        const int how = static_cast<int>(s.Values[0]);
+        const int kind = how < 2 || how == 4 ? ObjRandomVariable : ObjFormula;
         const int row = Row(kind, s.Names[0]);
         if (row < 0 || IsLinkedTSMObject(row + 1, kind) > 0) return;
-        if (static_cast<int>(s.Values[0]) % 2 == 0)
+        if (how >= 4) {
+          const std::string block = BuildClipboardBlock(kind, {row});
+          DeleteObjects(rwb, kind, {row}, false, true);
+          PasteClipboardBlock(rwb, kind, block, -1);
+        } else if (how % 2 == 0) {
           RenameListObject(rwb, kind, row, s.Text);
-        else
+        } else {
           DeleteObjects(rwb, kind, {row}, false, false);
+        }
         break;
       }
       case TStepKind::Relink: {
@@ -807,13 +814,15 @@ class RoundTrip : public ModelTest {
     if (pick(3) == 0)
       steps.push_back(
           {TStepKind::Description, {}, {}, pick(2) ? "Fall \x84 mit Leerzeichen" : "d"});
-    // A name freed after the links, by a rename or a delete: the linked
-    // files share names with the model's variables (V1, v2_x, v3_long...).
-    // 0, 1: a variable renamed, deleted; 2, 3: a formula.
+    // A name freed after the links, by a rename, a delete or a cut and
+    // paste: the linked files share names with the model's variables (V1,
+    // v2_x, v3_long...). 0, 1: a variable renamed, deleted; 2, 3: a
+    // formula; 4, 5: a variable, a formula cut and pasted.
     if (pick(3) == 0) {
-      const int how = pick(4);
-      const std::string name = how < 2 ? names[static_cast<std::size_t>(pick(variables))]
-                                       : "f" + std::to_string(pick(std::max(formulas, 1)) + 1);
+      const int how = pick(6);
+      const std::string name = how < 2 || how == 4
+                                   ? names[static_cast<std::size_t>(pick(variables))]
+                                   : "f" + std::to_string(pick(std::max(formulas, 1)) + 1);
       steps.push_back({TStepKind::Free, {name}, {double(how)}, "freed " + std::to_string(how)});
     }
     return steps;
@@ -2004,22 +2013,58 @@ TEST_F(RoundTrip, ARenamedLatentNodeLetsTheLinkedOneItHidIn) {
   EXPECT_EQ(UndoFault(steps, {rename}), "");
 }
 
-// Undo of a variable swapped to a formula gives the root its child left
-// alone its copula back: the model's own root and a linked file's node that
-// the model's tree holds (which the links read again left as the file has
-// it; the second file's lk1, refused, has every step read the links again).
+// Undo of a variable swapped to a formula, or of its node removed from the
+// tree (alone or with its subtree), gives the root its child left alone its
+// copula back: the model's own root and a linked file's node that the
+// model's tree holds (which the links read again left as the file has it;
+// the second file's lk1, refused, has every step read the links again),
+// with a child of the model's own or of that file.
 TEST_F(RoundTrip, UndoGivesALoneRootItsCopulaBack) {
-  for (bool linkedRoot : {false, true}) {
-    std::vector<TStep> steps = {{TStepKind::Variable, {"v4"}, {DistNormal, 0, 1}, ""}};
-    if (linkedRoot) {
-      steps.push_back({TStepKind::Link, {"linked four", "cb", "db", "lk1"}, {}, ""});
-      steps.push_back({TStepKind::Link, {"linked"}, {}, ""});
-    } else {
-      steps.push_back({TStepKind::Variable, {"cb"}, {DistNormal, 0, 1}, ""});
+  for (const char* child : {"v4", "V2"})
+    for (bool linkedRoot : {false, true}) {
+      if (!linkedRoot && child == std::string("V2")) continue;
+      std::vector<TStep> steps = {{TStepKind::Variable, {"v4"}, {DistNormal, 0, 1}, ""}};
+      if (linkedRoot) {
+        steps.push_back({TStepKind::Link, {"linked four", "cb", "db", "lk1", "V2"}, {}, ""});
+        steps.push_back({TStepKind::Link, {"linked"}, {}, ""});
+      } else {
+        steps.push_back({TStepKind::Variable, {"cb"}, {DistNormal, 0, 1}, ""});
+      }
+      steps.push_back({TStepKind::TreeChild, {"cb", child}, {-0.15}, ""});
+      steps.push_back({TStepKind::Copula, {child}, {2}, ""});
+      // A tree of the model's own to drag the child into.
+      steps.push_back({TStepKind::Variable, {"x"}, {DistNormal, 0, 1}, ""});
+      steps.push_back({TStepKind::Variable, {"y"}, {DistNormal, 0, 1}, ""});
+      steps.push_back({TStepKind::TreeChild, {"x", "y"}, {0.3}, ""});
+      for (const TCommand& c :
+           {TCommand{CmdSwapVariables, {child}, 0, ""}, TCommand{CmdRemoveFromTree, {child}, 0, ""},
+            TCommand{CmdRemoveFromTree, {child}, 1, ""},
+            TCommand{CmdTreeDrag, {child, "x"}, 0, ""}}) {
+        if (c.Kind == CmdSwapVariables && child != std::string("v4")) continue;
+        SCOPED_TRACE(DescribeCommand(c) + (linkedRoot ? ", linked root" : ""));
+        EXPECT_EQ(UndoFault(steps, {c}), "");
+      }
     }
-    steps.push_back({TStepKind::TreeChild, {"cb", "v4"}, {-0.15}, ""});
-    steps.push_back({TStepKind::Copula, {"v4"}, {2}, ""});
-    EXPECT_EQ(UndoFault(steps, {{CmdSwapVariables, {"v4"}, 0, ""}}), "") << linkedRoot;
+}
+
+// A tree's node whose linked file was removed keeps the tree it heads: a
+// delete or cut of its only child lifts the child's own children to it, and
+// Redo does the same, as Save and Open keep it.
+TEST_F(RoundTrip, RedoKeepsANodeWithoutItsFileThatHeadsATree) {
+  const std::vector<TStep> steps = {{TStepKind::Variable, {"\x94l\xe1v3"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::Link, {"linked four", "cc", "tr3", "v2_x"}, {}, ""},
+                                    {TStepKind::Variable, {"dc"}, {DistNormal, 0, 1}, ""},
+                                    {TStepKind::TreeChild, {"cc", "\x94l\xe1v3"}, {0.9}, ""},
+                                    {TStepKind::TreeChild, {"\x94l\xe1v3", "dc"}, {-0.8}, ""},
+                                    {TStepKind::Unlink, {}, {1}, ""}};
+  // Removed from the tree, its children are lifted to its parent.
+  for (int kind : {CmdCutVariables, CmdDeleteVariables, CmdSwapVariables, CmdRemoveFromTree}) {
+    const TCommand c{kind, {"\x94l\xe1v3"}, 0, ""};
+    SCOPED_TRACE(DescribeCommand(c));
+    EXPECT_EQ(UndoFault(steps, {c}), "");
+    const std::string redone = Canonical();
+    EXPECT_NE(redone.find("node dc < cc r -0.8"), std::string::npos) << redone;
+    EXPECT_EQ(SaveAndOpen(), redone);
   }
 }
 

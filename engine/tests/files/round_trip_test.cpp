@@ -94,6 +94,19 @@ struct ModelSpec {
   // test's, blanks, accents and non-Latin letters in its name).
   int gone = 0;
   std::string folder;
+  // An edit of the model opened again with a linked file missing (1, or 2
+  // for the second, removed or moved away): the model's own object `target`
+  // names (among those whose names hide a linked object's, when it is below
+  // 50 and there are any) renamed, deleted, or cut and pasted back; or the
+  // other link's file changed to a copy elsewhere, or the other link
+  // removed. The links whose files are there are then read again in their
+  // order, the missing one keeping its entry and its place, as the
+  // workbench does after such an edit.
+  int missing = 0;
+  bool movedAway = false;
+  enum Edit { NoEdit, Rename, Delete, Cut, RelinkOther, RemoveOther };
+  int edit = NoEdit;
+  int target = 0;
 };
 
 // A small deterministic generator (the same models on every platform).
@@ -283,6 +296,12 @@ ModelSpec RandomModel(uint64_t seed) {
                              "\xe6\xa8\xa1\xe5\x9e\x8b \xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb/"};
     m.folder = folders[rng.Int(0, 2)];
   }
+  if (m.linked && rng.Chance(40)) {
+    m.missing = m.linked2 && rng.Chance(50) ? 2 : 1;
+    m.movedAway = rng.Chance(50);
+    m.edit = rng.Int(ModelSpec::Rename, m.linked2 ? ModelSpec::RemoveOther : ModelSpec::Cut);
+    m.target = rng.Int(0, 99);
+  }
   return m;
 }
 
@@ -315,6 +334,12 @@ std::string Describe(const ModelSpec& m) {
   out << "\n";
   if (!m.folder.empty()) out << "in folder '" << m.folder << "'\n";
   if (m.gone > 0) out << "link " << m.gone << "'s file gone after the save\n";
+  if (m.missing > 0) {
+    static const char* const edits[] = {"nothing",       "a rename",           "a delete",
+                                        "a cut & paste", "the other relinked", "the other removed"};
+    out << "link " << m.missing << "'s file " << (m.movedAway ? "moved away" : "removed")
+        << " before " << edits[m.edit] << " (target " << m.target << ")\n";
+  }
   file("model", m.host);
   if (m.linked) file(m.linkFirst ? "linked first" : "linked after", m.link);
   if (m.linked2)
@@ -687,7 +712,186 @@ class GeneratedRoundTrip : public ModelFolderTest {
       if (Canonical() != without)
         return fail("with a linked file gone, before:\n" + without + "after:\n" + Canonical());
     }
+    if (m.missing > 0) {
+      // The file taken away (to a folder beside the model's, or out of
+      // reach) once the model was saved: the user finds it missing when
+      // the model is opened again, then edits.
+      const std::string file = m.missing == 1 ? linked : linked2;
+      const std::string aside =
+          m.movedAway ? Path(m.folder + "away/" + FileName(file)) : Path("out of reach.tsm");
+      std::filesystem::create_directories(std::filesystem::path(aside).parent_path());
+      if (std::filesystem::exists(file)) std::filesystem::rename(file, aside);
+      if (!Init_data() || LoadTSMFile(host.c_str(), TsmOpen) < 0)
+        return fail("opening the model with a linked file missing");
+      std::vector<std::string> links = LinkNames();
+      if (const std::string why = EditWithAFileMissing(m, links); !why.empty()) return fail(why);
+      if (LinkNames() != links)
+        return fail("the links after the edit:\n" + Lines(LinkNames()) + "instead of:\n" +
+                    Lines(links));
+      Update_TSMObjects(ObjDependenceNode);
+      const std::string edited = Canonical();
+      if (Save(host) < 0 || !Init_data() || LoadTSMFile(host.c_str(), TsmOpen) < 0)
+        return fail("saving the model edited with a linked file missing");
+      if (Canonical() != edited)
+        return fail("edited with a linked file missing, before:\n" + edited + "after:\n" +
+                    Canonical());
+      if (std::filesystem::exists(aside)) std::filesystem::rename(aside, file);
+    }
     return o;
+  }
+
+  static std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+  }
+
+  static std::string LinkName(int n) {
+    char name[256] = {};
+    GetLinkedFile(n, 0, name);
+    return name;
+  }
+
+  static std::vector<std::string> LinkNames() {
+    std::vector<std::string> names;
+    for (int n = 1; n <= GetLinkedFilesNumber(); ++n) names.push_back(LinkName(n));
+    return names;
+  }
+
+  static std::string Lines(const std::vector<std::string>& list) {
+    std::string text;
+    for (const std::string& line : list) text += "  " + line + "\n";
+    return text;
+  }
+
+  // The links from `first` on read again in their order, as the workbench
+  // reads them after an edit that frees or takes a name: a link whose file
+  // is missing brings no objects and could not be linked again, so it keeps
+  // its entry and, once the others are back, its place.
+  static void ReadLinksAgain(int first) {
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, int>> kept;
+    for (int n = first; n <= GetLinkedFilesNumber(); ++n) {
+      if (std::filesystem::exists(LinkName(n)))
+        files.push_back(LinkName(n));
+      else
+        kept.emplace_back(LinkName(n), n);
+    }
+    for (int n = GetLinkedFilesNumber(); n >= first; --n)
+      if (std::filesystem::exists(LinkName(n))) UnlinkTSMFile(n);
+    for (const std::string& file : files) LoadTSMFile(file.c_str(), TsmLink);
+    for (const auto& [name, place] : kept)
+      for (int n = 1; n <= GetLinkedFilesNumber(); ++n)
+        if (LinkName(n) == name) {
+          MoveLinkedFile(n, std::min(place, GetLinkedFilesNumber()));
+          break;
+        }
+  }
+
+  // A name as the store compares it: its first 32 letters, A-Z in any case.
+  static std::string Key(const std::string& name) {
+    std::string key = name.substr(0, MaxNameLength);
+    for (char& c : key)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+  }
+
+  // The edit of m on the model opened with a linked file missing; `links`
+  // becomes the links the edit must leave. What failed, empty when nothing
+  // did.
+  std::string EditWithAFileMissing(const ModelSpec& m, std::vector<std::string>& links) {
+    if (m.edit == ModelSpec::RelinkOther || m.edit == ModelSpec::RemoveOther) {
+      int other = 0;
+      for (int n = 1; n <= GetLinkedFilesNumber() && other == 0; ++n)
+        if (std::filesystem::exists(LinkName(n))) other = n;
+      if (other == 0) return "";
+      const std::string name = LinkName(other);
+      if (m.edit == ModelSpec::RemoveOther) {
+        if (UnlinkTSMFile(other) < 0) return "removing link " + std::to_string(other);
+        links.erase(links.begin() + other - 1);
+        ReadLinksAgain(other);
+        return "";
+      }
+      // The same file in another folder takes the old one's place.
+      const std::string copy = Path(m.folder + "copy/" + FileName(name));
+      std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
+      std::filesystem::copy_file(name, copy, std::filesystem::copy_options::overwrite_existing);
+      std::vector<std::string> later(links.begin() + other, links.end());
+      for (int n = GetLinkedFilesNumber(); n > other; --n)
+        if (std::filesystem::exists(LinkName(n))) UnlinkTSMFile(n);
+      if (UnlinkTSMFile(other) < 0 || LoadTSMFile(copy.c_str(), TsmLink) <= 0)
+        return "changing link " + std::to_string(other) + " to " + copy;
+      links[static_cast<std::size_t>(other - 1)] = copy;
+      // The later links: those whose files are there read again after it,
+      // the missing ones back in their places.
+      for (const std::string& file : later)
+        if (std::filesystem::exists(file)) LoadTSMFile(file.c_str(), TsmLink);
+      for (std::size_t k = 0; k < links.size(); ++k)
+        for (int n = 1; n <= GetLinkedFilesNumber(); ++n)
+          if (LinkName(n) == links[k] && !std::filesystem::exists(links[k])) {
+            MoveLinkedFile(n, std::min(static_cast<int>(k) + 1, GetLinkedFilesNumber()));
+            break;
+          }
+      return "";
+    }
+    // The model's own objects; first those whose names hide a linked
+    // object's (of a file that is there).
+    std::vector<std::string> hiding;
+    for (const auto& [file, spec] : {std::make_pair(1, &m.link), std::make_pair(2, &m.link2)}) {
+      if (file == m.missing || (file == 2 && !m.linked2) || !m.linked) continue;
+      for (const VarSpec& v : spec->vars) hiding.push_back(Key(v.name));
+      for (const FormulaSpec& x : spec->formulas) hiding.push_back(Key(x.name));
+    }
+    std::vector<std::pair<int, std::string>> own, hidden;
+    for (int kind : {static_cast<int>(ObjRandomVariable), static_cast<int>(ObjFormula)})
+      for (int n = 1; n <= Get_TSMObjectsNumber(kind); ++n) {
+        if (IsLinkedTSMObject(n, kind) > 0) continue;
+        char name[256] = {};
+        Get_TSMObjectName(kind, Get_TSMObject(n, kind), name);
+        own.emplace_back(kind, name);
+        if (std::find(hiding.begin(), hiding.end(), Key(name)) != hiding.end())
+          hidden.emplace_back(kind, name);
+      }
+    if (own.empty()) return "";
+    const auto& pool = m.target < 50 && !hidden.empty() ? hidden : own;
+    const auto [kind, name] = pool[static_cast<std::size_t>(m.target) % pool.size()];
+    void* object = kind == ObjRandomVariable
+                       ? static_cast<void*>(Fetch_extended_random_variable(0, name.c_str()))
+                       : static_cast<void*>(Fetch_UDF(0, name.c_str()));
+    if (object == nullptr) return "no own object " + name;
+    if (m.edit == ModelSpec::Rename) {
+      const std::string to = "yy" + std::to_string(m.target);
+      TExtendedRandomVariable* variable = nullptr;
+      TUdf* formula = nullptr;
+      const int32_t renamed =
+          kind == ObjRandomVariable
+              ? Update_extended_random_variable(static_cast<TExtendedRandomVariable*>(object),
+                                                &variable, to.c_str(), true)
+              : Update_UDF(static_cast<TUdf*>(object), &formula, to.c_str());
+      if (renamed <= 0) return "renaming " + name + " to " + to;
+      ReadLinksAgain(1);
+      return "";
+    }
+    // Deleted, or cut: its record kept, and pasted back once the links are
+    // read again, under another name when a linked object came in with its
+    // name.
+    TExtendedRandomVariable variable{};
+    TUdf formula{};
+    if (kind == ObjRandomVariable)
+      variable = *static_cast<TExtendedRandomVariable*>(object);
+    else
+      formula = *static_cast<TUdf*>(object);
+    if (!Delete_TSMObject(object)) return "deleting " + name;
+    ReadLinksAgain(1);
+    if (m.edit != ModelSpec::Cut) return "";
+    const std::string pasted =
+        Object_exists(name.c_str(), nullptr) != 0 ? name.substr(0, 29) + "_p" : name;
+    if (kind == ObjRandomVariable) {
+      SetShortString(variable.distribution.name, pasted);
+      if (Create_TSMObject(ObjRandomVariable, &variable) <= 0) return "pasting " + pasted;
+    } else {
+      SetShortString(formula.name, pasted);
+      if (Create_TSMObject(ObjFormula, &formula) <= 0) return "pasting " + pasted;
+    }
+    return "";
   }
 
   // The smallest model made by leaving parts out that still fails.
@@ -700,6 +904,8 @@ class GeneratedRoundTrip : public ModelFolderTest {
           s.linked2 = false;
           s.secondFirst = false;
           s.gone = s.gone == 2 ? 1 : 0;
+          s.missing = s.missing == 2 ? 1 : 0;
+          if (s.missing == 0) s.edit = ModelSpec::NoEdit;
           return true;
         },
         [](ModelSpec& s, int) {
@@ -707,6 +913,13 @@ class GeneratedRoundTrip : public ModelFolderTest {
           s.linked2 = false;
           s.secondFirst = false;
           if (s.gone == 2) s.gone = 0;
+          if (s.missing == 2) s.missing = 0, s.edit = ModelSpec::NoEdit;
+          return true;
+        },
+        [](ModelSpec& s, int) {
+          if (s.missing == 0) return false;
+          s.missing = 0;
+          s.edit = ModelSpec::NoEdit;
           return true;
         },
         [](ModelSpec& s, int) {
