@@ -678,6 +678,8 @@ void TDependencePanel::RenameLatentNode(QTreeWidgetItem* item, const QString& te
   }
   void* node = adapter_->ItemNode(item);
   edDepName->setText(QString::fromStdString(Cp437ToUtf8(NodeDisplayName(node, VineMode()))));
+  // A structure without a name of its own is named by its members.
+  UpdateVinesNameBox();
 }
 
 void TDependencePanel::UpdateVinesNameBox() {

@@ -368,6 +368,8 @@ TEST_F(UntidyLinks, ALinkThatMeetsALatentNode) {
   QTest::keyClick(edit, Qt::Key_Return);
   QApplication::processEvents();
   ASSERT_NE(Node("b1"), nullptr);
+  // The structure, named by its members, is named anew.
+  EXPECT_EQ(panel->TestWidgets().chkVinesName->currentText().toStdString(), "x|y|z|b1");
   f.prompt.shown.clear();
   f.chooser.openAnswers = {{files["gamma.tsm"]}};
   w.LinkOrMergeClick(true);
