@@ -440,9 +440,9 @@ void TDependencePanel::Refresh() {
 void TDependencePanel::UpdateLastTreeOrVine(void* node) {
   if (node == nullptr) return;
   if (GetDependenceType(node) == DepTree)
-    lastTreeRoot_ = node;
+    lastTreeRoot_ = {node, NodeObjectName(node)};
   else if (IsVineOrMatrix(node) || IsCompositeNode(node))
-    lastVineRoot_ = node;
+    lastVineRoot_ = {node, NodeObjectName(node)};
 }
 
 void TDependencePanel::RefreshTypeLabel() {
@@ -822,7 +822,7 @@ void TDependencePanel::mitDepRenameClick(TDepEditMode mode) {
 
 void TDependencePanel::mitDepRemoveItemClick(int tag) {
   editor_->RemoveItemClick(tag);
-  if (tag == 2) lastTreeRoot_ = nullptr;
+  if (tag == 2) lastTreeRoot_ = {};
   AfterTreeChange();
   // The removed structure's name leaves the name box.
   if (tag == 2) UpdateVinesNameBox();

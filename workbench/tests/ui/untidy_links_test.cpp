@@ -1,6 +1,8 @@
 // Links in the states a real folder gets into, through the window's own
 // Link, Manage Links..., list edits, Save and Open: a linked file gone from
 // disk. What the window shows after each command is what Save and Open give.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -388,7 +390,7 @@ TEST_F(UntidyLinks, ALinkThatMeetsALatentNode) {
 // a file with a matrix m1..m4 and a D-vine v1..v4, a file whose s1 the
 // model's own s1 hides and a file gone from disk (and, on some walks, an own
 // m2 that hides the matrix's m2): a structure chosen in the name box, the
-// vine button, Ctrl+X, Edit > Cut, Delete, F2, Ctrl+V, Ctrl+Z, a relink and a
+// tree and vine buttons, Ctrl+X, Edit > Cut, Delete, F2, Ctrl+V, Ctrl+Z, a relink and a
 // Remove in the link manager, the bar's Merge of one linked member. Any
 // re-read of the links makes their nodes anew. After each step the grid, when
 // shown, holds the current matrix's members and no cell reads "BAD", and the
@@ -404,6 +406,8 @@ TEST_F(UntidyLinks, TheDependenceGridFollowsTheCurrentStructure) {
   for (unsigned seed = first; seed < first + static_cast<unsigned>(walks) && !HasFailure();
        ++seed) {
     std::mt19937 rng(seed);
+    // A walk starts with nothing to paste, whatever the walk before it cut.
+    QGuiApplication::clipboard()->clear();
     auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
     for (const auto& [name, start] : {std::pair{"structures.tsm", 0.1}, {"structures_v2.tsm", 0.3}})
       files[name] = Write(name, [start = start] {
@@ -417,10 +421,12 @@ TEST_F(UntidyLinks, TheDependenceGridFollowsTheCurrentStructure) {
     ASSERT_TRUE(OpenActive());
     TFrmTesmiraMain& w = *win;
     w.NewModelOfType(TModelKind::Formula);
-    for (const char* n : {"own1", "own2", "s1", "o1", "o2", "o3"}) AddVariable(n);
+    for (const char* n : {"own1", "own2", "s1", "o1", "o2", "o3", "t1", "t2", "t3"}) AddVariable(n);
     if (rng() % 2) AddVariable("m2");
     SyncNodes();
     Structure({"o1", "o2", "o3"}, DepCorrelationMatrix);
+    Tree("t2", "t1", 0.3f);
+    Tree("t3", "t1", -0.2f);
     w.UpdateView(ViewVariables | ViewDependence);
     for (const char* l : {"structures.tsm", "single.tsm", "gone.tsm"}) {
       f.chooser.openAnswers = {{files[l]}};
@@ -470,11 +476,13 @@ TEST_F(UntidyLinks, TheDependenceGridFollowsTheCurrentStructure) {
           steps += " choose " + name.toStdString();
           break;
         }
-        case 2:
+        case 2: {
+          const bool vines = rng() % 2;
           w.TestWidgets().toolDep->trigger();
-          QTest::mouseClick(pw.chkDepVines, Qt::LeftButton);
-          steps += " vines";
+          QTest::mouseClick(vines ? pw.chkDepVines : pw.chkDepTree, Qt::LeftButton);
+          steps += vines ? " vines" : " tree";
           break;
+        }
         case 3: {
           const bool menu = rng() % 2;
           steps += " cut" + std::string(menu ? "(menu) " : " ") + clickVariable(false);
@@ -561,7 +569,14 @@ TEST_F(UntidyLinks, TheDependenceGridFollowsTheCurrentStructure) {
         // A matrix left without members offers the free nodes for a new one.
         if (GetNumberOfNodesInStructure() > 0) {
           EXPECT_EQ(grid->rowCount(), GetNumberOfNodesInStructure()) << steps;
+          for (void* member : grid->Members()) {
+            EXPECT_EQ(NodeRoot(member), root) << steps;
+          }
         }
+      }
+      // The current structure is given by its root, never by a member.
+      if (live) {
+        EXPECT_EQ(NodeParent(root), nullptr) << steps;
       }
       if (live && NodeChildCount(root) > 0) {
         char name[256] = {};
