@@ -142,6 +142,9 @@ std::vector<void*> MatrixMembers() {
     const bool inStructure = ThisNodeInStructure(q);
     if (q != root && NodeParent(q) == nullptr && inStructure) continue;
     if (q != root && NodeRoot(q) != root && inStructure) continue;
+    // A member of another structure is no candidate for this one: its cells
+    // with the others could not be shown.
+    if (q != root && !inStructure && (NodeParent(q) != nullptr || NodeChildCount(q) > 0)) continue;
     members.push_back(q);
   }
   return members;

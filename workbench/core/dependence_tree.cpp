@@ -68,6 +68,14 @@ void* NodeRoot(void* node) {
   return root;
 }
 
+void* TypedStructureHead(void* node) {
+  for (void* parent = NodeParent(node); parent != nullptr && !IsCompositeNode(parent) &&
+                                        GetDependenceType(parent) == GetDependenceType(node);
+       parent = NodeParent(node))
+    node = parent;
+  return node;
+}
+
 int NodeChildCount(void* node) {
   int32_t count = 0;
   if (node) Process_dep_node(node, nullptr, &count, DepNodeCount);

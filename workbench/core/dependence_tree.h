@@ -105,6 +105,9 @@ std::string NodeDisplayName(void* node, bool vineMode);
 void* NodeParent(void* node);
 // The top of the node's tree (the node itself when it has no parent).
 void* NodeRoot(void* node);
+// The head of the node's structure: up through parents of the node's own
+// type, short of a composite node (the place of a vine within a tree).
+void* TypedStructureHead(void* node);
 int NodeChildCount(void* node);
 // The node's children in their order.
 std::vector<void*> ChildNodes(void* node);

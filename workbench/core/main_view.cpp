@@ -395,14 +395,19 @@ std::string ReadableLinkFile(const std::string& name) {
 // The links from one on set aside: the files to read again, in their
 // order, and the links whose files are gone with their places. A missing
 // file brings no objects, and unlinked it could not be linked again: it
-// keeps its entry, and its place once the others are back.
+// keeps its entry, and its place once the others are back. The current
+// structure's root goes by name: a linked root is read again as a new node,
+// and the structure the dependence panel shows stays current.
 struct TLinksAside {
   std::vector<std::string> Files;
   std::vector<std::pair<std::string, int>> Kept;
+  std::string CurrentRoot;
 };
 
 TLinksAside SetLinksAside(int first) {
   TLinksAside aside;
+  if (void* root = GetCurrentDependenceStructureRoot())
+    if (Get_TSMObjectIndex(root, ObjDependenceNode) > 0) aside.CurrentRoot = NodeObjectName(root);
   for (int n = first; n <= GetLinkedFilesNumber(); ++n) {
     const std::string name = LinkedFileName(n);
     if (std::string file = ReadableLinkFile(name); !file.empty())
@@ -424,6 +429,11 @@ void ReadLinksAgain(const TLinksAside& aside) {
         MoveLinkedFile(n, std::min(place, GetLinkedFilesNumber()));
         break;
       }
+  void* root = GetCurrentDependenceStructureRoot();
+  if (aside.CurrentRoot.empty() || (root && Get_TSMObjectIndex(root, ObjDependenceNode) > 0))
+    return;
+  if (void* node = Fetch_dep_node(0, aside.CurrentRoot.c_str()))
+    SetCurrentDependenceStructureRoot(node, nullptr);
 }
 
 // Unlinks; on a failure asks whether to go on (false: stop).

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "dependence_tree.h"
 #include "linked_names.h"
+#include "tesmira/model_files.h"
+#include "tesmira/objects.h"
+#include "tesmira/structures.h"
 
 namespace tesmira::wb {
 
@@ -22,6 +26,12 @@ bool TUndoItems::ApplyGroup(TWorkbench& wb, bool undo) {
   // (one of its items may take the name again), as Open brings it.
   if (std::any_of(items_.begin(), items_.end(), [](const auto& i) { return i->MayFreeName(); }))
     ShowHiddenLinkedObjects(wb);
+  // A structure's head put back takes the current structure over from the
+  // member that stood in for it, so that the panel shows the whole structure.
+  if (void* current = GetCurrentDependenceStructureRoot();
+      current != nullptr && Get_TSMObjectIndex(current, ObjDependenceNode) > 0)
+    if (void* head = TypedStructureHead(current); head != current)
+      SetCurrentDependenceStructureRoot(head, nullptr);
   for (int k = 0; k < n; ++k)
     if (!items_[index(k)]->Reselect(wb, undo, k == n - 1)) return false;
   return true;

@@ -440,9 +440,9 @@ void TDependencePanel::Refresh() {
 void TDependencePanel::UpdateLastTreeOrVine(void* node) {
   if (node == nullptr) return;
   if (GetDependenceType(node) == DepTree)
-    lastTreeRoot_ = node;
+    lastTreeRoot_ = {node, NodeObjectName(node)};
   else if (IsVineOrMatrix(node) || IsCompositeNode(node))
-    lastVineRoot_ = node;
+    lastVineRoot_ = {node, NodeObjectName(node)};
 }
 
 void TDependencePanel::RefreshTypeLabel() {
@@ -678,6 +678,8 @@ void TDependencePanel::RenameLatentNode(QTreeWidgetItem* item, const QString& te
   }
   void* node = adapter_->ItemNode(item);
   edDepName->setText(QString::fromStdString(Cp437ToUtf8(NodeDisplayName(node, VineMode()))));
+  // A structure without a name of its own is named by its members.
+  UpdateVinesNameBox();
 }
 
 void TDependencePanel::UpdateVinesNameBox() {
@@ -820,7 +822,7 @@ void TDependencePanel::mitDepRenameClick(TDepEditMode mode) {
 
 void TDependencePanel::mitDepRemoveItemClick(int tag) {
   editor_->RemoveItemClick(tag);
-  if (tag == 2) lastTreeRoot_ = nullptr;
+  if (tag == 2) lastTreeRoot_ = {};
   AfterTreeChange();
   // The removed structure's name leaves the name box.
   if (tag == 2) UpdateVinesNameBox();

@@ -244,8 +244,17 @@ class TDependencePanel : public QWidget,
   void ShowRankHint(const TRankCheck& check);
   void RefreshTypeLabel();
   void UpdateLastTreeOrVine(void* node);
-  // node when it is still a dependence node of the model, else none.
-  void* LiveNode(void* node) const;
+  // A structure root remembered across edits: its node, and its name for
+  // when the node is gone (a re-read of the links makes linked nodes anew,
+  // and a new node may take the place a deleted one had in memory).
+  struct TRememberedRoot {
+    void* node = nullptr;
+    std::string name;
+  };
+  // The head of the remembered root's structure: its node when the model
+  // still holds it under its name, else the model's node of that name; none
+  // when there is neither.
+  static void* LiveNode(const TRememberedRoot& root);
   // Makes the next vine or matrix current, else the next structure of any
   // kind; false when the model holds no structure.
   bool StepToNextVine();
@@ -263,8 +272,8 @@ class TDependencePanel : public QWidget,
   std::unique_ptr<TDepTreeEditor> editor_;
   std::unique_ptr<TConversionPanel> conversionPanel_;
   std::unique_ptr<TStructureConversion> conversion_;
-  void* lastTreeRoot_ = nullptr;
-  void* lastVineRoot_ = nullptr;
+  TRememberedRoot lastTreeRoot_;
+  TRememberedRoot lastVineRoot_;
   bool nameBoxFilling_ = false;
   // The type combo's item now and before the last change (see the wiring).
   int vinesTypeShown_ = 1, vinesTypeBefore_ = 1;

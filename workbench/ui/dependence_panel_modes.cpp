@@ -8,6 +8,7 @@
 
 #include "cp437.h"
 #include "dependence_panel.h"
+#include "dependence_tree.h"
 #include "dependence_values.h"
 #include "model_helpers.h"
 #include "qt_strings.h"
@@ -37,18 +38,21 @@ void TDependencePanel::chkDepTreeClick() {
   Refresh();
 }
 
-void* TDependencePanel::LiveNode(void* node) const {
-  if (node == nullptr) return nullptr;
+void* TDependencePanel::LiveNode(const TRememberedRoot& root) {
+  if (root.name.empty()) return nullptr;
   // A remembered root may belong to a model that is gone, or to a node that
-  // was deleted since: only a node of the model counts.
-  for (int k = 1; k <= Get_TSMObjectsNumber(ObjDependenceNode); ++k)
-    if (Get_TSMObject(k, ObjDependenceNode) == node) return node;
-  return nullptr;
+  // was deleted since: only a node of the model counts, and only under the
+  // name it had.
+  void* node = root.node;
+  if (Get_TSMObjectIndex(node, ObjDependenceNode) <= 0 || NodeObjectName(node) != root.name)
+    node = Fetch_dep_node(0, root.name.c_str());
+  // Its structure may have taken it in as a member since.
+  return node ? TypedStructureHead(node) : nullptr;
 }
 
 void TDependencePanel::ForgetLastRoots() {
-  lastTreeRoot_ = nullptr;
-  lastVineRoot_ = nullptr;
+  lastTreeRoot_ = {};
+  lastVineRoot_ = {};
 }
 
 void TDependencePanel::ResetAfterLoad() {

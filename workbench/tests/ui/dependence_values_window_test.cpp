@@ -51,6 +51,16 @@ double Spearman(const std::vector<float>& a, const std::vector<float>& b) {
 class DependenceValuesWindow : public test::WindowTest {
  protected:
   TDependencePanel* Panel() { return win->DependencePanel(); }
+  // Deletes the variable on the Variables panel, as a user does, and comes
+  // back to the dependence panel.
+  void DeleteVariable(const QString& name) {
+    win->TestWidgets().mitViewVar->trigger();
+    ClickRow(win->TestWidgets().listVar, name);
+    win->TestWidgets().listVar->setFocus();
+    f.prompt.answers = {TAnswer::Yes};
+    QTest::keyClick(win->TestWidgets().listVar, Qt::Key_Delete);
+    win->TestWidgets().mitViewDep->trigger();
+  }
   // The text the matrix grid shows for the cell of two members.
   QString Cell(const char* a, const char* b) {
     const std::vector<void*> members = Panel()->TestWidgets().gridModel->Members();
@@ -122,12 +132,7 @@ TEST_F(DependenceValuesWindow, AMatrixKeepsItsCellsWhenAMemberIsDeleted) {
   Panel()->grab().save(QString::fromStdString(Path("matrix_before.png")));
 
   // V3 goes on the Variables panel, as a user deletes it.
-  win->TestWidgets().mitViewVar->trigger();
-  ClickRow(win->TestWidgets().listVar, "V3");
-  win->TestWidgets().listVar->setFocus();
-  f.prompt.answers = {TAnswer::Yes};
-  QTest::keyClick(win->TestWidgets().listVar, Qt::Key_Delete);
-  win->TestWidgets().mitViewDep->trigger();
+  DeleteVariable("V3");
   for (const auto& c : cells) {
     if (std::strcmp(c.b, "V3") != 0) {
       EXPECT_EQ(Cell(c.a, c.b).toStdString(), QString::number(c.r, 'f', 2).toStdString())
@@ -166,6 +171,18 @@ TEST_F(DependenceValuesWindow, AMatrixKeepsItsCellsWhenAMemberIsDeleted) {
   win->TestWidgets().listVar->setFocus();
   QTest::keyClick(win->TestWidgets().listVar, Qt::Key_Z, Qt::ControlModifier);
   win->TestWidgets().mitViewDep->trigger();
+  for (const auto& c : cells)
+    EXPECT_EQ(Cell(c.a, c.b).toStdString(), QString::number(c.r, 'f', 2).toStdString()) << c.a;
+
+  // The head V1 deleted, then Ctrl+Z: the matrix is current again as a whole,
+  // not from the member that headed it meanwhile.
+  DeleteVariable("V1");
+  EXPECT_EQ(Cell("V2", "V5").toStdString(), "-0.20");
+  win->TestWidgets().mitViewVar->trigger();
+  win->TestWidgets().listVar->setFocus();
+  QTest::keyClick(win->TestWidgets().listVar, Qt::Key_Z, Qt::ControlModifier);
+  win->TestWidgets().mitViewDep->trigger();
+  EXPECT_EQ(Panel()->TestWidgets().gridModel->rowCount(), 6);
   for (const auto& c : cells)
     EXPECT_EQ(Cell(c.a, c.b).toStdString(), QString::number(c.r, 'f', 2).toStdString()) << c.a;
 

@@ -1,19 +1,26 @@
 // Links in the states a real folder gets into, through the window's own
 // Link, Manage Links..., list edits, Save and Open: a linked file gone from
 // disk. What the window shows after each command is what Save and Open give.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "buttons_bar.h"
+#include "cp437.h"
 #include "dependence_panel.h"
+#include "dependence_tree.h"
 #include "link_manager.h"
+#include "linked_names.h"
 #include "list_editing.h"
 #include "tesmira/vines.h"
 #include "window_fixture.h"
@@ -152,12 +159,12 @@ class UntidyLinks : public WindowTest {
 
   // A 4-member matrix m1..m4 (or a D-vine v1..v4) built as the vine panel
   // makes it, with cells 0.1, 0.2, ... in the order of the pairs.
-  static void Structure(const std::vector<const char*>& members, int type) {
+  static void Structure(const std::vector<const char*>& members, int type, double start = 0.1) {
     for (std::size_t k = 1; k < members.size(); ++k)
       ASSERT_TRUE(Attach(members[k], type == DepDVine ? members[k - 1] : members[0]));
     SetCurrentDependenceStructureRoot(Node(members[0]), nullptr);
     ASSERT_EQ(SetDependenceType(nullptr, type), 1);
-    double v = 0.1;
+    double v = start;
     if (type == DepCorrelationMatrix) {
       ASSERT_TRUE(CMatrix_Initialize());
       for (std::size_t i = 0; i < members.size(); ++i)
@@ -363,6 +370,8 @@ TEST_F(UntidyLinks, ALinkThatMeetsALatentNode) {
   QTest::keyClick(edit, Qt::Key_Return);
   QApplication::processEvents();
   ASSERT_NE(Node("b1"), nullptr);
+  // The structure, named by its members, is named anew.
+  EXPECT_EQ(panel->TestWidgets().chkVinesName->currentText().toStdString(), "x|y|z|b1");
   f.prompt.shown.clear();
   f.chooser.openAnswers = {{files["gamma.tsm"]}};
   w.LinkOrMergeClick(true);
@@ -375,6 +384,208 @@ TEST_F(UntidyLinks, ALinkThatMeetsALatentNode) {
   f.chooser.openAnswers = {{Path("alpha.tsm")}};
   w.OpenClick();
   EXPECT_EQ(Shown(), shown);
+}
+
+// A walk of edits in any order, as a user makes them, in a model that links
+// a file with a matrix m1..m4 and a D-vine v1..v4, a file whose s1 the
+// model's own s1 hides and a file gone from disk (and, on some walks, an own
+// m2 that hides the matrix's m2): a structure chosen in the name box, the
+// tree and vine buttons, Ctrl+X, Edit > Cut, Delete, F2, Ctrl+V, Ctrl+Z, a relink and a
+// Remove in the link manager, the bar's Merge of one linked member. Any
+// re-read of the links makes their nodes anew. After each step the grid, when
+// shown, holds the current matrix's members and no cell reads "BAD", and the
+// name box names the current structure. TESMIRA_GRID_WALKS sets the number
+// of walks, TESMIRA_GRID_WALK_SEED the first seed.
+TEST_F(UntidyLinks, TheDependenceGridFollowsTheCurrentStructure) {
+  auto count = [](const char* variable, int fallback) {
+    const char* v = std::getenv(variable);
+    return v && *v ? std::atoi(v) : fallback;
+  };
+  const int walks = count("TESMIRA_GRID_WALKS", 10);
+  const unsigned first = static_cast<unsigned>(count("TESMIRA_GRID_WALK_SEED", 1));
+  for (unsigned seed = first; seed < first + static_cast<unsigned>(walks) && !HasFailure();
+       ++seed) {
+    std::mt19937 rng(seed);
+    // A walk starts with nothing to paste, whatever the walk before it cut.
+    QGuiApplication::clipboard()->clear();
+    auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (const auto& [name, start] : {std::pair{"structures.tsm", 0.1}, {"structures_v2.tsm", 0.3}})
+      files[name] = Write(name, [start = start] {
+        for (const char* n : {"m1", "m2", "m3", "m4", "v1", "v2", "v3", "v4"}) AddVariable(n);
+        SyncNodes();
+        Structure({"m1", "m2", "m3", "m4"}, DepCorrelationMatrix, start);
+        Structure({"v1", "v2", "v3", "v4"}, DepDVine, start);
+      });
+    files["single.tsm"] = Write("single.tsm", [] { AddVariable("s1"); });
+    files["gone.tsm"] = Write("gone.tsm", [] { AddVariable("g1"); });
+    ASSERT_TRUE(OpenActive());
+    TFrmTesmiraMain& w = *win;
+    w.NewModelOfType(TModelKind::Formula);
+    for (const char* n : {"own1", "own2", "s1", "o1", "o2", "o3", "t1", "t2", "t3"}) AddVariable(n);
+    if (rng() % 2) AddVariable("m2");
+    SyncNodes();
+    Structure({"o1", "o2", "o3"}, DepCorrelationMatrix);
+    Tree("t2", "t1", 0.3f);
+    Tree("t3", "t1", -0.2f);
+    w.UpdateView(ViewVariables | ViewDependence);
+    for (const char* l : {"structures.tsm", "single.tsm", "gone.tsm"}) {
+      f.chooser.openAnswers = {{files[l]}};
+      w.LinkOrMergeClick(true);
+    }
+    f.chooser.saveAnswers = {Path("model.tsm")};
+    w.SaveAsClick();
+    std::filesystem::remove(files["gone.tsm"]);
+    w.OpenGivenFile(Path("model.tsm"));
+    ASSERT_EQ(GetLinkedFilesNumber(), 3);
+
+    const TDepPanelWidgets& pw = w.DependencePanel()->TestWidgets();
+    QTableView* list = w.TestWidgets().listVar;
+    auto* editing = w.findChild<TListEditing*>("ListEditing");
+    std::string steps = "seed " + std::to_string(seed) + ":";
+    auto clickVariable = [&](bool linkedOnly) {
+      w.TestWidgets().toolVar->trigger();
+      std::vector<std::string> names;
+      for (const std::string& n : Names(list))
+        if (!linkedOnly || n[0] == 'm' || n[0] == 'v') names.push_back(n);
+      if (names.empty()) return std::string();
+      const std::string name = names[pick(names.size())];
+      ClickRow(list, QString::fromStdString(name));
+      list->setFocus();
+      return name;
+    };
+    auto manager = [&](const std::function<void(TFrmLink&)>& act) {
+      TFrmLink link(w.PanelRoles(), settings);
+      w.ManageLinksClick();
+      act(link);
+      w.ManageLinksClick();
+    };
+    for (int step = 0; step < 14; ++step) {
+      f.prompt.answers.clear();
+      switch (pick(11)) {
+        case 0:
+        case 1: {  // a structure typed into the name box, then Return
+          w.TestWidgets().toolDep->trigger();
+          if (pw.chkVinesName->count() == 0) break;
+          const QString name = pw.chkVinesName->itemText(
+              static_cast<int>(pick(static_cast<std::size_t>(pw.chkVinesName->count()))));
+          QLineEdit* edit = pw.chkVinesName->lineEdit();
+          QTest::mouseClick(edit, Qt::LeftButton);
+          QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(edit, name);
+          QTest::keyClick(edit, Qt::Key_Return);
+          steps += " choose " + name.toStdString();
+          break;
+        }
+        case 2: {
+          const bool vines = rng() % 2;
+          w.TestWidgets().toolDep->trigger();
+          QTest::mouseClick(vines ? pw.chkDepVines : pw.chkDepTree, Qt::LeftButton);
+          steps += vines ? " vines" : " tree";
+          break;
+        }
+        case 3: {
+          const bool menu = rng() % 2;
+          steps += " cut" + std::string(menu ? "(menu) " : " ") + clickVariable(false);
+          if (menu)
+            editing->TestWidgets().mitCut->trigger();
+          else
+            QTest::keyClick(list, Qt::Key_X, Qt::ControlModifier);
+          break;
+        }
+        case 4:
+          steps += " delete " + clickVariable(false);
+          QTest::keyClick(list, Qt::Key_Delete);
+          break;
+        case 5: {
+          steps += " rename " + clickVariable(false);
+          QTest::keyClick(list, Qt::Key_F2);
+          QLineEdit* ed = w.TestWidgets().edInplace;
+          if (!ed->isVisible()) break;
+          ed->selectAll();
+          QTest::keyClicks(ed, "r" + QString::number(step));
+          QTest::keyClick(ed, Qt::Key_Return);
+          break;
+        }
+        case 6:
+          steps += " paste at " + clickVariable(false);
+          QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+          break;
+        case 7:
+          steps += " undo";
+          w.TestWidgets().toolVar->trigger();
+          QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+          break;
+        case 8:
+          steps += " relink";
+          manager([&](TFrmLink& link) {
+            for (const auto& [from, to] : {std::pair{"structures.tsm", "structures_v2.tsm"},
+                                           {"structures_v2.tsm", "structures.tsm"}}) {
+              const auto items = link.TestWidgets().listLink->findItems(from, Qt::MatchExactly);
+              if (items.empty()) continue;
+              ClickLink(link, from);
+              f.chooser.openAnswers = {{files[to]}};
+              QTest::mouseClick(link.TestWidgets().butBrowse, Qt::LeftButton);
+              break;
+            }
+          });
+          break;
+        case 9:
+          manager([&](TFrmLink& link) {
+            QTreeWidget* links = link.TestWidgets().listLink;
+            if (links->topLevelItemCount() == 0) return;
+            const QString file = links
+                                     ->topLevelItem(static_cast<int>(pick(
+                                         static_cast<std::size_t>(links->topLevelItemCount()))))
+                                     ->text(0);
+            steps += " remove " + file.toStdString();
+            ClickLink(link, file);
+            QTest::mouseClick(link.TestWidgets().butRemove, Qt::LeftButton);
+          });
+          break;
+        case 10: {
+          const std::string name = clickVariable(true);
+          if (name.empty()) break;
+          steps += " merge " + name;
+          QTest::mouseClick(w.TestWidgets().formButtonsBar->findChild<QPushButton*>("butMerge"),
+                            Qt::LeftButton);
+          break;
+        }
+      }
+      QApplication::processEvents();
+      // The dependence panel as the user comes back to it.
+      w.TestWidgets().toolDep->trigger();
+      void* root = GetCurrentDependenceStructureRoot();
+      const bool live = root && Get_TSMObjectIndex(root, ObjDependenceNode) > 0;
+      if (!pw.panDepMx->isHidden()) {
+        const TDepMatrixModel* grid = pw.gridModel;
+        std::string bad;
+        for (int r = 0; r < grid->rowCount(); ++r)
+          for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->index(r, c).data().toString() == "BAD")
+              bad += " " + std::to_string(r + 1) + "," + std::to_string(c + 1);
+        EXPECT_EQ(bad, "") << steps;
+        ASSERT_TRUE(live) << steps;
+        EXPECT_EQ(GetDependenceType(nullptr), DepCorrelationMatrix) << steps;
+        // A matrix left without members offers the free nodes for a new one.
+        if (GetNumberOfNodesInStructure() > 0) {
+          EXPECT_EQ(grid->rowCount(), GetNumberOfNodesInStructure()) << steps;
+          for (void* member : grid->Members()) {
+            EXPECT_EQ(NodeRoot(member), root) << steps;
+          }
+        }
+      }
+      // The current structure is given by its root, never by a member.
+      if (live) {
+        EXPECT_EQ(NodeParent(root), nullptr) << steps;
+      }
+      if (live && NodeChildCount(root) > 0) {
+        char name[256] = {};
+        Get_TSMObjectName(ObjRootDependenceNode, root, name);
+        EXPECT_EQ(pw.chkVinesName->currentText().toStdString(), Cp437ToUtf8(name)) << steps;
+      }
+      if (HasFailure()) break;
+    }
+  }
 }
 
 }  // namespace
