@@ -40,8 +40,8 @@ bool HeadsStructure(void* q) {
 TUndoStructure::TUndoStructure(void* node) {
   if (node == nullptr || !IsNodeDesign2() || !IsVineOrMatrix(node)) return;
   if (!HeadsStructure(StructureHead(node))) return;
-  deleted_ = NodeObjectName(node);
-  position_ = ObjectPosition(node, ObjDependenceNode);
+  for (int i = 1, n = Get_TSMObjectsNumber(ObjDependenceNode); i <= n; ++i)
+    listOrder_.push_back(NodeObjectName(Get_TSMObject(i, ObjDependenceNode)));
   void* root = NodeRoot(node);
   std::vector<void*> heads;
   const std::vector<void*> table = NodeTable();
@@ -88,16 +88,19 @@ bool TUndoStructure::Apply(TWorkbench& wb, bool undo, bool) {
       break;
     }
   }
-  // The node table's order: a star matrix addresses its cells by it. The
-  // object list, whose order Save keeps (the model's structures one after
-  // another), follows it.
+  // The node table's order (a star matrix addresses its cells by it) and
+  // the object list's (Save keeps it: the model's structures one after
+  // another), each as it was: the two differ once a structure is merged.
+  // Items of one step apply from the last recorded to the first, so each
+  // gives back the whole order of the state it was recorded in.
   int place = 0;
-  for (const std::string& name : order_)
-    if (void* q = Fetch_dep_node(0, name.c_str())) {
-      ++place;
-      if (Fetch_dep_node(place, nullptr) != q) Move_dep_node(q, place);
-      MoveToPosition(q, ObjDependenceNode, place);
-    }
+  for (const std::string& name : order_) {
+    void* q = Fetch_dep_node(0, name.c_str());
+    if (q != nullptr && Fetch_dep_node(++place, nullptr) != q) Move_dep_node(q, place);
+  }
+  place = 0;
+  for (const std::string& name : listOrder_)
+    if (void* q = Fetch_dep_node(0, name.c_str())) MoveToPosition(q, ObjDependenceNode, ++place);
   const std::vector<void*> table = NodeTable();
   std::map<std::string, int16_t> index;
   for (std::size_t i = 0; i < table.size(); ++i)
@@ -118,7 +121,6 @@ bool TUndoStructure::Apply(TWorkbench& wb, bool undo, bool) {
     CMatrix_SetCell(Fetch_dep_node(0, c.a.c_str()), Fetch_dep_node(0, c.b.c_str()), c.value);
   }
   SetCurrentDependenceStructureRoot(current, nullptr);
-  MoveToPosition(Fetch_dep_node(0, deleted_.c_str()), ObjDependenceNode, position_);
   wb.Ui().UpdateView(ViewDependence);
   return true;
 }

@@ -40,9 +40,8 @@ class TUndoStructure : public TUndoItem {
   };
   std::vector<TNode> nodes_;
   std::vector<TCell> cells_;
-  std::string deleted_;             // the member whose deletion this undoes
-  int position_ = -1;               // its place among the dependence objects
-  std::vector<std::string> order_;  // the node table's names in order
+  std::vector<std::string> order_;      // the node table's names in order
+  std::vector<std::string> listOrder_;  // the object list's, in order
 };
 
 // The current structure of a step that takes it away (the whole structure

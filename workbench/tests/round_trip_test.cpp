@@ -1646,12 +1646,21 @@ TEST_F(RoundTrip, UndoKeepsAMergedAndAnOwnStructureInTheirOrder) {
       normal("w1"),
       {TStepKind::MergeMember, {"da"}, {}, ""},
       {TStepKind::DVine, {"w1", "w2", "w3"}, {-0.95, -0.05, -0.55}, ""}};
+  // The own vine's head comes before the merged matrix.
+  const std::vector<TStep> vineFirst = {
+      normal("w1"), {TStepKind::Link, {"linked three"}, {3, 1, 2, 0, 1, 2, 3, 0, 2, 0, 3, 1}, ""},
+      normal("w2"), {TStepKind::MergeMember, {"V2"}, {}, ""},
+      normal("w3"), {TStepKind::DVine, {"w1", "w2", "w3"}, {-0.45, 0.6, 0.4}, ""}};
   const struct {
     const std::vector<TStep>& steps;
     TCommand command;
   } cases[] = {
       {star, {CmdDeleteVariables, {"mc", "v3_x", "ca", "ma", "w3"}, 0, ""}},
       {chain, {CmdSwapVariables, {"lk3", "w1"}, 0, ""}},
+      {vineFirst, {CmdSwapVariables, {"ma", "v4", "v3_x", "w2", "w3"}, 0, ""}},
+      {vineFirst, {CmdDeleteVariables, {"w3", "ma", "w2"}, 0, ""}},
+      {vineFirst, {CmdCutVariables, {"V2", "w1"}, 0, ""}},
+      {vineFirst, {CmdDeleteVariables, {"lk3"}, 0, ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Listing(c.steps) + DescribeCommand(c.command));
