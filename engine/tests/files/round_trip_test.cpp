@@ -1114,9 +1114,18 @@ TEST_F(GeneratedRoundTrip, LinkedStructuresLosingAMemberByName) {
 // A matrix hung below a tree node addresses the cells of its members off its
 // chain by their places in the node table: a node before them that goes
 // (the tree node itself, a node of another structure) moves those places,
-// and the cells move with them, before Save and after Open alike.
+// and the cells move with them, before Save and after Open alike; a member
+// that goes leaves the others' pairs their values.
 TEST_F(GeneratedRoundTrip, MatrixBelowATreeNodeKeepsItsCellsWhenANodeBeforeItGoes) {
-  for (const char* gone : {"t", "w", "x"}) {
+  struct Case {
+    const char* gone;
+    std::vector<std::string> cells;
+  };
+  const std::vector<std::string> all = {"cells of m1: m1 m2=-0.1 m3=-0.2\n",
+                                        "cells of m1: m2 m3=0.3\n"};
+  // A member of the matrix: the pair that stays keeps its value.
+  const Case cases[] = {{"t", all}, {"w", all}, {"x", all}, {"m2", {"cells of m1: m1 m3=-0.2\n"}}};
+  for (const auto& [gone, cells] : cases) {
     SCOPED_TRACE(std::string(gone) + " deleted");
     FileSpec f;
     // Made before the matrix's members: their nodes come first in the table.
@@ -1142,8 +1151,8 @@ TEST_F(GeneratedRoundTrip, MatrixBelowATreeNodeKeepsItsCellsWhenANodeBeforeItGoe
     ASSERT_TRUE(Delete_TSMObject(Fetch_extended_random_variable(0, gone)));
     Update_TSMObjects(ObjDependenceNode);
     const std::string edited = Canonical();
-    EXPECT_NE(edited.find("cells of m1: m1 m2=-0.1 m3=-0.2\n"), std::string::npos) << edited;
-    EXPECT_NE(edited.find("cells of m1: m2 m3=0.3\n"), std::string::npos) << edited;
+    for (const std::string& line : cells)
+      EXPECT_NE(edited.find(line), std::string::npos) << line << "in:\n" << edited;
     const std::string file = Path("hung.tsm");
     ASSERT_GT(Save(file), 0);
     ASSERT_TRUE(Init_data());
