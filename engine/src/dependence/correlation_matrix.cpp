@@ -193,7 +193,9 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved, TCopulaMode mode = TCo
         saved = true;
       }
       for (int k = 1; k <= n; ++k) SetNodeCopula(nodes[k], CopulaNormal);
-      return VerifyOneMatrix(root, convert, saved, TCopulaMode::Ignore);
+      if (!VerifyOneMatrix(root, convert, saved, TCopulaMode::Ignore)) return false;
+      SetSavedVinesSolvedBy(static_cast<int>(mode));
+      return true;
     }
     // The vine the solve found, all of it: Frank's first tree is solved too.
     if (convert) {
@@ -210,6 +212,8 @@ bool VerifyOneMatrix(int root, bool convert, bool& saved, TCopulaMode mode = TCo
       saved = true;
     }
     RewriteAsCanonicalVine(nodes, n, normal, firstRow, higher);
+    // Another copula's vine depends on the rule it was computed by.
+    if (!normal) SetSavedVinesSolvedBy(static_cast<int>(mode));
   }
   return true;
 }
@@ -358,11 +362,18 @@ bool VerifyMatrices(bool convert, TCopulaMode mode) {
       }
       // A canonical vine saved from an earlier conversion of this matrix is
       // swapped back in (and only a canonical vine: another saved structure
-      // must not be taken for one).
-      if (convert && SavedStructureExists() && SavedDepType(given) == DepCanonicalVine &&
-          MatchAndSwapDepStructures(DepCanonicalVine)) {
-        if (CurrentStructureType() == DepCanonicalVine) return true;
-        MatchAndSwapDepStructures(DepCorrelationMatrix);
+      // must not be taken for one), if that conversion computed it by the
+      // rule this one does: a run's vine solved for the matrix's copula is
+      // not the conversion of its cells, nor the other way round. A vine
+      // of another rule is dropped, and the matrix saved and converted.
+      const int rule = NodeCopula(given) == CopulaNormal ? -1 : static_cast<int>(mode);
+      if (convert && SavedStructureExists() && SavedDepType(given) == DepCanonicalVine) {
+        if (SavedVinesSolvedBy() != rule) {
+          FreeSavedStructure();
+        } else if (MatchAndSwapDepStructures(DepCanonicalVine)) {
+          if (CurrentStructureType() == DepCanonicalVine) return true;
+          MatchAndSwapDepStructures(DepCorrelationMatrix);
+        }
       }
     }
     if (!AllocateWorkMatrices(NodeCount(), true)) {

@@ -263,6 +263,7 @@ bool SaveStructure() {
     }
   }
   st.savedExists = true;
+  st.savedVinesSolvedBy = -1;
   return true;
 }
 
@@ -342,7 +343,11 @@ void FreeSavedStructure() {
   st.savedV1.clear();
   st.savedLinksV2.clear();
   st.savedExists = false;
+  st.savedVinesSolvedBy = -1;
 }
+
+int SavedVinesSolvedBy() { return State().savedVinesSolvedBy; }
+void SetSavedVinesSolvedBy(int rule) { State().savedVinesSolvedBy = rule; }
 
 }  // namespace tesmira
 

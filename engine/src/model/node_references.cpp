@@ -137,10 +137,6 @@ int MoveMatrixCells(int root, const std::vector<int>& members, const CellSide& f
   return lost;
 }
 
-bool IsMatrixHead(int i) {
-  return NodeDepType(i) == DepCorrelationMatrix && IsVineHeadWithChildren(i);
-}
-
 // Whether the references of a block's nodes, read through placeOf (a
 // reference to a place, 0 when it names none), give parents and child lists
 // that agree.

@@ -186,6 +186,12 @@ bool SavedStructureExists();
 bool RestoreSavedStructure();
 // The dependence type saved for node i (0 when nothing is saved).
 int SavedDepType(int i);
+// How the canonical vines that matrices were converted to since the last
+// save (or free) of the saved structure were computed: -1 as every
+// conversion computes them (the normal copula's), else the rule a copula
+// of another kind was solved by. Swapped or not, they are that rule's.
+int SavedVinesSolvedBy();
+void SetSavedVinesSolvedBy(int rule);
 
 // Structure names.
 std::string StructureDisplayName(const void* root);

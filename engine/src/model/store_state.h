@@ -29,6 +29,9 @@ struct StoreState {
   // Saved alternative structure: with design 2 the node table
   // itself; with design 1 a table of copies (1-based).
   bool savedExists = false;
+  // The copula rule the matrix conversions since the save wrote their
+  // canonical vines by (-1: none solved for a copula of its own).
+  int savedVinesSolvedBy = -1;
   std::vector<TDepNodeV1*> savedV1;
   // With design 2 the links of every node at the save: a slot's place
   // depends on the node's child count, so the saved values come back only

@@ -156,9 +156,16 @@ int StructureHeadOf(int i) {
   for (int step = 0; step <= count; ++step) {
     const int p = ParentIndex(head);
     if (p == 0 || IsCompositeType(p)) break;
+    // A matrix hangs below a tree node without a composite node between
+    // them: its head is the node below the tree's.
+    if (IsVineOrMatrixType(head) && IsTreeOrLatent(p)) break;
     head = p;
   }
   return head;
+}
+
+bool IsMatrixHead(int i) {
+  return NodeDepType(i) == DepCorrelationMatrix && ChildCount(i) > 0 && StructureHeadOf(i) == i;
 }
 
 TStructureValues TakeStructureValues(int i) {

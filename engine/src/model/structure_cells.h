@@ -52,8 +52,11 @@ struct TStructureValues {
 };
 
 // The head of the matrix or vine that node i belongs to: up its parents to
-// the node without one or below a composite node.
+// the node without one, below a composite node, or (a matrix) below a tree
+// node.
 int StructureHeadOf(int i);
+// Whether node i heads a correlation matrix with members.
+bool IsMatrixHead(int i);
 
 // The values of the structure that node i belongs to (type 0 when it is no
 // member of a matrix, D-vine or canonical vine with members).

@@ -127,10 +127,6 @@ void RemoveFromTable(int i) {
   if (st.scanPos >= i && st.scanPos > 0) --st.scanPos;
 }
 
-bool IsMatrixWithMembers(int r) {
-  return NodeDepType(r) == DepCorrelationMatrix && StructureHeadOf(r) == r && ChildCount(r) > 0;
-}
-
 // Moves node i of the design-2 table to place index; links follow.
 void MoveInTable(int i, int index) {
   const int count = NodeCount();
@@ -171,7 +167,7 @@ bool SeparateMatrixPlaces(int root) {
 }  // namespace
 
 bool tesmira::MatrixPlacesClash(int root) {
-  if (!IsMatrixWithMembers(root)) return false;
+  if (!IsMatrixHead(root)) return false;
   const std::vector<int> pos = MatrixPositions(root);
   const std::vector<int> nodes = NodesByPosition(root, LinkedNodesInStructure(root));
   std::vector<int> seen;
@@ -342,7 +338,7 @@ NodeDeletion BeginDeletion(void* node, int i) {
   d.matrices = MatricesWithout(i);
   if (Design2())
     for (void* root : d.matrices)
-      if (IsMatrixWithMembers(NodeIndexOf(root)))
+      if (IsMatrixHead(NodeIndexOf(root)))
         d.others.emplace_back(root, TakeStructureValues(NodeIndexOf(root)));
   return d;
 }
@@ -460,7 +456,7 @@ int32_t Move_dep_node(void* node, int32_t index) {
     // A matrix addresses cells by table places: its values are kept by pair.
     std::vector<std::pair<const void*, TStructureValues>> matrices;
     for (int r = 1; r <= NodeCount(); ++r)
-      if (IsMatrixWithMembers(r)) matrices.emplace_back(NodeAt(r), TakeStructureValues(r));
+      if (IsMatrixHead(r)) matrices.emplace_back(NodeAt(r), TakeStructureValues(r));
     MoveInTable(i, index);
     for (const auto& [root, kept] : matrices) PutStructureValues(kept, NodeIndexOf(root));
     return index;

@@ -280,6 +280,53 @@ TEST_F(MatrixTest, ConversionBuildsTheCanonicalVineOfPartialCorrelations) {
   EXPECT_NEAR(Vine_GetCorrValue(Node(4), 3), 0.42975326418782933, 1e-6);
 }
 
+// A run converts a matrix of another copula than the normal one by solving
+// its canonical vine for that copula (its first tree solved too); once the
+// matrix is swapped back, that vine is no conversion of the cells: a later
+// conversion gives the vine of the cells, whose first tree is the root's
+// cells, and a later run solves again rather than take that vine.
+TEST_F(MatrixTest, AVineSolvedForTheCopulaIsNoConversionOfTheCells) {
+  MakeMatrix(4);
+  FillMatrix(kMatrix4);
+  for (int k = 1; k <= 4; ++k) ASSERT_EQ(SetBivariateType(Node(k), CopulaFrank), 1);
+  auto vine = [] {
+    std::vector<double> values;
+    for (int k = 2; k <= 4; ++k)
+      for (int level = 1; level < k; ++level) values.push_back(Vine_GetCorrValue(Node(k), level));
+    return values;
+  };
+  for (bool runFirst : {true, false}) {
+    SCOPED_TRACE(runFirst ? "run, then conversion" : "conversion, then run");
+    ReleaseSavedStructure();
+    // The run's vine and the conversion's, each made from the matrix alone.
+    ASSERT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);
+    const std::vector<double> solved = vine();
+    ASSERT_TRUE(MatchAndSwapDepStructures(DepCorrelationMatrix));
+    ReleaseSavedStructure();
+    ASSERT_TRUE(CMatrix_Verify(true));
+    const std::vector<double> converted = vine();
+    ASSERT_TRUE(MatchAndSwapDepStructures(DepCorrelationMatrix));
+    EXPECT_NEAR(converted[0], 0.6, 1e-6);
+    EXPECT_NEAR(converted[1], 0.3, 1e-6);
+    EXPECT_NEAR(converted[3], -0.2, 1e-6);
+    EXPECT_GT(std::fabs(solved[0] - converted[0]), 1e-4);  // the two rules differ
+    // One after the other on the matrix swapped back between them.
+    ReleaseSavedStructure();
+    ASSERT_EQ(runFirst ? CMatrix_VerifyForCopula(true, false) : int32_t{CMatrix_Verify(true)},
+              runFirst ? CopulaCheckVerified : 1);
+    ASSERT_TRUE(MatchAndSwapDepStructures(DepCorrelationMatrix));
+    EXPECT_NEAR(CMatrix_GetCell(Node(1), Node(2)), 0.6, 1e-7);
+    ASSERT_EQ(runFirst ? int32_t{CMatrix_Verify(true)} : CMatrix_VerifyForCopula(true, false),
+              runFirst ? 1 : CopulaCheckVerified);
+    EXPECT_EQ(GetDependenceType(Node(1)), DepCanonicalVine);
+    const std::vector<double> now = vine(), expected = runFirst ? converted : solved;
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(now[k], expected[k], 1e-6) << k;
+    ASSERT_TRUE(MatchAndSwapDepStructures(DepCorrelationMatrix));
+    // Swapped back, the matrix holds the cells still.
+    EXPECT_NEAR(CMatrix_GetCell(Node(3), Node(4)), 0.4, 1e-7);
+  }
+}
+
 TEST_F(MatrixTest, WithoutACurrentStructureEveryMatrixIsVerified) {
   MakeMatrix(4);
   FillMatrix(kMatrix4);

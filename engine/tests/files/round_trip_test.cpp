@@ -576,13 +576,17 @@ std::string Canonical() {
   }
   std::sort(nodes.begin(), nodes.end());
   for (const std::string& line : nodes) out << line << "\n";
-  // The cells of every matrix and vine, by the names of their nodes.
+  // The cells of every matrix and vine, hung below a node or not, by the
+  // names of their nodes.
   std::vector<std::string> cells;
   void* current = GetCurrentDependenceStructureRoot();
   for (int k = 1; k <= GetNumberOfDepNodes(true); ++k) {
     void* root = GetNode(k);
     const int type = GetDependenceType(root);
-    if (Parent(root) || Children(root).empty() || type < DepCorrelationMatrix) continue;
+    // A head has no parent, or hangs below a tree node or a composite one.
+    if ((Parent(root) && GetDependenceType(Parent(root)) >= DepCorrelationMatrix) ||
+        Children(root).empty() || type < DepCorrelationMatrix)
+      continue;
     SetCurrentDependenceStructureRoot(root, "");
     std::vector<void*> members;
     for (int j = 1; j <= GetNumberOfDepNodes(true); ++j)
@@ -1105,6 +1109,56 @@ TEST_F(GeneratedRoundTrip, LinkedStructuresLosingAMemberByName) {
         ++orders;
       } while (kind == DepCorrelationMatrix && std::next_permutation(made.begin(), made.end()));
     }
+}
+
+// A matrix hung below a tree node addresses the cells of its members off its
+// chain by their places in the node table: a node before them that goes
+// (the tree node itself, a node of another structure) moves those places,
+// and the cells move with them, before Save and after Open alike; a member
+// that goes leaves the others' pairs their values.
+TEST_F(GeneratedRoundTrip, MatrixBelowATreeNodeKeepsItsCellsWhenANodeBeforeItGoes) {
+  struct Case {
+    const char* gone;
+    std::vector<std::string> cells;
+  };
+  const std::vector<std::string> all = {"cells of m1: m1 m2=-0.1 m3=-0.2\n",
+                                        "cells of m1: m2 m3=0.3\n"};
+  // A member of the matrix: the pair that stays keeps its value.
+  const Case cases[] = {{"t", all}, {"w", all}, {"x", all}, {"m2", {"cells of m1: m1 m3=-0.2\n"}}};
+  for (const auto& [gone, cells] : cases) {
+    SCOPED_TRACE(std::string(gone) + " deleted");
+    FileSpec f;
+    // Made before the matrix's members: their nodes come first in the table.
+    for (const char* name : {"w", "x", "t", "m1", "m2", "m3"})
+      f.vars.push_back({name, DistNormal, {0, 1, 0, 0}});
+    StructureSpec tree;
+    tree.nodes = {"w", "x"};
+    tree.parent = {-1, 0};
+    tree.correlation = {0, 0.5};
+    tree.copula = {CopulaNormal, CopulaNormal};
+    tree.title = "T";
+    StructureSpec matrix;
+    matrix.kind = DepCorrelationMatrix;
+    matrix.nodes = {"m1", "m2", "m3"};
+    matrix.values = {{-0.1, -0.2}, {0.3}, {}};
+    matrix.copula = {CopulaNormal};
+    matrix.title = "M";
+    f.structures = {tree, matrix};
+    f.hangs = {{"m1", "t"}};
+    ASSERT_TRUE(Init_data());
+    ASSERT_TRUE(Build(f)) << g_buildError;
+    Update_TSMObjects(ObjDependenceNode);
+    ASSERT_TRUE(Delete_TSMObject(Fetch_extended_random_variable(0, gone)));
+    Update_TSMObjects(ObjDependenceNode);
+    const std::string edited = Canonical();
+    for (const std::string& line : cells)
+      EXPECT_NE(edited.find(line), std::string::npos) << line << "in:\n" << edited;
+    const std::string file = Path("hung.tsm");
+    ASSERT_GT(Save(file), 0);
+    ASSERT_TRUE(Init_data());
+    ASSERT_GE(LoadTSMFile(file.c_str(), TsmOpen), 0);
+    EXPECT_EQ(Canonical(), edited);
+  }
 }
 
 }  // namespace
