@@ -14,6 +14,19 @@
 
 namespace common {
 
+std::string TemporaryName(const std::string& folder, const std::string& file) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<uint64_t> counter{0};
+  std::random_device device;
+  uint64_t bits = (uint64_t{device()} << 32) ^ device() ^ (counter++ * 0x9E3779B97F4A7C15ull);
+  std::string suffix(6, 'a');
+  for (char& c : suffix) {
+    c = kLetters[bits % (sizeof kLetters - 1)];
+    bits /= sizeof kLetters - 1;
+  }
+  return folder + "." + file + "." + suffix;
+}
+
 namespace {
 
 std::atomic<TBesideFile::TSyncCall> g_sync{&::fsync};
@@ -32,20 +45,6 @@ void SyncFolder(const std::string& folder) {
   if (fd < 0) return;
   Sync(fd);
   ::close(fd);
-}
-
-// A name of its own beside a file: "." + file + "." + six random letters.
-std::string TemporaryName(const std::string& folder, const std::string& file) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::atomic<uint64_t> counter{0};
-  std::random_device device;
-  uint64_t bits = (uint64_t{device()} << 32) ^ device() ^ (counter++ * 0x9E3779B97F4A7C15ull);
-  std::string suffix(6, 'a');
-  for (char& c : suffix) {
-    c = kLetters[bits % (sizeof kLetters - 1)];
-    bits /= sizeof kLetters - 1;
-  }
-  return folder + "." + file + "." + suffix;
 }
 
 // A new file of a name of its own beside file, created exclusively so that

@@ -11,6 +11,10 @@
 
 namespace common {
 
+// A name of its own beside a file: folder (empty or ending in '/') + "." +
+// file + "." + six random letters; the caller creates it exclusively.
+std::string TemporaryName(const std::string& folder, const std::string& file);
+
 // A new file being written in place of a target. The temporary is in the
 // target's folder, unnamed where the file system allows, so that a process
 // killed while writing leaves nothing behind; otherwise, and while it is put

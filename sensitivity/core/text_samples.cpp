@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <random>
 #include <system_error>
 #include <utility>
 
 #include "ascii_text.h"
+#include "beside_file.h"
 #include "replacing_file.h"
 
 namespace tesvane {
@@ -702,15 +702,11 @@ class TSaeBackup {
   }
 
  private:
-  // ".<base>_bak.sae.<number>" beside the backup.
+  // ".<base>_bak.sae.XXXXXX" beside the backup.
   std::string HiddenName() const {
-    static std::mt19937_64 random(std::random_device{}());
-    std::string name = bakPath_.has_parent_path() ? bakPath_.parent_path().string() : ".";
-    name += "/.";
-    name += bakPath_.filename().string();
-    name += '.';
-    name += std::to_string(random() % 1000000);
-    return name;
+    const std::string folder =
+        bakPath_.has_parent_path() ? bakPath_.parent_path().string() + "/" : std::string();
+    return common::TemporaryName(folder, bakPath_.filename().string());
   }
   std::string RenameFailure(int error) const {
     return "Cannot rename " + saePath_.string() + " to " + bakPath_.string() + ": " +
