@@ -75,6 +75,10 @@ TFrmTesmiraMain::TFrmTesmiraMain(IPrompt& prompt, IFileChooser& chooser,
 }
 
 TFrmTesmiraMain::~TFrmTesmiraMain() {
+  // A window destroyed while shown (the program ended without closing it)
+  // hides first, while the workbench is there: the focus leaving the formula
+  // edit commits its text through the workbench's undo.
+  hide();
   wb_.Undo.Changed = nullptr;
   WriteSettings();
   RemoveOverflowWarning();

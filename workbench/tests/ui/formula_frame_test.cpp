@@ -25,11 +25,16 @@ class FormulaFrameTest : public WindowTest {
  protected:
   TFormula& Frame(TFrmTesmiraMain& w) { return *w.findChild<TFormula*>("FormulaFrame"); }
   TFrmTesmiraMain& OpenFormulas(const std::vector<std::pair<std::string, std::string>>& formulas) {
-    auto& w = Open();
-    w.OpenGivenFile(WriteModel("m.tsm", {"x", "cost"}, formulas));
-    w.show();
+    // Active, as a user's window is: keys then go where the focus is,
+    // whatever window an earlier case of this process left active.
+    const std::string model = WriteModel("m.tsm", {"x", "cost"}, formulas);
+    EXPECT_TRUE(OpenActive());
+    auto& w = *win;
+    w.OpenGivenFile(model);
     w.ChangePanel(TPanel::Formulas);
-    w.TestWidgets().listFor->selectRow(0);
+    QTableView* list = w.TestWidgets().listFor;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
     return w;
   }
 };

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest/QTest>
@@ -27,6 +28,9 @@ class WindowTest : public ModelTest {
     static char* argv[] = {name, nullptr};
     static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
     (void)app;
+    // The clipboard is the process's: what an earlier case cut or copied
+    // would make Exit ask to clear it.
+    QGuiApplication::clipboard()->clear();
     ModelTest::SetUp();
     settings = QString::fromStdString(Path("tesmira.INI"));
   }
