@@ -1,5 +1,9 @@
 #include "parallel_tasks.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -7,8 +11,23 @@
 
 namespace common {
 
+namespace {
+
+// The machine's cores count those this process may not use: more threads
+// than its cores only take turns on them.
+int UsableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 int WorkerCount(int limit) {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int cores = UsableCores();
   return std::max(1, std::min(cores > 0 ? cores : 1, limit));
 }
 

@@ -15,8 +15,9 @@
 
 namespace common {
 
-// Threads worth starting for pieces of work: the cores (at least one), at
-// most `limit`.
+// Threads worth starting for pieces of work: the cores the calling thread
+// may run on (its affinity, as taskset or a container's CPU set gives it;
+// all the machine's where that is not known), at least one, at most `limit`.
 int WorkerCount(int limit);
 
 // Runs task(k, worker) for every k in [0, tasks) on up to `workers` threads,

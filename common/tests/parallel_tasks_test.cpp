@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -61,6 +65,32 @@ TEST(ParallelTasks, TheFirstErrorIsThrownAfterEveryThreadEndedAndNoTaskStartsAft
   EXPECT_LE(common::WorkerCount(3), 3);
   EXPECT_EQ(common::WorkerCount(0), 1);
 }
+
+#ifdef __linux__
+// A thread held to some cores (taskset, a container's CPU set) counts only
+// those: threads beyond them would only take turns.
+TEST(ParallelTasks, TheWorkersAreTheCoresTheThreadMayUse) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  std::thread([&] {
+    for (int count : {1, 2}) {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      int taken = 0;
+      for (int cpu = first; cpu < CPU_SETSIZE && taken < count; ++cpu)
+        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &some), ++taken;
+      if (taken < count) continue;  // a machine of one core
+      ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
+      EXPECT_EQ(common::WorkerCount(64), count);
+      EXPECT_EQ(common::WorkerCount(1), 1);
+    }
+  }).join();
+  EXPECT_EQ(common::WorkerCount(CPU_SETSIZE), CPU_COUNT(&all));
+}
+#endif
 
 TEST(TaskPool, ManyFanOutsInARowRunEveryTaskOnceWithAWorkerOfItsOwn) {
   for (int workers : {1, 3, 8}) {
