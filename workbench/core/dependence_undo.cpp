@@ -17,29 +17,18 @@ namespace tesmira::wb {
 
 namespace {
 
-// The head of the matrix or vine that node belongs to: up its parents to one
-// without a parent or below a composite node.
-void* StructureHead(void* node) {
-  void* head = node;
-  for (int steps = 0; steps < MaxNodes; ++steps) {
-    void* parent = NodeParent(head);
-    if (parent == nullptr || IsCompositeNode(parent)) break;
-    head = parent;
-  }
-  return head;
-}
-
 bool HeadsStructure(void* q) {
   const int type = GetDependenceType(q);
   return type >= DepCorrelationMatrix && type <= DepUserVine && NodeChildCount(q) > 0 &&
-         StructureHead(q) == q;
+         TypedStructureHead(q) == q;
 }
 
 }  // namespace
 
 TUndoStructure::TUndoStructure(void* node) {
   if (node == nullptr || !IsNodeDesign2() || !IsVineOrMatrix(node)) return;
-  if (!HeadsStructure(StructureHead(node))) return;
+  // The structure's head, also where it hangs directly below a tree node.
+  if (!HeadsStructure(TypedStructureHead(node))) return;
   for (int i = 1, n = Get_TSMObjectsNumber(ObjDependenceNode); i <= n; ++i)
     listOrder_.push_back(NodeObjectName(Get_TSMObject(i, ObjDependenceNode)));
   void* root = NodeRoot(node);

@@ -18,6 +18,8 @@
 #include "name_rule.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model.h"
+#include "tesmira/structures.h"
+#include "tesmira/vines.h"
 #include "variable_frame_core.h"
 
 namespace tesmira::wb {
@@ -718,6 +720,59 @@ TEST_F(ListCommands, DistributionFileNamesKeepTheUsersBytes) {
   EXPECT_EQ(GetDistributionFileName(copy), longName);
   SetDistributionFileName(copy, "Co\x96t.dis");
   EXPECT_EQ(MixedTextToUtf8(GetDistributionFileName(copy)), "Co\u00fbt.dis");
+}
+
+// A matrix whose head hangs directly below a tree node (as a file may hold
+// it): deleting a member and Undo give every cell back, Redo takes the
+// member's again; the tree keeps its own value.
+TEST_F(ListCommands, UndoOfAMemberOfAMatrixHungBelowATreeNodeGivesItsCellsBack) {
+  for (const char* n : {"t", "w", "m1", "m2", "m3"}) AddVariable(n);
+  Update_TSMObjects(ObjDependenceNode);
+  ASSERT_TRUE(Attach("w", "t"));
+  ASSERT_TRUE(Set_node_correlation_with_parent(Node("w"), 0.5f));
+  SetDependenceType(Node("m1"), DepCorrelationMatrix);
+  for (const char* m : {"m2", "m3"}) {
+    SetDependenceType(Node(m), DepCorrelationMatrix);
+    ASSERT_TRUE(Attach(m, "m1"));
+  }
+  ASSERT_TRUE(Attach("m1", "t"));
+  ASSERT_EQ(ParentOf("m1"), "t");
+  const std::pair<const char*, const char*> pairs[] = {{"m1", "m2"}, {"m1", "m3"}, {"m2", "m3"}};
+  const double values[] = {-0.1, -0.2, 0.3};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(CMatrix_SetCell(Node(pairs[i].first), Node(pairs[i].second), values[i]));
+  // The cells as kept (floats), 99 for a pair without its member.
+  auto cells = [&] {
+    std::vector<float> now;
+    for (const auto& [a, b] : pairs)
+      now.push_back(Node(a) && Node(b) ? static_cast<float>(CMatrix_GetCell(Node(a), Node(b)))
+                                       : 99.0f);
+    return now;
+  };
+  const std::vector<float> before = cells();
+  ASSERT_EQ(before, (std::vector<float>{-0.1f, -0.2f, 0.3f}));
+  // A member deleted or cut, and a node of the tree before the matrix's.
+  const struct {
+    const char* gone;
+    bool cut;
+    std::vector<float> after;
+  } cases[] = {{"m2", false, {99.0f, -0.2f, 99.0f}},
+               {"m2", true, {99.0f, -0.2f, 99.0f}},
+               {"w", false, before}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cut ? "cut " : "delete ") + c.gone);
+    const int row = VariableIndexByName(ObjRandomVariable, c.gone) - 1;
+    ASSERT_TRUE(DeleteObjects(wb, ObjRandomVariable, {row}, false, c.cut));
+    EXPECT_EQ(cells(), c.after);
+    ASSERT_TRUE(wb.Undo.Undo());
+    EXPECT_EQ(cells(), before);
+    EXPECT_EQ(ParentOf("m2"), "m1");
+    EXPECT_EQ(ParentOf("m1"), "t");
+    EXPECT_FLOAT_EQ(Get_node_correlation_with_parent(Node("w")), 0.5f);
+    ASSERT_TRUE(wb.Undo.Redo());
+    EXPECT_EQ(cells(), c.after);
+    ASSERT_TRUE(wb.Undo.Undo());
+  }
 }
 
 }  // namespace
