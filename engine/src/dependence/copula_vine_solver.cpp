@@ -209,7 +209,10 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
   for (int a = 1; a + 1 < n; ++a) total += static_cast<double>(n - 1 - a) * (a + 1);
   TSolveControl control(progress, total);
   common::TTaskPool pool(workers > 0 ? workers : common::WorkerCount(64));
+  // Room for the widest tree (a + 2 = n coordinates) at once, so that no
+  // tree grows it.
   TPointArrays points;
+  points.Reserve(std::max(n, 2));
   // A cell's outcome; its value as a vine slot keeps it (a float), so that
   // a run from the slots and one from this solution draw the same values.
   // A cell whose target and pair values below are those of a cell solved
