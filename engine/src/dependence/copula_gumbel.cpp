@@ -9,6 +9,7 @@
 
 #include "dependence/copula_family.h"
 #include "dependence/copulas.h"
+#include "dependence/lane_math.h"
 
 namespace tesmira {
 
@@ -204,13 +205,15 @@ struct TGumbelSearch {
 // f(0.1) >= 0 (e^0.1 - 1 = 0.105170...); there the series of e^mu - 1 serves
 // up to 0.105 (error below 5e-18), elsewhere up to 0.1. No pass when the
 // start is too far off for the series.
-inline void GumbelFirstPass(const TGumbelEquation& f, TGumbelSearch& search) {
+// expMu0() gives e^mu0 (asked only above 0.1).
+template <class ExpOfStart>
+inline void GumbelFirstPass(const TGumbelEquation& f, TGumbelSearch& search, ExpOfStart expMu0) {
   const double x = f.x, T = f.T, a = f.a, mu0 = search.mu;
   const bool small = T <= 0.10517091807564763 * x + 0.1 * a;
   const double R = x + (T - a * mu0);
   const double iR = 1.0 / (a + R);
   const TEarlySeries c = EarlySeriesCoefficients(R * iR);
-  const double e = (small ? mu0 <= 0.105 : mu0 <= 0.1) ? Expm1Small(mu0) : std::exp(mu0) - 1.0;
+  const double e = (small ? mu0 <= 0.105 : mu0 <= 0.1) ? Expm1Small(mu0) : expMu0() - 1.0;
   const double m = ((T - x * e) - a * mu0) * iR;
   if (R > 0.0 && std::fabs(m) <= 0.1) {
     search.passes = 1;
@@ -315,7 +318,7 @@ double GumbelHInverseLogs(double T, double x, double q) {
   TGumbelSearch search{GumbelStart(f)};
   const double iq = 1.0 / q;
   const TGumbelStart start = GumbelStartValues(f, q, iq, search.mu);
-  GumbelFirstPass(f, search);
+  GumbelFirstPass(f, search, [&] { return std::exp(search.mu); });
   GumbelFurtherPasses(f, search);
   if (std::isnan(search.mu)) return search.mu;
   if (search.mu <= 0.0) return 0.0;
@@ -393,6 +396,120 @@ void GumbelVariantHInverseStep(TCopulaTurns turns, double p, double u, double ln
     if (std::isnan(y)) y = T;
   }
   t = flipT ? TGumbelChainValue::OfValue(1.0 - std::exp(-y)) : TGumbelChainValue::OfLogs(y);
+}
+
+// GumbelHInverseLogs in four lanes side by side: the same start and passes,
+// the lanes' exponentials and logarithms taken together (lane_math.h), and
+// the end's ln s or e^-s taken afresh rather than carried from the start.
+// The values agree with GumbelHInverseLogs to a few units of the last place.
+LANE_MATH_CLONES void GumbelHInverseLogsLanes(const double* T, const double* x, double q,
+                                              double* y) {
+  const double iq = 1.0 / q;
+  TGumbelEquation f[4];
+  TGumbelSearch search[4];
+  double mu0[4], e[4];
+  for (int n = 0; n < 4; ++n) {
+    f[n] = {x[n], T[n], q - 1.0};
+    search[n].mu = mu0[n] = GumbelStart(f[n]);
+  }
+  lane_math::ExpLanes(mu0, e);
+  for (int n = 0; n < 4; ++n) {
+    GumbelFirstPass(f[n], search[n], [&] { return e[n]; });
+    GumbelFurtherPasses(f[n], search[n]);
+  }
+  // ln(y / x) = ln(e^s - 1) / q with s = q mu, as GumbelLogY takes it.
+  double s[4], negS[4], z[4], arg[4], logs[4], logY[4];
+  for (int n = 0; n < 4; ++n) {
+    s[n] = q * search[n].mu;
+    negS[n] = -s[n];
+  }
+  lane_math::ExpLanes(negS, z);
+  for (int n = 0; n < 4; ++n) arg[n] = s[n] > 1.0 ? 1.0 - z[n] : s[n];
+  lane_math::LogLanes(arg, logs);
+  for (int n = 0; n < 4; ++n)
+    logY[n] = s[n] > 1.0 ? search[n].mu + logs[n] * iq
+                         : (logs[n] + 0.5 * s[n] + LogSinhcOverH(0.25 * s[n] * s[n])) * iq;
+  lane_math::ExpLanes(logY, e);
+  for (int n = 0; n < 4; ++n) {
+    const double mu = search[n].mu;
+    y[n] = std::isnan(mu) ? mu : mu <= 0.0 ? 0.0 : x[n] * e[n];
+  }
+}
+
+// GumbelVariantHInverseStep in four lanes (one parameter, so one turn for
+// all), by GumbelHInverseLogsLanes and the lanes' exponentials and
+// logarithms taken together.
+LANE_MATH_CLONES void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double p, const double* u,
+                                                     const double* lnU, TGumbelChainValue* t) {
+  if (p == 1.0 || p == -1.0) return;  // independence: every lane as it is
+  // Lanes at 0 or 1 are left as they are, as GumbelVariantHInverse leaves them.
+  bool live[4];
+  for (int n = 0; n < 4; ++n)
+    live[n] = t[n].HasValue() ? t[n].Value() > 0.0 && t[n].Value() < 1.0
+                              : t[n].Logs() > 0.0 && !std::isinf(t[n].Logs());
+  if (p > -1.0 && p < 1.0) {  // not a Gumbel parameter
+    for (int n = 0; n < 4; ++n)
+      if (live[n]) t[n] = TGumbelChainValue::OfValue(0.0);
+    return;
+  }
+  const TCopulaTurn turn = TurnOf(turns, p);
+  const bool flipT = TurnFlipsT(turn);
+  const bool flipU = TurnFlipsU(turn);
+  double in[4], out[4], T[4], X[4], uu[4], y[4];
+  // -ln of the base inverse's t, from the lanes' values or logarithms.
+  if (flipT) {
+    bool ask = false;
+    for (int n = 0; n < 4; ++n) {
+      ask = ask || (live[n] && !t[n].HasValue());
+      in[n] = live[n] && !t[n].HasValue() ? -t[n].Logs() : 0.0;
+    }
+    if (ask) lane_math::ExpLanes(in, out);
+    for (int n = 0; n < 4; ++n)
+      in[n] = !live[n] ? 0.5 : 1.0 - (t[n].HasValue() ? t[n].Value() : out[n]);
+    lane_math::LogLanes(in, T);
+    for (double& v : T) v = -v;
+  } else {
+    bool ask = false;
+    for (int n = 0; n < 4; ++n) {
+      ask = ask || (live[n] && !t[n].HasLogs());
+      in[n] = live[n] && !t[n].HasLogs() ? t[n].Value() : 0.5;
+    }
+    if (ask) lane_math::LogLanes(in, out);
+    for (int n = 0; n < 4; ++n) T[n] = !live[n] ? 1.0 : t[n].HasLogs() ? t[n].Logs() : -out[n];
+  }
+  // x = -ln of the base inverse's u.
+  bool ask = false;
+  for (int n = 0; n < 4; ++n) {
+    const double c = CopulaClamp01(u[n]);
+    uu[n] = flipU ? 1.0 - c : c;
+    const bool inside = live[n] && uu[n] > 0.0 && uu[n] < 1.0;
+    const bool take = inside && (flipU || std::isnan(lnU[n]));
+    ask = ask || take;
+    in[n] = take ? uu[n] : 0.5;
+  }
+  if (ask) lane_math::LogLanes(in, out);
+  for (int n = 0; n < 4; ++n) {
+    const bool inside = live[n] && uu[n] > 0.0 && uu[n] < 1.0;
+    X[n] = !inside ? 1.0 : flipU || std::isnan(lnU[n]) ? -out[n] : -lnU[n];
+  }
+  double Tin[4];
+  for (int n = 0; n < 4; ++n) Tin[n] = live[n] && uu[n] > 0.0 && uu[n] < 1.0 ? T[n] : 1.0;
+  GumbelHInverseLogsLanes(Tin, X, std::fabs(p), y);
+  for (int n = 0; n < 4; ++n) {
+    if (uu[n] == 0.0)
+      y[n] = T[n];
+    else if (uu[n] >= 1.0)
+      y[n] = 0.0;
+    else if (std::isnan(y[n]))
+      y[n] = T[n];
+  }
+  if (flipT) {
+    for (int n = 0; n < 4; ++n) in[n] = -y[n];
+    lane_math::ExpLanes(in, out);
+  }
+  for (int n = 0; n < 4; ++n)
+    if (live[n])
+      t[n] = flipT ? TGumbelChainValue::OfValue(1.0 - out[n]) : TGumbelChainValue::OfLogs(y[n]);
 }
 
 namespace {

@@ -134,6 +134,9 @@ double GumbelHInverseBracketed(double t, double u, double q);
 // between its first logarithms and its last exponential; NaN when the
 // search fails (the inverse then gives t).
 double GumbelHInverseLogs(double T, double x, double q);
+// The same in four lanes at once (lane_math.h), to a few units of the last
+// place of GumbelHInverseLogs.
+void GumbelHInverseLogsLanes(const double* T, const double* x, double q, double* y);
 
 // A value in a chain of Gumbel inverses, held as v, as -ln v or as both:
 // each link takes -ln of the last one's result as it came out, so that an
@@ -143,6 +146,7 @@ class TGumbelChainValue {
   static TGumbelChainValue OfValue(double v) { return {v, 0.0, true, false}; }
   static TGumbelChainValue OfLogs(double y) { return {0.0, y, false, true}; }
   bool HasValue() const { return hasV_; }
+  bool HasLogs() const { return hasY_; }
   double Value() {
     if (!hasV_) v_ = std::exp(-y_), hasV_ = true;
     return v_;
@@ -176,6 +180,11 @@ double ClaytonVariantHInverse(int type, double t, double u, double lnU, double p
 void GumbelVariantHInverseStep(TCopulaTurns turns, double p, double u, double lnU,
                                TGumbelChainValue& t);
 double ClaytonVariantHInverse(TCopulaTurns turns, double t, double u, double lnU, double p);
+// The step above in four lanes at once (one parameter p; u, lnU and t of
+// four lanes), for chains run side by side: the values agree with the
+// step's to a few units of the last place.
+void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double p, const double* u,
+                                    const double* lnU, TGumbelChainValue* t);
 double GumbelVariantH(int type, double v, double u, double p);
 double GumbelVariantHInverse(int type, double t, double u, double p);
 

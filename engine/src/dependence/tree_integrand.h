@@ -24,6 +24,7 @@
 #include "dependence/copula_family.h"
 #include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
+#include "dependence/lane_math.h"
 #include "dependence/point_schedule.h"  // kMostPoints
 #include "dependence/quasi_random_rule.h"
 #include "dependence/solve_control.h"
@@ -238,6 +239,12 @@ class TTreeIntegrand {
                double p = kNoPair) const {
     const bool pair = !std::isnan(p);
     const TCopulaTurns turns = type_.turns;
+    if constexpr (N == solver_detail::kLanes) {
+      if (type_.family == &kGumbelFamily) {
+        DescendGumbelLanes<N>(k, from, w, lw, t, p);
+        return;
+      }
+    }
     if (type_.family == &kGumbelFamily) {
       std::array<TGumbelChainValue, N> g = ChainValues(t, std::make_index_sequence<N>{});
       for (int n = 0; n < N && pair; ++n)
@@ -263,6 +270,35 @@ class TTreeIntegrand {
         for (int n = 0; n < N; ++n) t[n] = type_.Inverse(q, w[n][level - 1], t[n]);
       }
     }
+  }
+  // Descend's Gumbel chains of kLanes points, each link in all lanes at
+  // once (GumbelVariantHInverseStepLanes).
+  template <int N>
+  void DescendGumbelLanes(int k, int from, const std::array<const double*, N>& w,
+                          const std::array<const double*, N>& lw, std::array<double, N>& t,
+                          double p) const {
+    static_assert(N == 4);
+    const TCopulaTurns turns = type_.turns;
+    std::array<TGumbelChainValue, N> g = ChainValues(t, std::make_index_sequence<N>{});
+    double u[N], lnU[N];
+    auto link = [&](double q, int level) {
+      for (int n = 0; n < N; ++n) {
+        u[n] = w[n][level];
+        lnU[n] = lw[n][level];
+      }
+      GumbelVariantHInverseStepLanes(turns, q, u, lnU, g.data());
+    };
+    if (!std::isnan(p)) link(p, from);
+    for (int level = from; level >= 1; --level) link(param_[k][level], level - 1);
+    // The lanes' values, the exponentials of those held as -ln v together.
+    double in[N], out[N];
+    bool ask = false;
+    for (int n = 0; n < N; ++n) {
+      ask = ask || !g[n].HasValue();
+      in[n] = g[n].HasValue() ? 0.0 : -g[n].Logs();
+    }
+    if (ask) lane_math::ExpLanes(in, out);
+    for (int n = 0; n < N; ++n) t[n] = g[n].HasValue() ? g[n].Value() : out[n];
   }
   template <std::size_t... I>
   static std::array<TGumbelChainValue, sizeof...(I)> ChainValues(
@@ -321,7 +357,10 @@ class TTreeIntegrand {
   // 23.7/23.4 against 24.6/26.0 (Gumbel), 24.2/26.1 against 26.8/29.9
   // (Clayton, cells +-0.7^|i-j|) and 38.7/37.7 against 36.3/36.1 (Gumbel,
   // the same): no time that the runs' own spread would not hide, for 2.3
-  // times the memory. The values are the same to the bit either way.
+  // times the memory. The values are the same to the bit either way. The
+  // library's scalar calls, independent of each other here, also beat
+  // lane_math's kernels four at a time (10 members, cells +-0.7^|i-j|, 8
+  // idle cores: Clayton 1.35/1.38 s against 1.41/1.43 s).
   std::size_t LogWidth() const {
     const bool logs = type_.family == &kClaytonFamily || type_.family == &kGumbelFamily;
     return logs ? static_cast<std::size_t>(a_) + 1 : 0;

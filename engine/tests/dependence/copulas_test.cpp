@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dependence/copula_family.h"
 #include "dependence/copula_tables.h"
 #include "dependence/generator.h"
 #include "rank_statistics.h"
@@ -335,15 +337,30 @@ long double GumbelMinusLogH(long double v, long double u, long double q, long do
 // max(1, y (1 + mu)). So v is within 8 ulps where y is small, y within
 // 8 ulps relative where it is large, and mu, which carries w = x e^mu,
 // within 8 ulps.
+// The four-lane inverse of the solve's chains (GumbelHInverseLogsLanes), the
+// lanes holding different t, is held to the same tolerance.
 TEST(Copulas, GumbelInverseInvertsTheHFunctionOverAGrid) {
   const double qs[] = {1.0001, 1.05, 1.3, 2.0, 5.0, 20.0, 100.0};
   const double us[] = {1e-12, 1e-6, 0.01, 0.3, 0.5, 0.9, 1.0 - 1e-9};
-  const double ts[] = {1e-12, 1e-6, 0.02, 0.5, 0.98, 1.0 - 1e-9};
+  const double ts[] = {1e-12, 1e-6, 0.02, 0.5, 0.98, 1.0 - 1e-9, 0.3, 0.7};
   for (double q : qs) {
     for (double u : us) {
-      for (double t : ts) {
-        SCOPED_TRACE(testing::Message() << "q " << q << " u " << u << " t " << t);
-        const double v = GumbelHInverse(t, u, q);
+      double lanes[8];
+      for (int i = 0; i < 8; i += 4) {
+        double T[4], x[4], y[4];
+        for (int n = 0; n < 4; ++n) {
+          T[n] = -std::log(ts[i + n]);
+          x[n] = -std::log(u);
+        }
+        GumbelHInverseLogsLanes(T, x, q, y);
+        for (int n = 0; n < 4; ++n) lanes[i + n] = std::exp(-y[n]);
+      }
+      for (int i = 0; i < 16; ++i) {
+        const double t = ts[i % 8];
+        const bool lane = i >= 8;
+        SCOPED_TRACE(testing::Message()
+                     << "q " << q << " u " << u << " t " << t << (lane ? " (lanes)" : ""));
+        const double v = lane ? lanes[i % 8] : GumbelHInverse(t, u, q);
         ASSERT_GT(v, 0.0);
         ASSERT_LE(v, 1.0);
         long double mu = 0.0L, unused = 0.0L;
@@ -354,6 +371,7 @@ TEST(Copulas, GumbelInverseInvertsTheHFunctionOverAGrid) {
         const long double slack = 0x1p-60L * T;  // the long double evaluation
         EXPECT_LE(GumbelMinusLogH(std::min(1.0L, v * std::exp(reach)), u, q, unused), T + slack);
         EXPECT_GE(GumbelMinusLogH(v * std::exp(-reach), u, q, unused), T - slack);
+        if (lane) continue;
         // The bracketed root finder (tolerance 1e-6 on v), where its search
         // ends on the root: its stale derivative lets it stop early elsewhere.
         const double bracketed = GumbelHInverseBracketed(t, u, q);
@@ -422,6 +440,56 @@ TEST(Copulas, GumbelChainInLogarithmsMatchesTheInverses) {
     }
   }
   std::printf("worst %g inside, %g from the edges\n", worst[0], worst[1]);
+}
+
+// Four chains side by side, each link in all four lanes at once (the
+// solve's GumbelVariantHInverseStepLanes: one parameter, each lane its own
+// t and u), give the values of the sampler's inverses as the single chains
+// do: every variant and sign along the chain, and lanes at the edges
+// (t at 0 and 1, u at 0 and 1, ln u not given) beside ordinary ones.
+TEST(Copulas, GumbelChainsInFourLanesMatchTheInverses) {
+  std::mt19937_64 gen(1773);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  const double edges[] = {0.0, 1e-300, 1e-12, 1.0 - 1e-12, 1.0};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int group = 0; group < 1000; ++group) {
+    const int type = CopulaGumbel + group % 4;
+    const TCopulaTurns turns = CopulaTypeOf(type)->turns;
+    double t[4];
+    bool edge[4];
+    std::array<TGumbelChainValue, 4> g{
+        TGumbelChainValue::OfValue(0.0), TGumbelChainValue::OfValue(0.0),
+        TGumbelChainValue::OfValue(0.0), TGumbelChainValue::OfValue(0.0)};
+    for (int n = 0; n < 4; ++n) {
+      edge[n] = (group + n) % 11 == 0;
+      t[n] = (group + n) % 23 == 0 ? edges[(group / 23 + n) % 5] : uniform(gen);
+      edge[n] = edge[n] || (group + n) % 23 == 0;
+      g[n] = TGumbelChainValue::OfValue(t[n]);
+    }
+    for (int link = 0; link < 8; ++link) {
+      const double r = group % 97 == 0 && link == 3 ? 0.0 : 2.0 * uniform(gen) - 1.0;
+      const double p = CopulaParameter(type, 0.98 * r);
+      double u[4], lnU[4];
+      for (int n = 0; n < 4; ++n) {
+        u[n] = link == 5 && (group + n) % 11 == 0 ? edges[(group / 11 + n) % 5] : uniform(gen);
+        lnU[n] = u[n] > 0.0 && u[n] < 1.0 && (group + link + n) % 5 != 0 ? std::log(u[n]) : nan;
+        t[n] = ConditionalInverse(type, p, u[n], t[n]);
+      }
+      GumbelVariantHInverseStepLanes(turns, p, u, lnU, g.data());
+      for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(testing::Message() << "group " << group << " link " << link << " lane " << n);
+        // Read from a copy: the next link takes the lane as this one left it
+        // (as -ln v alone after an unturned link).
+        TGumbelChainValue read = g[n];
+        if (t[n] == 0.0 || t[n] == 1.0) {
+          EXPECT_EQ(read.Value(), t[n]);
+        } else {
+          // As for the single chains: near 1 the sampler's chain loses digits.
+          ASSERT_NEAR(read.Value(), t[n], edge[n] ? 1e-6 : 1e-12);
+        }
+      }
+    }
+  }
 }
 
 // The Clayton inverse given ln u as well is the sampler's to the bit, for
