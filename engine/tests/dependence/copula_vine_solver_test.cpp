@@ -133,12 +133,19 @@ TEST_F(CopulaSolver, ThreeMembersMatchAFineIndependentIntegration) {
   }
 }
 
+// Also for Gumbel, whose chains run four points' lanes at once.
 TEST_F(CopulaSolver, TheResultDoesNotDependOnTheThreads) {
-  const TCorrRows rank = Equicorrelated(6, 0.4);
-  const TCopulaVineSolution one = SolveCopulaCanonicalVine(CopulaClayton, rank, {}, 1);
-  ClearCopulaVineCache();
-  const TCopulaVineSolution eight = SolveCopulaCanonicalVine(CopulaClayton, rank, {}, 8);
-  EXPECT_EQ(one.values, eight.values);
+  TCorrRows rank = Equicorrelated(6, 0.4);
+  rank[1][3] = rank[3][1] = -0.3;
+  for (const int copula : {static_cast<int>(CopulaClayton), CopulaGumbel + 1}) {
+    const TCopulaVineSolution one = SolveCopulaCanonicalVine(copula, rank, {}, 1);
+    ClearCopulaVineCache();
+    const TCopulaVineSolution eight = SolveCopulaCanonicalVine(copula, rank, {}, 8);
+    ClearCopulaVineCache();
+    EXPECT_EQ(one.values, eight.values) << copula;
+    EXPECT_EQ(one.unreachable, eight.unreachable) << copula;
+    EXPECT_EQ(one.inaccurate, eight.inaccurate) << copula;
+  }
 }
 
 // Cells of one tree with the same target over the same pair values below
