@@ -367,7 +367,10 @@ std::vector<std::string> StructureNames() {
     if (NodeChildCount(node) == 0) continue;
     void* parent = NodeParent(node);
     const bool treeRoot = parent == nullptr && GetDependenceType(node) == DepTree;
-    const bool vineRoot = IsVineOrMatrix(node) && (parent == nullptr || IsCompositeNode(parent));
+    // A vine or matrix heads its structure below a composite node, and also
+    // hung directly below a tree or latent node (as a file may hold it):
+    // only a parent of its own kind makes it a member.
+    const bool vineRoot = IsVineOrMatrix(node) && (parent == nullptr || !IsVineOrMatrix(parent));
     const bool composite = IsCompositeNode(node) && parent == nullptr;
     if (!treeRoot && !vineRoot && !composite) continue;
     char name[256] = {};
