@@ -161,12 +161,7 @@ TEST_F(DepValues, StructureNamesAndRenames) {
   // A matrix hung directly below a tree node (as a file may hold it) is a
   // structure of its own: the name box finds it by its name.
   Variables({"m1", "m2", "m3"});
-  SetDependenceType(Node("m1"), DepCorrelationMatrix);
-  for (const char* m : {"m2", "m3"}) {
-    SetDependenceType(Node(m), DepCorrelationMatrix);
-    ASSERT_TRUE(Attach(m, "m1"));
-  }
-  ASSERT_TRUE(Attach("m1", "t"));
+  ASSERT_TRUE(HangMatrix({"m1", "m2", "m3"}, "t"));
   SetCurrentDependenceStructureRoot(Node("m1"), "Hung");
   SetCurrentDependenceStructureRoot(Node("r"), nullptr);
   EXPECT_EQ(StructureNames(), (std::vector<std::string>{"First", "Second", "Hung"}));

@@ -730,12 +730,7 @@ TEST_F(ListCommands, UndoOfAMemberOfAMatrixHungBelowATreeNodeGivesItsCellsBack) 
   Update_TSMObjects(ObjDependenceNode);
   ASSERT_TRUE(Attach("w", "t"));
   ASSERT_TRUE(Set_node_correlation_with_parent(Node("w"), 0.5f));
-  SetDependenceType(Node("m1"), DepCorrelationMatrix);
-  for (const char* m : {"m2", "m3"}) {
-    SetDependenceType(Node(m), DepCorrelationMatrix);
-    ASSERT_TRUE(Attach(m, "m1"));
-  }
-  ASSERT_TRUE(Attach("m1", "t"));
+  ASSERT_TRUE(HangMatrix({"m1", "m2", "m3"}, "t"));
   ASSERT_EQ(ParentOf("m1"), "t");
   const std::pair<const char*, const char*> pairs[] = {{"m1", "m2"}, {"m1", "m3"}, {"m2", "m3"}};
   const double values[] = {-0.1, -0.2, 0.3};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -105,6 +106,17 @@ class ModelTest : public ::testing::Test {
   static bool Attach(const char* child, const char* parent) {
     void* p = Node(parent);
     return Process_dep_node(Node(child), &p, nullptr, DepNodeAttach);
+  }
+  // The nodes `members` typed as a correlation matrix headed by the first,
+  // hung directly below the node `parent` (no composite node between them,
+  // as a file may hold it).
+  static bool HangMatrix(std::initializer_list<const char*> members, const char* parent) {
+    const char* head = *members.begin();
+    for (const char* m : members) {
+      SetDependenceType(Node(m), DepCorrelationMatrix);
+      if (m != head && !Attach(m, head)) return false;
+    }
+    return Attach(head, parent);
   }
   static std::string ParentOf(const char* child) {
     void* p = nullptr;
