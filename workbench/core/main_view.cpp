@@ -404,10 +404,15 @@ struct TLinksAside {
   std::string CurrentRoot;
 };
 
+// A node of the model (not one a re-read of the links or an unlink freed).
+bool LiveDependenceNode(void* node) {
+  return node && Get_TSMObjectIndex(node, ObjDependenceNode) > 0;
+}
+
 TLinksAside SetLinksAside(int first) {
   TLinksAside aside;
-  if (void* root = GetCurrentDependenceStructureRoot())
-    if (Get_TSMObjectIndex(root, ObjDependenceNode) > 0) aside.CurrentRoot = NodeObjectName(root);
+  if (void* root = GetCurrentDependenceStructureRoot(); LiveDependenceNode(root))
+    aside.CurrentRoot = NodeObjectName(root);
   for (int n = first; n <= GetLinkedFilesNumber(); ++n) {
     const std::string name = LinkedFileName(n);
     if (std::string file = ReadableLinkFile(name); !file.empty())
@@ -429,9 +434,7 @@ void ReadLinksAgain(const TLinksAside& aside) {
         MoveLinkedFile(n, std::min(place, GetLinkedFilesNumber()));
         break;
       }
-  void* root = GetCurrentDependenceStructureRoot();
-  if (aside.CurrentRoot.empty() || (root && Get_TSMObjectIndex(root, ObjDependenceNode) > 0))
-    return;
+  if (aside.CurrentRoot.empty() || LiveDependenceNode(GetCurrentDependenceStructureRoot())) return;
   if (void* node = Fetch_dep_node(0, aside.CurrentRoot.c_str()))
     SetCurrentDependenceStructureRoot(node, nullptr);
 }
@@ -585,6 +588,7 @@ void DropDeadLinks(TWorkbench& wb, const std::function<void()>& scan) {
 void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
   std::sort(indexes.begin(), indexes.end());
   const int before = GetLinkedFilesNumber();
+  const bool hadCurrent = LiveDependenceNode(GetCurrentDependenceStructureRoot());
   for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
     if (!UnlinkOrAsk(wb, *it)) break;
   if (indexes.empty() || GetLinkedFilesNumber() == before) return;
@@ -595,6 +599,12 @@ void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
   // A tree's node the removed file's variable left without a variable or a
   // child goes, as Open leaves it out.
   Update_TSMObjects(ObjDependenceNode);
+  // A current structure that went with the file leaves the model's first
+  // structure current, as Open does (none when none is left).
+  if (hadCurrent && !LiveDependenceNode(GetCurrentDependenceStructureRoot())) {
+    SetCurrentDependenceStructureRoot(nullptr, nullptr);
+    GetNextDepStructure();
+  }
 }
 
 bool WithLinksAside(int first, const std::function<bool()>& change) {

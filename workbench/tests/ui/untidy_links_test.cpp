@@ -19,6 +19,7 @@
 #include "cp437.h"
 #include "dependence_panel.h"
 #include "dependence_tree.h"
+#include "dependence_values.h"
 #include "link_manager.h"
 #include "linked_names.h"
 #include "list_editing.h"
@@ -461,6 +462,9 @@ TEST_F(UntidyLinks, TheDependenceGridFollowsTheCurrentStructure) {
     };
     for (int step = 0; step < 14; ++step) {
       f.prompt.answers.clear();
+      void* const rootBefore = GetCurrentDependenceStructureRoot();
+      const bool liveBefore = rootBefore && Get_TSMObjectIndex(rootBefore, ObjDependenceNode) > 0;
+      bool removed = false;
       switch (pick(11)) {
         case 0:
         case 1: {  // a structure typed into the name box, then Return
@@ -540,6 +544,7 @@ TEST_F(UntidyLinks, TheDependenceGridFollowsTheCurrentStructure) {
             steps += " remove " + file.toStdString();
             ClickLink(link, file);
             QTest::mouseClick(link.TestWidgets().butRemove, Qt::LeftButton);
+            removed = true;
           });
           break;
         case 10: {
@@ -573,6 +578,11 @@ TEST_F(UntidyLinks, TheDependenceGridFollowsTheCurrentStructure) {
             EXPECT_EQ(NodeRoot(member), root) << steps;
           }
         }
+      }
+      // A structure that went with a removed file leaves another current,
+      // as long as the model holds one.
+      if (removed && liveBefore && !StructureNames().empty()) {
+        EXPECT_TRUE(live) << steps;
       }
       // The current structure is given by its root, never by a member.
       if (live) {
