@@ -25,13 +25,6 @@ void TPointSchedule::Curve(int m, double ratio) {
   ++count;
 }
 
-int TPointSchedule::FirstRefinement(double se) const {
-  if (curve_.empty()) return PointsFor(se, kFirstPoints, rate_);
-  int m = kFirstPoints;
-  while (m < kMostPoints && se * Ratio(m) > kSolverError) m *= 2;
-  return m;
-}
-
 namespace {
 
 // The first look takes this share of the points the curve asks for, and

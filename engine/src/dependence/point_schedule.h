@@ -52,12 +52,9 @@ class TPointSchedule {
   // The error does not fall like a power of the points from the first
   // points on: the tree keeps, by points, the ratio of a cell's standard
   // error there to its error on the first points (the mean of the
-  // logarithms over the cells), and the first refinement of the next cell
-  // goes straight to the points that this curve says it needs.
+  // logarithms over the cells), and the first look of the next cell goes
+  // straight towards the points that this curve says it needs.
   void Curve(int m, double ratio);
-  // The points of a cell's first refinement from the error se on the
-  // first points.
-  int FirstRefinement(double se) const;
   // The points after m, at which the error was se.
   int Next(double se, int m) const { return PointsFor(se, m, rate_); }
   // For an estimate that keeps its points as it grows: its first look, two

@@ -106,8 +106,8 @@ TEST(PointSchedule, PointsForAnErrorGrowByPowersOfTwoUpToTheMost) {
 TEST(PointSchedule, TheRateAndTheCurveOfATreesCellsSetTheNextCellsPoints) {
   TPointSchedule s;
   EXPECT_EQ(s.Rate(), kFirstRate);
-  EXPECT_EQ(s.FirstRefinement(2.0 * kSolverError),
-            PointsFor(2.0 * kSolverError, kFirstPoints, kFirstRate));
+  // No curve yet: the first look grows from the first points.
+  EXPECT_EQ(s.FirstLook(2.0 * kGrowthError), s.Grow(2.0 * kGrowthError, kFirstPoints));
   const struct {
     double se2, rate;
   } learnt[] = {
@@ -120,15 +120,17 @@ TEST(PointSchedule, TheRateAndTheCurveOfATreesCellsSetTheNextCellsPoints) {
   EXPECT_NEAR(s.Rate(), 0.75, 1e-12);
   EXPECT_EQ(s.Next(2.0 * kSolverError, 1024), PointsFor(2.0 * kSolverError, 1024, 0.75));
   // Cells whose error at 2048 points was a quarter of the first points':
-  // a cell at four times the error wanted goes to 2048 at once.
+  // a cell at four times the mark looks at two thirds of 2048 at once
+  // (1365, 1536 on the grid).
   s.Curve(2048, 0.25);
   s.Curve(2048, 0.25);
   s.Curve(4096, -1.0);  // no ratio: ignored
-  EXPECT_EQ(s.FirstRefinement(4.0 * kSolverError), 2048);
-  EXPECT_EQ(s.FirstRefinement(kSolverError), kFirstPoints);
-  // Beyond the curve, the tree's rate carries it on: 0.25 (2048 / m)^0.75
-  // is 0.149 at 4096 points, 0.088 at 8192.
-  EXPECT_EQ(s.FirstRefinement(8.0 * kSolverError), 8192);
+  EXPECT_EQ(s.FirstLook(4.0 * kGrowthError), 1536);
+  EXPECT_EQ(s.FirstLook(kGrowthError), kFirstPoints);
+  // Beyond the curve, the tree's rate carries it on: eight times the mark
+  // needs 0.25 (2048 / m)^0.75 <= 1/8, m >= 5161, 5888 on the look's grid
+  // of steps of an eighth; two thirds of it, 3925, is 4096 on the grid.
+  EXPECT_EQ(s.FirstLook(8.0 * kGrowthError), 4096);
 }
 
 // An estimate that keeps its points grows by a quarter at least and by
