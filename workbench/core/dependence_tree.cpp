@@ -62,6 +62,15 @@ int MatrixTablePlace(const std::string& name) {
   return matrix ? place : 0;
 }
 
+bool LiveDependenceNode(void* node) {
+  return node && Get_TSMObjectIndex(node, ObjDependenceNode) > 0;
+}
+
+void MakeFirstStructureCurrent() {
+  SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  GetNextDepStructure();
+}
+
 void* NodeRoot(void* node) {
   void* root = nullptr;
   if (node == nullptr || !Process_dep_node(node, &root, nullptr, DepNodeRoot)) return nullptr;

@@ -103,6 +103,12 @@ std::string StructureNodeCaption(void* node);
 // and the structure's name; every other node shows its own name.
 std::string NodeDisplayName(void* node, bool vineMode);
 void* NodeParent(void* node);
+// A node of the model's store (not null, and not one a delete, an unlink or
+// a re-read of the links freed).
+bool LiveDependenceNode(void* node);
+// The model's first structure made current, as after Open (none when the
+// model holds none).
+void MakeFirstStructureCurrent();
 // The top of the node's tree (the node itself when it has no parent).
 void* NodeRoot(void* node);
 // The head of the node's structure: up through parents of the node's own

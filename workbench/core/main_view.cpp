@@ -404,11 +404,6 @@ struct TLinksAside {
   std::string CurrentRoot;
 };
 
-// A node of the model (not one a re-read of the links or an unlink freed).
-bool LiveDependenceNode(void* node) {
-  return node && Get_TSMObjectIndex(node, ObjDependenceNode) > 0;
-}
-
 TLinksAside SetLinksAside(int first) {
   TLinksAside aside;
   if (void* root = GetCurrentDependenceStructureRoot(); LiveDependenceNode(root))
@@ -601,10 +596,8 @@ void RemoveLinks(TWorkbench& wb, std::vector<int> indexes) {
   Update_TSMObjects(ObjDependenceNode);
   // A current structure that went with the file leaves the model's first
   // structure current, as Open does (none when none is left).
-  if (hadCurrent && !LiveDependenceNode(GetCurrentDependenceStructureRoot())) {
-    SetCurrentDependenceStructureRoot(nullptr, nullptr);
-    GetNextDepStructure();
-  }
+  if (hadCurrent && !LiveDependenceNode(GetCurrentDependenceStructureRoot()))
+    MakeFirstStructureCurrent();
 }
 
 bool WithLinksAside(int first, const std::function<bool()>& change) {

@@ -28,8 +28,7 @@ bool TUndoItems::ApplyGroup(TWorkbench& wb, bool undo) {
     ShowHiddenLinkedObjects(wb);
   // A structure's head put back takes the current structure over from the
   // member that stood in for it, so that the panel shows the whole structure.
-  if (void* current = GetCurrentDependenceStructureRoot();
-      current != nullptr && Get_TSMObjectIndex(current, ObjDependenceNode) > 0)
+  if (void* current = GetCurrentDependenceStructureRoot(); LiveDependenceNode(current))
     if (void* head = TypedStructureHead(current); head != current)
       SetCurrentDependenceStructureRoot(head, nullptr);
   for (int k = 0; k < n; ++k)

@@ -44,7 +44,7 @@ void* TDependencePanel::LiveNode(const TRememberedRoot& root) {
   // was deleted since: only a node of the model counts, and only under the
   // name it had.
   void* node = root.node;
-  if (Get_TSMObjectIndex(node, ObjDependenceNode) <= 0 || NodeObjectName(node) != root.name)
+  if (!LiveDependenceNode(node) || NodeObjectName(node) != root.name)
     node = Fetch_dep_node(0, root.name.c_str());
   // Its structure may have taken it in as a member since.
   return node ? TypedStructureHead(node) : nullptr;
@@ -60,8 +60,7 @@ void TDependencePanel::ResetAfterLoad() {
   gridModel->SetMembers({});
   // The address names cells of the model that was there before.
   labDepMxAdress->setText("(mis, dis)");
-  SetCurrentDependenceStructureRoot(nullptr, nullptr);
-  GetNextDepStructure();
+  MakeFirstStructureCurrent();
   SyncDependenceButtons(false);
 }
 

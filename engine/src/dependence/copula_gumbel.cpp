@@ -369,12 +369,20 @@ void GumbelVariantHInverseStep(int type, double p, double u, double lnU, TGumbel
   GumbelVariantHInverseStep(GumbelTurnsOf(type), p, u, lnU, t);
 }
 
+namespace {
+
+// A chain value strictly between 0 and 1: the steps leave one at 0 or 1 as it
+// is, as GumbelVariantHInverse leaves it.
+bool GumbelChainInside(TGumbelChainValue& t) {
+  return t.HasValue() ? t.Value() > 0.0 && t.Value() < 1.0
+                      : t.Logs() > 0.0 && !std::isinf(t.Logs());
+}
+
+}  // namespace
+
 void GumbelVariantHInverseStep(TCopulaTurns turns, double p, double u, double lnU,
                                TGumbelChainValue& t) {
-  // t at 0 or 1 is left as it is, as GumbelVariantHInverse leaves it.
-  const bool edge = t.HasValue() ? !(t.Value() > 0.0 && t.Value() < 1.0)
-                                 : !(t.Logs() > 0.0) || std::isinf(t.Logs());
-  if (edge || p == 1.0 || p == -1.0) return;
+  if (!GumbelChainInside(t) || p == 1.0 || p == -1.0) return;
   if (p > -1.0 && p < 1.0) {  // not a Gumbel parameter
     t = TGumbelChainValue::OfValue(0.0);
     return;
@@ -442,11 +450,8 @@ LANE_MATH_CLONES void GumbelHInverseLogsLanes(const double* T, const double* x, 
 LANE_MATH_CLONES void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double p, const double* u,
                                                      const double* lnU, TGumbelChainValue* t) {
   if (p == 1.0 || p == -1.0) return;  // independence: every lane as it is
-  // Lanes at 0 or 1 are left as they are, as GumbelVariantHInverse leaves them.
   bool live[4];
-  for (int n = 0; n < 4; ++n)
-    live[n] = t[n].HasValue() ? t[n].Value() > 0.0 && t[n].Value() < 1.0
-                              : t[n].Logs() > 0.0 && !std::isinf(t[n].Logs());
+  for (int n = 0; n < 4; ++n) live[n] = GumbelChainInside(t[n]);
   if (p > -1.0 && p < 1.0) {  // not a Gumbel parameter
     for (int n = 0; n < 4; ++n)
       if (live[n]) t[n] = TGumbelChainValue::OfValue(0.0);
@@ -477,23 +482,23 @@ LANE_MATH_CLONES void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double 
     if (ask) lane_math::LogLanes(in, out);
     for (int n = 0; n < 4; ++n) T[n] = !live[n] ? 1.0 : t[n].HasLogs() ? t[n].Logs() : -out[n];
   }
-  // x = -ln of the base inverse's u.
-  bool ask = false;
+  // x = -ln of the base inverse's u, for the lanes the inverse is taken in
+  // (the others get 1 for x and T).
+  bool ask = false, inside[4];
   for (int n = 0; n < 4; ++n) {
     const double c = CopulaClamp01(u[n]);
     uu[n] = flipU ? 1.0 - c : c;
-    const bool inside = live[n] && uu[n] > 0.0 && uu[n] < 1.0;
-    const bool take = inside && (flipU || std::isnan(lnU[n]));
+    inside[n] = live[n] && uu[n] > 0.0 && uu[n] < 1.0;
+    const bool take = inside[n] && (flipU || std::isnan(lnU[n]));
     ask = ask || take;
     in[n] = take ? uu[n] : 0.5;
   }
   if (ask) lane_math::LogLanes(in, out);
-  for (int n = 0; n < 4; ++n) {
-    const bool inside = live[n] && uu[n] > 0.0 && uu[n] < 1.0;
-    X[n] = !inside ? 1.0 : flipU || std::isnan(lnU[n]) ? -out[n] : -lnU[n];
-  }
   double Tin[4];
-  for (int n = 0; n < 4; ++n) Tin[n] = live[n] && uu[n] > 0.0 && uu[n] < 1.0 ? T[n] : 1.0;
+  for (int n = 0; n < 4; ++n) {
+    X[n] = !inside[n] ? 1.0 : flipU || std::isnan(lnU[n]) ? -out[n] : -lnU[n];
+    Tin[n] = inside[n] ? T[n] : 1.0;
+  }
   GumbelHInverseLogsLanes(Tin, X, std::fabs(p), y);
   for (int n = 0; n < 4; ++n) {
     if (uu[n] == 0.0)
