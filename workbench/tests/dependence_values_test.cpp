@@ -163,8 +163,14 @@ TEST_F(DepValues, StructureNamesAndRenames) {
   Variables({"m1", "m2", "m3"});
   ASSERT_TRUE(HangMatrix({"m1", "m2", "m3"}, "t"));
   SetCurrentDependenceStructureRoot(Node("m1"), "Hung");
+  // So is a D-vine hung below a latent node of a tree.
+  Variables({"d1", "d2", "d3"});
+  ASSERT_NE(AddNode("l1"), nullptr);
+  ASSERT_TRUE(Attach("l1", "s"));
+  ASSERT_TRUE(HangMatrix({"d1", "d2", "d3"}, "l1", DepDVine));
+  SetCurrentDependenceStructureRoot(Node("d1"), "Latent");
   SetCurrentDependenceStructureRoot(Node("r"), nullptr);
-  EXPECT_EQ(StructureNames(), (std::vector<std::string>{"First", "Second", "Hung"}));
+  EXPECT_EQ(StructureNames(), (std::vector<std::string>{"First", "Second", "Hung", "Latent"}));
   EXPECT_NE(CheckStructureRename("second"), "");  // another structure's name
   EXPECT_NE(CheckStructureRename("Root"), "");
   EXPECT_EQ(CheckStructureRename("first"), "");  // its own name in another case

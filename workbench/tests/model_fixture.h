@@ -107,13 +107,14 @@ class ModelTest : public ::testing::Test {
     void* p = Node(parent);
     return Process_dep_node(Node(child), &p, nullptr, DepNodeAttach);
   }
-  // The nodes `members` typed as a correlation matrix headed by the first,
-  // hung directly below the node `parent` (no composite node between them,
-  // as a file may hold it).
-  static bool HangMatrix(std::initializer_list<const char*> members, const char* parent) {
+  // The nodes `members` typed as a correlation matrix (or `type`) headed by
+  // the first, hung directly below the node `parent` (no composite node
+  // between them, as a file may hold it).
+  static bool HangMatrix(std::initializer_list<const char*> members, const char* parent,
+                         int type = DepCorrelationMatrix) {
     const char* head = *members.begin();
     for (const char* m : members) {
-      SetDependenceType(Node(m), DepCorrelationMatrix);
+      SetDependenceType(Node(m), type);
       if (m != head && !Attach(m, head)) return false;
     }
     return Attach(head, parent);
