@@ -7,6 +7,7 @@
 #include "cp437.h"
 #include "dependence_tree.h"
 #include "main_view.h"
+#include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -66,12 +67,30 @@ std::string AlreadyOpen(const TWorkbench& wb, const std::string& name, int mode,
   if (mode == LoadLink) {
     for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
       if (n == except) continue;
-      char linked[256] = {};
-      GetLinkedFile(n, 0, linked);
-      if (SameFile(name, AbsoluteFromModel(linked, "", wb.CurrentFileName))) return "linked.";
+      const TLinkFile linked = LinkFile(n);
+      if (SameFile(name, AbsoluteFromModel(linked.Shown(), "", wb.CurrentFileName)))
+        return "linked.";
     }
   }
   return "";
+}
+
+// Why a file may not be linked by its path, or empty: the link table keeps
+// at most TsmLinkNameBytes bytes of a path, and a name cut short would not
+// open again.
+std::string LongLinkRefusal(const std::string& name) {
+  if (name.size() <= TsmLinkNameBytes) return {};
+  return "The path of " + ExtractFileName(name) + " is " + std::to_string(name.size()) +
+         " bytes long; a link keeps at most " + std::to_string(int{TsmLinkNameBytes}) +
+         " bytes of its file's path, so the model could not open it again. Move the file to a "
+         "shorter path, or merge it.";
+}
+
+// Why a model file another window holds is not opened here, or empty.
+std::string InUseRefusal(const std::string& name) {
+  if (ModelFileInUse(name.c_str()) == 0) return {};
+  return "The file " + ExtractFileName(name) +
+         " is open in another window (or held by another program) and is not opened here.";
 }
 
 // Links the file. A variable of the file named like one of the model's
@@ -128,6 +147,20 @@ std::string UnreadMessage(const std::string& shortName) {
   }
   if (more) text += ", ...";
   return text;
+}
+
+// Names the linked files that are there but could not be read: their links
+// stay (no edit drops them), and their objects come back once they can be
+// read. Empty when every link's file was read or is missing.
+std::string UnreadableLinksMessage() {
+  std::string names;
+  for (int n = 1; n <= GetLinkedFilesNumber(); ++n)
+    if (const TLinkFile link = LinkFile(n); link.State == TsmLinkUnreadable)
+      names += "\n  " + MixedTextToUtf8(link.Path);
+  if (names.empty()) return names;
+  return "These linked files could not be read (damaged, or held by another window); "
+         "their links are kept, without their objects:" +
+         names;
 }
 
 // The notes the last legacy import left, in the order met.
@@ -193,6 +226,8 @@ std::string LinkRefusal(const TWorkbench& wb, const std::string& given, int exce
   if (!FileExists(name)) return "This file does not exist";
   if (std::string already = AlreadyOpen(wb, name, LoadLink, except); !already.empty())
     return "The file " + shortName + " is already " + " " + already;
+  if (std::string longName = LongLinkRefusal(name); !longName.empty()) return longName;
+  if (std::string inUse = InUseRefusal(name); !inUse.empty()) return inUse;
   if (IsReadOnlyFile(name))
     return "The file \"" + shortName + "\" is read-only.  Please make sure you \r\n" +
            "gain writing permission to this file and try to open it again.";
@@ -224,6 +259,17 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
     }
     if (std::string already = AlreadyOpen(wb, name, mode); !already.empty()) {
       Warn(wb, "The file " + shortName + " is already " + " " + already);
+      continue;
+    }
+    // A model another window holds is not opened twice: the two windows'
+    // saves would write over each other's model.
+    if (std::string inUse = SameFile(name, wb.CurrentFileName) ? "" : InUseRefusal(name);
+        !inUse.empty()) {
+      Warn(wb, inUse);
+      continue;
+    }
+    if (std::string longName = mode == LoadLink ? LongLinkRefusal(name) : ""; !longName.empty()) {
+      Warn(wb, longName);
       continue;
     }
     if (IsOpeningMode(mode)) {
@@ -282,6 +328,9 @@ int LoadModelFiles(TWorkbench& wb, TOpenDialog& dialog, int mode, std::string& r
         wb.Modified = true;
         if (IsOpeningMode(mode)) wb.CurrentFileDamaged = true;
       }
+      if (IsOpeningMode(mode))
+        if (const std::string unreadable = UnreadableLinksMessage(); !unreadable.empty())
+          Warn(wb, unreadable);
       wb.FileOpen = true;
       ++loaded;
       if (mode != LoadConvert && ScanDuplicateNames() > 0) {

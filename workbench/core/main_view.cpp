@@ -357,6 +357,8 @@ TProgressTexts TransformProgressTexts(long long current, long long total, long l
 
 }  // namespace tesmira::wb
 
+#include <filesystem>
+
 #include "ini_file.h"
 #include "tesmira/files.h"
 
@@ -380,25 +382,14 @@ std::string LinkedFileName(int index) {
   return name;
 }
 
-// The file a link's name reads, as opening the model finds it: the name as
-// it stands, or the file of that name in the model's folder (the model and
-// its links moved together); empty when the file is gone.
-std::string ReadableLinkFile(const std::string& name) {
-  if (FileExists(name)) return name;
-  char folder[1024] = {};
-  ModelFolder(folder);
-  const std::string beside =
-      folder[0] ? std::string(folder) + ExtractFileName(name) : std::string();
-  return FileExists(beside) ? beside : std::string();
-}
-
-// The links from one on set aside: the files to read again, in their
-// order, and the links whose files are gone with their places. A missing
-// file brings no objects, and unlinked it could not be linked again: it
-// keeps its entry, and its place once the others are back. The current
-// structure's root goes by name: a linked root is read again as a new node,
-// and the structure the dependence panel shows stays current.
+// The links from one on set aside: the names to link again, in their
+// order, and the links whose files are missing or cannot be read with their
+// places. Such a file brings no objects, and unlinked it could not be linked
+// again: it keeps its entry, and its place once the others are back. The
+// current structure's root goes by name: a linked root is read again as a
+// new node, and the structure the dependence panel shows stays current.
 struct TLinksAside {
+  int First = 1;
   std::vector<std::string> Files;
   std::vector<std::pair<std::string, int>> Kept;
   std::string CurrentRoot;
@@ -406,29 +397,39 @@ struct TLinksAside {
 
 TLinksAside SetLinksAside(int first) {
   TLinksAside aside;
+  aside.First = first;
   if (void* root = GetCurrentDependenceStructureRoot(); LiveDependenceNode(root))
     aside.CurrentRoot = NodeObjectName(root);
+  std::vector<int> present;
   for (int n = first; n <= GetLinkedFilesNumber(); ++n) {
-    const std::string name = LinkedFileName(n);
-    if (std::string file = ReadableLinkFile(name); !file.empty())
-      aside.Files.push_back(std::move(file));
-    else
-      aside.Kept.emplace_back(name, n);
+    const TLinkFile file = LinkFile(n);
+    if (file.State == TsmLinkPresent) {
+      aside.Files.push_back(file.Stored);
+      present.push_back(n);
+    } else {
+      aside.Kept.emplace_back(file.Stored, n);
+    }
   }
-  for (int n = GetLinkedFilesNumber(); n >= first; --n)
-    if (!ReadableLinkFile(LinkedFileName(n)).empty()) UnlinkTSMFile(n);
+  for (auto it = present.rbegin(); it != present.rend(); ++it) UnlinkTSMFile(*it);
   return aside;
 }
 
 // Reads the files set aside again and puts the kept links back in place.
+// The kept links stand in their order from the first link set aside, the
+// files read again after them: each goes to its place from the last one
+// back, so that no move pushes a link already in place.
 void ReadLinksAgain(const TLinksAside& aside) {
   for (const std::string& name : aside.Files) LoadTSMFile(name.c_str(), TsmLink);
-  for (const auto& [name, place] : aside.Kept)
-    for (int n = 1; n <= GetLinkedFilesNumber(); ++n)
-      if (LinkedFileName(n) == name) {
-        MoveLinkedFile(n, std::min(place, GetLinkedFilesNumber()));
-        break;
-      }
+  for (std::size_t k = aside.Kept.size(); k-- > 0;) {
+    const auto& [name, place] = aside.Kept[k];
+    int at = aside.First + static_cast<int>(k);
+    if (LinkedFileName(at) != name) {
+      at = 0;
+      for (int n = 1; n <= GetLinkedFilesNumber() && at == 0; ++n)
+        if (LinkedFileName(n) == name) at = n;
+    }
+    if (at > 0) MoveLinkedFile(at, std::min(place, GetLinkedFilesNumber()));
+  }
   if (aside.CurrentRoot.empty() || LiveDependenceNode(GetCurrentDependenceStructureRoot())) return;
   if (void* node = Fetch_dep_node(0, aside.CurrentRoot.c_str()))
     SetCurrentDependenceStructureRoot(node, nullptr);
@@ -444,15 +445,26 @@ bool UnlinkOrAsk(TWorkbench& wb, int index) {
                          BtnYesNo) == TAnswer::Yes;
 }
 
+// The folder the relink dialog opens in: the file's the link reads, else
+// the stored name's when that folder is there, else the model's.
+std::string RelinkFolder(const TWorkbench& wb, const TLinkFile& link) {
+  if (!link.Path.empty()) return ExtractFileFolder(link.Path);
+  const std::string stored = ExtractFileFolder(link.Stored);
+  std::error_code ec;
+  if (!stored.empty() && std::filesystem::is_directory(stored, ec)) return stored;
+  return ExtractFileFolder(wb.CurrentFileName);
+}
+
 }  // namespace
 
 bool RelinkFile(TWorkbench& wb, int index) {
-  const std::string oldName = LinkedFileName(index);
+  const TLinkFile old = LinkFile(index);
+  const std::string& oldName = old.Stored;
   TOpenDialog dialog;
   dialog.Options.Title = "Link";
   dialog.Options.Filter = "Tesmira input files (.tsm)|*.tsm";
-  dialog.Options.InitialName = ExtractFileName(oldName);
-  dialog.Options.InitialFolder = ExtractFileFolder(oldName);
+  dialog.Options.InitialName = ExtractFileName(old.Shown());
+  dialog.Options.InitialFolder = RelinkFolder(wb, old);
   if (!wb.Chooser().ChooseOpen(dialog.Options, dialog.Files) || dialog.Files.empty()) return false;
   dialog.Chosen = true;
   dialog.Files.resize(1);
@@ -565,14 +577,17 @@ int MergeLinkedRows(TWorkbench& wb, int kind, const std::vector<int>& rows) {
 }
 
 void DropDeadLinks(TWorkbench& wb, const std::function<void()>& scan) {
-  const std::vector<std::string> before = LinkNames();
+  std::vector<TLinkFile> before;
+  for (int n = 1; n <= GetLinkedFilesNumber(); ++n) before.push_back(LinkFile(n));
   scan();
   const std::vector<std::string> after = LinkNames();
   std::string gone;
-  for (const std::string& name : before)
-    if (std::find(after.begin(), after.end(), name) == after.end())
-      gone += "\n  " + ExtractFileName(MixedTextToUtf8(name)) +
-              (ReadableLinkFile(name).empty() ? " (its file is missing)" : "");
+  for (const TLinkFile& link : before)
+    if (std::find(after.begin(), after.end(), link.Stored) == after.end())
+      gone += "\n  " + ExtractFileName(MixedTextToUtf8(link.Shown())) +
+              (link.State == TsmLinkMissing      ? " (its file is missing)"
+               : link.State == TsmLinkUnreadable ? " (its file cannot be read)"
+                                                 : "");
   if (!gone.empty())
     wb.Prompt().Show(TMessageKind::Information,
                      "No object of the model comes from these linked files any more; their "

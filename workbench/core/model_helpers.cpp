@@ -1,6 +1,7 @@
 #include "model_helpers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ascii_text.h"
 #include "cp437.h"
@@ -162,9 +163,8 @@ void ResolveLinkedDistributionFiles(const TWorkbench& wb) {
   int count = Get_TSMObjectsNumber(ObjRandomVariable);
   for (int n = 1; n <= count; ++n)
     RewriteLinkedFileName(n, [&](int i, const std::string& name) {
-      char linked[256] = {};
-      GetLinkedFile(i, ObjRandomVariable, linked);
-      return AbsoluteFromModel(name, ExtractFileFolder(linked), wb.CurrentFileName);
+      return AbsoluteFromModel(name, ExtractFileFolder(LinkFile(i, ObjRandomVariable).Shown()),
+                               wb.CurrentFileName);
     });
 }
 
@@ -405,9 +405,7 @@ namespace {
 
 std::string LinkFileName(int link) {
   if (link <= 0) return {};
-  char name[1024] = {};
-  GetLinkedFile(link, 0, name);
-  return ExtractFileName(MixedTextToUtf8(name));
+  return ExtractFileName(MixedTextToUtf8(LinkFile(link).Shown()));
 }
 
 void SayReadOnly(TWorkbench& wb, const std::string& name, const std::string& file) {
@@ -420,6 +418,18 @@ void SayReadOnly(TWorkbench& wb, const std::string& name, const std::string& fil
 }
 
 }  // namespace
+
+TLinkFile LinkFile(int n, int kind) {
+  TLinkFile file;
+  char stored[1024] = {};
+  GetLinkedFile(n, kind, stored);
+  file.Stored = stored;
+  std::string path(4096, '\0');
+  file.State = GetLinkedFileState(n, kind, path.data(), static_cast<int32_t>(path.size()));
+  path.resize(std::strlen(path.c_str()));
+  file.Path = std::move(path);
+  return file;
+}
 
 std::string LinkedFileOfRow(int kind, int row) {
   return LinkFileName(IsLinkedTSMObject(row + 1, kind));

@@ -26,6 +26,22 @@ class EWorkbenchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Which file a link means and in what state it is (TsmLinkMissing,
+// TsmLinkPresent, TsmLinkUnreadable; -1 when there is no such link), as
+// the engine answers it for Open (GetLinkedFileState): every reader of a
+// link asks here and decides nowhere else where its file is. Stored is the
+// name the link table keeps, Path the file Open reads for it (absolute,
+// the engine's bytes), empty when it is missing. With kind 0 of link n,
+// otherwise of the link object n of that kind comes from.
+struct TLinkFile {
+  int State = -1;
+  std::string Stored;
+  std::string Path;
+  // The file to show and to open: Path when found, else the stored name.
+  const std::string& Shown() const { return Path.empty() ? Stored : Path; }
+};
+TLinkFile LinkFile(int n, int kind = 0);
+
 // Objects of a linked file belong to that file: the editors leave them as
 // they are. The file (without folder, UTF-8) that the object comes from,
 // empty for the model's own: a variable (kind 1) or formula (6) by its row

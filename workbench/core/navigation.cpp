@@ -1,6 +1,7 @@
 #include "navigation.h"
 
 #include "cp437.h"
+#include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -50,9 +51,8 @@ int ObjectNumberByName(int kind, const std::string& name) {
 
 std::string LinkedFileOf(int kind, int number) {
   if (IsLinkedTSMObject(number, kind) <= 0) return "";
-  char name[1024] = {};
-  GetLinkedFile(number, kind, name);
-  return name;
+  // The file Open read for the object, wherever the model's folder went.
+  return LinkFile(number, kind).Shown();
 }
 
 }  // namespace tesmira::wb

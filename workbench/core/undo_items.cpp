@@ -279,10 +279,45 @@ bool TUndoUDF::Reselect(TWorkbench& wb, bool, bool isLast) {
 TUndoObjectName::TUndoObjectName(int kind, std::string newName, std::string oldName)
     : kind_(kind), newName_(std::move(newName)), oldName_(std::move(oldName)) {}
 
+namespace {
+
+// The linked file the object of that name comes from (without folder), or
+// empty for the model's own: a name a step gave may have gone to a linked
+// file's object since (a link that took a latent node's place).
+std::string LinkedHolderOf(int kind, const std::string& name) {
+  switch (kind) {
+    case ObjRandomVariable: {
+      const int n = Variable_exists(name.c_str());
+      return n > 0 ? LinkedFileOfRow(kind, n - 1) : std::string();
+    }
+    case ObjFormula: {
+      const int n = UDF_exists(name.c_str());
+      return n > 0 ? LinkedFileOfRow(kind, n - 1) : std::string();
+    }
+    case ObjDependenceNode: {
+      void* node = Fetch_dep_node(0, name.c_str());
+      return node ? LinkedFileOfNode(node) : std::string();
+    }
+    default: return {};
+  }
+}
+
+}  // namespace
+
 bool TUndoObjectName::Apply(TWorkbench& wb, bool undo, bool) {
   const std::string& from = undo ? newName_ : oldName_;
   const std::string& to = undo ? oldName_ : newName_;
   IWorkbenchUi& ui = wb.Ui();
+  // Undo and Redo never rename a linked file's object: it is the file's.
+  if (const std::string file = LinkedHolderOf(kind_, from); !file.empty()) {
+    // Appended, not added to a literal: some compilers warn about the latter.
+    std::string text(1, '"');
+    text += Cp437ToUtf8(from);
+    text += "\" now comes from the linked file " + file;
+    text += " and keeps its name there: it is not renamed.";
+    wb.Prompt().Show(TMessageKind::Warning, text);
+    return false;
+  }
   switch (kind_) {
     case ObjRandomVariable: {
       TExtendedRandomVariable* rv = Fetch_extended_random_variable(0, from.c_str());

@@ -147,18 +147,25 @@ void TFrmLink::FillLinkList() {
   listLink->clear();
   const int count = GetLinkedFilesNumber();
   for (int i = 1; i <= count; ++i) {
-    char name[1024] = {};
-    GetLinkedFile(i, 0, name);
-    const QString path = QString::fromStdString(MixedTextToUtf8(name));
-    QFileInfo info(path);
+    // The file Open reads for the link, where it is now; the stored name
+    // when it is missing.
+    const TLinkFile link = LinkFile(i);
+    const QString path = QString::fromStdString(MixedTextToUtf8(link.Shown()));
+    const QString name = QFileInfo(path).fileName();
     auto* item = new QTreeWidgetItem(listLink);
-    item->setText(0, info.fileName());
-    QString folder = path.left(path.size() - info.fileName().size());
+    item->setText(0, name);
+    QString folder = path.left(path.size() - name.size());
     item->setText(1, folder);
     // Names and folders longer than their columns show whole in tool tips.
-    item->setToolTip(0, item->text(0));
-    item->setToolTip(1, folder);
-    if (!info.exists()) item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    QString state;
+    if (link.State == TsmLinkMissing)
+      state = "\nThe file is missing: the link brings nothing until it is found.";
+    else if (link.State == TsmLinkUnreadable)
+      state = "\nThe file cannot be read (damaged, or held by another window).";
+    item->setToolTip(0, item->text(0) + state);
+    item->setToolTip(1, folder + state);
+    if (link.State != TsmLinkPresent)
+      item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
   }
   UpdateButtons();
   PlaceBrowseButton();

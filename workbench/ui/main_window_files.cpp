@@ -7,7 +7,9 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTextEdit>
+#include <algorithm>
 
+#include "cp437.h"
 #include "dependence_menu.h"
 #include "dependence_panel.h"
 #include "file_commands.h"
@@ -178,6 +180,23 @@ std::vector<void*> SelectedTreeNodes(TDependencePanel* panel) {
   return nodes;
 }
 
+// The linked files (one a line, as the link manager shows them) whose
+// objects are selected for an extract.
+std::string ExtractedLinkedFiles() {
+  std::vector<int> links;
+  for (int slot = 1;; ++slot) {
+    const TTsmObjectEntry* e = Get_TSMObjectEntry(slot);
+    if (e == nullptr) break;
+    if (e->state != TsmDeleted && e->kind != 0 && e->selected && e->link > 0 &&
+        std::find(links.begin(), links.end(), e->link) == links.end())
+      links.push_back(e->link);
+  }
+  std::sort(links.begin(), links.end());
+  std::string names;
+  for (int link : links) names += "\n  " + ExtractFileName(MixedTextToUtf8(LinkFile(link).Shown()));
+  return names;
+}
+
 }  // namespace
 
 void TFrmTesmiraMain::ExtractClick(bool all) {
@@ -216,9 +235,17 @@ void TFrmTesmiraMain::ExtractClick(bool all) {
   const bool ownModified = wb_.Modified;
   const bool ownDamaged = wb_.CurrentFileDamaged;
   const int ownKind = wb_.CurrentFileKind;
+  const std::string linked = ExtractedLinkedFiles();
   SetExtractState(1);
-  SaveModelAs(wb_, true, options);
+  const bool written = !SaveModelAs(wb_, true, options).empty();
   SetExtractState(0);
+  // An object of a linked file is the file's: the extract links that file
+  // as the model does, and holds no copy of it.
+  if (written && !linked.empty())
+    wb_.Prompt().Show(TMessageKind::Information,
+                      "Some of the objects extracted come from linked files; the extract holds "
+                      "no copy of them but links their files, as the model does:" +
+                          linked);
   // The model keeps its own file, its kind (an imported legacy model stays
   // one) and its unsaved state.
   wb_.CurrentFileName = ownName;

@@ -28,7 +28,9 @@ enum {
   TsmMaxLinks = 31,
   TsmMaxDeclaredLinks = 320,
   TsmMaxFileEntries = 50000,
-  TsmDisplayNotSet = -777
+  TsmDisplayNotSet = -777,
+  // The longest link name (in bytes) the link table keeps.
+  TsmLinkNameBytes = 255
 };
 
 // Results of the readers.
@@ -56,6 +58,11 @@ enum {
 
 // Entry states.
 enum { TsmRegistered = 1, TsmInMemory = 2, TsmDeleted = 3 };
+
+// States of a linked file (GetLinkedFileState): no file found for its name;
+// found and readable; found but not readable (damaged, not a model file, or
+// held by another window).
+enum { TsmLinkMissing = 0, TsmLinkPresent = 1, TsmLinkUnreadable = 2 };
 
 // Loader modes of LoadTSMFile.
 enum { TsmOpen = 0, TsmOpenListed = 1, TsmMerge = 2, TsmLink = 3, TsmConvert = 4 };
@@ -199,6 +206,10 @@ TESMIRA_API const TTsmObjectEntry* Get_TSMObjectEntry(int32_t slot);
 
 // Loads a file in a mode (TsmOpen, TsmMerge, TsmLink...): what ReadTSMFile
 // gave for it, so an opened model that holds only links (or nothing) gives 0.
+// A link reads the file its name means (GetLinkedFileState) and keeps the
+// name as given; a name longer than TsmLinkNameBytes is refused
+// (TsmReadCannotOpen): the link table could not keep it. A merge of a file
+// a link reads takes the link out first.
 TESMIRA_API int32_t LoadTSMFile(const char* fileName, int32_t mode);
 // The objects that the last load (LoadTSMFile, or ReadTSMFile at level 0)
 // could not read, its linked files' included, in directory order: a load
@@ -229,6 +240,20 @@ TESMIRA_API int32_t GetLinkedFilesNumber(void);
 // otherwise of the link object n of that kind comes from. Empty when there
 // is none (or the object is the model's own).
 TESMIRA_API void GetLinkedFile(int32_t n, int32_t kind, char* out);
+// Which file a link means and in what state it is: the one answer every
+// reader of a link takes (Open, the re-read of the links, the link manager,
+// Edit, Merge, Save). With kind 0 of link n, otherwise of the link object n
+// of that kind comes from. The file is found as Open finds it: a relative
+// name in the model's folder first, then the name as it stands (with "/"
+// for "\"), then the file of that name in the model's folder, without
+// regard to case. Copies the file's path into path (size bytes with the
+// final zero, cut at a whole letter; may be none), empty when it is missing.
+// A TsmLink* state, or -1 when there is no such link.
+TESMIRA_API int32_t GetLinkedFileState(int32_t n, int32_t kind, char* path, int32_t size);
+// 1 when the named file exists and another window or program holds it (the
+// lock a model's window keeps on its file): a second window does not open
+// it. 0 otherwise.
+TESMIRA_API int32_t ModelFileInUse(const char* fileName);
 // Makes object n of a kind the model's own (no longer linked): n, or -1 when
 // there is no such object or it is not linked. n = 0 does so for every live
 // object of the kind (0: of every kind) and gives the number changed.

@@ -196,7 +196,8 @@ constexpr std::string_view kTooLarge = "the model is larger than a model file ca
 
 // Writes the container for the planned entries into fd; false on any
 // failure, with why telling the reason.
-bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile, std::string& why) {
+bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile,
+                    const std::vector<std::string>& linkNames, std::string& why) {
   ContainerState& f = Files();
   TTsmFileHeader& h = f.header;
   const int links = std::clamp(f.linkCount, 0, static_cast<int>(TsmMaxLinks));
@@ -270,8 +271,8 @@ bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile, st
   std::memcpy(head.data(), &length, 4);
   std::memcpy(head.data() + 4, &h, sizeof h);
   for (int j = 1; j <= links; ++j)
-    SetShortString(head.data() + linkOffset + int64_t{j - 1} * TsmLinkRecordSize, 255,
-                   f.links[static_cast<std::size_t>(j)]);
+    SetShortString(head.data() + linkOffset + int64_t{j - 1} * TsmLinkRecordSize, TsmLinkNameBytes,
+                   linkNames[static_cast<std::size_t>(j)]);
   for (std::size_t i = 0; i < plan.size(); ++i)
     std::memcpy(head.data() + directoryOffset + static_cast<int64_t>(i) * TsmEntrySize,
                 &plan[i].entry, TsmEntrySize);
@@ -284,13 +285,13 @@ bool WriteContainer(int fd, std::vector<PlannedEntry>& plan, bool outputFile, st
 // target; false (the target untouched) on any failure, with why telling
 // the reason.
 bool ReplaceFile(const std::string& target, std::vector<PlannedEntry>& plan, bool outputFile,
-                 std::string& why) {
+                 const std::vector<std::string>& linkNames, std::string& why) {
   common::TBesideFile beside(target);
   if (!beside.IsOpen()) {
     why = ErrorText(beside.Error());
     return false;
   }
-  const bool ok = WriteContainer(beside.Fd(), plan, outputFile, why);
+  const bool ok = WriteContainer(beside.Fd(), plan, outputFile, linkNames, why);
   if (beside.Finish(ok)) return true;
   if (ok) why = ErrorText(beside.Error());
   return false;
@@ -367,7 +368,11 @@ bool ReadAt(int fd, void* buffer, int64_t size, int64_t offset) {
 
 int ReadFileHeader(const std::string& fileName, int* fd, TTsmFileHeader* header, bool apply) {
   *fd = OpenLocked(fileName, apply);
-  if (*fd < 0) {
+  // The bare name in the current folder serves only a name that is not
+  // found: a file that is there but held by another window is not taken for
+  // another folder's file of the same name.
+  struct stat named {};
+  if (*fd < 0 && ::stat(fileName.c_str(), &named) != 0 && errno == ENOENT) {
     std::string_view bare = fileName;
     std::size_t slash = bare.find_last_of("/\\");
     if (slash != std::string_view::npos)
@@ -463,12 +468,20 @@ int32_t WriteModelContainer(const char* fileName, std::string& why) {
     if (f.display[k] != TsmDisplayNotSet) f.header.display[k] = f.display[k];
 
   std::vector<PlannedEntry> plan = PlanEntries();
-  const bool ok = ReplaceFile(full, plan, outputFile, why);
+  // Each link keeps the file it reads now, wherever the model goes.
+  std::vector<std::string> linkNames(static_cast<std::size_t>(f.linkCount) + 1);
+  const std::string targetFolder = std::filesystem::path(full).parent_path().string() + "/";
+  for (int j = 1; j <= f.linkCount; ++j)
+    linkNames[static_cast<std::size_t>(j)] =
+        SavedLinkName(f.links[static_cast<std::size_t>(j)], targetFolder);
+  const bool ok = ReplaceFile(full, plan, outputFile, linkNames, why);
   int32_t result = ok ? static_cast<int32_t>(plan.size()) : TsmWriteFailed;
   if (ok && !outputFile && !extract) {
     CloseFd(f.modelFd);
     f.modelFd = OpenLocked(full, true);
     SetModelFileNameText(full);
+    for (int j = 1; j <= f.linkCount; ++j)
+      f.links[static_cast<std::size_t>(j)] = linkNames[static_cast<std::size_t>(j)];
   }
   std::copy(savedEntries.begin(), savedEntries.end(), f.entries.begin());
   f.header.entryCount = f.length;

@@ -88,9 +88,30 @@ int OpenLocked(const std::string& path, bool exclusive);
 void CloseFd(int fd);
 // Reads size bytes at offset; true when all were read.
 bool ReadAt(int fd, void* buffer, int64_t size, int64_t offset);
-// A path as given, with "/" for "\", then by file name in the model's folder
-// (without regard to case); empty when none exists.
+// ---- linked files (linked_files.cpp) ----------------------------------------------
+
+// The file a link's name means when the model lies in modelFolder (ending in
+// "/"): a relative name in that folder first, then the name as given (with
+// "/" for "\"), then the file of that name in that folder, without regard to
+// case; empty when none exists.
+std::string ResolveLinkName(std::string_view name, const std::string& modelFolder);
+// ResolveLinkName in the current model's folder: the file Open reads.
 std::string ResolveModelPath(std::string_view name);
+// A link's file and its state (TsmLink*).
+struct TLinkedFile {
+  int state = TsmLinkMissing;
+  std::string path;
+};
+TLinkedFile LinkedFileOfName(std::string_view name);
+// The name a model saved into targetFolder keeps for a link: the stored name
+// when it means the same file from there (or its file is gone), else the
+// path of the file it reads now (its name alone when only that fits the
+// table and finds it beside the saved model).
+std::string SavedLinkName(const std::string& stored, const std::string& targetFolder);
+// Whether the stored link name means the file.
+bool SameLinkedFile(std::string_view stored, const std::string& file);
+// Whether the file exists and another holder keeps a lock on it.
+bool HeldByOther(const std::string& path);
 // The model's folder + file name.
 std::string CurrentModelPath();
 

@@ -79,11 +79,6 @@ std::string FilePartOf(std::string_view path) {
   return std::string(s == std::string_view::npos ? path : path.substr(s + 1));
 }
 
-bool ExistingFile(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
 }  // namespace
 
 ContainerState& Files() {
@@ -246,17 +241,6 @@ void CloseHandles() {
   CloseFd(f.modelFd);
   f.modelFd = -1;
   f.outputFd = -1;
-}
-
-std::string ResolveModelPath(std::string_view name) {
-  if (name.empty()) return {};
-  std::string given(name);
-  if (ExistingFile(given)) return given;
-  std::string slashed = given;
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  if (ExistingFile(slashed)) return slashed;
-  std::string found = FindFileNoCase(ModelFolderText() + FilePartOf(given));
-  return found;
 }
 
 bool CorrRowFromOutputFile(int32_t i, float* row, int32_t* bytes) {
@@ -492,9 +476,9 @@ TESMIRA_API int32_t LoadTSMFile(const char* fileName, int32_t mode) {
         result = ReadTSMFile(name.c_str(), 0, 0);
         break;
       case TsmMerge:
+        // The file a link reads, by whatever name the link knows it.
         for (int j = 1; j <= f.linkCount; ++j)
-          if (SameName(std::string_view(f.links[j]).substr(0, 255), name) &&
-              f.links[j].size() == name.size()) {
+          if (SameLinkedFile(f.links[j], name)) {
             UnlinkTSMFile(j);
             break;
           }
@@ -507,8 +491,13 @@ TESMIRA_API int32_t LoadTSMFile(const char* fileName, int32_t mode) {
           Report(LinkMessage());
           return TsmReadCannotOpen;
         }
+        // A name the table cannot keep whole would not open again.
+        if (name.size() > TsmLinkNameBytes) return TsmReadCannotOpen;
         SetMergeMode(true);
-        result = ReadTSMFile(name.c_str(), 1, f.linkCount + 1);
+        if (const std::string file = ResolveModelPath(name); !file.empty())
+          result = ReadTSMFile(file.c_str(), 1, f.linkCount + 1);
+        else
+          result = TsmReadCannotOpen;
         SetMergeMode(false);
         break;
       default: result = ReadTSMFile(name.c_str(), 1, 0); break;
@@ -517,7 +506,7 @@ TESMIRA_API int32_t LoadTSMFile(const char* fileName, int32_t mode) {
       if (mode == TsmMerge) ScanDeadLinks();
       if (mode == TsmLink) {
         ++f.linkCount;
-        f.links[f.linkCount] = name.substr(0, 255);
+        f.links[f.linkCount] = name;
         f.header.linkCount = f.linkCount;
       }
       if ((mode == TsmOpen || mode == TsmOpenListed) &&
