@@ -133,7 +133,13 @@ bool HeldByOther(const std::string& path) {
   if (!ExistingFile(path)) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  // The open model's own file (by whatever name it goes now) is ours.
+  struct stat file {
+  }, own{};
+  const int modelFd = Files().modelFd;
+  const bool ours = modelFd >= 0 && fstat(fd, &file) == 0 && fstat(modelFd, &own) == 0 &&
+                    file.st_dev == own.st_dev && file.st_ino == own.st_ino;
+  const bool held = !ours && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
 }

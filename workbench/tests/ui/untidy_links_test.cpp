@@ -1,6 +1,10 @@
 // Links in the states a real folder gets into, through the window's own
 // Link, Manage Links..., list edits, Save and Open: a linked file gone from
 // disk. What the window shows after each command is what Save and Open give.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -23,6 +27,7 @@
 #include "link_manager.h"
 #include "linked_names.h"
 #include "list_editing.h"
+#include "navigation.h"
 #include "tesmira/vines.h"
 #include "window_fixture.h"
 
@@ -47,27 +52,32 @@ class UntidyLinks : public WindowTest {
     Set_node_correlation_with_parent(Node(child), r);
   }
   // beta: z and b1 (mean 7; 9 in beta_v2), tree z / (0.40) b1; gamma: b1
-  // (mean 0) and c1, tree b1 / (0.60) c1; third: t1.
-  void WriteFiles() {
+  // (mean 0) and c1, tree b1 / (0.60) c1; delta: d1, d2 and c1 (mean 5);
+  // third: t1. In the folder given (ending in "/"), or the test's.
+  void WriteFiles(const std::string& folder = "") {
+    files["delta.tsm"] = Write(folder + "delta.tsm", [] {
+      for (const char* n : {"d1", "d2"}) AddVariable(n, 4);
+      AddVariable("c1", 5);
+    });
     for (const auto& [name, mean] : {std::pair{"beta.tsm", 7.0}, {"beta_v2.tsm", 9.0}})
-      files[name] = Write(name, [mean] {
+      files[name] = Write(folder + name, [mean] {
         AddVariable("z", 1);
         AddVariable("b1", mean);
         SyncNodes();
         Tree("b1", "z", 0.4f);
       });
-    files["gamma.tsm"] = Write("gamma.tsm", [] {
+    files["gamma.tsm"] = Write(folder + "gamma.tsm", [] {
       AddVariable("b1");
       AddVariable("c1", 2);
       SyncNodes();
       Tree("c1", "b1", 0.6f);
     });
-    files["third.tsm"] = Write("third.tsm", [] { AddVariable("t1", 3); });
+    files["third.tsm"] = Write(folder + "third.tsm", [] { AddVariable("t1", 3); });
   }
   // The files written, and a new model in the window with own x, y, z and
   // the tree x / (0.50) y, (-0.30) z.
-  TFrmTesmiraMain& NewAlpha() {
-    WriteFiles();
+  TFrmTesmiraMain& NewAlpha(const std::string& folder = "") {
+    WriteFiles(folder);
     auto& w = Open();
     w.show();
     w.NewModelOfType(TModelKind::Formula);
@@ -131,6 +141,51 @@ class UntidyLinks : public WindowTest {
     }
     return out;
   }
+  // Model alpha as OpenAlpha makes it, saved in the folder (ending in "/")
+  // beside its linked files; untidy then changes the folder before alpha,
+  // at the path it gives, is opened again.
+  TFrmTesmiraMain& OpenUntidyAlpha(const std::vector<std::string>& links, const std::string& folder,
+                                   const std::function<std::string()>& untidy) {
+    std::filesystem::create_directories(Path(folder));
+    auto& w = NewAlpha(folder);
+    AddFormula("gb", "z+b1");
+    w.UpdateView(ViewVariables | ViewFormulas | ViewDependence);
+    for (const std::string& l : links) {
+      f.chooser.openAnswers = {{files[l]}};
+      w.LinkOrMergeClick(true);
+    }
+    f.chooser.saveAnswers = {Path(folder + "alpha.tsm")};
+    w.SaveAsClick();
+    EXPECT_FALSE(w.Workbench().Modified);
+    f.prompt.shown.clear();
+    w.OpenGivenFile(untidy());
+    EXPECT_EQ(GetLinkedFilesNumber(), static_cast<int>(links.size()));
+    return w;
+  }
+  // The link manager's rows: each file's name, "!" after it when marked.
+  std::string Marks(TFrmTesmiraMain& w) {
+    TFrmLink link(w.PanelRoles(), settings);
+    std::string out;
+    QTreeWidget* list = link.TestWidgets().listLink;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      out += " " + list->topLevelItem(i)->text(0).toStdString() +
+             (list->topLevelItem(i)->icon(0).isNull() ? "" : "!");
+    return out;
+  }
+  // F2 on the model's own z in the variables list, renamed yy.
+  static void RenameZ(TFrmTesmiraMain& w) {
+    QTableView* list = w.TestWidgets().listVar;
+    w.ChangePanel(TPanel::Variables);
+    ClickRow(list, "z");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F2);
+    QLineEdit* ed = w.TestWidgets().edInplace;
+    ASSERT_TRUE(ed->isVisible());
+    ed->selectAll();
+    QTest::keyClicks(ed, "yy");
+    QTest::keyClick(ed, Qt::Key_Return);
+  }
+
   // Save, then Open of the saved file: what it gives.
   std::string SaveThenOpen(TFrmTesmiraMain& w) {
     w.SaveClick();
@@ -380,11 +435,158 @@ TEST_F(UntidyLinks, ALinkThatMeetsALatentNode) {
   EXPECT_NE(shown.find("| b1 c1<b1 r 0.6 x y<x r 0.5 z<x r -0.3 |"), std::string::npos) << shown;
   EXPECT_TRUE(Said("The latent node b1 has the name of a variable of gamma.tsm"))
       << testing::PrintToString(f.prompt.Texts());
+  // Ctrl+Z right after: the rename of the latent node is not undone over
+  // gamma's b1, which keeps its name and tree.
+  f.prompt.shown.clear();
+  w.TestWidgets().toolVar->trigger();
+  QTest::keyClick(w.TestWidgets().listVar, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Node("LATENT1"), nullptr);
+  EXPECT_EQ(Shown(), shown);
+  EXPECT_TRUE(Said("now comes from the linked file gamma.tsm"))
+      << testing::PrintToString(f.prompt.Texts());
   f.chooser.saveAnswers = {Path("alpha.tsm")};
   w.SaveAsClick();
   f.chooser.openAnswers = {{Path("alpha.tsm")}};
   w.OpenClick();
   EXPECT_EQ(Shown(), shown);
+}
+
+// The folder as users leave it: two linked files gone, a project folder
+// moved, a linked file's name in other letter case, a linked file cut
+// inside its header. After Open the link manager marks exactly the links
+// whose files Open did not read; renaming the model's own z lets beta's z
+// in, keeps every link in its place, and Save then Open gives what the
+// window shows. A damaged file is named at Open.
+TEST_F(UntidyLinks, EveryReaderTakesTheFileOpenRead) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    std::vector<std::string> links;
+    const char* marks;  // the link manager after Open
+  } cases[] = {
+      {"two missing", {"beta.tsm", "gamma.tsm", "delta.tsm"}, " beta.tsm gamma.tsm! delta.tsm!"},
+      {"moved", {"beta.tsm", "delta.tsm"}, " beta.tsm delta.tsm"},
+      {"other case", {"beta.tsm", "delta.tsm"}, " Beta.TSM delta.tsm"},
+      {"damaged", {"beta.tsm", "delta.tsm"}, " beta.tsm delta.tsm!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string kase = c.name;
+    const std::string folder = "Проект " + kase + "/";
+    const fs::path backup = Path("backup " + kase);
+    auto& w = OpenUntidyAlpha(c.links, folder, [&] {
+      fs::create_directories(backup);
+      for (const std::string& l : c.links) fs::copy_file(Path(folder + l), backup / l);
+      if (kase == "two missing") {
+        fs::remove(Path(folder + "gamma.tsm"));
+        fs::remove(Path(folder + "delta.tsm"));
+      } else if (kase == "moved") {
+        fs::rename(Path(folder), Path("Modèle d'été/"));
+        return Path("Modèle d'été/alpha.tsm");
+      } else if (kase == "other case") {
+        fs::rename(Path(folder + "beta.tsm"), Path(folder + "Beta.TSM"));
+      } else {
+        fs::resize_file(Path(folder + "delta.tsm"), 20);
+      }
+      return Path(folder + "alpha.tsm");
+    });
+    EXPECT_EQ(Marks(w), c.marks);
+    EXPECT_EQ(Said("delta.tsm") && Said("could not be read"), kase == "damaged")
+        << testing::PrintToString(f.prompt.Texts());
+    const std::string links = Shown().substr(Shown().find("| links"));
+    RenameZ(w);
+    const std::string shown = Shown();
+    EXPECT_NE(shown.find("z@beta.tsm(1)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("b1@beta.tsm(7)"), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with(links)) << shown;
+    f.prompt.shown.clear();
+    EXPECT_EQ(SaveThenOpen(w), shown);
+    EXPECT_FALSE(Said("Can`t interpret")) << testing::PrintToString(f.prompt.Texts());
+    if (kase == "two missing" || kase == "damaged") {
+      // The files back: each link still reads its own file, beta's b1
+      // before gamma's and delta's.
+      for (const std::string& l : c.links)
+        fs::copy_file(backup / l, Path(folder + l), fs::copy_options::overwrite_existing);
+      w.OpenGivenFile(Path(folder + "alpha.tsm"));
+      EXPECT_NE(Shown().find("b1@beta.tsm(7)"), std::string::npos) << Shown();
+      EXPECT_NE(Shown().find("d1@delta.tsm(4)"), std::string::npos) << Shown();
+    }
+  }
+}
+
+// A project folder moved between Save and Open: Edit of a linked object,
+// the relink dialog, File > Merge of a linked file and Save As into another
+// folder each take the file Open read beside the model.
+TEST_F(UntidyLinks, AMovedFolderKeepsEveryLink) {
+  namespace fs = std::filesystem;
+  auto& w = OpenUntidyAlpha({"beta.tsm", "delta.tsm"}, "old/", [&] {
+    fs::rename(Path("old"), Path("Модель 模型 Ω"));
+    return Path("Модель 模型 Ω/alpha.tsm");
+  });
+  const std::string moved = Path("Модель 模型 Ω/");
+  EXPECT_EQ(LinkedFileOf(ObjRandomVariable, Variable_exists("b1")), moved + "beta.tsm");
+  {
+    TFrmLink link(w.PanelRoles(), settings);
+    w.ManageLinksClick();
+    ClickLink(link, "beta.tsm");
+    f.chooser.openAnswers = {{}};  // the dialog cancelled
+    QTest::mouseClick(link.TestWidgets().butBrowse, Qt::LeftButton);
+    EXPECT_EQ(fs::path(f.chooser.lastOptions.InitialFolder), fs::path(moved));
+    w.ManageLinksClick();
+  }
+  const std::string shown = Shown();
+  f.chooser.saveAnswers = {Path("copy.tsm")};
+  w.SaveAsClick();
+  fs::remove_all(Path("old"));
+  f.chooser.openAnswers = {{Path("copy.tsm")}};
+  w.OpenClick();
+  EXPECT_EQ(Shown(), shown);
+  // Merging the file delta's link reads makes its objects the model's own.
+  f.prompt.shown.clear();
+  f.chooser.openAnswers = {{moved + "delta.tsm"}};
+  w.LinkOrMergeClick(false);
+  for (const char* own : {"d1@(4)", "d2@(4)", "c1@(5)"})
+    EXPECT_NE(Shown().find(own), std::string::npos) << Shown();
+  EXPECT_EQ(GetLinkedFilesNumber(), 1);
+}
+
+// A file whose path the link table cannot hold (a deep folder of Cyrillic
+// names, past 255 bytes) is refused when linked, naming the limit.
+TEST_F(UntidyLinks, ALinkPastTheLimitIsRefused) {
+  namespace fs = std::filesystem;
+  std::string deep;
+  while (Path(deep).size() < 270) deep += "Очень длинная папка/";
+  fs::create_directories(Path(deep));
+  auto& w = NewAlpha(deep);
+  w.UpdateView(ViewVariables);
+  f.chooser.openAnswers = {{files["gamma.tsm"]}};
+  w.LinkOrMergeClick(true);
+  EXPECT_EQ(GetLinkedFilesNumber(), 0);
+  EXPECT_EQ(Variable_exists("c1"), 0);
+  EXPECT_TRUE(Said("at most 255 bytes")) << testing::PrintToString(f.prompt.Texts());
+}
+
+// A model another window holds is not opened in a second one, even with a
+// model of the same name in the current folder: that one is never shown
+// under the held file's name.
+TEST_F(UntidyLinks, ASecondWindowDoesNotOpenAHeldModel) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Path("X"));
+  fs::create_directories(Path("last"));
+  Write("X/m.tsm", [] { AddVariable("mine"); });
+  Write("last/m.tsm", [] { AddVariable("other"); });
+  auto& w = Open();
+  w.show();
+  const int held = ::open(Path("X/m.tsm").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  fs::current_path(Path("last"));
+  w.OpenGivenFile(Path("X/m.tsm"));
+  fs::current_path(Path(""));
+  ::close(held);
+  EXPECT_TRUE(Said("is open in another window")) << testing::PrintToString(f.prompt.Texts());
+  EXPECT_NE(w.Workbench().CurrentFileName, Path("X/m.tsm"));
+  EXPECT_EQ(Variable_exists("other"), 0);
 }
 
 // A walk of edits in any order, as a user makes them, in a model that links
