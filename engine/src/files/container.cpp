@@ -330,6 +330,8 @@ void SetWriteFaultAfter(int64_t bytes) { g_faultAfter = bytes; }
 const std::vector<UnreadObject>& UnreadObjects() { return Files().unread; }
 
 std::string CurrentModelPath() {
+  // Whole, where the model record cannot hold a deep folder.
+  if (!Files().modelPath.empty()) return Files().modelPath;
   TModelRecord* m = Model();
   if (!m || m->fileName[0] == 0) return {};
   return ModelFolderText() + std::string(ShortStringView(m->fileName));
@@ -480,6 +482,7 @@ int32_t WriteModelContainer(const char* fileName, std::string& why) {
     CloseFd(f.modelFd);
     f.modelFd = OpenLocked(full, true);
     SetModelFileNameText(full);
+    f.modelPath = full;
     for (int j = 1; j <= f.linkCount; ++j)
       f.links[static_cast<std::size_t>(j)] = linkNames[static_cast<std::size_t>(j)];
   }
@@ -719,6 +722,7 @@ TESMIRA_API int32_t ReadTSMFile(const char* fileName, int32_t level, int32_t lin
       }
       h.linkCount = f.linkCount;
       SetModelFileNameText(Absolute(name));
+      f.modelPath = Absolute(name);
       for (int j = 1; j <= f.linkCount; ++j) {
         std::string linked = ResolveModelPath(f.links[static_cast<std::size_t>(j)]);
         if (!linked.empty()) ReadTSMFile(linked.c_str(), level + 1, j);

@@ -100,7 +100,10 @@ std::string ResolveLinkName(std::string_view name, const std::string& modelFolde
 }
 
 std::string ResolveModelPath(std::string_view name) {
-  return ResolveLinkName(name, ModelFolderText());
+  const std::string& model = Files().modelPath;
+  const std::string folder =
+      model.empty() ? ModelFolderText() : fs::path(model).parent_path().string() + "/";
+  return ResolveLinkName(name, folder);
 }
 
 TLinkedFile LinkedFileOfName(std::string_view name) {

@@ -38,6 +38,9 @@ struct ContainerState {
   int modelFd = -1;
   int outputFd = -1;
   std::string outputName;
+  // The model file's whole path as last opened or saved: its folder, which
+  // the model record cuts at 255 bytes, is where links are looked for.
+  std::string modelPath;
   bool extract = false;
   // Entry j (1-based) describes correlation row j of the output file last written.
   std::vector<TTsmObjectEntry> corrIndex;

@@ -93,6 +93,7 @@ void ForgetModelFiles() {
   CloseHandles();
   f.extract = false;
   f.outputName.clear();
+  f.modelPath.clear();
   f.corrIndex.clear();
   f.corrMarker = 0;
   SetCorrDataSource(nullptr);

@@ -17,8 +17,10 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
+#include "ascii_text.h"
 #include "buttons_bar.h"
 #include "cp437.h"
 #include "dependence_panel.h"
@@ -155,8 +157,11 @@ class UntidyLinks : public WindowTest {
       w.LinkOrMergeClick(true);
     }
     f.chooser.saveAnswers = {Path(folder + "alpha.tsm")};
+    // Without b1 in any linked file the formula is saved as it stands.
+    f.prompt.answers = {TAnswer::No};
     w.SaveAsClick();
-    EXPECT_FALSE(w.Workbench().Modified);
+    f.prompt.answers.clear();
+    EXPECT_FALSE(w.Workbench().Modified) << testing::PrintToString(f.prompt.Texts());
     f.prompt.shown.clear();
     w.OpenGivenFile(untidy());
     EXPECT_EQ(GetLinkedFilesNumber(), static_cast<int>(links.size()));
@@ -189,7 +194,7 @@ class UntidyLinks : public WindowTest {
   // Save, then Open of the saved file: what it gives.
   std::string SaveThenOpen(TFrmTesmiraMain& w) {
     w.SaveClick();
-    EXPECT_FALSE(w.Workbench().Modified);
+    EXPECT_FALSE(w.Workbench().Modified) << testing::PrintToString(f.prompt.Texts());
     const std::string saved = w.Workbench().CurrentFileName;
     f.chooser.openAnswers = {{saved}};
     w.OpenClick();
@@ -587,6 +592,236 @@ TEST_F(UntidyLinks, ASecondWindowDoesNotOpenAHeldModel) {
   EXPECT_TRUE(Said("is open in another window")) << testing::PrintToString(f.prompt.Texts());
   EXPECT_NE(w.Workbench().CurrentFileName, Path("X/m.tsm"));
   EXPECT_EQ(Variable_exists("other"), 0);
+}
+
+// Untidy folders drawn from seeds: a model linking one to four of beta,
+// gamma, delta and third in any order, saved; then each linked file left
+// as it was, removed, cut inside its header or renamed in other letter
+// case, and the project folder kept, renamed, or moved into a folder whose
+// Cyrillic name brings the links' paths near or past 255 bytes. Open, then
+// link-changing steps through the window: F2 on an own variable, Delete,
+// a relink and a Remove in the link manager, Ctrl+Z. After Open and after
+// each step the link manager marks exactly the links whose files are gone
+// or damaged; the linked objects are those Open gives, each name from the
+// first link in order whose file holds it and is read; and Save then Open
+// gives what the window shows. At the end the files come back and each
+// link still reads its own file in its place. TESMIRA_UNTIDY_FOLDERS sets
+// the number of folders, TESMIRA_UNTIDY_FOLDER_SEED the first seed.
+TEST_F(UntidyLinks, UntidyFoldersGiveOneAnswer) {
+  namespace fs = std::filesystem;
+  auto count = [](const char* variable, int fallback) {
+    const char* v = std::getenv(variable);
+    return v && *v ? std::atoi(v) : fallback;
+  };
+  const int folders = count("TESMIRA_UNTIDY_FOLDERS", 8);
+  const unsigned first = static_cast<unsigned>(count("TESMIRA_UNTIDY_FOLDER_SEED", 1));
+  const std::map<std::string, std::vector<std::string>> held = {{"beta.tsm", {"z", "b1"}},
+                                                                {"beta_v2.tsm", {"z", "b1"}},
+                                                                {"gamma.tsm", {"b1", "c1"}},
+                                                                {"delta.tsm", {"d1", "d2", "c1"}},
+                                                                {"third.tsm", {"t1"}}};
+  for (unsigned seed = first; seed < first + static_cast<unsigned>(folders) && !HasFailure();
+       ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    QGuiApplication::clipboard()->clear();
+    const std::string folder = "seed " + std::to_string(seed) + " Проект/";
+    std::vector<std::string> links = {"beta.tsm", "gamma.tsm", "delta.tsm", "third.tsm"};
+    std::shuffle(links.begin(), links.end(), rng);
+    links.resize(1 + pick(links.size()) / 2 + pick(3));
+    // What became of each file: "" as it was, "missing", "damaged", "case".
+    std::map<std::string, std::string> fate;
+    std::string where = folder, steps = "seed " + std::to_string(seed) + ":";
+    const fs::path backup = Path("backup " + std::to_string(seed));
+    auto& w = OpenUntidyAlpha(links, folder, [&] {
+      fs::create_directories(backup);
+      for (const auto& [name, names] : held) fs::copy_file(Path(folder + name), backup / name);
+      for (const std::string& l : links) {
+        const char* fates[] = {"", "missing", "damaged", "case"};
+        fate[l] = fates[pick(4)];
+        steps += " " + l + ":" + (fate[l].empty() ? "kept" : fate[l]);
+        if (fate[l] == "missing") fs::remove(Path(folder + l));
+        if (fate[l] == "damaged") fs::resize_file(Path(folder + l), 4 + pick(200));
+        if (fate[l] == "case") {
+          std::string upper = l;
+          for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
+          fs::rename(Path(folder + l), Path(folder + upper));
+        }
+      }
+      switch (pick(3)) {
+        case 0: break;
+        case 1: where = "seed " + std::to_string(seed) + " Modèle d'été/"; break;
+        default: {
+          // Deep enough that a link's path comes near or past 255 bytes.
+          where.clear();
+          while (Path(where).size() < 200 + pick(80)) where += "Длинная папка/";
+          fs::create_directories(Path(where));
+          where += "moved " + std::to_string(seed) + "/";
+        }
+      }
+      if (where != folder) {
+        fs::rename(Path(folder), Path(where));
+        steps += " moved " + std::to_string(Path(where).size()) + " bytes";
+      }
+      return Path(where + "alpha.tsm");
+    });
+    // The links' files from the disk's side: read or not.
+    auto gone = [&](const std::string& name) {
+      return fate[name] == "missing" || fate[name] == "damaged";
+    };
+    auto linkNames = [] {
+      std::vector<std::string> names;
+      for (int n = 1; n <= GetLinkedFilesNumber(); ++n) {
+        char file[1024] = {};
+        GetLinkedFile(n, 0, file);
+        names.push_back(common::LowerCaseAscii(fs::path(file).filename().string()));
+      }
+      return names;
+    };
+    // The link manager's marks as the disk has them, in link order.
+    auto expectedMarks = [&] {
+      std::string out;
+      for (const std::string& l : linkNames()) {
+        std::string shown = l;
+        if (fate[l] == "case")
+          for (char& ch : shown) ch = static_cast<char>(std::toupper(ch));
+        out += " " + shown + (gone(l) ? "!" : "");
+      }
+      return out;
+    };
+    // The linked objects Open gives: each name from the first link in
+    // order whose file is read and holds it, unless the model holds it.
+    auto expectedLinked = [&] {
+      std::set<std::string> own, taken, out;
+      for (int n = 1; n <= Get_TSMObjectsNumber(ObjRandomVariable); ++n)
+        if (IsLinkedTSMObject(n, ObjRandomVariable) == 0) {
+          char name[256] = {};
+          Get_TSMObjectName(ObjRandomVariable, Get_TSMObject(n, ObjRandomVariable), name);
+          own.insert(name);
+        }
+      for (const std::string& l : linkNames()) {
+        if (gone(l)) continue;
+        for (const std::string& v : held.at(l))
+          if (!own.count(v) && taken.insert(v).second) out.insert(v + "@" + l);
+      }
+      return out;
+    };
+    auto actualLinked = [] {
+      std::set<std::string> out;
+      for (int n = 1; n <= Get_TSMObjectsNumber(ObjRandomVariable); ++n) {
+        char name[256] = {}, file[1024] = {};
+        GetLinkedFile(n, ObjRandomVariable, file);
+        if (file[0] == 0) continue;
+        Get_TSMObjectName(ObjRandomVariable, Get_TSMObject(n, ObjRandomVariable), name);
+        out.insert(std::string(name) + "@" +
+                   common::LowerCaseAscii(fs::path(file).filename().string()));
+      }
+      return out;
+    };
+    // The links in their order, as the steps leave them: a relink keeps the
+    // place, a removal takes the link out.
+    std::vector<std::string> order = links;
+    auto check = [&](const std::string& when) {
+      EXPECT_EQ(linkNames(), order) << steps << " " << when;
+      EXPECT_EQ(Marks(w), expectedMarks()) << steps << " " << when;
+      EXPECT_EQ(actualLinked(), expectedLinked()) << steps << " " << when;
+      const std::string shown = Shown();
+      // A formula whose variable no read file holds is left as it is.
+      f.prompt.answers = {TAnswer::No};
+      EXPECT_EQ(SaveThenOpen(w), shown) << steps << " " << when;
+      f.prompt.answers.clear();
+      EXPECT_EQ(Marks(w), expectedMarks()) << steps << " " << when << " after Open";
+    };
+    check("after Open");
+    QTableView* list = w.TestWidgets().listVar;
+    for (int step = 0; step < 4 && !HasFailure(); ++step) {
+      f.prompt.answers.clear();
+      switch (pick(5)) {
+        case 0:
+        case 1: {
+          w.ChangePanel(TPanel::Variables);
+          std::vector<std::string> own;
+          for (const std::string& n : Names(list))
+            if (IsLinkedTSMObject(Variable_exists(n.c_str()), ObjRandomVariable) == 0)
+              own.push_back(n);
+          if (own.empty()) break;
+          const std::string name = own[pick(own.size())];
+          ClickRow(list, QString::fromStdString(name));
+          list->setFocus();
+          if (rng() % 2) {
+            steps += " rename " + name;
+            QTest::keyClick(list, Qt::Key_F2);
+            QLineEdit* ed = w.TestWidgets().edInplace;
+            if (!ed->isVisible()) break;
+            ed->selectAll();
+            QTest::keyClicks(ed, "r" + QString::number(step));
+            QTest::keyClick(ed, Qt::Key_Return);
+          } else {
+            steps += " delete " + name;
+            f.prompt.answers = {TAnswer::Yes};
+            QTest::keyClick(list, Qt::Key_Delete);
+          }
+          break;
+        }
+        case 2: {
+          TFrmLink link(w.PanelRoles(), settings);
+          w.ManageLinksClick();
+          QTreeWidget* rows = link.TestWidgets().listLink;
+          if (rows->topLevelItemCount() > 0) {
+            const int row =
+                static_cast<int>(pick(static_cast<std::size_t>(rows->topLevelItemCount())));
+            const QString file = rows->topLevelItem(row)->text(0);
+            ClickLink(link, file);
+            if (rng() % 2 && linkNames()[static_cast<std::size_t>(row)] == "beta.tsm") {
+              steps += " relink beta";
+              const std::string to = Path(where + "beta_v2.tsm");
+              f.prompt.shown.clear();
+              f.chooser.openAnswers = {{to}};
+              QTest::mouseClick(link.TestWidgets().butBrowse, Qt::LeftButton);
+              // A path the link table cannot hold is refused, the link kept.
+              if (to.size() <= TsmLinkNameBytes)
+                order[static_cast<std::size_t>(row)] = "beta_v2.tsm";
+              else
+                EXPECT_TRUE(Said("at most 255 bytes")) << steps;
+            } else {
+              steps += " remove " + file.toStdString();
+              f.prompt.answers = {TAnswer::Yes};
+              QTest::mouseClick(link.TestWidgets().butRemove, Qt::LeftButton);
+              order.erase(order.begin() + row);
+            }
+          }
+          w.ManageLinksClick();
+          break;
+        }
+        default:
+          steps += " undo";
+          w.TestWidgets().toolVar->trigger();
+          QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+          break;
+      }
+      QApplication::processEvents();
+      check("step " + std::to_string(step));
+    }
+    // The files back as they were: every link reads its own file in its
+    // place.
+    f.prompt.answers = {TAnswer::No};
+    w.SaveClick();
+    for (const auto& [name, names] : held) {
+      std::error_code ec;
+      for (const char* form : {"", "upper"}) {
+        std::string file = name;
+        if (*form)
+          for (char& ch : file) ch = static_cast<char>(std::toupper(ch));
+        fs::remove(Path(where + file), ec);
+      }
+      fs::copy_file(backup / name, Path(where + name), fs::copy_options::overwrite_existing);
+    }
+    fate.clear();
+    w.OpenGivenFile(Path(where + "alpha.tsm"));
+    EXPECT_EQ(linkNames(), order) << steps << " files back";
+    EXPECT_EQ(Marks(w), expectedMarks()) << steps << " files back";
+    EXPECT_EQ(actualLinked(), expectedLinked()) << steps << " files back";
+  }
 }
 
 // A walk of edits in any order, as a user makes them, in a model that links
