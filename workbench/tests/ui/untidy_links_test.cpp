@@ -539,6 +539,17 @@ TEST_F(UntidyLinks, AMovedFolderKeepsEveryLink) {
     EXPECT_EQ(fs::path(f.chooser.lastOptions.InitialFolder), fs::path(moved));
     w.ManageLinksClick();
   }
+  // Extract of a linked variable says that the extract links its file.
+  f.prompt.shown.clear();
+  w.ChangePanel(TPanel::Variables);
+  ClickRow(w.TestWidgets().listVar, "b1");
+  w.FileMenuClick();
+  f.chooser.saveAnswers = {Path("extract.tsm")};
+  w.TestWidgets().mitExtract->trigger();
+  EXPECT_TRUE(Said("holds no copy of them but links their files"))
+      << testing::PrintToString(f.prompt.Texts());
+  EXPECT_TRUE(Said("beta.tsm"));
+  EXPECT_EQ(w.Workbench().CurrentFileName, moved + "alpha.tsm");
   const std::string shown = Shown();
   f.chooser.saveAnswers = {Path("copy.tsm")};
   w.SaveAsClick();
