@@ -768,26 +768,26 @@ class GeneratedRoundTrip : public ModelFolderTest {
 
   // The links from `first` on read again in their order, as the workbench
   // reads them after an edit that frees or takes a name: a link whose file
-  // is missing brings no objects and could not be linked again, so it keeps
-  // its entry and, once the others are back, its place.
+  // is missing or unreadable (GetLinkedFileState) brings no objects and
+  // could not be linked again, so it keeps its entry and, once the others
+  // are back, its place; the kept links go to their places from the last
+  // back, so that no move pushes one already placed.
   static void ReadLinksAgain(int first) {
     std::vector<std::string> files;
     std::vector<std::pair<std::string, int>> kept;
+    std::vector<int> present;
     for (int n = first; n <= GetLinkedFilesNumber(); ++n) {
-      if (std::filesystem::exists(LinkName(n)))
+      if (GetLinkedFileState(n, 0, nullptr, 0) == TsmLinkPresent) {
         files.push_back(LinkName(n));
-      else
+        present.push_back(n);
+      } else {
         kept.emplace_back(LinkName(n), n);
+      }
     }
-    for (int n = GetLinkedFilesNumber(); n >= first; --n)
-      if (std::filesystem::exists(LinkName(n))) UnlinkTSMFile(n);
+    for (auto it = present.rbegin(); it != present.rend(); ++it) UnlinkTSMFile(*it);
     for (const std::string& file : files) LoadTSMFile(file.c_str(), TsmLink);
-    for (const auto& [name, place] : kept)
-      for (int n = 1; n <= GetLinkedFilesNumber(); ++n)
-        if (LinkName(n) == name) {
-          MoveLinkedFile(n, std::min(place, GetLinkedFilesNumber()));
-          break;
-        }
+    for (std::size_t k = kept.size(); k-- > 0;)
+      MoveLinkedFile(first + static_cast<int>(k), std::min(kept[k].second, GetLinkedFilesNumber()));
   }
 
   // A name as the store compares it: its first 32 letters, A-Z in any case.
