@@ -123,6 +123,73 @@ void AddSampleFileVariable(const std::string& name, int position, const std::str
 
 using RunLoop = SimulationTest;
 
+// Generated: formulas whose results pass a double's range on some samples
+// (n^k of n uniform on [1, 10], k from 300 to 420; a product past the
+// largest double, a square, the gamma function). The run stops at the first
+// such sample, naming the formula and the sample, as an overflow of "exp"
+// does; the samples before it are the run's, and no file holds an infinity.
+// TESMIRA_OVERFLOW_SEED sets the first seed, TESMIRA_OVERFLOW_CASES how
+// many run (default 8).
+TEST_F(RunLoop, GeneratedFormulaOverflowsStopTheRunNamingFormulaAndSample) {
+  AddVariable("n", DistUniform, 1, 10);
+  Node("n");
+  TUdf* y = AddFormula("y", "n");
+  tesmira::test::ForEachSeed(
+      "TESMIRA_OVERFLOW_SEED", "TESMIRA_OVERFLOW_CASES", 8, [&](uint64_t seed) {
+        std::mt19937_64 rng(seed);
+        const int k = 300 + static_cast<int>(rng() % 121);
+        const char* const shapes[] = {"n^%d", "1.5e308*n^(%d-300)", "sq(1e150*n^(%d-300))",
+                                      "gam(140+n*(%d-300)/4)"};
+        const int shape = static_cast<int>(rng() % 4);
+        char text[64];
+        std::snprintf(text, sizeof text, shapes[shape], k);
+        // The value the formula computes, as a double does.
+        auto value = [&](double n) {
+          switch (shape) {
+            case 0: return std::pow(n, k);
+            case 1: return 1.5e308 * std::pow(n, k - 300);
+            case 2: {
+              const double x = 1e150 * std::pow(n, k - 300);
+              return x * x;
+            }
+            default: return std::tgamma(140 + n * (k - 300) / 4);
+          }
+        };
+        example::SetName(y->text, 255, text);
+        std::filesystem::remove(Path("model.sae"));
+        TRunRequest r = Request(2, static_cast<int>(seed), RunWriteInputs | RunWriteOutputs);
+        const int32_t code = Run_simul(&r);
+        std::string failure;
+        const std::string written = ReadAll(Path("model.sae")) + ReadAll(Path("model.SAM"));
+        if (written.find("Inf") != std::string::npos || written.find("inf") != std::string::npos)
+          failure += " a file holds an infinity;";
+        rows_.clear();
+        if (std::filesystem::exists(Path("model.sae"))) ReadSae(Path("model.sae"));
+        for (const auto& row : rows_) {
+          // Near the largest double the two computations may round apart.
+          const double v = value(Value(row, "n") * (1 - 1e-6));
+          if (!std::isfinite(v))
+            failure +=
+                " a sample past the range was written (n = " + std::to_string(Value(row, "n")) +
+                ");";
+        }
+        const std::string expected = "Overflow: a value past a double's range in udf # 1 y : `" +
+                                     std::string(text) + "` at sample " +
+                                     std::to_string(rows_.size() + 1);
+        if (code == RunCompleted) {
+          if (rows_.size() != 200u)
+            failure += " a completed run wrote " + std::to_string(rows_.size()) + " samples;";
+        } else if (code != RunStoppedWithMessage || Message(r) != expected) {
+          failure += " code " + std::to_string(code) + ", message\n  " + Message(r) +
+                     "\nexpected\n  " + expected;
+        }
+        if (failure.empty()) return false;
+        ADD_FAILURE() << "seed " << seed << " (TESMIRA_OVERFLOW_SEED=" << seed
+                      << " TESMIRA_OVERFLOW_CASES=1): " << text << ":" << failure;
+        return true;
+      });
+}
+
 // Runs of sample-file variables, whose files' paths must fit 126 letters: in
 // a short private folder whatever TMPDIR is.
 // The files of the run's folder but the source file, name to bytes.
