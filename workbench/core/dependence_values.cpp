@@ -318,6 +318,12 @@ std::string CopulaTitle(int code) {
 void StoreBivariateType(TWorkbench& wb, int code) {
   void* root = GetCurrentDependenceStructureRoot();
   if (RefuseLinkedNode(wb, root)) return;
+  // A tree's or vine's values must lie within the copula's reach, as the
+  // correlation entry keeps them.
+  if (char why[256] = {}; root && code >= 0 && !CheckCopulaReach(root, code, why)) {
+    wb.Prompt().Show(TMessageKind::Warning, MixedTextToUtf8(why) + ". The copula is not changed.");
+    return;
+  }
   const int nodes = Get_TSMObjectsNumber(ObjDependenceNode);
   const int rootType = root ? GetDependenceType(root) : 0;
   // One undo step gives every node its former type back.

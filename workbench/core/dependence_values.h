@@ -80,7 +80,8 @@ bool InitializeMatrix(TWorkbench& wb, const std::vector<void*>& members);
 
 std::string CopulaTitle(int code);
 // Every node of the current structure with the root's type gets the copula
-// (every node without a current structure).
+// (every node without a current structure); a copula whose reach a value of
+// the current tree or vine passes is refused with a warning naming it.
 void StoreBivariateType(TWorkbench& wb, int code);
 // The code the box should show; -1 with no node.
 int ShownBivariateType();

@@ -768,6 +768,7 @@ void TDependencePanel::UpdateVineButtons() {
 void TDependencePanel::StoreBivariateType() {
   const QVariant code = cbxBivariateType->currentData();
   wb::StoreBivariateType(wb_, code.isValid() ? code.toInt() : -1);
+  ShowBivariateType();  // a copula refused goes back to the structure's
 }
 
 void TDependencePanel::ShowBivariateType() {

@@ -16,6 +16,7 @@
 #include "ini_file.h"
 #include "model_helpers.h"
 #include "qt_strings.h"
+#include "tesmira/files.h"
 #include "tesmira/model.h"
 #include "tesmira/objects.h"
 #include "tesmira/short_string.h"
@@ -190,10 +191,9 @@ bool TFrmSimulation::PrepareSource() {
                           ("Unexpected file header returned for file " + sam).substr(0, 167));
         return false;
       }
-      std::string prb = GetProbabilityFileName(*rv);
-      prb = prb.empty() ? ChangeFileExt(sam, ".prb")
-                        : AbsoluteFromModel(prb, "", wb_.CurrentFileName);
-      if (FileExists(prb)) {
+      // The probability file where the run finds it (any letter case).
+      char prb[1024] = {};
+      if (FindProbabilityFile(rv, prb, sizeof prb) > 0) {
         edRuns->setEnabled(true);
         edSeed->setEnabled(true);
       } else {

@@ -72,6 +72,13 @@ TESMIRA_API void BaseName(const char* name, char* out);
 TESMIRA_API bool FindFileNameNoCase(const char* path, char* out);
 // Characters of names in the formula language.
 TESMIRA_API bool IsNameChar(char c);
+// The probability file of the Sample File variable rv where the run looks
+// for it: its stored probability file, or else its sample file's base name
+// with ".PRB", in the model folder unless the name has a folder of its own,
+// in any letter case. Copies the path (whole letters, NUL-terminated) into
+// out of size bytes and returns its length; 0 (out empty) when there is no
+// such file or rv is no Sample File variable.
+TESMIRA_API int32_t FindProbabilityFile(const TExtendedRandomVariable* rv, char* out, int32_t size);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -123,9 +123,18 @@ TESMIRA_API bool IsCompositeNode(void* node);
 TESMIRA_API bool IsLatentNode(void* node);
 // Fills out with the set of the dependence types of the model's structures.
 TESMIRA_API void GetModelDependenceTypes(TDependenceTypeSet* out);
-// Whether value fits the current structure's type (trees [-1, 1], vines and
-// matrices (-1, 1)); message: >= 256 bytes, the reason, empty when accepted.
+// Whether value fits the current structure (trees [-1, 1], vines and
+// matrices (-1, 1) as their nodes keep it, a single), and in a tree or vine
+// the reach of its copula (Frank's ends at |r| = 0.98696; a tree also takes
+// -1 and 1); message: >= 256 bytes, the reason, empty when accepted.
 TESMIRA_API bool CheckDepValue(char* message, double value);
+// Whether every value of the tree or vine headed by root (NULL: the current
+// structure) lies within the reach of copula (-1: each node's own), as
+// CheckDepValue takes it; a correlation matrix is solved for its copula
+// instead (CMatrix_VerifyForCopula) and passes. message: NULL or >= 256
+// bytes, the sentence naming the first value past the reach (UTF-8 dash
+// between the pair's names), empty when none is.
+TESMIRA_API bool CheckCopulaReach(void* root, int32_t copula, char* message);
 // Merge mode on: nodes created from records (a merged file's) have their
 // indexes shifted past the nodes present now. Off: no shift.
 TESMIRA_API void SetMergeMode(bool on);

@@ -122,7 +122,8 @@ constinit const TCopulaFamily kClaytonFamily{"Clayton",
                                              0.0,
                                              -2.0 * 0.9999 / (1.0 - 0.9999),
                                              2.0 * 0.9999 / (1.0 - 0.9999),
-                                             ""};
+                                             "",
+                                             WholeReach};
 constinit const std::array<TCopulaType, 4> kClaytonTypes =
     TTurnedFamily<ClaytonTurnedInverse, ClaytonTurnedH>::Types(CopulaClayton, &kClaytonFamily);
 

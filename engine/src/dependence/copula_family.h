@@ -86,6 +86,10 @@ struct TCopulaFamily {
   double independence, lowest, highest;
   // The family's word in a fault message ("FF_frank"); empty for most.
   const char* faultWord;
+  // The family's reach: the largest |r| whose parameter its h and inverse
+  // follow (1 for most). Trees, vines and the matrices' solve all ask it
+  // (CopulaReach, copula_reach.h).
+  double (*reach)();
 };
 
 // One type code: its family, its turns and its functions.
@@ -126,6 +130,9 @@ extern const std::array<TCopulaType, 4> kClaytonTypes, kGumbelTypes;
 
 // The rank map of the families whose parameter is the rank correlation itself.
 inline double RankItself(double r) { return r; }
+
+// The reach of the families that follow every rank correlation.
+inline double WholeReach() { return 1.0; }
 
 // An h without faults of its own as a TCopulaH.
 template <double (*H)(double v, double u, double p)>

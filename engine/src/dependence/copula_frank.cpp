@@ -98,9 +98,31 @@ double FrankH(double v, double u, double theta) {
   return 1.0 - FrankHPositive(1.0 - v, u, -theta);
 }
 
+namespace {
+
+// The largest rank correlation (a float, as a vine slot and a tree node
+// keep it) whose parameter stays within the cut-off: beyond it the inverse
+// is the comonotone copula, and a pair's rank correlation jumps to 1. The
+// fitted parameter grows with |r| over (0.13, 1), so bisection finds it.
+double FrankReach() {
+  static const double reach = [] {
+    double lo = 0.9, hi = 1.0;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (FrankThetaFromRank(mid) <= kFrankCutoff ? lo : hi) = mid;
+    }
+    float f = static_cast<float>(lo);
+    while (FrankThetaFromRank(static_cast<double>(f)) > kFrankCutoff) f = std::nextafter(f, 0.0f);
+    return static_cast<double>(f);
+  }();
+  return reach;
+}
+
+}  // namespace
+
 // The parameter map's ends are its rational fit's at |r| = 1.
 constinit const TCopulaFamily kFrankFamily{
-    "Frank", FrankThetaFromRank, 0.0, -93.391288659815203, 93.391288659815203, "frank"};
+    "Frank", FrankThetaFromRank, 0.0, -93.391288659815203, 93.391288659815203, "frank", FrankReach};
 constinit const TCopulaType kFrankType{CopulaFrank,   &kFrankFamily,      {},
                                        FrankHInverse, FaultFreeH<FrankH>, CopulaFrank};
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dependence/copula_family.h"
+#include "dependence/copula_reach.h"
 #include "dependence/copulas.h"
 #include "dependence/point_schedule.h"
 #include "dependence/quasi_random_rule.h"
@@ -348,23 +349,7 @@ bool SolvableCopula(int copula) {
          family == &kClaytonFamily || family == &kGumbelFamily;
 }
 
-double SolverLimit(int copula) {
-  if (FamilyOf(copula) != &kFrankFamily) return kSolverLimit;
-  // The cut-off of FrankHInverse; the fitted parameter grows with the value
-  // over (0.13, 1), so bisection finds where it crosses the cut-off.
-  static const double frank = [] {
-    constexpr double kCutOff = 37.35;
-    double lo = 0.9, hi = kSolverLimit;
-    for (int i = 0; i < 60; ++i) {
-      const double mid = 0.5 * (lo + hi);
-      (FrankThetaFromRank(mid) <= kCutOff ? lo : hi) = mid;
-    }
-    float f = static_cast<float>(lo);
-    while (FrankThetaFromRank(static_cast<double>(f)) > kCutOff) f = std::nextafter(f, 0.0f);
-    return static_cast<double>(f);
-  }();
-  return frank;
-}
+double SolverLimit(int copula) { return std::min(kSolverLimit, CopulaReach(copula)); }
 
 TCopulaVineSolution SolveCopulaCanonicalVine(int copula, const TCorrRows& rank,
                                              const TSolverProgress& progress, int workers) {

@@ -69,11 +69,8 @@ struct TCopulaVineSolution {
 // the Clayton and Gumbel variants); the normal copula needs no solving.
 bool SolvableCopula(int copula);
 
-// The largest pair value the solve gives the copula: kSolverLimit, but for
-// Frank the largest value (a float, as a vine slot keeps it) whose
-// parameter stays below the cut-off where Frank's conditional inverse turns
-// into the comonotone copula (FrankHInverse), beyond which the rank
-// correlation of a pair would jump to 1.
+// The largest pair value the solve gives the copula: kSolverLimit, or the
+// copula's reach (CopulaReach) where that is smaller, as it is Frank's.
 double SolverLimit(int copula);
 
 // rank: n x n rank correlations (the diagonal ignored), n >= 2. workers:

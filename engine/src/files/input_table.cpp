@@ -11,12 +11,25 @@
 
 #include "ascii_text.h"
 #include "files/buffered_file.h"
+#include "model/export_guard.h"
 #include "model/file_names.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
+#include "model/store.h"
 #include "text/value_text.h"
 
 namespace tesmira {
+
+namespace {
+
+// A sum as the message gives it: enough digits to tell it from one.
+std::string SumText(double sum) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", sum);
+  return text;
+}
+
+}  // namespace
 
 InputSampleTable& RunInputTable() {
   static InputSampleTable table;
@@ -27,18 +40,27 @@ InputSampleTable::~InputSampleTable() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool InputSampleTable::Convert(const std::string& probabilityName, const TSampleList& inputs,
+std::string ProbabilityFileOf(const TExtendedRandomVariable& rv) {
+  if (rv.distribution.distType != DistSampleFile) return {};
+  const std::string sample(ShortStringView(rv.distribution.u.sample.sampleFile));
+  const std::string stored(ShortStringView(rv.distribution.u.sample.probabilityFile));
+  if (sample.empty() && stored.empty()) return {};
+  std::string name = stored.empty() ? WithFolderAndExtension(sample, FileKindSampleText)
+                                    : WithFolderAndExtension(stored, FileKindProbabilities);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (common::LowerCaseAscii(name).find(".prb") == std::string::npos)
+    name = ModelFolderText() + std::string(BaseNameOf(FilePart(name))) + ".PRB";
+  else if (name[0] != '/')
+    name = ModelFolderText() + name;
+  return FindFileNoCase(name);
+}
+
+bool InputSampleTable::Convert(const std::string& probabilityFile, const TSampleList& inputs,
                                const TSampleList& outputs, TextLineReader& sam, int32_t samples,
-                               std::string& damage) {
+                               std::string& damage, const std::string& sampleName) {
   Delete();
   damage.clear();
-  std::string probFile = probabilityName;
-  if (common::LowerCaseAscii(probabilityName).find(".prb") == std::string::npos) {
-    std::string_view file = FilePart(probabilityName);
-    probFile = ModelFolderText() + std::string(BaseNameOf(file)) + ".PRB";
-  }
-  std::replace(probFile.begin(), probFile.end(), '\\', '/');
-  probFile = FindFileNoCase(probFile);
+  const std::string& probFile = probabilityFile;
   if (samples < 1 || probFile.empty()) return false;
   if (inputs.count < 1 && outputs.count < 1) return false;  // no columns: nothing to draw
   std::string_view probPart = FilePart(probFile);
@@ -56,6 +78,21 @@ bool InputSampleTable::Convert(const std::string& probabilityName, const TSample
     if (!sam.ReadLine(line) || !ParseNumberField(line, x)) {
       ok = false;
       break;
+    }
+    if (!TableHolds(x)) {
+      // A single would keep it as an infinity: refused as a number past a
+      // double is (the text reader names those).
+      const int column = static_cast<int>(v % width_) + 1;
+      const std::string_view name =
+          column <= inputs.count ? ShortStringView(inputs.entries[column - 1].name)
+                                 : ShortStringView(outputs.entries[column - inputs.count - 1].name);
+      damage = "The sample file " + sampleName + " is damaged: sample " +
+               std::to_string(v / width_ + 1) + " of " + std::to_string(samples) + ", line " +
+               std::to_string(sam.LineNumber()) + ": \"" + std::string(line.substr(0, 40)) +
+               "\" is " + kPastSingle + " (value " + std::to_string(column) + " of " +
+               std::to_string(width_) + (name.empty() ? "" : ", " + std::string(name)) + ")";
+      out.Discard();
+      return false;
     }
     float f = static_cast<float>(x);
     out.Write(&f, 4);
@@ -85,14 +122,25 @@ bool InputSampleTable::Convert(const std::string& probabilityName, const TSample
         break;
       }
       sum += p;
+      // Probabilities in percent, or a sum past one, would never draw the
+      // later samples: the line where the sum passes one is named.
+      if (sum > 1.0 + kProbabilitySumTolerance) {
+        damage = damaged + "line " + std::to_string(prob.LineNumber()) +
+                 ": the probabilities sum to " + SumText(sum) + " there, past one (sample " +
+                 std::to_string(k + 1) + " of " + std::to_string(samples) + ")";
+        break;
+      }
       cumulative_[static_cast<std::size_t>(k++)] =
-          sum > 0.99999999 ? 1.0f : static_cast<float>(sum);
+          sum > 1.0 - kProbabilitySumTolerance ? 1.0f : static_cast<float>(sum);
     }
     if (damage.empty() && prob.Failed())
       damage = "The probability file " + probFile + " could not be read";
     else if (damage.empty() && k < samples)
       damage = damaged + "it ends before the probability of sample " + std::to_string(k + 1) +
                " of " + std::to_string(samples);
+    else if (damage.empty() && sum < 1.0 - kProbabilitySumTolerance)
+      // The last sample would take the mass missing (all of it for zeros).
+      damage = damaged + "its probabilities sum to " + SumText(sum) + ", not one";
     if (!damage.empty()) ok = false;
   } else {
     if (ok) damage = "The probability file " + probFile + " could not be read";
@@ -144,3 +192,16 @@ void InputSampleTable::Delete() {
 }
 
 }  // namespace tesmira
+
+extern "C" {
+
+TESMIRA_API int32_t FindProbabilityFile(const TExtendedRandomVariable* rv, char* out,
+                                        int32_t size) {
+  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
+    const std::string found = rv ? tesmira::ProbabilityFileOf(*rv) : std::string();
+    const int32_t length = tesmira::CopyOut(out, size, found);
+    return found.empty() ? 0 : length;
+  });
+}
+
+}  // extern "C"

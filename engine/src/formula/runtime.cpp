@@ -65,6 +65,27 @@ ExecResult Runtime::Fail(const Instr& in, std::string text) {
   return ExecResult::Failed;
 }
 
+std::string Runtime::FormulaLabel(const Instr& in) const {
+  if (in.formula < 0 || static_cast<std::size_t>(in.formula) >= displayNames.size()) return {};
+  const std::size_t f = static_cast<std::size_t>(in.formula);
+  return " in udf # " + std::to_string(in.formula + 1) + " " + displayNames[f] + " : `" + texts[f] +
+         "`";
+}
+
+// A formula's value past a double's range (or NaN) is no result: the
+// sample files and Tesplore would hold "+Inf".
+[[gnu::always_inline]] inline bool Runtime::Store(const Instr& in) {
+  const double v = *in.pa;
+  if (std::isfinite(v)) {
+    *in.pd = v;
+    return true;
+  }
+  Fail(in, std::string(std::isnan(v) ? "Not a number" : "Overflow: a value past a double's range") +
+               FormulaLabel(in) +
+               (sampleCounter > 0 ? " at sample " + std::to_string(sampleCounter) : ""));
+  return false;
+}
+
 ExecResult Runtime::Exec(const Instr* begin, const Instr* end) {
   if (run) return check ? ExecMode<true, true>(begin, end) : ExecMode<true, false>(begin, end);
   return check ? ExecMode<false, true>(begin, end) : ExecMode<false, false>(begin, end);
@@ -87,13 +108,7 @@ template <bool Run, bool Check>
       return true;
     }
     if (!condition0) {
-      std::string m = "Division by zero " + spans[static_cast<std::size_t>(in.text)];
-      if (in.formula >= 0 && static_cast<std::size_t>(in.formula) < displayNames.size()) {
-        const std::size_t f = static_cast<std::size_t>(in.formula);
-        m += " in udf # " + std::to_string(in.formula + 1) + " " + displayNames[f] + " : `" +
-             texts[f] + "`";
-      }
-      Fail(in, std::move(m));
+      Fail(in, "Division by zero " + spans[static_cast<std::size_t>(in.text)] + FormulaLabel(in));
       return false;
     }
     rejected = true;
@@ -324,7 +339,13 @@ ExecResult Runtime::ExecMode(const Instr* p, const Instr* end) {
         break;
       case Op::Indicator: *in.pd = Indicator(in); break;
       case Op::Error: return Fail(in, spans[static_cast<std::size_t>(in.text)]);
-      case Op::Store: *in.pd = *in.pa; break;
+      case Op::Store:
+        if (Run && !Check && !firstPass) {
+          if (!Store(in)) return ExecResult::Failed;
+        } else {
+          *in.pd = *in.pa;
+        }
+        break;
       case Op::Condition:
         if (Run && !firstPass && *in.pa == 0) {
           rejected = true;

@@ -72,6 +72,10 @@ struct Runtime {
   template <bool Run>
   bool Logarithm(const Instr& in, double x, double& v);
   bool Exponential(const Instr& in, double x, double& v);
+  // A formula's value into its slot; false (Fail) when it is not finite.
+  bool Store(const Instr& in);
+  // " in udf # k name : `text`" of the instruction's formula; empty for none.
+  std::string FormulaLabel(const Instr& in) const;
   template <bool Run>
   bool Tangent(const Instr& in, double x, double& v);
   double Accumulate(const Instr& in, double x);

@@ -70,6 +70,15 @@ bool DerivedFileNameText(std::string_view baseName, int kind, std::string& out) 
   return true;
 }
 
+std::string WithFolderAndExtension(const std::string& name, int kind) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  std::string out;
+  if (name.empty() || extension || !DerivedFileNameText(name, kind, out)) return name;
+  return out;
+}
+
 std::string_view BaseNameOf(std::string_view name) {
   std::size_t dot = name.find('.');
   return dot == std::string_view::npos ? name : name.substr(0, dot);

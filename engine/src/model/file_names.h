@@ -13,6 +13,9 @@ std::string ModelFolderText();
 std::string FileKindExtensionText(int kind);
 // Folder + base name + extension; false (out empty) beyond 255 characters.
 bool DerivedFileNameText(std::string_view baseName, int kind, std::string& out);
+// A stored name without an extension becomes the model folder + the name +
+// the kind's extension; a name with one is kept as it is.
+std::string WithFolderAndExtension(const std::string& name, int kind);
 // The text before the first ".".
 std::string_view BaseNameOf(std::string_view name);
 bool IsNameCharacter(char c);

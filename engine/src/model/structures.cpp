@@ -845,24 +845,6 @@ void GetModelDependenceTypes(TDependenceTypeSet* out) {
   });
 }
 
-bool CheckDepValue(char* message, double value) {
-  return tesmira::Guarded<bool>(false, [&]() -> bool {
-    int type = GetDependenceType(nullptr);
-    std::string_view text;
-    if (type == DepTree || type == DepLatentNode) {
-      if (!(value >= -1.0 && value <= 1.0)) text = "Must be within [-1.0, 1.0] interval";
-    } else if (type >= DepCorrelationMatrix && type <= DepUserVine) {
-      if (!(value > -1.0 && value < 1.0)) text = "Must be bigger than -1.0 and smaller than 1.0";
-    } else if (!(value >= -1.0 && value <= 1.0)) {
-      // A composite current root (or a type out of range) still takes
-      // correlations only.
-      text = "Must be within [-1.0, 1.0] interval";
-    }
-    CopyOut(message, text);
-    return text.empty();
-  });
-}
-
 void SetMergeMode(bool on) {
   tesmira::GuardedVoid([&] { State().mergeOffset = on ? NodeCount() : 0; });
 }

@@ -16,18 +16,6 @@
 namespace tesmira {
 namespace {
 
-bool HasExtension(std::string_view name) {
-  std::size_t slash = name.find_last_of("/\\");
-  std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-}
-
-std::string WithFolderAndExtension(const std::string& name, int kind) {
-  std::string out;
-  if (name.empty() || HasExtension(name) || !DerivedFileNameText(name, kind, out)) return name;
-  return out;
-}
-
 std::string InsertPost(const std::string& name) {
   std::size_t slash = name.find_last_of("/\\");
   std::size_t dot = name.rfind('.');
@@ -49,19 +37,11 @@ bool InputSampleSource::Prepare(bool modelTakesInput, std::string& writeName) {
 
   std::string requested = s.sampleFile;
   std::string source = requested;
-  std::string probability;
-  if (modelTakesInput) {
-    TExtendedRandomVariable* rv = VariableOfNode(NodeAt(1));
-    if (rv) {
-      source = std::string(ShortStringView(rv->distribution.u.sample.sampleFile));
-      probability = std::string(ShortStringView(rv->distribution.u.sample.probabilityFile));
-    }
-  }
+  TExtendedRandomVariable* rv = modelTakesInput ? VariableOfNode(NodeAt(1)) : nullptr;
+  if (rv) source = std::string(ShortStringView(rv->distribution.u.sample.sampleFile));
   writeName.clear();
   if (source.empty()) return false;
   source = WithFolderAndExtension(source, FileKindSampleText);
-  probability =
-      probability.empty() ? source : WithFolderAndExtension(probability, FileKindProbabilities);
   if (!requested.empty() && !modelTakesInput) requested.clear();  // the request names the source
   // Whole paths are compared: a name's compare keeps 32 letters, and two
   // files of a folder whose path is longer were taken for one (the run then
@@ -109,7 +89,8 @@ bool InputSampleSource::Prepare(bool modelTakesInput, std::string& writeName) {
           static_cast<int16_t>(columnMap_[static_cast<std::size_t>(k + 1)]);
     for (int k = 0; k < fileOutputs_.count; ++k) fileOutputs_.entries[k].objectIndex = 0;
     InputSampleTable& table = RunInputTable();
-    if (table.Convert(probability, fileInputs_, fileOutputs_, reader_, c, damage_)) {
+    const std::string probability = rv ? ProbabilityFileOf(*rv) : std::string();
+    if (table.Convert(probability, fileInputs_, fileOutputs_, reader_, c, damage_, sourceName_)) {
       binary_ = true;
     } else if (!damage_.empty()) {
       // A probability file that is there but damaged draws no sample.
@@ -160,7 +141,8 @@ void InputSampleSource::Close() {
   binary_ = false;
 }
 
-void InputSampleSource::SayDamage(int column, std::string_view line, bool ended, bool infinite) {
+void InputSampleSource::SayDamage(int column, std::string_view line, bool ended,
+                                  std::string_view what) {
   const std::string sample = std::to_string(samplesRead_ + 1) + " of " + std::to_string(samples_);
   std::string value =
       "value " + std::to_string(column) + " of " + std::to_string(inputCount_ + outputCount_);
@@ -175,7 +157,7 @@ void InputSampleSource::SayDamage(int column, std::string_view line, bool ended,
   } else {
     damage_ = "The sample file " + sourceName_ + " is damaged: sample " + sample + ", line " +
               std::to_string(reader_.LineNumber()) + ": \"" + std::string(line.substr(0, 40)) +
-              "\" is not a " + (infinite ? "finite " : "") + "number (" + value + ")";
+              "\" is " + std::string(what) + " (" + value + ")";
   }
 }
 
@@ -192,11 +174,18 @@ bool InputSampleSource::Read(TSampleList& inputs, TSampleList& outputs, int32_t&
   for (int k = 1; k <= columns; ++k) {
     double x = 0;
     if (!reader_.ReadLine(line)) {
-      SayDamage(k, {}, true, false);
+      SayDamage(k, {}, true, {});
       return false;
     }
     if (const TNumberField read = ReadNumberField(line, x); read != TNumberField::Finite) {
-      SayDamage(k, line, false, read == TNumberField::NotFinite);
+      SayDamage(k, line, false,
+                read == TNumberField::NotFinite ? "not a finite number" : "not a number");
+      return false;
+    }
+    // The sample store keeps singles: a value past their range would be an
+    // infinity there, as it would in the input table (TableHolds).
+    if (!TableHolds(x)) {
+      SayDamage(k, line, false, kPastSingle);
       return false;
     }
     int d = columnMap_[static_cast<std::size_t>(k)];

@@ -47,8 +47,9 @@ class InputSampleSource {
   int PositionShift(int inputs) const;
 
   // The text of a failed read of value k (1-based) of the current sample:
-  // the file ended, or the line holds no number (infinite: no finite one).
-  void SayDamage(int column, std::string_view line, bool ended, bool infinite);
+  // the file ended, or the line holds no value the run can take, what says
+  // why ("not a number", "not a finite number", kPastSingle).
+  void SayDamage(int column, std::string_view line, bool ended, std::string_view what);
 
   TextLineReader reader_;
   std::string sourceName_;

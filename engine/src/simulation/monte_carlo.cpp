@@ -554,6 +554,7 @@ void MonteCarloRun::EndNetwork() {
   ZoziVorNetwork& net = RunZoziVorNetwork();
   if (net.InfeasibleSamples() > 0)
     AppendMessage(message_, std::to_string(net.InfeasibleSamples()) + " samples infeasible");
+  if (!net.DroppedArcs().empty()) AppendMessage(message_, net.DroppedArcs());
   const std::string trace = net.TracePath();
   if (!net.End() && !trace.empty()) AppendMessage(message_, "Failed to write " + trace);
   std::string cleared;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dependence/copula_family.h"
+#include "dependence/copula_reach.h"
 #include "dependence/copula_tables.h"
 #include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
@@ -44,14 +46,6 @@ bool VineValue(int node, int level, double& x, bool& notSet) {
   notSet = IsCorrNotSet(x) || IsCorrUnavailable(x);
   if (notSet) x = 0.0;
   return x > -1.0 && x < 1.0;
-}
-
-// "a–b" or "a–b | c, d" of the members at the 1-based positions.
-std::string PairLabel(const std::vector<int>& nodes, int a, int b, const std::vector<int>& given) {
-  auto name = [&](int p) { return NodeVariableName(NodeAt(nodes[static_cast<std::size_t>(p)])); };
-  std::string text = name(a) + "–" + name(b);
-  for (std::size_t g = 0; g < given.size(); ++g) text += (g ? ", " : " | ") + name(given[g]);
-  return text;
 }
 
 // Why the structure headed by root cannot be sampled; empty when it can.
@@ -95,20 +89,23 @@ bool VineValues(int root, const std::vector<int>& nodes, int n, bool dvine, int 
     for (int level = 1; level <= (dvine ? n - p : p - 1); ++level) {
       double x = 0.0;
       bool notSet = false;
-      if (!VineValue(nodes[p], level, x, notSet)) {
-        message = "The input structure is not a valid vine: " + StructureLabel(root);
+      const bool inside = VineValue(nodes[p], level, x, notSet);
+      std::vector<int> given;
+      if (dvine) {
+        for (int g = p + 1; g < p + level; ++g) given.push_back(g);
+      } else {
+        for (int g = 1; g < level; ++g) given.push_back(g);
+      }
+      const std::string pair =
+          dvine ? PairLabel(nodes, p, p + level, given) : PairLabel(nodes, level, p, given);
+      if (!inside) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.8g", x);
+        message = "The input structure is not a valid vine: " + StructureLabel(root) +
+                  ", the value of " + pair + " is " + value + ", not inside (-1, 1)";
         return false;
       }
-      if (notSet) {
-        std::vector<int> given;
-        if (dvine) {
-          for (int g = p + 1; g < p + level; ++g) given.push_back(g);
-          unset.push_back(PairLabel(nodes, p, p + level, given));
-        } else {
-          for (int g = 1; g < level; ++g) given.push_back(g);
-          unset.push_back(PairLabel(nodes, level, p, given));
-        }
-      }
+      if (notSet) unset.push_back(pair);
       // D-vine: values[j][i] of positions j, j + i; canonical: values[p][l].
       values[p - 1][static_cast<std::size_t>(level)] =
           copula == CopulaNormal ? NormalRhoFromRank(x)
@@ -243,6 +240,10 @@ bool AddStructureSampler(SamplingPlan& plan, int root, bool oldBand, std::string
   } else {
     const bool dvine = type == DepDVine;
     if (!VineValues(root, nodes, n, dvine, copula, values, plan.unsetPairs, message)) return false;
+    if (std::string why = ValuePastReach(root, copula); !why.empty()) {
+      message = std::move(why);
+      return false;
+    }
     if (copula != CopulaNormal)
       return AddVineSampler(plan, step, copula, dvine, positions, values, message);
     // A normal vine is sampled as the correlation matrix it determines.
@@ -361,6 +362,11 @@ bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::
       plan.steps.push_back({SampleStep::Head, false, head - 1, -1, 0.0, 0.0, 0.0});
       if (!addStructure(head)) return false;
       continue;
+    }
+    // Every arc within its copula's reach, or the run is refused naming it.
+    if (std::string why = ValuePastReach(head, alternative ? headCopula : -1); !why.empty()) {
+      message = std::move(why);
+      return false;
     }
     plan.steps.push_back({SampleStep::Head, false, head - 1, -1, 0.0, 0.0, 0.0});
     stepIndex[static_cast<std::size_t>(head)] = plan.steps.size() - 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ascii_text.h"
 #include "model/short_string.h"
@@ -121,11 +122,22 @@ void ZoziVorNetwork::Bind(const TSampleList& inputs, const TSampleList& outputs)
   readNodes_ = tables_.NodeCount();
   readArcs_ = tables_.ArcCount();
 
-  // Only arcs whose cost is an input stay, in their order.
+  // Only arcs whose cost is an input stay, in their order; the others are
+  // named, so that their flows are not taken for zero.
   std::vector<ZoziVorArc> kept(1);
-  for (int a = 1; a <= tables_.ArcCount(); ++a)
-    if (tables_.arcs[static_cast<std::size_t>(a)].costBinding > 0)
-      kept.push_back(tables_.arcs[static_cast<std::size_t>(a)]);
+  dropped_.clear();
+  for (int a = 1; a <= tables_.ArcCount(); ++a) {
+    const ZoziVorArc& arc = tables_.arcs[static_cast<std::size_t>(a)];
+    if (arc.costBinding > 0) {
+      kept.push_back(arc);
+      continue;
+    }
+    dropped_ += (dropped_.empty() ? "" : ", ") + ArcLabel(arc) +
+                (arc.costBinding < 0 ? " (its cost is a formula)" : " (it has no cost)");
+  }
+  if (!dropped_.empty())
+    dropped_ =
+        "Left out of the network, as only a random variable can be an arc's cost: " + dropped_;
   tables_.arcs = std::move(kept);
 
   // The demand node of the input named "dx" takes up the difference of the sums.
@@ -212,6 +224,68 @@ double ZoziVorNetwork::BoundValue(const double* inputs, int16_t binding) const {
   return binding > 0 ? inputs[binding - 1] : inputs[modelInputs_ - binding - 1];
 }
 
+std::string ZoziVorNetwork::ArcLabel(const ZoziVorArc& arc) const {
+  return tables_.nodes[static_cast<std::size_t>(arc.from)].name + "–" +
+         tables_.nodes[static_cast<std::size_t>(arc.to)].name;
+}
+
+namespace {
+
+bool Holds(double x) { return std::fabs(x) < kZoziVorLargest; }
+
+std::string NumberText(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", x);
+  return text;
+}
+
+}  // namespace
+
+bool ZoziVorNetwork::LoadSample(const double* inputs, std::string& message) {
+  auto refuse = [&](const std::string& what, double x) {
+    message = "Zozivor: the " + what + " " + NumberText(x) +
+              " is past the numbers the network holds exactly (" + NumberText(kZoziVorLargest) +
+              ")";
+    return false;
+  };
+  // What an unbounded arc carries at most unless it closes a cycle of
+  // negative cost: every supply and lower bound once.
+  double most = 0;
+  for (int v = 1; v <= tables_.NodeCount(); ++v) {
+    const ZoziVorNode& node = tables_.nodes[static_cast<std::size_t>(v)];
+    if (!Holds(node.value)) return refuse("supply or demand of the node " + node.name, node.value);
+    most += std::fabs(node.value);
+  }
+  unbounded_.clear();
+  for (int a = 1; a <= tables_.ArcCount(); ++a) {
+    ZoziVorArc& arc = tables_.arcs[static_cast<std::size_t>(a)];
+    const double lower = arc.lowerBinding ? BoundValue(inputs, arc.lowerBinding) : 0.0;
+    const double upper = arc.upperBinding ? BoundValue(inputs, arc.upperBinding) : 1.0;
+    const double cost = BoundValue(inputs, arc.costBinding);
+    if (!Holds(lower)) return refuse("lower bound of the arc " + ArcLabel(arc), lower);
+    if (!Holds(cost)) return refuse("cost of the arc " + ArcLabel(arc), cost);
+    if (upper >= kZoziVorLargest) {
+      unbounded_.push_back(a);
+    } else if (!Holds(upper)) {
+      return refuse("capacity of the arc " + ArcLabel(arc), upper);
+    }
+    most += std::fabs(lower);
+    arc.lower = RoundReal48(lower);
+    arc.upper = RoundReal48(upper);
+    arc.cost = RoundReal48(cost);
+  }
+  // An unbounded arc that stays below it carries what it would carry
+  // unbounded (the bound is not binding); one that reaches it is refused.
+  unboundedCapacity_ = std::floor(most) + 1.0;
+  if (!unbounded_.empty() && !Holds(unboundedCapacity_))
+    return refuse("sum of the supplies and lower bounds that the unbounded arc " +
+                      ArcLabel(tables_.arcs[static_cast<std::size_t>(unbounded_.front())]) +
+                      " could carry,",
+                  unboundedCapacity_);
+  for (int a : unbounded_) tables_.arcs[static_cast<std::size_t>(a)].upper = unboundedCapacity_;
+  return true;
+}
+
 bool ZoziVorNetwork::Solve(double* inputs, double* outputs, int64_t sample, std::string& message) {
   solver_.ClearError();
   std::string* trace = traceFile_ ? &trace_ : nullptr;
@@ -249,13 +323,9 @@ bool ZoziVorNetwork::Solve(double* inputs, double* outputs, int64_t sample, std:
   }
 
   bool solved = false;
+  std::string refused;
+  if (code == 0 && !LoadSample(inputs, refused)) code = 1;
   if (code == 0) {
-    for (int a = 1; a <= tables_.ArcCount(); ++a) {
-      ZoziVorArc& arc = tables_.arcs[static_cast<std::size_t>(a)];
-      arc.lower = arc.lowerBinding ? RoundReal48(BoundValue(inputs, arc.lowerBinding)) : 0.0;
-      arc.upper = arc.upperBinding ? RoundReal48(BoundValue(inputs, arc.upperBinding)) : 1.0;
-      arc.cost = RoundReal48(BoundValue(inputs, arc.costBinding));
-    }
     solver_.BuildNetworkProblem(tables_, trace);
     if (solver_.ErrorCode() == 0) solver_.Solve();
     int result = solver_.ErrorCode();
@@ -270,10 +340,22 @@ bool ZoziVorNetwork::Solve(double* inputs, double* outputs, int64_t sample, std:
       if (result == ZoziVorInfeasible) ++infeasible_;
       solver_.ClearError();
       solved = true;
+      // An unbounded arc filled to the capacity that stands for unbounded.
+      for (int a : unbounded_)
+        if (result == 0 &&
+            tables_.arcs[static_cast<std::size_t>(a)].flow >= unboundedCapacity_ - 0.5) {
+          refused = "Zozivor: the arc " + ArcLabel(tables_.arcs[static_cast<std::size_t>(a)]) +
+                    ", whose capacity is unbounded, would carry more than every supply and "
+                    "lower bound together: it closes a cycle of negative cost; iteration " +
+                    std::to_string(sample);
+          break;
+        }
     }
   }
 
-  if (code < 0) {
+  if (!refused.empty()) {
+    message = refused;
+  } else if (code < 0) {
     message = "Zozivor error " + std::to_string(code) + ": Sum of " + text;
   } else if (!solved) {
     message = FormatError(sample);

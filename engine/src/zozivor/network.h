@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/buffered_file.h"
 #include "tesmira/objects.h"
@@ -59,6 +60,9 @@ class ZoziVorNetwork {
   bool End();
 
   int64_t InfeasibleSamples() const { return infeasible_; }
+  // The arcs the binding left out of the network, whose cost is no model
+  // input (a formula's, or none), and why; empty when none was.
+  const std::string& DroppedArcs() const { return dropped_; }
   int InputCount() const { return modelInputs_ + modelOutputs_; }
   int OutputCount() const { return 2 * tables_.ArcCount() + 1; }
   const ZoziVorNetworkTables& Tables() const { return tables_; }
@@ -69,6 +73,14 @@ class ZoziVorNetwork {
 
  private:
   double BoundValue(const double* inputs, int16_t binding) const;
+  // The sample's bounds and costs into the arc table: false with the
+  // message naming the arc or node whose number the network cannot hold.
+  // Capacities at or past kZoziVorLargest are unbounded: they take one
+  // more than every supply and lower bound together (unbounded_), which
+  // only a cycle of negative cost reaches (Solve then refuses the sample).
+  bool LoadSample(const double* inputs, std::string& message);
+  // "a–b": the arc's end nodes.
+  std::string ArcLabel(const ZoziVorArc& arc) const;
   void AddName(std::string_view name, int16_t binding);
   int FindNode(std::string_view name) const;
 
@@ -79,6 +91,9 @@ class ZoziVorNetwork {
   int dxPosition_ = 0;  // 0-based position of the "dx" entry among the network's inputs
   int readNodes_ = 0, readArcs_ = 0;
   int64_t infeasible_ = 0;
+  std::string dropped_;
+  std::vector<int> unbounded_;  // the arcs whose capacity stands for unbounded
+  double unboundedCapacity_ = 0;
   std::string tracePath_;
   bool traceFailed_ = false;  // the trace file could not be created
   std::string trace_;

@@ -41,6 +41,14 @@ struct ZoziVorNetworkTables {
   }
 };
 
+// The whole numbers a 6-byte real holds exactly end at 2^40 (about 1.1e12);
+// the solver adds a capacity to the flows and balances beside it, so a
+// number must stay below half of that (2^39, about 5.5e11) for the sums to
+// stay exact: larger capacities, costs or supplies lose the flows and
+// costs of the smaller ones. A capacity at or past it (the language's ">>"
+// among them) is taken as unbounded; any other number past it is refused.
+inline constexpr double kZoziVorLargest = 549755813888.0;
+
 // The nearest value a 6-byte real holds (40 significant bits, halves to
 // even; zero below about 2.9e-39 and the largest value, about 1.7e38, above
 // the range), as the codec of the result files stores it. The network's

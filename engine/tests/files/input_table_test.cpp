@@ -8,6 +8,7 @@
 
 #include "files/input_table.h"
 #include "files/sample_files.h"
+#include "model/short_string.h"
 #include "model/sim_blocks.h"
 #include "tesmira/files.h"
 #include "tesmira/model.h"
@@ -16,6 +17,15 @@ namespace tesmira {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A Sample File variable's record reading sample (with no probability file
+// of its own).
+TExtendedRandomVariable SampleFileVariable(const std::string& sample) {
+  TExtendedRandomVariable rv{};
+  rv.distribution.distType = DistSampleFile;
+  SetShortString(rv.distribution.u.sample.sampleFile, 126, sample);
+  return rv;
+}
 
 TEST(InputSampleTable, DrawsSamplesByCumulativeProbability) {
   Init_Model_data();
@@ -39,7 +49,15 @@ TEST(InputSampleTable, DrawsSamplesByCumulativeProbability) {
   runIn.count = 2;
   InputSampleTable& t = RunInputTable();
   std::string damage;
-  ASSERT_TRUE(t.Convert("in.sam", fileIn, fileOut, reader, 3, damage));
+  // The probability file is found where the run and the Run dialog look.
+  const std::string found = ProbabilityFileOf(SampleFileVariable("in.sam"));
+  EXPECT_EQ(found, (dir / "in.prb").string());
+  char exported[512] = {};
+  const TExtendedRandomVariable in = SampleFileVariable("in.sam");
+  EXPECT_EQ(FindProbabilityFile(&in, exported, sizeof exported),
+            static_cast<int32_t>(found.size()));
+  EXPECT_EQ(exported, found);
+  ASSERT_TRUE(t.Convert(found, fileIn, fileOut, reader, 3, damage, "in.sam"));
   EXPECT_EQ(damage, "");
   EXPECT_EQ(t.Path(), (dir / "in.TPP").string());
   ASSERT_EQ(t.Cumulative().size(), 3u);
@@ -59,7 +77,11 @@ TEST(InputSampleTable, DrawsSamplesByCumulativeProbability) {
   // Without a probability file nothing is built.
   TextLineReader again;
   ReadSampleFileHeader((dir / "in.sam").string(), &fileIn, &fileOut, again);
-  EXPECT_FALSE(t.Convert((dir / "other.sam").string(), fileIn, fileOut, again, 3, damage));
+  const std::string none = ProbabilityFileOf(SampleFileVariable((dir / "other.sam").string()));
+  EXPECT_EQ(none, "");
+  const TExtendedRandomVariable other = SampleFileVariable("other.sam");
+  EXPECT_EQ(FindProbabilityFile(&other, exported, sizeof exported), 0);
+  EXPECT_FALSE(t.Convert(none, fileIn, fileOut, again, 3, damage, "other.sam"));
   EXPECT_EQ(damage, "") << "a missing probability file is no damage";
   // A header of no columns and a huge sample count builds nothing.
   {
@@ -71,7 +93,8 @@ TEST(InputSampleTable, DrawsSamplesByCumulativeProbability) {
   TextLineReader empty;
   ASSERT_EQ(ReadSampleFileHeader((dir / "none.sam").string(), &fileIn, &fileOut, empty),
             2000000000);
-  EXPECT_FALSE(t.Convert("none.sam", fileIn, fileOut, empty, 2000000000, damage));
+  EXPECT_FALSE(t.Convert(ProbabilityFileOf(SampleFileVariable("none.sam")), fileIn, fileOut, empty,
+                         2000000000, damage, "none.sam"));
   EXPECT_TRUE(t.Cumulative().empty());
   t.Delete();
   fs::remove_all(dir);

@@ -242,6 +242,13 @@ TEST(FormulaLanguage, Messages) {
       {"vary{3,1,1}", "Incorrect arguments for the \"VARY\" function \"vary{3,1,1}\""},
       {"vary{1,3,0}", "Incorrect arguments for the \"VARY\" function \"vary{1,3,0}\""},
       {"a/(b-3)", "Division by zero \"a/..\" in udf # 1 f : `a/(b-3)`"},
+      // A value past a double's range is no result, whatever made it.
+      {"1.5e308*10",
+       "Overflow: a value past a double's range in udf # 1 f : `1.5e308*10` at sample 1"},
+      {"sq(1e200)",
+       "Overflow: a value past a double's range in udf # 1 f : `sq(1e200)` at sample 1"},
+      {"gam(200)", "Overflow: a value past a double's range in udf # 1 f : `gam(200)` at sample 1"},
+      {"0-10^400", "Overflow: a value past a double's range in udf # 1 f : `0-10^400` at sample 1"},
   };
   for (const MessageCase& c : cases) {
     Outcome out = Evaluate(c.text);

@@ -533,7 +533,15 @@ TEST_F(StructuresTest, CheckDepValueTexts) {
       {DepTree, 1.5, false, "Must be within [-1.0, 1.0] interval"},
       {DepDVine, 1.0, false, "Must be bigger than -1.0 and smaller than 1.0"},
       {DepCorrelationMatrix, -1.0, false, "Must be bigger than -1.0 and smaller than 1.0"},
-      {DepDVine, 0.99, true, ""},
+      {DepDVine, 0.98, true, ""},
+      // A node's copula is Frank unless set: past its reach a vine and a
+      // tree refuse the value, which a tree takes at its ends.
+      {DepDVine, 0.99, false, "Must be within [-0.98698, 0.98698] with the Frank copula"},
+      {DepTree, -0.99, false,
+       "Must be within [-0.98698, 0.98698], or -1.0 or 1.0, with the Frank copula"},
+      // A vine keeps its value as a single.
+      {DepDVine, 0.99999999, false,
+       "Must be bigger than -1.0 and smaller than 1.0 as kept: 0.99999999 is kept as 1.0"},
   };
   for (const Case& c : cases) {
     SetDependenceType(nullptr, c.type);

@@ -1,4 +1,5 @@
 // Result codes, messages, progress and the files of a run.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -121,6 +122,73 @@ void AddSampleFileVariable(const std::string& name, int position, const std::str
 }
 
 using RunLoop = SimulationTest;
+
+// Generated: formulas whose results pass a double's range on some samples
+// (n^k of n uniform on [1, 10], k from 300 to 420; a product past the
+// largest double, a square, the gamma function). The run stops at the first
+// such sample, naming the formula and the sample, as an overflow of "exp"
+// does; the samples before it are the run's, and no file holds an infinity.
+// TESMIRA_OVERFLOW_SEED sets the first seed, TESMIRA_OVERFLOW_CASES how
+// many run (default 8).
+TEST_F(RunLoop, GeneratedFormulaOverflowsStopTheRunNamingFormulaAndSample) {
+  AddVariable("n", DistUniform, 1, 10);
+  Node("n");
+  TUdf* y = AddFormula("y", "n");
+  tesmira::test::ForEachSeed(
+      "TESMIRA_OVERFLOW_SEED", "TESMIRA_OVERFLOW_CASES", 8, [&](uint64_t seed) {
+        std::mt19937_64 rng(seed);
+        const int k = 300 + static_cast<int>(rng() % 121);
+        const char* const shapes[] = {"n^%d", "1.5e308*n^(%d-300)", "sq(1e150*n^(%d-300))",
+                                      "gam(140+n*(%d-300)/4)"};
+        const int shape = static_cast<int>(rng() % 4);
+        char text[64];
+        std::snprintf(text, sizeof text, shapes[shape], k);
+        // The value the formula computes, as a double does.
+        auto value = [&](double n) {
+          switch (shape) {
+            case 0: return std::pow(n, k);
+            case 1: return 1.5e308 * std::pow(n, k - 300);
+            case 2: {
+              const double x = 1e150 * std::pow(n, k - 300);
+              return x * x;
+            }
+            default: return std::tgamma(140 + n * (k - 300) / 4);
+          }
+        };
+        example::SetName(y->text, 255, text);
+        std::filesystem::remove(Path("model.sae"));
+        TRunRequest r = Request(2, static_cast<int>(seed), RunWriteInputs | RunWriteOutputs);
+        const int32_t code = Run_simul(&r);
+        std::string failure;
+        const std::string written = ReadAll(Path("model.sae")) + ReadAll(Path("model.SAM"));
+        if (written.find("Inf") != std::string::npos || written.find("inf") != std::string::npos)
+          failure += " a file holds an infinity;";
+        rows_.clear();
+        if (std::filesystem::exists(Path("model.sae"))) ReadSae(Path("model.sae"));
+        for (const auto& row : rows_) {
+          // Near the largest double the two computations may round apart.
+          const double v = value(Value(row, "n") * (1 - 1e-6));
+          if (!std::isfinite(v))
+            failure +=
+                " a sample past the range was written (n = " + std::to_string(Value(row, "n")) +
+                ");";
+        }
+        const std::string expected = "Overflow: a value past a double's range in udf # 1 y : `" +
+                                     std::string(text) + "` at sample " +
+                                     std::to_string(rows_.size() + 1);
+        if (code == RunCompleted) {
+          if (rows_.size() != 200u)
+            failure += " a completed run wrote " + std::to_string(rows_.size()) + " samples;";
+        } else if (code != RunStoppedWithMessage || Message(r) != expected) {
+          failure += " code " + std::to_string(code) + ", message\n  " + Message(r) +
+                     "\nexpected\n  " + expected;
+        }
+        if (failure.empty()) return false;
+        ADD_FAILURE() << "seed " << seed << " (TESMIRA_OVERFLOW_SEED=" << seed
+                      << " TESMIRA_OVERFLOW_CASES=1): " << text << ":" << failure;
+        return true;
+      });
+}
 
 // Runs of sample-file variables, whose files' paths must fit 126 letters: in
 // a short private folder whatever TMPDIR is.
@@ -530,6 +598,14 @@ TEST_F(SampleFileRun, ADamagedInputSampleFileFailsTheRunAndKeepsThePreviousFiles
        damaged + q100 + "\"-Infinity\" is not a finite number (value 2 of 2, q)"},
       {"beyond a double", 600, 199, " 1E+400",
        damaged + q100 + "\" 1E+400\" is not a finite number (value 2 of 2, q)"},
+      // The input table and the sample store keep singles.
+      {"beyond a single", 600, 199, " 1E+39",
+       damaged + q100 + "\" 1E+39\" is past a single's range (value 2 of 2, q)"},
+      {"just beyond a single", 600, 198, "-3.5e38",
+       damaged + "sample 100 of 300, line 204: \"-3.5e38\" is past a single's range (value 1 "
+                 "of 2, p)"},
+      {"a sentinel for a missing value", 600, 199, "1e99",
+       damaged + q100 + "\"1e99\" is past a single's range (value 2 of 2, q)"},
   };
   for (bool probabilities : {false, true}) {
     for (const Case& c : cases) {
@@ -568,6 +644,11 @@ TEST_F(SampleFileRun, ADamagedProbabilityFileFailsTheRunAndKeepsThePreviousFiles
     for (int i = 1; i <= lines; ++i) prb += (i == at ? value : "0,0033333333") + "\r\n";
     return prb;
   };
+  auto weights = [&](int lines, const std::string& each) {
+    std::string prb = "probabilities of the samples\r\n";
+    for (int i = 1; i <= lines; ++i) prb += each + "\r\n";
+    return prb;
+  };
   const std::string prbPath = Path("src.PRB");
   const std::string damaged = "The probability file " + prbPath + " is damaged: ";
   const struct {
@@ -585,6 +666,14 @@ TEST_F(SampleFileRun, ADamagedProbabilityFileFailsTheRunAndKeepsThePreviousFiles
        damaged + "line 6: \" inf \" is not a probability (sample 5 of 300)"},
       {"negative", probabilities(n, 300, "-0,25"),
        damaged + "line 301: \"-0,25\" is not a probability (sample 300 of 300)"},
+      // Weights that do not sum to one would draw some samples never and
+      // the last one for the mass missing.
+      {"in percent", weights(n, "0.33333333333"),
+       damaged + "line 5: the probabilities sum to 1.333333333 there, past one (sample 4 of 300)"},
+      {"hundredths", weights(n, "0,01"),
+       damaged + "line 102: the probabilities sum to 1.01 there, past one (sample 101 of 300)"},
+      {"thousandths", weights(n, "0.001"), damaged + "its probabilities sum to 0.3, not one"},
+      {"zeros", weights(n, "0"), damaged + "its probabilities sum to 0, not one"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -615,8 +704,24 @@ TEST_F(SampleFileRun, GeneratedDamageOfSampleAndProbabilityFiles) {
                                     "Infinity", "-Infinity", "1E+400", "-1e999"};
   const char* const kGarbled[] = {"1.0000E+0#", "abc", "", "1,5", "0x10", "1.0.0"};
   const char* const kBadProbability[] = {"nan", "NaN", "inf", "-1", "-0,001", "1e999"};
+  // Past a single's range (the input table and the sample store keep
+  // singles), and at its edge, which is taken.
+  const char* const kPastSingle[] = {"1E+39", "3.5e38", "-3.5E+38", "1e99", "-1e300", "4e38"};
+  const char* const kAtSingle[] = {"3.4e38", "-3.4E+38", "3.40282e38", "1e-50"};
+  // Weights that do not sum to one: percent, tiny, none.
+  const char* const kWeights[] = {"percent", "0.01", "0,001", "0", "2e-9"};
   const char* const kNames[] = {"p", "q", "extra"};
-  enum Kind { None, SamNotFinite, SamGarbled, SamCut, PrbCut, PrbEmpty, PrbBad };
+  enum Kind {
+    None,
+    SamNotFinite,
+    SamGarbled,
+    SamCut,
+    SamPastSingle,
+    PrbCut,
+    PrbEmpty,
+    PrbBad,
+    PrbSum
+  };
   tesmira::test::ForEachSeed("TESMIRA_DAMAGE_SEED", "TESMIRA_DAMAGE_FILES", 24, [&](uint64_t seed) {
     std::mt19937_64 rng(seed);
     auto pick = [&](int lo, int hi) {
@@ -624,7 +729,7 @@ TEST_F(SampleFileRun, GeneratedDamageOfSampleAndProbabilityFiles) {
     };
     const int n = pick(1, 400), w = pick(2, 3);
     const bool withPrb = pick(0, 1) == 1;
-    const Kind kind = static_cast<Kind>(pick(0, withPrb ? 6 : 3));
+    const Kind kind = static_cast<Kind>(pick(0, withPrb ? 8 : 4));
     // The sample file's lines, header first.
     std::vector<std::string> header = {std::to_string(w) + "  ; Number of input variables"};
     for (int c = 0; c < w; ++c) header.push_back(kNames[c]);
@@ -679,13 +784,45 @@ TEST_F(SampleFileRun, GeneratedDamageOfSampleAndProbabilityFiles) {
     std::vector<std::string> damaged = values;
     std::size_t samKept = values.size();
     std::string prbText = join(prbLines, prbLines.size());
-    if (kind == SamNotFinite || kind == SamGarbled) {
-      damaged[static_cast<std::size_t>(k)] =
-          kind == SamNotFinite ? kNotFinite[pick(0, 7)] : kGarbled[pick(0, 5)];
+    if (kind == None && pick(0, 1)) damaged[static_cast<std::size_t>(k)] = kAtSingle[pick(0, 3)];
+    if (kind == SamNotFinite || kind == SamGarbled || kind == SamPastSingle) {
+      damaged[static_cast<std::size_t>(k)] = kind == SamNotFinite ? kNotFinite[pick(0, 7)]
+                                             : kind == SamGarbled ? kGarbled[pick(0, 5)]
+                                                                  : kPastSingle[pick(0, 5)];
       expected = samDamaged + "sample " + sample + ", line " +
                  std::to_string(static_cast<int>(header.size()) + k + 1) + ": \"" +
-                 damaged[static_cast<std::size_t>(k)] + "\" is not a " +
-                 (kind == SamNotFinite ? "finite " : "") + "number (" + value + ")";
+                 damaged[static_cast<std::size_t>(k)] + "\" is " +
+                 (kind == SamNotFinite ? "not a finite number"
+                  : kind == SamGarbled ? "not a number"
+                                       : "past a single's range") +
+                 " (" + value + ")";
+    } else if (kind == PrbSum) {
+      // Every probability alike: the sum passes one on a line, or ends short of it.
+      std::string each = kWeights[pick(0, 4)];
+      char text[32];
+      if (each == "percent") {
+        std::snprintf(text, sizeof text, "%.12g", 100.0 / n);
+        each = text;
+      }
+      std::string read = each;  // as the run reads it: a comma is a decimal point
+      std::replace(read.begin(), read.end(), ',', '.');
+      std::vector<std::string> lines = prbLines;
+      double sum = 0;
+      for (int j = 0; j < n && expected.empty(); ++j) {
+        lines[static_cast<std::size_t>(prbLineOf[j] - 1)] = each;
+        sum += std::stod(read);
+        if (sum > 1.0 + 1e-8) {
+          std::snprintf(text, sizeof text, "%.10g", sum);
+          expected = prbDamaged + "line " + std::to_string(prbLineOf[j]) +
+                     ": the probabilities sum to " + text + " there, past one (sample " +
+                     std::to_string(j + 1) + " of " + std::to_string(n) + ")";
+        }
+      }
+      if (expected.empty() && sum < 1.0 - 1e-8) {
+        std::snprintf(text, sizeof text, "%.10g", sum);
+        expected = prbDamaged + "its probabilities sum to " + text + ", not one";
+      }
+      prbText = join(lines, lines.size());
     } else if (kind == SamCut) {
       samKept = static_cast<std::size_t>(k);
       expected =
@@ -712,13 +849,15 @@ TEST_F(SampleFileRun, GeneratedDamageOfSampleAndProbabilityFiles) {
     r = Request(3, 7, RunWriteInputs | RunWriteOutputs);
     const int32_t code = Run_simul(&r);
     std::string failure;
-    if (kind == None && code != RunCompleted)
-      failure = "the run on whole files failed: " + Message(r);
-    if (kind != None && (code != RunDistributionFileFailure || Message(r) != expected))
+    // A uniform weight that sums to one within the rounding is no damage (one sample of 1, say).
+    const bool damage = kind != None && !(kind == PrbSum && expected.empty());
+    if (!damage && code != RunCompleted)
+      failure = "the run on files within their ranges failed: " + Message(r);
+    if (damage && (code != RunDistributionFileFailure || Message(r) != expected))
       failure = "code " + std::to_string(code) + ", message\n  " + Message(r) + "\nexpected\n  " +
                 expected;
     std::map<std::string, std::string> after = FolderBytes(Path(""), "");
-    if (kind != None) {
+    if (damage) {
       after["src.sam"] = before.at("src.sam");  // the damaged sources aside
       if (withPrb) after["src.PRB"] = before.at("src.PRB");
       if (after != before) failure += "\na file of the previous run was replaced or added";

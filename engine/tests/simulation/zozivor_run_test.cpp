@@ -4,9 +4,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "env_count.h"
 #include "simulation_fixture.h"
 
 namespace {
@@ -24,6 +26,13 @@ class ZoziVorRunTest : public SimulationTest {
   // Two plants (plant 1 uncertain), two markets and a store "x" that takes
   // the surplus; crossing costs uncertain.
   void BuildTransport(double storeCapacity) {
+    BuildTransportAlone(0.25);
+    for (const char* arc : {"1u3", "1u4", "2u3", "2u4"}) Var(arc, DistConstant, 100);
+    Var("1ux", DistConstant, storeCapacity);
+    Var("2ux", DistConstant, storeCapacity);
+  }
+  // Its supplies, demands and costs (plant 2's to the store given), no capacity.
+  void BuildTransportAlone(double storeCost2) {
     SetModelType(ModelTypeZoziVor);
     Var("s1", DistUniform, 20, 40);
     Var("s2", DistConstant, 30);
@@ -35,10 +44,7 @@ class ZoziVorRunTest : public SimulationTest {
     Var("2c3", DistUniform, 2, 4);
     Var("2c4", DistUniform, 1, 3);
     Var("1cx", DistConstant, 0.25);
-    Var("2cx", DistConstant, 0.25);
-    for (const char* arc : {"1u3", "1u4", "2u3", "2u4"}) Var(arc, DistConstant, 100);
-    Var("1ux", DistConstant, storeCapacity);
-    Var("2ux", DistConstant, storeCapacity);
+    Var("2cx", DistConstant, storeCost2);
   }
 };
 
@@ -138,6 +144,114 @@ TEST_F(ZoziVorRunTest, RefusedRunsGiveTheNetworkCode) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->accepted, 0);
   }
+}
+
+// The least cost of the transport of BuildTransport for one sample's row,
+// by trying every whole shipment of plant 1 (its flows to 3 and 4 fix the
+// rest), capacities given: the LP's optimum, which the solver must meet.
+double LeastTransportCost(const std::vector<double>& row, const std::vector<std::string>& names,
+                          double capacity, double storeCapacity) {
+  auto v = [&](const char* name) -> double {
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k] == name) return row[k];
+    return NAN;
+  };
+  const double s1 = std::nearbyint(v("s1"));
+  double best = INFINITY;
+  for (int a = 0; a <= 25; ++a)
+    for (int b = 0; b <= 25; ++b) {
+      const double f[6] = {double(a), double(b), s1 - a - b, 25.0 - a, 25.0 - b, a + b - 20.0};
+      const double cap[6] = {capacity, capacity, storeCapacity, capacity, capacity, storeCapacity};
+      bool ok = true;
+      for (int k = 0; k < 6; ++k) ok = ok && f[k] >= 0 && f[k] <= cap[k];
+      if (!ok) continue;
+      best = std::fmin(best, f[0] * v("1c3") + f[1] * v("1c4") + f[2] * v("1cx") + f[3] * v("2c3") +
+                                 f[4] * v("2c4") + f[5] * v("2cx"));
+    }
+  return best;
+}
+
+// Generated: the transport's capacities across a double's range, as
+// variables or as formulas (the language's ">>" among them), and now and
+// then a cost or supply past the network's numbers. Every sample's optimum
+// is the LP's least cost (a capacity at or past 2^39 is unbounded); a
+// number the network cannot hold otherwise is refused naming its arc or
+// node, and the files of the run before are kept. An arc whose cost is a
+// formula is left out, and named. TESMIRA_NETWORK_SEED sets the first
+// seed, TESMIRA_NETWORK_CASES how many run (default 8).
+TEST_F(ZoziVorRunTest, GeneratedCapacitiesAcrossADoublesRangeGiveTheLeastCost) {
+  const char* const kCapacities[] = {"100",  "1e12", "549755813887", "549755813888", "1e13",
+                                     "1e15", ">>",   "1e300",        "1.7e308"};
+  const double kValues[] = {100,  1e12, 549755813887.0, 549755813888.0, 1e13,
+                            1e15, 1e38, 1e300,          1.7e308};
+  tesmira::test::ForEachSeed(
+      "TESMIRA_NETWORK_SEED", "TESMIRA_NETWORK_CASES", 8, [&](uint64_t seed) {
+        std::mt19937_64 rng(seed);
+        End_model_data();
+        Init_Model_data();
+        SetModelFileName(Path("model.tsm").c_str());
+        const int c = static_cast<int>(rng() % 9), x = static_cast<int>(rng() % 9);
+        const bool formulas = rng() % 2;
+        // Now and then a cost the network can not hold, and an arc whose cost
+        // is a formula.
+        const int refusal = static_cast<int>(rng() % 4);
+        const bool dropped = rng() % 2;
+        // The transport of BuildTransport, its capacities the store's and the
+        // crossing ones.
+        BuildTransportAlone(refusal == 1 ? 2e12 : refusal == 2 ? -1e300 : 0.25);
+        for (const char* arc : {"1u3", "1u4", "2u3", "2u4", "1ux", "2ux"}) {
+          const bool store = arc[2] == 'x';
+          const char* text = kCapacities[store ? x : c];
+          if (formulas || std::string(text) == ">>")
+            example::AddFormula(arc, text);
+          else
+            Var(arc, DistConstant, kValues[store ? x : c]);
+        }
+        if (dropped) example::AddFormula("2c4x", "0.5");
+        std::string failure;
+        const std::string before = ReadAll(Path("model.sae"));
+        TRunRequest r = Request(1, static_cast<int>(seed),
+                                RunWriteInputs | RunWriteOutputs | RunCommaSeparated);
+        const int32_t code = Run_simul(&r);
+        const double capacity = kValues[c] >= 549755813888.0 ? INFINITY : kValues[c];
+        const double storeCapacity = kValues[x] >= 549755813888.0 ? INFINITY : kValues[x];
+        const std::string note =
+            "Left out of the network, as only a random variable can be an "
+            "arc's cost: 2–4x (its cost is a formula)";
+        if (refusal == 1 || refusal == 2) {
+          const std::string expected =
+              std::string("Zozivor: the cost of the arc 2–x ") +
+              (refusal == 1 ? "2e+12" : "-1e+300") +
+              " is past the numbers the network holds exactly (5.49756e+11)";
+          if (code != RunZoziVorFailure || Message(r).find(expected) != 0)
+            failure +=
+                " code " + std::to_string(code) + ": " + Message(r) + "\nexpected " + expected;
+          if (ReadAll(Path("model.sae")) != before) failure += " the sample file was replaced";
+        } else if (code != RunCompleted) {
+          failure += " code " + std::to_string(code) + ": " + Message(r);
+        } else {
+          if (dropped != (Message(r).find(note) != std::string::npos))
+            failure += " the note on the arc left out: " + Message(r);
+          ReadSae(Path("model.sae"));
+          if (rows_.size() != 100u) failure += " " + std::to_string(rows_.size()) + " rows";
+          for (const auto& row : rows_) {
+            const double least = LeastTransportCost(row, names_, capacity, storeCapacity);
+            const double opt = Value(row, "opt");
+            // The costs as the sample file writes them: 1e-3 of the optimum.
+            if (!(std::fabs(opt - least) <= 1e-3 * std::fmax(1.0, std::fabs(least)))) {
+              failure += " optimum " + std::to_string(opt) + " where the LP gives " +
+                         std::to_string(least);
+              break;
+            }
+          }
+        }
+        if (failure.empty()) return false;
+        ADD_FAILURE() << "seed " << seed << " (TESMIRA_NETWORK_SEED=" << seed
+                      << " TESMIRA_NETWORK_CASES=1): capacities " << kCapacities[c] << ", store "
+                      << kCapacities[x] << (formulas ? " as formulas" : "") << ", refusal "
+                      << refusal << ":" << failure;
+        return true;
+      });
 }
 
 }  // namespace
