@@ -562,7 +562,18 @@ void TFormTesvaneMain::BuildGrids() {
 
 void TFormTesvaneMain::ApplyStartSettings() {
   TIniFile ini(SettingsFileName());
+  // The defaults of a first start are written when the file can take them;
+  // when it cannot (a folder of that name, a full disk, a read-only file)
+  // the program starts all the same and says so when it closes.
+  ini.SetAutoSave(false);
+  const std::string before = ini.Text();
   WriteDefaultSettings(ini, 273, 281);
+  if (ini.Text() != before) {
+    try {
+      ini.UpdateFile();
+    } catch (const common::EIniFileError&) {
+    }
+  }
   recent_ = LoadRecentFiles(ini);
   RebuildReopenMenu();
   const TStartSettings s = ReadStartSettings(ini, DesignedVariablesPanelWidth, DesignedColumnWidth);
@@ -810,7 +821,7 @@ void TFormTesvaneMain::closeEvent(QCloseEvent* e) {
     try {
       WriteSettingsAtClose();
     } catch (const std::exception& ex) {
-      ShowError(ex.what());
+      ShowError(std::string("The settings could not be saved: ") + ex.what());
     }
   }
   e->accept();
