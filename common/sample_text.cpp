@@ -281,6 +281,27 @@ std::vector<std::string> SplitNamesLine(std::string_view line) {
   return names;
 }
 
+std::string_view SamNameOfLine(std::string_view line) {
+  std::string_view name = Trim(line);
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    if (name[i] == ';' && (name[i - 1] == ' ' || name[i - 1] == '\t')) {
+      name = Trim(name.substr(0, i));
+      break;
+    }
+  }
+  return name;
+}
+
+bool FirstColumnUnnamed(std::string_view line) {
+  std::size_t p = 0;
+  while (p < line.size() && IsNameBlank(line[p])) ++p;
+  if (p + 1 < line.size() && (line[p] == '"' || line[p] == '\'') && line[p + 1] == line[p]) {
+    p += 2;
+    while (p < line.size() && IsNameBlank(line[p])) ++p;
+  }
+  return p < line.size() && line[p] == ',';
+}
+
 const char* FieldEnd(const char* p, const char* end) {
   const char* q = p;
   while (q != end && (*q == ' ' || *q == '\t')) ++q;

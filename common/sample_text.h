@@ -49,6 +49,18 @@ std::string NameFromFile(std::string_view bytes);
 // name. Each name is read by NameFromFile.
 std::vector<std::string> SplitNamesLine(std::string_view line);
 
+// The name a name line of a ".sam" file holds: the line without the blanks
+// around it (blanks inside stay: "Limite élastique (MPa)") and without a
+// remark after it (a ';' after a blank). Not read by NameFromFile: the
+// engine keeps the bytes.
+std::string_view SamNameOfLine(std::string_view line);
+
+// Whether the names line's first column has no name (a leading comma, or
+// "" quoted), as data frame tools and statistics programs write the column
+// of row labels. With a first data line of one field more than the names,
+// that column holds labels, not samples: readers skip it.
+bool FirstColumnUnnamed(std::string_view namesLine);
+
 // The end of the field that starts at p in [p, end): the next comma outside
 // double quotes that open the field (after blanks), or end.
 const char* FieldEnd(const char* p, const char* end);

@@ -90,5 +90,26 @@ TEST(SampleText, NamesSplitTrimmedAndReadAsUtf8) {
   for (const auto& [line, names] : cases) EXPECT_EQ(SplitNamesLine(line), names) << line;
 }
 
+TEST(SampleText, SamNamesAreWholeLinesWithoutRemarks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  Limite \xC3\xA9lastique (MPa) \r", "Limite \xC3\xA9lastique (MPa)"},
+      {"x ; the load", "x"},
+      {"x\t;remark", "x"},
+      {"a;b", "a;b"},
+      {"  ", ""},
+  };
+  for (const auto& [line, name] : cases) EXPECT_EQ(SamNameOfLine(line), name) << line;
+}
+
+// A first column without a name holds row labels only when the first data
+// line has a field more; the readers decide that with the names.
+TEST(SampleText, AFirstColumnWithoutANameIsSeen) {
+  EXPECT_TRUE(FirstColumnUnnamed(",a,b"));
+  EXPECT_TRUE(FirstColumnUnnamed(" \"\" ,\"a\""));
+  EXPECT_TRUE(FirstColumnUnnamed("'',a"));
+  EXPECT_FALSE(FirstColumnUnnamed("a,b"));
+  EXPECT_FALSE(FirstColumnUnnamed("\"\"\"a\"\"\",b"));
+}
+
 }  // namespace
 }  // namespace common

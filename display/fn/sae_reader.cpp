@@ -218,6 +218,18 @@ void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
     if (p == end) continue;
     const char* eol = line_end(p, end);
     names.assign(p, static_cast<std::size_t>(eol - p));
+    // A first column without a name over one field more in the first data
+    // line holds row labels (data frame tools write them so): skipped.
+    LabelColumns = 0;
+    if (common::FirstColumnUnnamed(names)) {
+      const char* data = skip_space(eol, end);
+      const char* data_end = line_end(data, end);
+      std::size_t fields = data == end ? 0 : 1;
+      for (const char* f = data; data != end && (f = common::FieldEnd(f, data_end)) != data_end;
+           ++f)
+        ++fields;
+      if (fields == common::SplitNamesLine(names).size() + 1) LabelColumns = 1;
+    }
     DataOffset = offset + static_cast<std::uint64_t>(eol - begin);
     found = true;
     // A text holds no NUL byte and no control character in its names: a
@@ -261,21 +273,22 @@ void SaeSampleFileReader::LoadSortSamples() {
   std::vector<std::size_t> kept(kept_set.begin(), kept_set.end());
   const std::uint32_t n = std::min(SampleSet.NumSamplesInFile, MaxSamples);
   SampleSet.NumSamples = n;
-  const std::size_t columns = static_cast<std::size_t>(SampleSet.NumVariablesInFile());
+  const std::size_t columns =
+      static_cast<std::size_t>(SampleSet.NumVariablesInFile()) + LabelColumns;
   std::vector<float*> targets(columns, nullptr);
   const std::size_t nvars = SampleSet.NumVariables();
   for (std::size_t k = 0; k < nvars && k < kept.size(); ++k) {
     CTesploreVar& var = SampleSet.GetVariable(k);
     var.Resize(n);
-    if (kept[k] < columns) targets[kept[k]] = var.GetSamples().data();
+    if (kept[k] + LabelColumns < columns) targets[kept[k] + LabelColumns] = var.GetSamples().data();
   }
   ut::File file(FilePath);
   ParseResult r = ReadSamples(file, DataOffset, columns, targets, n);
   if (r.bad_field) {
     // Named as the file's reader sees it: the line of the file, the variable
     // and why the field cannot be a sample.
-    std::size_t k =
-        static_cast<std::size_t>(std::find(kept.begin(), kept.end(), r.column) - kept.begin());
+    std::size_t k = static_cast<std::size_t>(
+        std::find(kept.begin(), kept.end(), r.column - LabelColumns) - kept.begin());
     const ut::String line =
         ut::int_to_string(static_cast<long long>(LineNumberAt(file, r.line_start)));
     throw ut::Exception("Sample " + ut::int_to_string(r.samples + 1) + " of variable \"" +

@@ -51,6 +51,7 @@ class SaeSampleFileReader : public SampleFileReader {
 
  private:
   std::uint64_t DataOffset = 0;  // file offset just after the names line
+  std::size_t LabelColumns = 0;  // 1 when the first column holds row labels
 };
 
 }  // namespace fn

@@ -217,10 +217,12 @@ class TTextColumns {
   // without all the chosen columns, which the odd lines count.
   void Add(const std::vector<std::string_view>& fields, const std::string& fileName, int64_t line) {
     const size_t varCount = Columns.size();
-    if (fields.size() < varCount || static_cast<int32_t>(fields.size()) <= maxColumn_) return;
+    if (fields.size() < varCount + Label ||
+        static_cast<int32_t>(fields.size()) <= maxColumn_ + static_cast<int32_t>(Label))
+      return;
     for (size_t k = 0; k < varCount; ++k) {
       const common::TSampleField field =
-          common::ReadSampleField(fields[static_cast<size_t>(Columns[k])]);
+          common::ReadSampleField(fields[static_cast<size_t>(Columns[k]) + Label]);
       if (field.Kind != common::TFieldKind::Number) {
         if (LeftOut.Rows++ == 0) {
           LeftOut.FirstLine = line;
@@ -235,7 +237,7 @@ class TTextColumns {
     if (SampleCount == INT32_MAX)
       throw ESensitivityError("The file " + fileName + " holds too many samples");
     for (size_t k = 0; k < varCount; ++k) {
-      Distinct[k].Add(fields[static_cast<size_t>(Columns[k])]);
+      Distinct[k].Add(fields[static_cast<size_t>(Columns[k]) + Label]);
       const double v = values_[k];
       if (SampleCount == 0) {
         MinValues[k] = MaxValues[k] = v;
@@ -254,6 +256,7 @@ class TTextColumns {
   std::vector<TDistinctTexts> Distinct;
   int32_t SampleCount = 0;
   TLeftOutRows LeftOut;
+  size_t Label = 0;  // 1 when the first field of a row is its label
 
  private:
   std::vector<double> values_;
@@ -271,7 +274,7 @@ struct TOddLines {
 // bytes of the file; the window's messages are processed after each piece
 // read. The sample rows are reserved from the length of the first rows.
 TOddLines ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& host,
-                         const std::string& fileName, size_t names) {
+                         const std::string& fileName, size_t names, bool firstUnnamed) {
   TOddLines odd;
   std::string_view line;
   std::vector<std::string_view> fields;
@@ -282,6 +285,15 @@ TOddLines ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& 
   bool reserved = false;
   for (int64_t row = 0; lines.Next(line); ++row) {
     SplitCommaText(line, fields, scratch);
+    // A first column without a name over one field more in the first data
+    // line holds row labels (data frame tools write them so): skipped.
+    if (firstUnnamed && !fields.empty()) {
+      firstUnnamed = false;
+      if (fields.size() == names + 1) {
+        columns.Label = 1;
+        ++names;
+      }
+    }
     // Empty fields past the last name (a comma ending every line, as the
     // names line may end too) hold no value.
     size_t values = fields.size();
@@ -361,6 +373,7 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
     }
     // The picker comes after the names line, before any sample is read.
     std::vector<std::string> fileNames = SplitNamesLine(line);
+    const bool firstUnnamed = common::FirstColumnUnnamed(line);
     if (fileNames.empty())
       throw ESensitivityError("The first line of the file " + fileName +
                               " holds no variable names");
@@ -370,7 +383,8 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
           std::make_shared<TRandomVariable>(static_cast<int32_t>(i), fileNames[i], "", 2, 2, ""));
     TTextColumns columns(SelectedPositions(select, all, fileName));
     const size_t varCount = columns.Columns.size();
-    const TOddLines odd = ReadSampleRows(lines, columns, host, fileName, fileNames.size());
+    const TOddLines odd =
+        ReadSampleRows(lines, columns, host, fileName, fileNames.size(), firstUnnamed);
 
     TFileData loaded;
     loaded.FileName = fileName;

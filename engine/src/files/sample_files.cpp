@@ -21,6 +21,7 @@
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
 #include "parallel_tasks.h"
+#include "sample_text.h"
 
 namespace tesmira {
 
@@ -785,12 +786,6 @@ std::string_view TrimLeft(std::string_view s) {
   return s.substr(i);
 }
 
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // The integer of a count word: the whole word, or the digits before a single
 // stray character at the word's 2nd or 5th position ("5;", "1000;").
 bool CountWord(std::string_view line, int64_t& value) {
@@ -867,7 +862,8 @@ int32_t ReadSampleFileHeader(const std::string& fileName, TSampleList* inputs, T
     if (list) list->count = static_cast<int16_t>(count);
     for (int64_t i = 0; i < count; ++i) {
       if (!reader.ReadLine(line)) return bad(reader.LineNumber() + 1, kEnds);
-      std::string_view name = Trim(line);
+      // The whole line, blanks inside kept, a remark after it left out.
+      std::string_view name = common::SamNameOfLine(line);
       if (name.empty()) return bad(reader.LineNumber(), "a variable name was expected");
       // Cut to 32 bytes, never inside a letter of a UTF-8 name.
       if (list) SetShortString(list->entries[i].name, name.substr(0, LetterCut(name, 32)));
