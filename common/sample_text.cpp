@@ -126,9 +126,9 @@ TSampleField ReadNumber(std::string_view text) {
 
 bool IsNameBlank(char c) { return c > 0 && c <= ' '; }
 
-// Whether text is well-formed UTF-8 (no overlong form, no surrogate, nothing
-// above U+10FFFF).
-bool IsUtf8(std::string_view text) {
+}  // namespace
+
+bool IsUtf8Text(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -150,6 +150,8 @@ bool IsUtf8(std::string_view text) {
   }
   return true;
 }
+
+namespace {
 
 bool IsMissingText(std::string_view text) {
   return text.empty() || SameNameAscii(text, "NA") || SameNameAscii(text, "N/A") ||
@@ -212,7 +214,7 @@ std::string_view FieldFault(TFieldKind kind) {
 }
 
 std::string NameFromFile(std::string_view bytes) {
-  if (IsUtf8(bytes)) return std::string(bytes);
+  if (IsUtf8Text(bytes)) return std::string(bytes);
   std::string text;
   for (char b : bytes) {
     const auto u = static_cast<unsigned char>(b);

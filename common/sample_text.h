@@ -37,6 +37,10 @@ TSampleField ReadSampleField(std::string_view field);
 // number".
 std::string_view FieldFault(TFieldKind kind);
 
+// Whether text is well-formed UTF-8 (no overlong form, no surrogate,
+// nothing above U+10FFFF).
+bool IsUtf8Text(std::string_view text);
+
 // A name as a file holds it, as UTF-8: a name in UTF-8 as it stands, any
 // other (a spreadsheet's or an older tool's single-byte letters) read as
 // Latin-1, so that every program shows one name for it.

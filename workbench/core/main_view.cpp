@@ -275,11 +275,13 @@ int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
     return -1;
   }
   std::vector<std::string> names;
-  // The names as every program of the suite reads them: UTF-8, or a
-  // single-byte name read as Latin-1.
+  // A name in UTF-8 (Tesplore's and other tools' files) is read as such; any
+  // other is in code page 437, as the engine writes the names it stores.
   for (const TSampleList* list : {inputs.get(), outputs.get()})
-    for (int i = 0; i < list->count; ++i)
-      names.push_back(common::NameFromFile(ShortStringView(list->entries[i].name)));
+    for (int i = 0; i < list->count; ++i) {
+      const std::string_view bytes = ShortStringView(list->entries[i].name);
+      names.push_back(common::IsUtf8Text(bytes) ? std::string(bytes) : Cp437ToUtf8(bytes));
+    }
   // One flag per position: a name that occurs twice is still chosen by place.
   std::vector<char> chosen(names.size(), 1);
   if (ask && (!ask(names, chosen) || chosen.size() != names.size())) return -1;

@@ -164,13 +164,13 @@ TEST_F(MainViewModel, SampleFileRefusalsSayLineAndCause) {
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 0);
 }
 
-// Names as Tesplore writes them (UTF-8) and as a spreadsheet does (Latin-1)
-// arrive with their letters; only letters the model cannot hold are changed,
-// and said in the user's letters.
+// Names as Tesplore writes them (UTF-8) and as the engine does (code page
+// 437) arrive with their letters; only letters the model cannot hold are
+// changed, and said in the user's letters.
 TEST_F(MainViewModel, SampleFileNamesKeepTheirLetters) {
   const std::string sam = Path("s.sam");
   WriteText(sam,
-            "3\nLimite_\xC3\xA9lastique\n\xC4nderung\nLimite \xC3\xA9lastique (MPa)\n0\n"
+            "3\nLimite_\xC3\xA9lastique\n\x8Enderung\nLimite \xC3\xA9lastique (MPa)\n0\n"
             "1    ;* n\n1\n2\n3\n");
   TSampleNameChoice keep = [](const std::vector<std::string>& names, std::vector<char>&) {
     EXPECT_EQ(names, (std::vector<std::string>{"Limite_\xC3\xA9lastique", "\xC3\x84nderung",
