@@ -223,6 +223,8 @@ void TFormTesvaneMain::BuildLeftPanel() {
   lblFileName->SetFullText("Sample file name");
   lblVarCount = new QLabel("Number of variables");
   lblSampleCount = new QLabel("Number of samples per variable");
+  // The rows left out, said beside the count, take the lines they need.
+  lblSampleCount->setWordWrap(true);
   il->addWidget(lblFileName);
   for (QLabel* l : {lblVarCount, lblSampleCount}) il->addWidget(l);
   left->addWidget(info);
