@@ -127,4 +127,46 @@ bool StaysInsideFolder(std::string_view name) {
   return true;
 }
 
+TFileInFolder FileInHeaderFolder(const std::string& headerPath, std::string_view name) {
+  namespace fs = std::filesystem;
+  std::string given(name);
+  for (char& c : given)
+    if (c == '\\') c = '/';
+  fs::path folder = fs::path(headerPath).parent_path();
+  if (folder.empty()) folder = ".";
+  TFileInFolder result;
+  fs::path target;
+  if (given.size() >= 2 && given[1] == ':') {
+    result.Fault = "names a drive, not a file in the folder of the header";
+    return result;
+  }
+  if (!given.empty() && given.front() == '/') {
+    // Both sides with their links followed, so that a folder reached through a
+    // link is still the header's own.
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    std::error_code ec2;
+    const fs::path file = fs::weakly_canonical(fs::path(given), ec2);
+    bool inside = !ec && !ec2 && !base.empty();
+    auto b = base.begin(), f = file.begin();
+    for (; inside && b != base.end(); ++b, ++f) {
+      if (b->empty()) continue;  // the empty part a trailing '/' leaves
+      inside = f != file.end() && *b == *f;
+    }
+    if (!inside || f == file.end()) {
+      result.Fault = "is an absolute path outside the folder of the header";
+      return result;
+    }
+    target = file;
+  } else if (!StaysInsideFolder(given)) {
+    result.Fault = given.empty() ? "is no file name" : "climbs above the folder of the header";
+    return result;
+  } else {
+    target = folder / given;
+  }
+  const std::string found = FindFileNoCase(target.string());
+  result.Path = found.empty() ? target.string() : found;
+  return result;
+}
+
 }  // namespace common

@@ -39,4 +39,19 @@ std::string FindFileNoCase(const std::string& path);
 // files so cannot make a program read a file elsewhere.
 bool StaysInsideFolder(std::string_view name);
 
+// The file a header at headerPath names as name ('\\' read as '/'), which must
+// lie in the header's folder or below it: a relative name that stays inside
+// (StaysInsideFolder), or an absolute one that leads there (links followed,
+// as other tools write the names of files beside the header). Path is the
+// file found (FindFileNoCase), or the name joined to the folder when none is;
+// when the name leads elsewhere Path is empty and Fault says why, to follow
+// the name in a message: "is an absolute path outside the folder of the
+// header", "climbs above the folder of the header", "names a drive, not a
+// file in the folder of the header".
+struct TFileInFolder {
+  std::string Path;
+  std::string Fault;
+};
+TFileInFolder FileInHeaderFolder(const std::string& headerPath, std::string_view name);
+
 }  // namespace common

@@ -116,5 +116,40 @@ TEST(StaysInsideFolder, RefusesRootsDrivesAndClimbingAboveTheFolder) {
   for (const Case& c : cases) EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
 }
 
+// A header from another tool names its files by absolute path: one in the
+// header's folder or below it is found, through a link to the folder too;
+// one elsewhere is refused with the reason.
+TEST(FileInHeaderFolder, AbsolutePathsInsideAreFoundAndTheRestSaysWhy) {
+  const fs::path base = fs::temp_directory_path() / ("find_file_abs_" + std::to_string(getpid()));
+  fs::create_directories(base / "h" / "sub");
+  std::ofstream(base / "h" / "sub" / "A.bin") << "x";
+  std::ofstream(base / "other.bin") << "x";
+  std::error_code ec;
+  fs::create_directory_symlink(base / "h", base / "link", ec);
+  const std::string header = (base / "h" / "set.samhdr").string();
+  const std::string inside = (base / "h" / "sub" / "A.bin").string();
+  EXPECT_EQ(FileInHeaderFolder(header, inside).Path, inside);
+  EXPECT_EQ(FileInHeaderFolder(header, (base / "h" / "sub" / "a.bin").string()).Path, inside);
+  EXPECT_EQ(FileInHeaderFolder(header, "sub\\a.bin").Path, inside);
+  if (!ec) {
+    const TFileInFolder viaLink =
+        FileInHeaderFolder((base / "link" / "set.samhdr").string(), inside);
+    EXPECT_EQ(viaLink.Path, inside) << viaLink.Fault;
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {(base / "other.bin").string(), "is an absolute path outside the folder of the header"},
+      {(base / "h" / ".." / "other.bin").string(),
+       "is an absolute path outside the folder of the header"},
+      {"../other.bin", "climbs above the folder of the header"},
+      {"D:\\h\\sub\\A.bin", "names a drive, not a file in the folder of the header"},
+  };
+  for (const auto& [name, why] : refused) {
+    const TFileInFolder f = FileInHeaderFolder(header, name);
+    EXPECT_EQ(f.Path, "") << name;
+    EXPECT_EQ(f.Fault, why) << name;
+  }
+  fs::remove_all(base);
+}
+
 }  // namespace
 }  // namespace common

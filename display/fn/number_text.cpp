@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "sample_text.h"
+
 namespace fn {
 namespace {
 
@@ -77,27 +79,7 @@ NumberText parse_real(const char* begin, const char* end, Real& value) {
 }  // namespace
 
 NumberText OutOfRangeValue(const char* begin, const char* end, bool hex, double& value) {
-  const auto format = hex ? std::chars_format::hex : std::chars_format::general;
-  long double wide = 0;
-  auto r = std::from_chars(begin, end, wide, format);
-  if (r.ec == std::errc()) {
-    if (std::fabs(wide) > 1) return NumberText::NotFinite;
-    value = static_cast<double>(wide);
-    return NumberText::Ok;
-  }
-  if (r.ec != std::errc::result_out_of_range) return NumberText::NoNumber;
-  // Beyond even the long double: tiny when its exponent is negative.
-  const char mark = hex ? 'p' : 'e';
-  for (const char* q = begin; q != r.ptr; ++q) {
-    if ((*q | 0x20) == mark) {
-      if (q + 1 != r.ptr && q[1] == '-') {
-        value = *begin == '-' ? -0.0 : 0.0;
-        return NumberText::Ok;
-      }
-      break;
-    }
-  }
-  return NumberText::NotFinite;
+  return common::TinyOutOfRange(begin, end, hex, value) ? NumberText::Ok : NumberText::NotFinite;
 }
 
 NumberText ParseLeadingInteger(const char* begin, const char* end, std::int64_t& value) {

@@ -1,12 +1,11 @@
 #include "fn/sae_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "fn/number_text.h"
+#include "sample_text.h"
 #include "ut/exception.h"
 
 namespace fn {
@@ -36,106 +35,17 @@ inline const char* skip_space(const char* p, const char* end) {
   return p;
 }
 
-enum class Field { Ok, NotFinite };
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-// The common case of a decimal number with at most 15 significant digits and a
-// power of ten up to 22: the digits and the power are exact doubles, so one
-// multiplication or division rounds exactly as strtod does. False, with p
-// unchanged, for anything else.
-inline bool read_simple_decimal(const char*& p, const char* end, double& value) {
-  const char* q = p;
-  bool negative = false;
-  if (q != end && (*q == '-' || *q == '+')) negative = *q++ == '-';
-  std::uint64_t digits = 0;
-  int count = 0;  // significant digits taken
-  int scale = 0;  // power of ten of the last digit taken
-  bool any = false;
-  while (q != end && is_digit(*q)) {
-    any = true;
-    if (digits != 0 || *q != '0') {
-      if (++count > 15) return false;
-      digits = digits * 10 + static_cast<unsigned>(*q - '0');
-    }
-    ++q;
+// Reads the field [p, field_end) into out: the one reading of a sample field
+// (common::ReadSampleField), within the range of the float the variables keep.
+inline common::TFieldKind read_field(const char* p, const char* field_end, float& out) {
+  const common::TSampleField field =
+      common::ReadSampleField(std::string_view(p, static_cast<std::size_t>(field_end - p)));
+  if (field.Kind != common::TFieldKind::Number) return field.Kind;
+  if (std::fabs(field.Value) > std::numeric_limits<float>::max()) {
+    return common::TFieldKind::NotFinite;
   }
-  if (q != end && *q == '.') {
-    ++q;
-    while (q != end && is_digit(*q)) {
-      any = true;
-      if (digits != 0 || *q != '0') {
-        if (++count > 15) return false;
-        digits = digits * 10 + static_cast<unsigned>(*q - '0');
-      }
-      --scale;
-      ++q;
-    }
-  }
-  if (!any) return false;
-  if (q != end && (*q == 'e' || *q == 'E')) {
-    const char* e = q + 1;
-    bool exp_negative = false;
-    if (e != end && (*e == '-' || *e == '+')) exp_negative = *e++ == '-';
-    if (e != end && is_digit(*e)) {
-      int exponent = 0;
-      while (e != end && is_digit(*e)) {
-        if (exponent > 10000) return false;
-        exponent = exponent * 10 + (*e - '0');
-        ++e;
-      }
-      scale += exp_negative ? -exponent : exponent;
-      q = e;
-    }  // else: "1e" reads as 1, the "e" is text after the number
-  }
-  double v = static_cast<double>(digits);
-  if (digits != 0) {
-    if (scale < -22 || scale > 22) return false;
-    v = scale < 0 ? v / kPowersOfTen[-scale] : v * kPowersOfTen[scale];
-  }
-  value = negative ? -v : v;
-  p = q;
-  return true;
-}
-
-// Reads the number at p like strtod (within [p, field_end), which a number never
-// crosses since it holds no comma or line end): 0 when there is none. p moves
-// past the number; the text after it is the caller's to skip.
-inline Field read_field(const char*& p, const char* field_end, float& out) {
-  while (p != field_end && is_blank(*p)) ++p;
-  double v = 0.0;
-  const char* sign_end = p != field_end && (*p == '-' || *p == '+') ? p + 1 : p;
-  NumberText hex_result = NumberText::Ok;
-  if (field_end - sign_end >= 2 && sign_end[0] == '0' && (sign_end[1] | 0x20) == 'x' &&
-      ParseHexDouble(p, field_end, v, hex_result)) {
-    if (hex_result != NumberText::Ok) return Field::NotFinite;
-  } else if (!read_simple_decimal(p, field_end, v)) {
-    if (p != field_end && *p == '+') {
-      ++p;
-      if (p != field_end && (*p == '-' || *p == '+')) {
-        out = 0.0f;
-        return Field::Ok;
-      }
-    }
-    const char* start = p;
-    auto r = std::from_chars(p, field_end, v, std::chars_format::general);
-    if (r.ec != std::errc::invalid_argument) p = r.ptr;
-    if (r.ec == std::errc::result_out_of_range) {
-      // Beyond the double: tiny numbers give 0, huge ones are refused.
-      if (OutOfRangeValue(start, field_end, false, v) != NumberText::Ok) return Field::NotFinite;
-    } else if (r.ec != std::errc()) {
-      v = 0.0;
-    }
-  }
-  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
-    return Field::NotFinite;
-  }
-  out = static_cast<float>(v);
-  return Field::Ok;
+  out = static_cast<float>(field.Value);
+  return common::TFieldKind::Number;
 }
 
 constexpr std::size_t kChunk = 1 << 20;
@@ -200,29 +110,31 @@ std::uint64_t SaeSampleFileReader::CountNonBlankLines(const char* p, const char*
 }
 
 SaeSampleFileReader::ParseResult SaeSampleFileReader::ParseSamples(
-    const char* p, const char* end, std::size_t num_fields, const std::vector<float*>& targets,
+    const char* text, const char* end, std::size_t num_fields, const std::vector<float*>& targets,
     std::uint32_t count) {
   ParseResult result;
+  const char* p = text;
   for (std::uint32_t s = 0; s < count; ++s) {
     p = skip_space(p, end);
     if (p == end) {
       result.end_of_text = true;
       return result;
     }
+    result.line_start = static_cast<std::uint64_t>(p - text);
     const char* eol = line_end(p, end);
     std::size_t field = 0;
     const char* fs = p;
     for (;;) {
+      const char* fe = common::FieldEnd(fs, eol);
       float* target = field < num_fields ? targets[field] : nullptr;
-      if (target && read_field(fs, eol, target[s]) == Field::NotFinite) {
-        result.not_finite = true;
-        result.column = field;
-        return result;
-      }
-      const char* fe = fs;
-      if (fe == eol || *fe != ',') {
-        fe = static_cast<const char*>(std::memchr(fs, ',', static_cast<std::size_t>(eol - fs)));
-        if (!fe) fe = eol;
+      if (target) {
+        const common::TFieldKind kind = read_field(fs, fe, target[s]);
+        if (kind != common::TFieldKind::Number) {
+          result.bad_field = true;
+          result.kind = kind;
+          result.column = field;
+          return result;
+        }
       }
       ++field;
       if (fe == eol) break;
@@ -253,15 +165,42 @@ SaeSampleFileReader::ParseResult SaeSampleFileReader::ReadSamples(
     }
     ParseResult r = ParseSamples(begin, end, num_fields, shifted, count - total.samples);
     total.samples += r.samples;
-    if (r.bad_line || r.not_finite) {
+    if (r.bad_line || r.bad_field) {
       total.bad_line = r.bad_line;
-      total.not_finite = r.not_finite;
+      total.bad_field = r.bad_field;
+      total.kind = r.kind;
       total.column = r.column;
+      total.line_start = at + r.line_start;
       return total;
     }
   }
   total.end_of_text = total.samples < count;
   return total;
+}
+
+std::uint64_t SaeSampleFileReader::LineNumberAt(ut::File& file, std::uint64_t offset) {
+  file.Seek(0);
+  LineChunks chunks(file, 0);
+  const char *begin, *end;
+  std::uint64_t at;
+  std::uint64_t line = 1;
+  bool after_cr = false;  // the region before ended in CR, which an LF may complete
+  while (chunks.Next(begin, end, at) && at < offset) {
+    const char* stop = end;
+    if (offset - at < static_cast<std::uint64_t>(end - begin)) {
+      stop = begin + (offset - at);
+    }
+    for (const char* p = begin; p != stop; ++p) {
+      if (*p == '\n') {
+        if (!after_cr) ++line;
+        after_cr = false;
+      } else {
+        after_cr = *p == '\r';
+        if (after_cr) ++line;
+      }
+    }
+  }
+  return line;
 }
 
 void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& picker) {
@@ -279,6 +218,18 @@ void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
     if (p == end) continue;
     const char* eol = line_end(p, end);
     names.assign(p, static_cast<std::size_t>(eol - p));
+    // A first column without a name over one field more in the first data
+    // line holds row labels (data frame tools write them so): skipped.
+    LabelColumns = 0;
+    if (common::FirstColumnUnnamed(names)) {
+      const char* data = skip_space(eol, end);
+      const char* data_end = line_end(data, end);
+      std::size_t fields = data == end ? 0 : 1;
+      for (const char* f = data; data != end && (f = common::FieldEnd(f, data_end)) != data_end;
+           ++f)
+        ++fields;
+      if (fields == common::SplitNamesLine(names).size() + 1) LabelColumns = 1;
+    }
     DataOffset = offset + static_cast<std::uint64_t>(eol - begin);
     found = true;
     // A text holds no NUL byte and no control character in its names: a
@@ -298,16 +249,13 @@ void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
     }
     if (binary) throw ut::Exception("The file is not a sample file", kSaeReadHeader);
     lines += more;
-    const ut::String comma(",");
-    // Split once: asking for field i walks the line from its start each time.
-    std::vector<ut::String> fields = names.delimited_fields(comma);
+    // The names as every reader of the suite splits them.
+    const std::vector<std::string> fields = common::SplitNamesLine(names);
     const int n = static_cast<int>(fields.size());
     // A names line without names, or without samples after it, has nothing to show.
     if (n == 0 || lines == 0) throw ut::Exception("Invalid SAE file format", kSaeReadHeader);
     for (int i = 0; i < n; ++i) {
-      ut::String& name = fields[static_cast<std::size_t>(i)];
-      name.trim();
-      SampleSet.AddVariable(name, true);
+      SampleSet.AddVariable(ut::String(fields[static_cast<std::size_t>(i)]), true);
       SampleSet.GetKeptIndices().insert(static_cast<std::size_t>(i));
     }
     SelectVariables(static_cast<std::size_t>(n), picker);
@@ -325,20 +273,29 @@ void SaeSampleFileReader::LoadSortSamples() {
   std::vector<std::size_t> kept(kept_set.begin(), kept_set.end());
   const std::uint32_t n = std::min(SampleSet.NumSamplesInFile, MaxSamples);
   SampleSet.NumSamples = n;
-  const std::size_t columns = static_cast<std::size_t>(SampleSet.NumVariablesInFile());
+  const std::size_t columns =
+      static_cast<std::size_t>(SampleSet.NumVariablesInFile()) + LabelColumns;
   std::vector<float*> targets(columns, nullptr);
   const std::size_t nvars = SampleSet.NumVariables();
   for (std::size_t k = 0; k < nvars && k < kept.size(); ++k) {
     CTesploreVar& var = SampleSet.GetVariable(k);
     var.Resize(n);
-    if (kept[k] < columns) targets[kept[k]] = var.GetSamples().data();
+    if (kept[k] + LabelColumns < columns) targets[kept[k] + LabelColumns] = var.GetSamples().data();
   }
   ut::File file(FilePath);
   ParseResult r = ReadSamples(file, DataOffset, columns, targets, n);
-  if (r.not_finite) {
-    std::size_t k =
-        static_cast<std::size_t>(std::find(kept.begin(), kept.end(), r.column) - kept.begin());
-    ThrowNotFinite(r.samples + 1, SampleSet.GetVariable(k).GetName(), kSaeLoadSortSamples);
+  if (r.bad_field) {
+    // Named as the file's reader sees it: the line of the file, the variable
+    // and why the field cannot be a sample.
+    std::size_t k = static_cast<std::size_t>(
+        std::find(kept.begin(), kept.end(), r.column - LabelColumns) - kept.begin());
+    const ut::String line =
+        ut::int_to_string(static_cast<long long>(LineNumberAt(file, r.line_start)));
+    throw ut::Exception("Sample " + ut::int_to_string(r.samples + 1) + " of variable \"" +
+                            SampleSet.GetVariable(k).GetName() + "\" " +
+                            ut::String(std::string(common::FieldFault(r.kind))) + " (line " + line +
+                            " of the file).",
+                        kSaeLoadSortSamples);
   }
   if (r.bad_line || r.end_of_text) {
     throw ut::Exception(

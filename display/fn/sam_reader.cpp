@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fn/number_text.h"
+#include "sample_text.h"
 #include "ut/exception.h"
 
 namespace fn {
@@ -81,9 +82,9 @@ void SamSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
                                 line_text(LineNumber) + ".",
                             kSamReadHeader);
       }
-      std::size_t end = Position;
-      while (end < Line.size() && !is_space(Line[end])) ++end;
-      ut::String name(Line.substr(Position, end - Position));
+      // The name as every reader of the suite takes it: the whole line, blanks
+      // inside kept, without a remark after it.
+      ut::String name(std::string(common::SamNameOfLine(std::string_view(Line).substr(Position))));
       SampleSet.AddVariable(name, section == 0);
       SampleSet.GetKeptIndices().insert(column++);
       ColumnNames.push_back(name);

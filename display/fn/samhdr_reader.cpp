@@ -173,18 +173,12 @@ std::unique_ptr<XmlElement> ModularSampleHeaderFileReader::OpenExistingXmlDoc(
 
 ut::String ModularSampleHeaderFileReader::ResolveBinaryFile(const ut::String& header_path,
                                                             const ut::String& name) {
-  namespace fs = std::filesystem;
-  ut::String given(name);
-  std::replace(given.begin(), given.end(), '\\', '/');
-  if (!common::StaysInsideFolder(given)) {
-    throw ut::Exception(
-        "Binary sample file \"" + name + "\" is not in the folder of the header or below it.",
-        kReadHeader);
+  const common::TFileInFolder file = common::FileInHeaderFolder(header_path, name);
+  if (file.Path.empty()) {
+    throw ut::Exception("Binary sample file \"" + name + "\" " + ut::String(file.Fault) + ".",
+                        kReadHeader);
   }
-  const fs::path beside = fs::path(static_cast<const std::string&>(header_path)).parent_path() /
-                          static_cast<const std::string&>(given);
-  const std::string found = common::FindFileNoCase(beside.string());
-  return found.empty() ? beside.string() : found;
+  return file.Path;
 }
 
 void ModularSampleHeaderFileReader::ReadHeader(const ut::String& path, RandVarPicker& picker) {

@@ -107,9 +107,21 @@ TEST(ReaderErrors, Sae) {
                     "Error reading sample line 3 in the SAE file.", l},
                    {"decimal comma", "a\n1,5\n", "Error reading sample line 1 in the SAE file.", l},
                    {"infinite value", "a,b\n1,2\n3,4\n5,inf\n",
-                    "Sample 3 of variable \"b\" is not a finite number.", l},
+                    "Sample 3 of variable \"b\" is not a finite number (line 4 of the file).", l},
                    {"beyond the float range", "a,b\n1,-1e300\n",
-                    "Sample 1 of variable \"b\" is not a finite number.", l},
+                    "Sample 1 of variable \"b\" is not a finite number (line 2 of the file).", l},
+                   // A field without a number is refused, never read as 0; the
+                   // line counts the blank lines and CR LF as the file holds them.
+                   {"empty field", "a,b\r\n1,2\r\n\r\n3,\r\n",
+                    "Sample 2 of variable \"b\" is missing (line 4 of the file).", l},
+                   {"NA", "\n\na,b\n1,2\nNA,4\n",
+                    "Sample 2 of variable \"a\" is missing (line 5 of the file).", l},
+                   {"quoted empty", "a,b\n\"1\",\"\"\n",
+                    "Sample 1 of variable \"b\" is missing (line 2 of the file).", l},
+                   {"letters", "a,b\r1,2\r3, xyz\r",
+                    "Sample 2 of variable \"b\" is not a number (line 3 of the file).", l},
+                   {"text after the number", "a\n12 kg\n",
+                    "Sample 1 of variable \"a\" is not a number (line 2 of the file).", l},
                });
   TempDir dir;
   fn::SampleData set(testfiles::Cancelling());
@@ -236,14 +248,24 @@ TEST(ReaderErrors, SamhdrXmlAndBinaryFiles) {
   EXPECT_EQ(
       load_error(testfiles::SamhdrText(5, {{"i", "sub\\donn\u00e9es \u03a9.bin", ""}})).message(),
       "no error");
-  for (const std::string& outside :
-       {std::string("../none.bin"), std::string("sub\\..\\..\\none.bin"), dir.File("sub/in.bin"),
-        std::string("C:\\data\\in.bin")}) {
-    ut::Exception refused = load_error(testfiles::SamhdrText(5, {{"o", outside, ""}}));
-    EXPECT_EQ(refused.message(), "Binary sample file \"" + outside +
-                                     "\" is not in the folder of the header or below it.");
+  // Another tool names them by absolute path: one in the folder is read, one
+  // elsewhere is refused with the reason.
+  EXPECT_EQ(load_error(testfiles::SamhdrText(5, {{"i", dir.File("sub/in.bin"), ""}})).message(),
+            "no error");
+  dir.Write("../tesplore_outside.bin", testfiles::FloatBytes(std::vector<float>(5, 1.0f)));
+  const std::string elsewhere = dir.File("../tesplore_outside.bin");
+  const struct {
+    std::string name, why;
+  } outside[] = {{"../none.bin", "climbs above the folder of the header"},
+                 {"sub\\..\\..\\none.bin", "climbs above the folder of the header"},
+                 {elsewhere, "is an absolute path outside the folder of the header"},
+                 {"C:\\data\\in.bin", "names a drive, not a file in the folder of the header"}};
+  for (const auto& o : outside) {
+    ut::Exception refused = load_error(testfiles::SamhdrText(5, {{"o", o.name, ""}}));
+    EXPECT_EQ(refused.message(), "Binary sample file \"" + o.name + "\" " + o.why + ".");
     EXPECT_EQ(refused.function_name(), "ModularSampleHeaderFileReader::ReadHeader");
   }
+  std::filesystem::remove(elsewhere);
   const std::filesystem::path cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.File("sub"));
   ut::Exception not_here = load_error(testfiles::SamhdrText(5, {{"i", "in.bin", ""}}));

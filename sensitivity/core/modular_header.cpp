@@ -41,17 +41,11 @@ int32_t ParseHeaderInteger(const std::string& text, const std::string& element,
 }  // namespace
 
 std::string ResolveBinaryPath(const std::string& headerPath, const std::string& binaryName) {
-  std::string name = binaryName;
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  if (!common::StaysInsideFolder(name))
+  const common::TFileInFolder file = common::FileInHeaderFolder(headerPath, binaryName);
+  if (file.Path.empty())
     throw ESensitivityError("The binary sample file " + binaryName + " named in " + headerPath +
-                            " is not in the folder of the header or below it");
-  fs::path folder = fs::path(headerPath).parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string beside = (folder / name).string();
-  const std::string found = common::FindFileNoCase(beside);
-  return found.empty() ? beside : found;
+                            " " + file.Fault);
+  return file.Path;
 }
 
 void ReadBinarySingles(float* buffer, int64_t high, const std::string& path) {

@@ -48,6 +48,17 @@ void TFileData::Close() {
   SampleCount = 0;
   Samples.clear();
   Samples.shrink_to_fit();
+  LeftOut = {};
+}
+
+std::string LeftOutText(const TLeftOutRows& left) {
+  if (left.Rows <= 0) return {};
+  const char* why = left.MissingRows == left.Rows ? "a value is missing"
+                    : left.MissingRows == 0       ? "a value is not a number"
+                                                  : "a value is missing or not a number";
+  return std::to_string(left.Rows) + (left.Rows == 1 ? " row" : " rows") + " left out: " + why +
+         " (the first in line " + std::to_string(left.FirstLine) + ", where \"" + left.FirstName +
+         "\" " + left.FirstCause + ")";
 }
 
 TJobMatrix::TJobMatrix(TSquareMatrix own)

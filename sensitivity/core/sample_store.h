@@ -72,6 +72,22 @@ class TIntList {
   void Add(int32_t value) { Items.push_back(value); }
 };
 
+// The rows of a sample file left out because a chosen column held no number
+// there (a missing value, letters, "nan").
+struct TLeftOutRows {
+  int64_t Rows = 0;         // rows left out
+  int64_t MissingRows = 0;  // of them, those whose first such value is missing
+  int64_t FirstLine = 0;    // the file's line of the first one (1-based)
+  int32_t FirstColumn = 0;  // the column of its first such value
+  std::string FirstName;    // that column's name
+  std::string FirstCause;   // why: "is missing", "is not a number", ...
+};
+
+// What the count of samples says about rows left out: "" when none was,
+// else "5 rows left out: a value is missing (the first in line 7, where
+// "x" is missing)".
+std::string LeftOutText(const TLeftOutRows& left);
+
 // The sample store: exactly one loaded sample file at a time.
 class TFileData {
  public:
@@ -84,6 +100,7 @@ class TFileData {
   std::vector<double> MinValues;
   std::vector<double> MaxValues;
   TRandVarList Variables;
+  TLeftOutRows LeftOut;  // rows of the file not among the samples
 
   // Closing the sample file: empties FileName, Names and
   // Samples and the counts; the other arrays keep their content.

@@ -15,6 +15,7 @@
 #include "ascii_text.h"
 #include "beside_file.h"
 #include "replacing_file.h"
+#include "sample_text.h"
 
 namespace tesvane {
 
@@ -130,59 +131,6 @@ std::string FileNameOnly(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> SplitNamesLine(std::string_view line) {
-  std::vector<std::string> names;
-  size_t p = 0;
-  const size_t end = line.size();
-  while (p <= end) {
-    while (p < end && IsBlank(line[p])) ++p;
-    std::string name;
-    bool quoted = false;
-    // A quote opens a quoted name only at the start of a piece; inside a
-    // name it is a letter of it ("d'interet"). The name ends at the same
-    // quote (two of them stand for one); one that is never closed is a
-    // letter too.
-    if (p < end && (line[p] == '"' || line[p] == '\'')) {
-      const char quote = line[p];
-      size_t q = p + 1;
-      std::string text;
-      while (q < end) {
-        if (line[q] == quote) {
-          if (q + 1 < end && line[q + 1] == quote) {
-            text += quote;
-            q += 2;
-            continue;
-          }
-          quoted = true;
-          break;
-        }
-        text += line[q++];
-      }
-      if (quoted) {
-        name = std::move(text);
-        p = q + 1;
-        // Blanks after the closing quote part it from the comma; any other
-        // text stays with the name.
-        size_t comma = line.find(',', p);
-        if (comma == std::string_view::npos) comma = end;
-        std::string_view rest = line.substr(p, comma - p);
-        while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
-        name += rest;
-        p = comma;
-      }
-    }
-    if (!quoted) {
-      size_t comma = line.find(',', p);
-      if (comma == std::string_view::npos) comma = end;
-      name = std::string(line.substr(p, comma - p));
-      p = comma;
-    }
-    if (!name.empty()) names.push_back(std::move(name));
-    ++p;  // past the comma
-  }
-  return names;
-}
-
 std::vector<std::string> ReadNamesLine(const std::string& path) {
   TFileLines lines(path);
   std::string_view line;
@@ -233,16 +181,9 @@ void SplitCommaText(std::string_view line, std::vector<std::string_view>& fields
 }
 
 bool ParseSampleValue(std::string_view text, double& value) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b < e && *b == '+') {
-    ++b;
-    if (b < e && (*b == '-' || *b == '+')) return false;
-  }
-  double v = 0;
-  auto [ptr, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || ptr != e || !std::isfinite(v)) return false;
-  value = v;
+  const common::TSampleField field = common::ReadSampleField(text);
+  if (field.Kind != common::TFieldKind::Number) return false;
+  value = field.Value;
   return true;
 }
 
@@ -271,17 +212,32 @@ class TTextColumns {
   }
 
   // A row with a value that is not a number is dropped whole: it enters
-  // neither the samples nor the distinct counts nor the bounds. So is a row
-  // without all the chosen columns.
-  void Add(const std::vector<std::string_view>& fields, const std::string& fileName) {
+  // neither the samples nor the distinct counts nor the bounds; it is
+  // counted, and the first such field is kept to be named. So is a row
+  // without all the chosen columns, which the odd lines count.
+  void Add(const std::vector<std::string_view>& fields, const std::string& fileName, int64_t line) {
     const size_t varCount = Columns.size();
-    if (fields.size() < varCount || static_cast<int32_t>(fields.size()) <= maxColumn_) return;
-    for (size_t k = 0; k < varCount; ++k)
-      if (!ParseSampleValue(fields[static_cast<size_t>(Columns[k])], values_[k])) return;
+    if (fields.size() < varCount + Label ||
+        static_cast<int32_t>(fields.size()) <= maxColumn_ + static_cast<int32_t>(Label))
+      return;
+    for (size_t k = 0; k < varCount; ++k) {
+      const common::TSampleField field =
+          common::ReadSampleField(fields[static_cast<size_t>(Columns[k]) + Label]);
+      if (field.Kind != common::TFieldKind::Number) {
+        if (LeftOut.Rows++ == 0) {
+          LeftOut.FirstLine = line;
+          LeftOut.FirstColumn = Columns[k];
+          LeftOut.FirstCause = std::string(common::FieldFault(field.Kind));
+        }
+        if (field.Kind == common::TFieldKind::Missing) ++LeftOut.MissingRows;
+        return;
+      }
+      values_[k] = field.Value;
+    }
     if (SampleCount == INT32_MAX)
       throw ESensitivityError("The file " + fileName + " holds too many samples");
     for (size_t k = 0; k < varCount; ++k) {
-      Distinct[k].Add(fields[static_cast<size_t>(Columns[k])]);
+      Distinct[k].Add(fields[static_cast<size_t>(Columns[k]) + Label]);
       const double v = values_[k];
       if (SampleCount == 0) {
         MinValues[k] = MaxValues[k] = v;
@@ -299,6 +255,8 @@ class TTextColumns {
   std::vector<double> MinValues, MaxValues;
   std::vector<TDistinctTexts> Distinct;
   int32_t SampleCount = 0;
+  TLeftOutRows LeftOut;
+  size_t Label = 0;  // 1 when the first field of a row is its label
 
  private:
   std::vector<double> values_;
@@ -316,7 +274,7 @@ struct TOddLines {
 // bytes of the file; the window's messages are processed after each piece
 // read. The sample rows are reserved from the length of the first rows.
 TOddLines ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& host,
-                         const std::string& fileName, size_t names) {
+                         const std::string& fileName, size_t names, bool firstUnnamed) {
   TOddLines odd;
   std::string_view line;
   std::vector<std::string_view> fields;
@@ -327,6 +285,15 @@ TOddLines ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& 
   bool reserved = false;
   for (int64_t row = 0; lines.Next(line); ++row) {
     SplitCommaText(line, fields, scratch);
+    // A first column without a name over one field more in the first data
+    // line holds row labels (data frame tools write them so): skipped.
+    if (firstUnnamed && !fields.empty()) {
+      firstUnnamed = false;
+      if (fields.size() == names + 1) {
+        columns.Label = 1;
+        ++names;
+      }
+    }
     // Empty fields past the last name (a comma ending every line, as the
     // names line may end too) hold no value.
     size_t values = fields.size();
@@ -335,7 +302,7 @@ TOddLines ReadSampleRows(TFileLines& lines, TTextColumns& columns, TReaderHost& 
       odd.First = row + 2;  // the names line is line 1
       odd.FirstFields = values;
     }
-    columns.Add(fields, fileName);
+    columns.Add(fields, fileName, row + 2);
     if (!reserved && (row == 1023 || lines.ReadAPiece())) {
       reserved = true;
       const uint64_t perRow = std::max<uint64_t>(1, (lines.Consumed() - start) / (row + 1));
@@ -406,6 +373,7 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
     }
     // The picker comes after the names line, before any sample is read.
     std::vector<std::string> fileNames = SplitNamesLine(line);
+    const bool firstUnnamed = common::FirstColumnUnnamed(line);
     if (fileNames.empty())
       throw ESensitivityError("The first line of the file " + fileName +
                               " holds no variable names");
@@ -415,7 +383,8 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
           std::make_shared<TRandomVariable>(static_cast<int32_t>(i), fileNames[i], "", 2, 2, ""));
     TTextColumns columns(SelectedPositions(select, all, fileName));
     const size_t varCount = columns.Columns.size();
-    const TOddLines odd = ReadSampleRows(lines, columns, host, fileName, fileNames.size());
+    const TOddLines odd =
+        ReadSampleRows(lines, columns, host, fileName, fileNames.size(), firstUnnamed);
 
     TFileData loaded;
     loaded.FileName = fileName;
@@ -429,6 +398,9 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
     for (size_t k = 0; k < varCount; ++k) loaded.DistinctCounts[k] = columns.Distinct[k].Count();
     loaded.MinValues = std::move(columns.MinValues);
     loaded.MaxValues = std::move(columns.MaxValues);
+    loaded.LeftOut = columns.LeftOut;
+    if (loaded.LeftOut.Rows > 0)
+      loaded.LeftOut.FirstName = fileNames[static_cast<size_t>(loaded.LeftOut.FirstColumn)];
     store = std::move(loaded);
 
     host.ShowProgress(false);

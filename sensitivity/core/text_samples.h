@@ -9,6 +9,7 @@
 
 #include "reader_host.h"
 #include "sample_store.h"
+#include "sample_text.h"
 
 namespace tesvane {
 
@@ -25,12 +26,8 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
 // file is then kept as it was.
 bool ConvertSamToSae(const std::string& path, TReaderHost& host);
 
-// The names line: split at commas; blanks at the start of a piece are
-// skipped, blanks inside or at its end kept; empty pieces are dropped. A
-// piece that begins with a single or double quote is a quoted name up to
-// the same quote (which may hold commas; two quotes stand for one); a
-// quote elsewhere is a letter of the name.
-std::vector<std::string> SplitNamesLine(std::string_view line);
+// The names line, as every reader of the suite splits it.
+using common::SplitNamesLine;
 
 // The names of the file at `path` as ReadTextSamples reads them (its first
 // line, SplitNamesLine); none when it cannot be read.

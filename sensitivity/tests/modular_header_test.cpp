@@ -149,14 +149,24 @@ TEST_F(ModularHeaderTest, BinaryFilesComeFromTheHeadersFolderOnly) {
   };
   ASSERT_TRUE(read("deeper\\IN.BIN"));
   EXPECT_EQ(store.Samples[0], (std::vector<double>{1, 2}));
-  for (const std::string& outside :
-       {std::string("../a.bin"), std::string("..\\a.bin"), std::string("deeper/../../a.bin"),
-        dir.File("a.bin"), std::string("C:\\data\\a.bin")}) {
+  // Another tool names them by absolute path: one in the folder is read.
+  ASSERT_TRUE(read(dir.File("sub/deeper/in.bin")));
+  EXPECT_EQ(store.Samples[0], (std::vector<double>{1, 2}));
+  const struct {
+    std::string name, why;
+  } outside[] = {{"../a.bin", "climbs above the folder of the header"},
+                 {"..\\a.bin", "climbs above the folder of the header"},
+                 {"deeper/../../a.bin", "climbs above the folder of the header"},
+                 {dir.File("a.bin"), "is an absolute path outside the folder of the header"},
+                 {"C:\\data\\a.bin", "names a drive, not a file in the folder of the header"}};
+  for (const auto& o : outside) {
     try {
-      read(outside);
-      ADD_FAILURE() << outside;
+      read(o.name);
+      ADD_FAILURE() << o.name;
     } catch (const ESensitivityError& e) {
-      EXPECT_NE(std::string(e.what()).find("is not in the folder of the header"), std::string::npos)
+      EXPECT_NE(std::string(e.what()).find(o.name + " named in " + dir.File("sub/set.samhdr") +
+                                           " " + o.why),
+                std::string::npos)
           << e.what();
     }
   }

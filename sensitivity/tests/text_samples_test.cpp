@@ -25,7 +25,9 @@ using test::WriteText;
 TEST(SplitNamesLine, BlanksCommasAndQuotes) {
   using V = std::vector<std::string>;
   const std::pair<const char*, V> cases[] = {
-      {"a, b ,c", {"a", "b ", "c"}},
+      {"a, b ,c", {"a", "b", "c"}},
+      // Names in single-byte letters (Latin-1) read as the same letters.
+      {"Limite \xE9lastique, b", {"Limite \xC3\xA9lastique", "b"}},
       {"a,,b, ", {"a", "b"}},
       {"\"x,y\", 'p,q' , z", {"x,y", "p,q", "z"}},
       // A quote inside a name is a letter of it: the names after it stay.
@@ -86,7 +88,7 @@ TEST_F(ReadTextSamplesTest, ReadsNamesValuesBoundsAndDistinctCounts) {
   TFileData store;
   store.FileName = path;
   ASSERT_TRUE(ReadTextSamples(store, nullptr, host));
-  EXPECT_EQ(store.Names, (std::vector<std::string>{"a", "b ", "c"}));
+  EXPECT_EQ(store.Names, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(store.VarCount, 3);
   ASSERT_EQ(store.SampleCount, 4);
   EXPECT_EQ(store.Samples[0], (std::vector<double>{1, 2, 4, 1}));
@@ -97,7 +99,13 @@ TEST_F(ReadTextSamplesTest, ReadsNamesValuesBoundsAndDistinctCounts) {
   EXPECT_EQ(store.MaxValues, (std::vector<double>{4, 5, 9}));
   // Texts: "1.0000E+00", "2", "4", "1.0" are four values.
   EXPECT_EQ(store.DistinctCounts, (std::vector<int32_t>{4, 4, 4}));
-  EXPECT_EQ(store.Variables[1].Name, "b ");
+  EXPECT_EQ(store.Variables[1].Name, "b");
+  // The row left out is counted and its first field that is no number named.
+  EXPECT_EQ(store.LeftOut.Rows, 1);
+  EXPECT_EQ(store.LeftOut.FirstLine, 4);
+  EXPECT_EQ(LeftOutText(store.LeftOut),
+            "1 row left out: a value is not a number (the first in line 4, where \"b\" is not a "
+            "number)");
   EXPECT_EQ(store.Variables[2].Id, 2);
   EXPECT_EQ(store.Variables[2].VarType, 2);
   EXPECT_EQ(host.Statuses.front(), "Loading samples");

@@ -1,8 +1,6 @@
 // tesvane: the sensitivity program. One optional argument, the path of a
 // sample file, opened when the main window is first activated.
 #include <malloc.h>
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -34,19 +32,6 @@ class TTesvaneApplication : public QApplication {
   }
 };
 
-// The program's folder, or the user's configuration folder when the
-// program's folder cannot take the settings file.
-std::string SettingsFolder() {
-  const QString exe = QCoreApplication::applicationDirPath();
-  const QFileInfo folder(exe);
-  const QFileInfo ini(exe + "/Tesvane.ini");
-  if ((ini.exists() && ini.isWritable()) || (!ini.exists() && folder.isWritable()))
-    return exe.toStdString();
-  const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  QDir().mkpath(config);
-  return config.toStdString();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,7 +41,9 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   TTesvaneApplication app(argc, argv);
   QApplication::setApplicationName("Tesvane");
-  tesvane::ExeFolder = SettingsFolder();
+  tesvane::ExeFolder = tesvane::ChooseSettingsFolder(
+      QCoreApplication::applicationDirPath().toStdString(),
+      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString());
   const QStringList args = QApplication::arguments();
   tesvane::TFormTesvaneMain window(args.size() > 1 ? args[1] : QString());
   window.show();

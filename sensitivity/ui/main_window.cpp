@@ -223,6 +223,8 @@ void TFormTesvaneMain::BuildLeftPanel() {
   lblFileName->SetFullText("Sample file name");
   lblVarCount = new QLabel("Number of variables");
   lblSampleCount = new QLabel("Number of samples per variable");
+  // The rows left out, said beside the count, take the lines they need.
+  lblSampleCount->setWordWrap(true);
   il->addWidget(lblFileName);
   for (QLabel* l : {lblVarCount, lblSampleCount}) il->addWidget(l);
   left->addWidget(info);
@@ -562,7 +564,18 @@ void TFormTesvaneMain::BuildGrids() {
 
 void TFormTesvaneMain::ApplyStartSettings() {
   TIniFile ini(SettingsFileName());
+  // The defaults of a first start are written when the file can take them;
+  // when it cannot (a folder of that name, a full disk, a read-only file)
+  // the program starts all the same and says so when it closes.
+  ini.SetAutoSave(false);
+  const std::string before = ini.Text();
   WriteDefaultSettings(ini, 273, 281);
+  if (ini.Text() != before) {
+    try {
+      ini.UpdateFile();
+    } catch (const common::EIniFileError&) {
+    }
+  }
   recent_ = LoadRecentFiles(ini);
   RebuildReopenMenu();
   const TStartSettings s = ReadStartSettings(ini, DesignedVariablesPanelWidth, DesignedColumnWidth);
@@ -810,7 +823,7 @@ void TFormTesvaneMain::closeEvent(QCloseEvent* e) {
     try {
       WriteSettingsAtClose();
     } catch (const std::exception& ex) {
-      ShowError(ex.what());
+      ShowError(std::string("The settings could not be saved: ") + ex.what());
     }
   }
   e->accept();

@@ -191,7 +191,10 @@ void TFormTesvaneMain::RefreshAfterLoad() {
     list->blockSignals(false);
   }
   lblVarCount->setText(QString("%1 variables").arg(session_.FileData.VarCount));
-  lblSampleCount->setText(QString("%1 samples per variable").arg(session_.FileData.SampleCount));
+  // Rows left out for a value that is no number are said beside the count.
+  const std::string leftOut = LeftOutText(session_.FileData.LeftOut);
+  lblSampleCount->setText(QString("%1 samples per variable").arg(session_.FileData.SampleCount) +
+                          (leftOut.empty() ? QString() : "; " + Q(leftOut)));
   // Each "Select all" box says what its list holds: nothing checked.
   for (QCheckBox* box : {ckSelAllConditioned, ckSelAllConditioning}) {
     box->setChecked(false);

@@ -12,4 +12,10 @@ extern std::string ExeFolder;
 // ExeFolder + "/Tesvane.ini" ("Tesvane.ini" while ExeFolder is empty).
 std::string SettingsFileName();
 
+// The folder of the settings file: the program's folder when it holds a
+// "Tesvane.ini" (read even when it cannot be written: the closing window
+// says so) or can take one; otherwise the user's configuration folder,
+// which is made when missing.
+std::string ChooseSettingsFolder(const std::string& programFolder, const std::string& configFolder);
+
 }  // namespace tesvane

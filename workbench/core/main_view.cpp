@@ -222,6 +222,7 @@ bool CheckFormulaSet(TWorkbench& wb, bool interactive, bool formulasPanelVisible
 #include <set>
 
 #include "name_rule.h"
+#include "sample_text.h"
 #include "tesmira/record_checks.h"
 #include "undo_items.h"
 
@@ -234,8 +235,12 @@ namespace {
 // the name rule of a typed name (letters the formulas read); otherwise the
 // name made readable and counted up until it is free. given: the names
 // taken earlier in the batch.
-std::string SampleVariableName(const std::string& column, const std::set<std::string>& fileNames,
+std::string SampleVariableName(const std::string& utf8Column,
+                               const std::set<std::string>& fileNames,
                                const std::set<std::string>& given) {
+  // The model holds names in code page 437: the letters it has are kept, the
+  // others made readable.
+  const std::string column = Utf8ToCp437(utf8Column);
   const std::string readable = ReadableStoredName(column.substr(0, MaxNameLength));
   const bool accepted = readable == column.substr(0, MaxNameLength);
   std::string name = readable.substr(0, MaxNameLength);
@@ -252,18 +257,31 @@ std::string SampleVariableName(const std::string& column, const std::set<std::st
 
 }  // namespace
 
+std::string SampleFileFault(const std::string& fileName) {
+  char cause[256] = {};
+  const int32_t line = LoadSampleFileHeaderFault(fileName.c_str(), cause, sizeof cause);
+  std::string text = "Wrong or corrupt format of the sample file.\n" + fileName;
+  if (line < 0) text += ", line " + std::to_string(-static_cast<int64_t>(line));
+  if (cause[0] != '\0') text += ": " + std::string(cause);
+  return text + ".";
+}
+
 int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
                                   const TSampleNameChoice& ask) {
   auto inputs = std::make_unique<TSampleList>();
   auto outputs = std::make_unique<TSampleList>();
   if (LoadSampleFileHeader(fileName.c_str(), inputs.get(), outputs.get()) <= 0) {
-    wb.Prompt().Show(TMessageKind::Plain, "Wrong or corrupt format of the sample file.");
+    wb.Prompt().Show(TMessageKind::Plain, SampleFileFault(fileName));
     return -1;
   }
   std::vector<std::string> names;
+  // A name in UTF-8 (Tesplore's and other tools' files) is read as such; any
+  // other is in code page 437, as the engine writes the names it stores.
   for (const TSampleList* list : {inputs.get(), outputs.get()})
-    for (int i = 0; i < list->count; ++i)
-      names.emplace_back(ShortStringView(list->entries[i].name));
+    for (int i = 0; i < list->count; ++i) {
+      const std::string_view bytes = ShortStringView(list->entries[i].name);
+      names.push_back(common::IsUtf8Text(bytes) ? std::string(bytes) : Cp437ToUtf8(bytes));
+    }
   // One flag per position: a name that occurs twice is still chosen by place.
   std::vector<char> chosen(names.size(), 1);
   if (ask && (!ask(names, chosen) || chosen.size() != names.size())) return -1;
@@ -281,14 +299,15 @@ int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
   bool warned = false;
   int added = 0;
   std::set<std::string> fileNames, given;
-  for (const std::string& n : names) fileNames.insert(common::LowerCaseAscii(n));
+  for (const std::string& n : names) fileNames.insert(common::LowerCaseAscii(Utf8ToCp437(n)));
   std::vector<TImportNote> notes;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!chosen[i]) continue;
     TExtendedRandomVariable rv;
     std::memset(&rv, 0, sizeof rv);
     const std::string name = SampleVariableName(names[i], fileNames, given);
-    if (name != names[i]) notes.push_back({ImportNoteRenamed, names[i], name});
+    if (Cp437ToUtf8(name) != names[i])  // notes hold code page 437, as the model
+      notes.push_back({ImportNoteRenamed, Utf8ToCp437(names[i]), name});
     SetShortString(rv.distribution.name, name);
     rv.distribution.distType = DistSampleFile;
     SetShortString(rv.distribution.u.sample.sampleFile, path);  // the user's own bytes
@@ -305,7 +324,8 @@ int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
       warned = true;
       RanvarOverflowMessage(false);
     }
-    notes.push_back({ImportNoteRefused, names[i], "no more variables fit into the model"});
+    notes.push_back(
+        {ImportNoteRefused, Utf8ToCp437(names[i]), "no more variables fit into the model"});
   }
   group.Push();
   if (const std::string text = ImportNotesMessage(notes); !text.empty())

@@ -99,6 +99,11 @@ namespace tesmira::wb {
 using TSampleNameChoice =
     std::function<bool(const std::vector<std::string>& names, std::vector<char>& checked)>;
 
+// The message for a sample file the workbench cannot read: "Wrong or corrupt
+// format of the sample file.", then the file, the line and what was wrong
+// there.
+std::string SampleFileFault(const std::string& fileName);
+
 // Adds a sample-file variable (type 12) for every name of the sample file's
 // header (inputs first, then outputs; position = the name's column, 1-based,
 // as the run reads it), all in one undo group, and marks the model modified.

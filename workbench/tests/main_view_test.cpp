@@ -136,7 +136,55 @@ TEST_F(MainViewModel, SampleFileVariables) {
   EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 0);
   WriteText(sam, "x");
   EXPECT_EQ(CreateVariablesFromSampleFile(f.wb, sam), -1);
-  EXPECT_EQ(f.prompt.Texts().back(), "Wrong or corrupt format of the sample file.");
+  EXPECT_EQ(f.prompt.Texts().back(), "Wrong or corrupt format of the sample file.\n" + sam +
+                                         ", line 1: the file ends before its samples.");
+}
+
+// A file the workbench cannot read as a sample file is refused with the
+// file, the line and what was wrong there: a comma-separated table first.
+TEST_F(MainViewModel, SampleFileRefusalsSayLineAndCause) {
+  const std::string sam = Path("t.csv");
+  const std::pair<std::string, std::string> cases[] = {
+      {"a,b\r\n1,2\r\n",
+       "line 1: a count of input variables was expected, not "
+       "comma-separated values"},
+      {"; made by hand\n2\na\n\n1\ny\n1\n", "line 4: a variable name was expected"},
+      {"1\na\n0\nmany\n1\n", "line 4: the count of samples was expected"},
+      {"1\na\nnone\n1\n", "line 3: a count of output variables was expected"},
+  };
+  for (const auto& [text, why] : cases) {
+    WriteText(sam, text);
+    EXPECT_EQ(CreateVariablesFromSampleFile(f.wb, sam), -1) << text;
+    EXPECT_EQ(f.prompt.Texts().back(),
+              "Wrong or corrupt format of the sample file.\n" + sam + ", " + why + ".");
+  }
+  EXPECT_EQ(CreateVariablesFromSampleFile(f.wb, Path("none.sam")), -1);
+  EXPECT_EQ(f.prompt.Texts().back(), "Wrong or corrupt format of the sample file.\n" +
+                                         Path("none.sam") + ": the file cannot be opened.");
+  EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 0);
+}
+
+// Names as Tesplore writes them (UTF-8) and as the engine does (code page
+// 437) arrive with their letters; only letters the model cannot hold are
+// changed, and said in the user's letters.
+TEST_F(MainViewModel, SampleFileNamesKeepTheirLetters) {
+  const std::string sam = Path("s.sam");
+  WriteText(sam,
+            "3\nLimite_\xC3\xA9lastique\n\x8Enderung\nLimite \xC3\xA9lastique (MPa)\n0\n"
+            "1    ;* n\n1\n2\n3\n");
+  TSampleNameChoice keep = [](const std::vector<std::string>& names, std::vector<char>&) {
+    EXPECT_EQ(names, (std::vector<std::string>{"Limite_\xC3\xA9lastique", "\xC3\x84nderung",
+                                               "Limite \xC3\xA9lastique (MPa)"}));
+    return true;
+  };
+  EXPECT_EQ(CreateVariablesFromSampleFile(f.wb, sam, keep), 3);
+  // Stored in code page 437: é is 0x82, Ä is 0x8E.
+  EXPECT_EQ(Names(ObjRandomVariable),
+            (std::vector<std::string>{"Limite_\x82lastique", "\x8Enderung",
+                                      "Limite_\x82lastique__MPa_"}));
+  EXPECT_EQ(f.prompt.Texts().back(),
+            "From s.sam:\nThese names were changed on the way in:\n"
+            "  \"Limite \xC3\xA9lastique (MPa)\" became \"Limite_\xC3\xA9lastique__MPa_\"");
 }
 
 TEST_F(MainViewModel, SampleFileBatchAsksForTheNames) {

@@ -157,6 +157,12 @@ TESMIRA_API double Get_sample_correlation(int32_t i, int32_t j);
 // be opened, or minus the number of the first bad line.
 TESMIRA_API int32_t LoadSampleFileHeader(const char* fileName, TSampleList* inputs,
                                          TSampleList* outputs);
+// Why LoadSampleFileHeader refuses a ".sam" file: the same result (the
+// number of samples, 0 when it cannot be opened, or minus the first bad
+// line), and in cause (size bytes, cut and ended by a NUL) what was wrong
+// there, "a count of input variables was expected" for instance; empty when
+// nothing was.
+TESMIRA_API int32_t LoadSampleFileHeaderFault(const char* fileName, char* cause, int32_t size);
 // 1-based position of a name in a sample list, 0 when absent.
 TESMIRA_API int32_t Sample_variable_exists(const char* name, const TSampleList* list);
 // The run's input sample list when the name is in it, else the output list

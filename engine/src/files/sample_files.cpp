@@ -21,6 +21,7 @@
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
 #include "parallel_tasks.h"
+#include "sample_text.h"
 
 namespace tesmira {
 
@@ -785,12 +786,6 @@ std::string_view TrimLeft(std::string_view s) {
   return s.substr(i);
 }
 
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // The integer of a count word: the whole word, or the digits before a single
 // stray character at the word's 2nd or 5th position ("5;", "1000;").
 bool CountWord(std::string_view line, int64_t& value) {
@@ -812,46 +807,73 @@ bool CountWord(std::string_view line, int64_t& value) {
 }  // namespace
 
 int32_t ReadSampleFileHeader(const std::string& fileName, TSampleList* inputs, TSampleList* outputs,
-                             TextLineReader& reader) {
+                             TextLineReader& reader, std::string* cause) {
+  std::string ignored;
+  std::string& why = cause ? *cause : ignored;
+  why.clear();
   if (!reader.Open(fileName)) {
     std::string slashed = fileName;  // a path written with backslashes
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     std::string other = FindFileNoCase(slashed);  // the name in another case
     std::string bare(FilePart(fileName));
     if ((other.empty() || !reader.Open(other)) &&
-        (bare.empty() || bare == fileName || !reader.Open(bare)))
+        (bare.empty() || bare == fileName || !reader.Open(bare))) {
+      why = "the file cannot be opened";
       return 0;
+    }
   }
-  auto bad = [&](int64_t line) { return static_cast<int32_t>(-std::max<int64_t>(line, 1)); };
+  // The bad line, and why it is bad.
+  auto bad = [&](int64_t line, const char* what) {
+    why = what;
+    return static_cast<int32_t>(-std::max<int64_t>(line, 1));
+  };
+  const char* kEnds = "the file ends before its samples";
   TSampleList* lists[2] = {inputs, outputs};
+  const char* counts[2] = {"a count of input variables was expected",
+                           "a count of output variables was expected"};
   std::string_view line;
-  for (TSampleList* list : lists) {
+  for (int l = 0; l < 2; ++l) {
+    TSampleList* list = lists[l];
     if (list) ClearSampleList(*list);
     // The count line, after blank lines and comments.
     // (A line at the very end of the file fails too, comment or not.)
     for (;;) {
-      if (!reader.ReadLine(line)) return bad(reader.LineNumber() + 1);
-      if (line.size() > 256 || reader.AtEnd()) return bad(reader.LineNumber());
+      if (!reader.ReadLine(line)) return bad(reader.LineNumber() + 1, kEnds);
+      if (line.size() > 256)
+        return bad(reader.LineNumber(), "the line is longer than 256 characters");
+      if (reader.AtEnd()) return bad(reader.LineNumber(), kEnds);
       line = TrimLeft(line);
       if (line.empty() || line[0] == ';') continue;
       break;
     }
     int64_t count = 0;
     int64_t countLine = reader.LineNumber();
-    if (!CountWord(line, count) || count < 0 || count > MaxSampleListEntries) return bad(countLine);
+    if (!CountWord(line, count)) {
+      // A table of comma-separated values is no sample file of this layout.
+      return bad(countLine, line.find(',') != std::string_view::npos
+                                ? (l == 0 ? "a count of input variables was expected, not "
+                                            "comma-separated values"
+                                          : "a count of output variables was expected, not "
+                                            "comma-separated values")
+                                : counts[l]);
+    }
+    if (count < 0 || count > MaxSampleListEntries)
+      return bad(countLine, "the count of variables is out of range");
     if (list) list->count = static_cast<int16_t>(count);
     for (int64_t i = 0; i < count; ++i) {
-      if (!reader.ReadLine(line)) return bad(reader.LineNumber() + 1);
-      std::string_view name = Trim(line);
-      if (name.empty()) return bad(reader.LineNumber());
-      if (list) SetShortString(list->entries[i].name, name);  // cut to 32 characters
+      if (!reader.ReadLine(line)) return bad(reader.LineNumber() + 1, kEnds);
+      // The whole line, blanks inside kept, a remark after it left out.
+      std::string_view name = common::SamNameOfLine(line);
+      if (name.empty()) return bad(reader.LineNumber(), "a variable name was expected");
+      // Cut to 32 bytes, never inside a letter of a UTF-8 name.
+      if (list) SetShortString(list->entries[i].name, name.substr(0, LetterCut(name, 32)));
     }
   }
-  if (!reader.ReadLine(line)) return bad(reader.LineNumber() + 1);
+  if (!reader.ReadLine(line)) return bad(reader.LineNumber() + 1, kEnds);
   int64_t samples = 0;
   if (line.size() > 256 || !CountWord(TrimLeft(line), samples) || samples < 0 ||
       samples > INT32_MAX)
-    return bad(reader.LineNumber());
+    return bad(reader.LineNumber(), "the count of samples was expected");
   return samples == 0 ? 1 : static_cast<int32_t>(samples);
 }
 
@@ -862,5 +884,20 @@ TESMIRA_API int32_t LoadSampleFileHeader(const char* fileName, TSampleList* inpu
   return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
     tesmira::TextLineReader reader;
     return tesmira::ReadSampleFileHeader(fileName ? fileName : "", inputs, outputs, reader);
+  });
+}
+
+TESMIRA_API int32_t LoadSampleFileHeaderFault(const char* fileName, char* cause, int32_t size) {
+  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
+    tesmira::TextLineReader reader;
+    std::string why;
+    const int32_t result =
+        tesmira::ReadSampleFileHeader(fileName ? fileName : "", nullptr, nullptr, reader, &why);
+    if (cause && size > 0) {
+      const std::size_t n = std::min(why.size(), static_cast<std::size_t>(size - 1));
+      std::memcpy(cause, why.data(), n);
+      cause[n] = '\0';
+    }
+    return result;
   });
 }

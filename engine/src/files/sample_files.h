@@ -147,9 +147,10 @@ class TextLineReader {
 // Reads the header of a ".sam" file into the two lists. Returns the number of
 // samples (a count of 0 reads as 1), 0 when the file cannot be opened (also
 // under its bare file name), or minus the number of the first bad line. On
-// success the reader stays open after the sample count line.
+// success the reader stays open after the sample count line. cause, when
+// given, receives why a file cannot be read ("" on success).
 int32_t ReadSampleFileHeader(const std::string& fileName, TSampleList* inputs, TSampleList* outputs,
-                             TextLineReader& reader);
+                             TextLineReader& reader, std::string* cause = nullptr);
 
 // Test hook: formatting the block of this number (0 the first) throws
 // std::bad_alloc, as running out of memory would (negative: never).

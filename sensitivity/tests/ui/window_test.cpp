@@ -2,6 +2,7 @@
 // list, details, charts, exports, dialogs and scripts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -14,6 +15,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QGraphicsTextItem>
 #include <QtWidgets/QTabBar>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -956,6 +958,67 @@ TEST(AboutBox, VersionAndDate) {
   TAboutBox box;
   EXPECT_EQ(box.windowTitle(), "About Tesvane...");
   EXPECT_EQ(box.VersionLabel()->text(), "Version 1.3.7");
+}
+
+}  // namespace
+}  // namespace tesvane
+
+namespace tesvane {
+namespace {
+
+// A file as a data frame tool writes it with two values missing (an empty
+// field, "NA") and every field quoted: the rows with a missing value are
+// left out, and the window says how many and why beside the count.
+TEST_F(WindowTest, RowsLeftOutAreSaidBesideTheCount) {
+  TFormTesvaneMain& w = Start();
+  const std::string path = Folder() + "/measured.csv";
+  WriteText(path,
+            "\"Limite \xC3\xA9lastique (MPa)\",\"b\"\r\n\"1.5\",\"2\"\r\n\"\",\"3\"\r\n"
+            "\"2.5\",\"4\"\r\n\"3.5\",\"NA\"\r\n\"4.5\",\"5\"\r\n");
+  w.OpenSampleFile(QString::fromStdString(path));
+  EXPECT_EQ(w.Session().FileData.Samples[0], (std::vector<double>{1.5, 2.5, 4.5}));
+  EXPECT_EQ(w.cklstConditioned->item(0)->text(), QString::fromUtf8("Limite élastique (MPa)"));
+  EXPECT_EQ(w.lblSampleCount->text(),
+            QString::fromUtf8("3 samples per variable; 2 rows left out: a value is missing (the "
+                              "first in line 3, where \"Limite élastique (MPa)\" is missing)"));
+}
+
+// A settings file that cannot be written (here a folder of that name) lets
+// the program start; closing says that the settings could not be saved.
+TEST_F(WindowTest, UnwritableSettingsStartAndAreSaidAtClose) {
+  QFile::remove(QString::fromStdString(Ini()));
+  QDir().mkpath(QString::fromStdString(Ini()));
+  TFormTesvaneMain& w = Start();
+  EXPECT_EQ(w.edtDegree->text(), "3");
+  w.close();
+  ASSERT_FALSE(services.Boxes.empty());
+  EXPECT_TRUE(services.Boxes.back().Text.startsWith("The settings could not be saved: "))
+      << services.Boxes.back().Text.toStdString();
+  QDir(QString::fromStdString(Ini())).removeRecursively();
+}
+
+// A Tesvane.ini in the program's folder is read there even when it cannot be
+// written; only a folder that has none and cannot take one sends the
+// settings to the configuration folder.
+TEST(SettingsFolder, AnExistingFileIsReadWhereItIs) {
+  test::TTempDir dir;
+  const std::string program = dir.File("program"), config = dir.File("config");
+  std::filesystem::create_directories(program);
+  EXPECT_EQ(ChooseSettingsFolder(program, config), program);
+  WriteText(program + "/Tesvane.ini", "[Parameters]\r\n");
+  std::filesystem::permissions(program + "/Tesvane.ini", std::filesystem::perms::owner_read);
+  std::filesystem::permissions(
+      program, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_EQ(ChooseSettingsFolder(program, config), program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  std::filesystem::remove(program + "/Tesvane.ini");
+  std::filesystem::permissions(
+      program, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(ChooseSettingsFolder(program, config), config);
+    EXPECT_TRUE(std::filesystem::is_directory(config));
+  }
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 }
 
 }  // namespace
