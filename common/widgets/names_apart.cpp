@@ -149,16 +149,18 @@ std::vector<std::vector<int>> Telling(const std::vector<TLetters>& names,
 }
 
 // For each name, every character between the first and the last where it
-// differs from a name it is paired with.
+// differs from a name it is paired with (from its start on: then the first
+// piece shown differs from the other name's, which has the same start).
 std::vector<std::vector<int>> Differing(const std::vector<TLetters>& names,
-                                        const std::vector<std::pair<int, int>>& pairs) {
+                                        const std::vector<std::pair<int, int>>& pairs,
+                                        bool fromStart) {
   std::vector<std::vector<int>> out(names.size());
   for (const auto& [a, b] : pairs) {
     const auto [head, tail] =
         SharedEnds(names[static_cast<size_t>(a)], names[static_cast<size_t>(b)]);
     for (const int i : {a, b}) {
       const int count = names[static_cast<size_t>(i)].Count();
-      const int from = std::max(1, std::min(head, count - 1 - tail));
+      const int from = fromStart ? 1 : std::max(1, std::min(head, count - 1 - tail));
       const int to = std::min(count - 2, std::max(head, count - 1 - tail));
       for (int k = from; k <= to; ++k) out[static_cast<size_t>(i)].push_back(k);
     }
@@ -319,9 +321,10 @@ QStringList ElideApart(const QFontMetrics& fm, const QStringList& names, int wid
         for (size_t b = a + 1; b < rows.size(); ++b) all.emplace_back(rows[a], rows[b]);
       // First the telling characters and the one before each; then, for
       // names whose kept pieces read alike all the same ("von|noc_|int"
-      // beside "vo|noc__|int"), every character where they differ.
+      // beside "vo|noc__|int"), every character where they differ; last,
+      // all from the start to there.
       const std::vector<std::vector<int>> more =
-          round == 0 ? Telling(letters, all) : Differing(letters, all);
+          round == 0 ? Telling(letters, all) : Differing(letters, all, round >= 2);
       for (int i : rows) {
         auto& t = telling[static_cast<size_t>(i)];
         for (int k : more[static_cast<size_t>(i)])
