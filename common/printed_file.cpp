@@ -104,4 +104,13 @@ bool PrintReplacingFile(const std::string& target,
   return true;
 }
 
+std::string NothingPrintedText(bool anyPrinter, std::string_view printerName) {
+  if (!anyPrinter)
+    return "Nothing was printed: no printer is set up on this computer. To print to a PDF "
+           "file, choose \"Print to File (PDF)\" as the printer in the Print dialog.";
+  std::string text = "Nothing was printed: the printer";
+  if (!printerName.empty()) text.append(" \"").append(printerName).append("\"");
+  return text + " could not be started.";
+}
+
 }  // namespace common

@@ -28,4 +28,9 @@ bool PrintReplacingFile(const std::string& target,
                         const std::function<void(const std::string& temporary)>& print,
                         std::string& error);
 
+// What a program says when a print reached no printer: with no printer set
+// up on the computer (anyPrinter false), how to print to a PDF file
+// instead; otherwise that the printer of that name could not be started.
+std::string NothingPrintedText(bool anyPrinter, std::string_view printerName);
+
 }  // namespace common

@@ -2,6 +2,7 @@
 // their set, wherever those stand; drawn from the hostile name sets.
 #include <gtest/gtest.h>
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -96,6 +97,45 @@ TEST(NamesApart, NamesOfATitleStayApart) {
     EXPECT_NE(first, second);
     EXPECT_TRUE(test::IsCutOf(first, a) && test::IsCutOf(second, b));
   }
+}
+
+// Lists at the sizes where the comparison changes its way (all pairs up to
+// 400 names, near ones beyond): a list of hostile names, and a result
+// list's column where each name stands in many rows (21 or more variables
+// all against all). Each row a cut of its name, one name read the same in
+// every row, two names never alike; a view that cuts row by row
+// (TTellingCache) shows what the whole list cut at once shows.
+TEST(NamesApart, ListsOfEverySizeStayApart) {
+  const QFontMetrics fm(ApartFont());
+  for (uint64_t seed : test::HostileNameSeeds(2))
+    for (int rows : {10, 400, 401, 2000})
+      for (bool repeated : {false, true}) {
+        int count = rows;
+        if (repeated)
+          while (count > 1 && (count - 1) * (count - 1) >= rows) --count;
+        const test::THostileNames set =
+            test::HostileNames(seed, {count, 0, test::TNamePlace::Mixed, true});
+        SCOPED_TRACE(set.Describe.substr(0, 200));
+        SCOPED_TRACE(rows);
+        QStringList names;
+        for (int r = 0; r < rows; ++r)
+          names << QString::fromStdString(set.Names[static_cast<size_t>(r % count)]);
+        for (int width : {85, 140}) {
+          const QStringList shown = ElideApart(fm, names, width);
+          TTellingCache cache;
+          QHash<QString, QString> read;
+          QHash<QString, QString> nameOf;
+          for (qsizetype i = 0; i < names.size(); ++i) {
+            ASSERT_TRUE(test::IsCutOf(shown[i], names[i])) << shown[i].toStdString();
+            ASSERT_EQ(cache.Cut(fm, names, i, width), shown[i]) << i;
+            ASSERT_EQ(read.value(names[i], shown[i]), shown[i]) << names[i].toStdString();
+            read.insert(names[i], shown[i]);
+            ASSERT_EQ(nameOf.value(shown[i], names[i]).toStdString(), names[i].toStdString())
+                << shown[i].toStdString();
+            nameOf.insert(shown[i], names[i]);
+          }
+        }
+      }
 }
 
 TEST(NamesApart, TellingCharacters) {

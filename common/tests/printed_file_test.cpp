@@ -162,6 +162,17 @@ TEST_F(PrintedFileTest, ADiskThatFillsAtARandomByteKeepsTheEarlierFile) {
   });
 }
 
+// A print that reached no printer says why, and with no printer at all how
+// to print to a PDF file.
+TEST(NothingPrinted, SaysWhy) {
+  EXPECT_EQ(NothingPrintedText(false, ""),
+            "Nothing was printed: no printer is set up on this computer. To print to a PDF file, "
+            "choose \"Print to File (PDF)\" as the printer in the Print dialog.");
+  EXPECT_EQ(NothingPrintedText(true, "Büro 2"),
+            "Nothing was printed: the printer \"Büro 2\" could not be started.");
+  EXPECT_EQ(NothingPrintedText(true, ""), "Nothing was printed: the printer could not be started.");
+}
+
 }  // namespace printed
 }  // namespace
 }  // namespace common

@@ -3,6 +3,7 @@
 #include <QtGui/QFontMetrics>
 
 #include "elide_text.h"
+#include "names_apart.h"
 
 namespace common {
 
@@ -11,6 +12,7 @@ TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt:
 void TElidedLabel::SetFullText(const QString& text) {
   full_ = text;
   pieces_.clear();
+  set_.clear();
   updateGeometry();
   Elide();
 }
@@ -18,6 +20,17 @@ void TElidedLabel::SetFullText(const QString& text) {
 void TElidedLabel::SetNamedText(const QStringList& pieces) {
   full_ = pieces.join(QString());
   pieces_ = pieces;
+  set_.clear();
+  updateGeometry();
+  Elide();
+}
+
+void TElidedLabel::SetNameOf(const QStringList& names, qsizetype index) {
+  if (index < 0 || index >= names.size()) return SetFullText({});
+  full_ = names[index];
+  pieces_.clear();
+  set_ = names;
+  index_ = index;
   updateGeometry();
   Elide();
 }
@@ -54,8 +67,9 @@ void TElidedLabel::resizeEvent(QResizeEvent* e) {
 void TElidedLabel::Elide() {
   const QFontMetrics fm(font());
   const int room = contentsRect().width() - 2 * margin();
-  QString shown =
-      pieces_.isEmpty() ? ElideText(fm, full_, room, at_) : ElideNames(fm, pieces_, room);
+  QString shown = !set_.isEmpty()     ? ElideApart(fm, set_, room)[index_]
+                  : pieces_.isEmpty() ? ElideText(fm, full_, room, at_)
+                                      : ElideNames(fm, pieces_, room);
   if (fm.horizontalAdvance(shown) > room) shown.clear();
   setToolTip(!fixedTip_.isEmpty() ? fixedTip_ : shown == full_ ? QString() : full_);
   if (text() != shown) setText(shown);

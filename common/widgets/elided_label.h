@@ -18,6 +18,10 @@ class TElidedLabel : public QLabel {
   // text too long is cut within its names, each keeping both ends
   // (ElideNames).
   void SetNamedText(const QStringList& pieces);
+  // Name `index` of a set of names shown together (a pair of labels one
+  // above the other): cut as ElideApart cuts the set, so that two names
+  // that differ read apart.
+  void SetNameOf(const QStringList& names, qsizetype index);
   const QString& FullText() const { return full_; }
   // Where a text too long for the label is cut; at its end unless set.
   void SetElideAt(TElideAt at);
@@ -33,6 +37,8 @@ class TElidedLabel : public QLabel {
   void Elide();
   QString full_, fixedTip_;
   QStringList pieces_;  // of a named text, else empty
+  QStringList set_;     // the names shown together with this one, else empty
+  qsizetype index_ = 0;
   TElideAt at_ = TElideAt::End;
 };
 

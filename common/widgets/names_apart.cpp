@@ -40,6 +40,28 @@ std::pair<int, int> SharedEnds(const TLetters& a, const TLetters& b) {
   return {head, tail};
 }
 
+// The names of a set once each, and for each name of the set its place
+// among them.
+struct TDistinctNames {
+  QStringList names;
+  std::vector<int> of;
+};
+
+TDistinctNames Distinct(const QStringList& names) {
+  TDistinctNames d;
+  QHash<QString, int> at;
+  d.of.reserve(static_cast<size_t>(names.size()));
+  for (const QString& n : names) {
+    auto found = at.constFind(n);
+    if (found == at.constEnd()) {
+      found = at.insert(n, static_cast<int>(d.names.size()));
+      d.names << n;
+    }
+    d.of.push_back(*found);
+  }
+  return d;
+}
+
 // The pairs of names to compare: all of them in a set of a few hundred;
 // in a larger one, each name with those near it in the order of the names
 // read from their start and read from their end, which share the most of
@@ -124,6 +146,26 @@ std::vector<std::vector<int>> Telling(const std::vector<TLetters>& names,
     }
   }
   return telling;
+}
+
+// For each name, every character between the first and the last where it
+// differs from a name it is paired with (from its start on: then the first
+// piece shown differs from the other name's, which has the same start).
+std::vector<std::vector<int>> Differing(const std::vector<TLetters>& names,
+                                        const std::vector<std::pair<int, int>>& pairs,
+                                        bool fromStart) {
+  std::vector<std::vector<int>> out(names.size());
+  for (const auto& [a, b] : pairs) {
+    const auto [head, tail] =
+        SharedEnds(names[static_cast<size_t>(a)], names[static_cast<size_t>(b)]);
+    for (const int i : {a, b}) {
+      const int count = names[static_cast<size_t>(i)].Count();
+      const int from = fromStart ? 1 : std::max(1, std::min(head, count - 1 - tail));
+      const int to = std::min(count - 2, std::max(head, count - 1 - tail));
+      for (int k = from; k <= to; ++k) out[static_cast<size_t>(i)].push_back(k);
+    }
+  }
+  return out;
 }
 
 // The name's characters `kept` with "..." for every run of those left out.
@@ -221,8 +263,15 @@ QString Keeping(const QFontMetrics& fm, const TLetters& name, const std::vector<
 }  // namespace
 
 std::vector<std::vector<int>> TellingCharacters(const QStringList& names) {
-  const std::vector<TLetters> letters = Split(names);
-  return Telling(letters, PairsToCompare(letters));
+  // The same name in many rows (a column of one predicted variable) is told
+  // apart once, so that it reads the same in every row.
+  const TDistinctNames distinct = Distinct(names);
+  const std::vector<TLetters> letters = Split(distinct.names);
+  const std::vector<std::vector<int>> telling = Telling(letters, PairsToCompare(letters));
+  std::vector<std::vector<int>> out;
+  out.reserve(distinct.of.size());
+  for (const int k : distinct.of) out.push_back(telling[static_cast<size_t>(k)]);
+  return out;
 }
 
 std::vector<int> DistinctTails(const std::vector<QString>& names) {
@@ -250,35 +299,51 @@ QString ElideKeeping(const QFontMetrics& fm, const QString& name, const std::vec
 }
 
 QStringList ElideApart(const QFontMetrics& fm, const QStringList& names, int width) {
-  const std::vector<TLetters> letters = Split(names);
+  const TDistinctNames distinct = Distinct(names);
+  const std::vector<TLetters> letters = Split(distinct.names);
   const std::vector<std::pair<int, int>> pairs = PairsToCompare(letters);
   std::vector<std::vector<int>> telling = Telling(letters, pairs);
   QStringList shown;
   for (size_t i = 0; i < letters.size(); ++i) shown << Keeping(fm, letters[i], telling[i], width);
-  // Rows that still read alike though their names differ (names compared
-  // with their near ones only, or telling characters that stand at other
-  // places in each): each of them keeps where it differs from the others.
-  QHash<QString, std::vector<int>> same;
-  for (int i = 0; i < shown.size(); ++i) same[shown[i]].push_back(i);
-  for (const std::vector<int>& rows : same) {
-    if (rows.size() < 2) continue;
-    std::vector<std::pair<int, int>> all;
-    for (size_t a = 0; a < rows.size(); ++a)
-      for (size_t b = a + 1; b < rows.size(); ++b) all.emplace_back(rows[a], rows[b]);
-    const std::vector<std::vector<int>> more = Telling(letters, all);
-    for (int i : rows) {
-      auto& t = telling[static_cast<size_t>(i)];
-      for (int k : more[static_cast<size_t>(i)])
-        for (int c = std::max(1, k - 1); c <= k; ++c) t.push_back(c);
-      shown[i] = Keeping(fm, letters[static_cast<size_t>(i)], t, width);
+  // Names that still read alike though they differ (names compared with
+  // their near ones only, or telling characters that stand at other places
+  // in each): each of them keeps where it differs from the others.
+  // A name given more letters may come to read as another one: a few rounds.
+  for (int round = 0; round < 4; ++round) {
+    QHash<QString, std::vector<int>> same;
+    for (int i = 0; i < shown.size(); ++i) same[shown[i]].push_back(i);
+    bool alike = false;
+    for (const std::vector<int>& rows : same) {
+      if (rows.size() < 2) continue;
+      alike = true;
+      std::vector<std::pair<int, int>> all;
+      for (size_t a = 0; a < rows.size(); ++a)
+        for (size_t b = a + 1; b < rows.size(); ++b) all.emplace_back(rows[a], rows[b]);
+      // First the telling characters and the one before each; then, for
+      // names whose kept pieces read alike all the same ("von|noc_|int"
+      // beside "vo|noc__|int"), every character where they differ; last,
+      // all from the start to there.
+      const std::vector<std::vector<int>> more =
+          round == 0 ? Telling(letters, all) : Differing(letters, all, round >= 2);
+      for (int i : rows) {
+        auto& t = telling[static_cast<size_t>(i)];
+        for (int k : more[static_cast<size_t>(i)])
+          for (int c = std::max(1, round == 0 ? k - 1 : k); c <= k; ++c) t.push_back(c);
+        shown[i] = Keeping(fm, letters[static_cast<size_t>(i)], t, width);
+      }
     }
+    if (!alike) break;
   }
-  return shown;
+  QStringList rows;
+  rows.reserve(static_cast<qsizetype>(distinct.of.size()));
+  for (const int k : distinct.of) rows << shown[k];
+  return rows;
 }
 
 const std::vector<std::vector<int>>& TTellingCache::Of(const QStringList& names) {
   if (!known_ || names != names_) {
     names_ = names;
+    shown_.clear();
     telling_ = TellingCharacters(names);
     known_ = true;
   }
@@ -289,7 +354,16 @@ QString TTellingCache::Cut(const QFontMetrics& fm, const QStringList& names, qsi
                            int width) {
   const QString& name = names[i];
   if (fm.horizontalAdvance(name) <= width) return name;
-  return ElideKeeping(fm, name, Of(names)[static_cast<size_t>(i)], width);
+  // The whole set cut at once, so that rows still alike after the telling
+  // characters are told apart as ElideApart does it; kept per width.
+  if (!known_ || names != names_) Of(names);
+  if (!metrics_ || !(*metrics_ == fm)) {
+    metrics_.emplace(fm);
+    shown_.clear();
+  }
+  auto found = shown_.find(width);
+  if (found == shown_.end()) found = shown_.emplace(width, ElideApart(fm, names, width)).first;
+  return found->second[i];
 }
 
 }  // namespace common

@@ -9,9 +9,10 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QFontMetrics>
+#include <map>
+#include <optional>
 #include <vector>
-
-class QFontMetrics;
 
 namespace common {
 
@@ -45,13 +46,15 @@ QStringList ElideApart(const QFontMetrics& fm, const QStringList& names, int wid
 class TTellingCache {
  public:
   const std::vector<std::vector<int>>& Of(const QStringList& names);
-  // The name `i` of the set cut to width (ElideKeeping).
+  // The name `i` of the set cut to width as ElideApart cuts the set.
   QString Cut(const QFontMetrics& fm, const QStringList& names, qsizetype i, int width);
 
  private:
   QStringList names_;
   std::vector<std::vector<int>> telling_;
   bool known_ = false;
+  std::optional<QFontMetrics> metrics_;
+  std::map<int, QStringList> shown_;  // by width
 };
 
 }  // namespace common

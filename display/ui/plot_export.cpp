@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include "printed_file.h"
 #include "replacing_file.h"
@@ -110,13 +111,19 @@ void TFrmTesploreView::PrintPlot(const QString& caption) {
   const TRect whole = m_whole, plot = m_plot;
   const bool grayscale = print.BW;
   bool failed = false;
+  QString detail;  // what the box says after "Printing error."
   if (grayscale) ApplyGrayscalePrintSet(m_document->Colours());
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto printPage = [&] {
     try {
       printer->setDocName(caption);
       QPainter painter;
-      if (!painter.begin(printer.get())) throw std::runtime_error("printer");
+      if (!painter.begin(printer.get())) {
+        detail = QString::fromStdString(
+            common::NothingPrintedText(!QPrinterInfo::availablePrinterNames().isEmpty(),
+                                       printer->printerName().toStdString()));
+        throw std::runtime_error("printer");
+      }
       const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
       TRect w{print.HMargin, print.VMargin, page.width() - print.HMargin,
               page.height() - print.VMargin};
@@ -180,7 +187,6 @@ void TFrmTesploreView::PrintPlot(const QString& caption) {
   };
   // A PDF file is printed beside its target and put in its place only when
   // whole: a full disk leaves the earlier file, and is said.
-  QString detail;
   const QString pdf =
       printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
   if (pdf.isEmpty()) {

@@ -78,6 +78,7 @@ TFrmPrint::TFrmPrint(TPrintSettings& settings, QString& title, QPrinter* printer
   connect(Button1, &QPushButton::clicked, this, [this, printer] {
     // Sets the printer up; whether it was confirmed does not matter here.
     QPrintDialog dialog(printer, this);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     dialog.exec();
   });
 }

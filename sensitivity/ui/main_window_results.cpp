@@ -258,8 +258,10 @@ void TFormTesvaneMain::ShowItemDetails(int index) {
   if (item == nullptr) return;
   SetBusyCursor(true);
   lblItemNo->setText(QString::number(index + 1));
-  lblPredicted->SetFullText(Q(item->PredictedName()));
-  lblBase->SetFullText(Q(item->BaseName()));
+  // Cut together: two names alike but for a letter keep it in each.
+  const QStringList pair{Q(item->PredictedName()), Q(item->BaseName())};
+  lblPredicted->SetNameOf(pair, 0);
+  lblBase->SetNameOf(pair, 1);
   lblExplanatory->SetFullText(Q(ExplanatoryText(*item)));
   lblExplanatoryCaption->setVisible(!lblExplanatory->FullText().isEmpty());
   lblExplanatory->setVisible(!lblExplanatory->FullText().isEmpty());

@@ -320,13 +320,6 @@ void TReporter::TakeCounts() {
   nVariables_ = Get_TSMObjectsNumber(ObjRandomVariable);
   nFormulas_ = Get_TSMObjectsNumber(ObjFormula);
   nNodes_ = Get_TSMObjectsNumber(ObjDependenceNode);
-  extraNodes_.clear();
-  for (int k = 1; k <= nNodes_; ++k) {
-    void* node = Get_TSMObject(k, ObjDependenceNode);
-    char name[256] = {};
-    GetDepNodeName(node, name);
-    if (Variable_exists(name) == 0 && !IsCompositeNode(node)) extraNodes_.push_back(name);
-  }
 }
 
 std::string TReporter::RowName(int s, int k) const {
@@ -337,16 +330,30 @@ std::string TReporter::RowName(int s, int k) const {
   };
   if (s == 4 || s == 22 || s == 6 || s == 20)
     return nFormulas_ > 0 && k <= nFormulas_ ? formula(k) : std::string();
-  if (s != 16 || (nVariables_ == 0 && nNodes_ == 0)) return std::string();
-  if (k <= nVariables_) {
-    const auto* rv =
-        static_cast<const TExtendedRandomVariable*>(Get_TSMObject(k, ObjRandomVariable));
-    return rv ? ShortText(rv->distribution.name) : std::string();
+  return std::string();
+}
+
+std::vector<TReporter::TSampleRow> TReporter::SampleRows() const {
+  std::vector<TSampleRow> rows;
+  const auto* d = static_cast<const TSampleData*>(Fetch_object(ObjSampleData, 0, nullptr, nullptr));
+  if (!d) return rows;
+  const int nIn = std::clamp<int>(d->inputs.count, 0, MaxSampleListEntries);
+  const int nOut = std::clamp<int>(d->outputs.count, 0, MaxSampleListEntries);
+  const bool byLists = GetHeaderModelType() == 3;
+  // Inputs: a variable's by the variable's place, the others after them.
+  std::vector<std::pair<int, int>> inputs;  // (order, list position)
+  for (int k = 1; k <= nIn; ++k) {
+    const std::string name = ShortText(d->inputs.entries[k - 1].name);
+    if (!byLists && IsCompositeNode(Fetch_dep_node(0, name.c_str()))) continue;
+    const int variable = byLists ? 0 : Variable_exists(name.c_str());
+    inputs.emplace_back(variable > 0 ? variable : MaxSampleListEntries + k, k);
   }
-  k -= nVariables_;
-  if (k <= static_cast<int>(extraNodes_.size())) return extraNodes_[static_cast<size_t>(k - 1)];
-  k -= static_cast<int>(extraNodes_.size());
-  return k <= nFormulas_ ? formula(k) : std::string();
+  std::stable_sort(inputs.begin(), inputs.end());
+  for (size_t i = 0; i < inputs.size(); ++i)
+    rows.push_back({std::string("I").append(std::to_string(i + 1)), inputs[i].second + 1});
+  for (int k = 1; k <= nOut; ++k)
+    rows.push_back({std::string("O").append(std::to_string(k)), nIn + k + 1});
+  return rows;
 }
 
 int TReporter::FetchCell(TRepObjectData& d, int s, int selectedOutput, int row, int column,
@@ -364,29 +371,47 @@ int TReporter::FetchCell(TRepObjectData& d, int s, int selectedOutput, int row, 
   return Rep_get_object_data(&d);
 }
 
-TReporter::TGrid TReporter::GridCells(int s, const TRepTableInfo& info, int columns, int nIn) {
+TReporter::TGrid TReporter::GridCells(int s, const TRepTableInfo& info, int columns) {
   int format = FormatNone, width = 0, precision = 0;
   if (ctx_.sections) format = ctx_.sections->GetNumberFormat(s, width, precision);
+  const bool sampled = s == 16 || s == 18;
   const int extra = (s == 4 || s == 16) ? 1 : 0;
-  TGrid grid(static_cast<size_t>(info.rows));
-  for (int r = 1; r <= info.rows; ++r) {
+  // Sections 16 and 18 name each entry of the sample lists once; the
+  // matrix's columns are its rows.
+  std::vector<TSampleRow> entries;
+  if (sampled) {
+    entries = SampleRows();
+    if (s == 18) columns = std::min(columns, 2 + static_cast<int>(entries.size()));
+  }
+  const int rows = sampled ? 1 + static_cast<int>(entries.size()) : info.rows;
+  TGrid grid(static_cast<size_t>(rows));
+  for (int r = 1; r <= rows; ++r) {
     auto& row = grid[static_cast<size_t>(r - 1)];
     row.resize(static_cast<size_t>(columns));
-    const std::string name = r >= 2 ? RowName(s, r - 1) : std::string();
+    const TSampleRow* entry = sampled && r >= 2 ? &entries[static_cast<size_t>(r - 2)] : nullptr;
+    const int dataRow = entry ? entry->dataRow : r;
+    const std::string name = !sampled && r >= 2 ? RowName(s, r - 1) : std::string();
     for (int c = 1; c <= columns; ++c) {
       TGridCell& cell = row[static_cast<size_t>(c - 1)];
       if (extra && c == 1) {
-        if (r == 1)
-          cell.text = "Nr.";
-        else if (s == 4)
-          cell.text = std::to_string(r - 1);
-        else
-          cell.text = r - 2 < nIn ? std::string("I").append(std::to_string(r - 1))
-                                  : std::string("O").append(std::to_string(r - 1 - nIn));
+        cell.text = r == 1 ? "Nr." : s == 4 ? std::to_string(r - 1) : entry->label;
         continue;
       }
+      if (s == 18 && c == 1 && entry) {
+        cell.text = entry->label;
+        continue;
+      }
+      int column = c - extra;
+      if (s == 18 && c >= 3) {
+        const TSampleRow& other = entries[static_cast<size_t>(c - 3)];
+        if (r == 1) {
+          cell.text = other.label;
+          continue;
+        }
+        column = other.dataRow + 1;
+      }
       TRepObjectData d;
-      if (FetchCell(d, s, info.selectedOutput, r, c - extra, name) != 1) continue;
+      if (FetchCell(d, s, info.selectedOutput, dataRow, column, name) != 1) continue;
       cell.text = FormatCell(d, format, width, precision);
       cell.number = d.cellKind != RepCellText;
     }
@@ -394,29 +419,15 @@ TReporter::TGrid TReporter::GridCells(int s, const TRepTableInfo& info, int colu
   return grid;
 }
 
-void TReporter::FilterMatrix(TGrid& grid, int nIn, std::vector<bool>& rowShown,
+void TReporter::FilterMatrix(const TGrid& grid, std::vector<bool>& rowShown,
                              std::vector<bool>& colShown) const {
+  if (!ctx_.isSampleChecked) return;
   const int rows = static_cast<int>(grid.size());
   const int columns = static_cast<int>(colShown.size());
   for (int r = 2; r <= rows; ++r) {
     const std::string name = TrimBlanks(grid[static_cast<size_t>(r - 1)][1].text);
-    bool row = true, column = true;
-    if (ctx_.isSampleChecked) {
-      row = ctx_.isSampleChecked(name, true);
-      column = ctx_.isSampleChecked(name, false);
-    }
-    // Composite nodes have no row of their own.
-    if (IsCompositeNode(Fetch_dep_node(0, name.c_str()))) row = false;
-    rowShown[static_cast<size_t>(r - 1)] = row;
-    if (r < columns) colShown[static_cast<size_t>(r)] = column;
-  }
-  // Row and column headers name inputs and outputs apart.
-  for (int r = 2; r <= rows; ++r) {
-    const int k = r - 2;
-    const std::string label =
-        k < nIn ? "I" + std::to_string(k + 1) : "O" + std::to_string(k - nIn + 1);
-    grid[static_cast<size_t>(r - 1)][0].text = label;
-    if (r < columns) grid[0][static_cast<size_t>(r)].text = label;
+    rowShown[static_cast<size_t>(r - 1)] = ctx_.isSampleChecked(name, true);
+    if (r < columns) colShown[static_cast<size_t>(r)] = ctx_.isSampleChecked(name, false);
   }
 }
 
@@ -466,22 +477,20 @@ void TReporter::WriteGridBlock(int s, const TGrid& grid, const std::vector<int>&
 }
 
 void TReporter::WriteGridTable(int s, const TRepTableInfo& info) {
-  const int nIn = [] {
-    const TSampleData* d =
-        static_cast<const TSampleData*>(Fetch_object(ObjSampleData, 0, nullptr, nullptr));
-    return d ? static_cast<int>(d->inputs.count) : 0;
-  }();
   const bool preview = PreviewedSection != 0;
   int columns = info.columns + ((s == 4 || s == 16) ? 1 : 0);
   if (preview) columns = std::min(columns, 100);
-  TGrid grid = GridCells(s, info, columns, nIn);
-  // Section 18: the rows and columns the filter shows (inputs "I", outputs "O").
-  std::vector<bool> rowShown(static_cast<size_t>(info.rows), true);
+  TGrid grid = GridCells(s, info, columns);
+  if (grid.empty()) return;
+  columns = static_cast<int>(grid[0].size());
+  const int rows = static_cast<int>(grid.size());
+  // Section 18: the rows and columns the check lists show.
+  std::vector<bool> rowShown(static_cast<size_t>(rows), true);
   std::vector<bool> colShown(static_cast<size_t>(columns), true);
-  if (s == 18) FilterMatrix(grid, nIn, rowShown, colShown);
+  if (s == 18) FilterMatrix(grid, rowShown, colShown);
   std::vector<int> widths(static_cast<size_t>(columns), 0);
   MeasureInTableFont();
-  for (int r = 0; r < info.rows; ++r) {
+  for (int r = 0; r < rows; ++r) {
     if (!rowShown[static_cast<size_t>(r)]) continue;
     for (int c = 0; c < columns; ++c)
       widths[static_cast<size_t>(c)] =

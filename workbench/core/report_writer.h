@@ -157,10 +157,21 @@ class TReporter {
     bool number = false;
   };
   using TGrid = std::vector<std::vector<TGridCell>>;
-  TGrid GridCells(int sectionId, const TRepTableInfo& info, int columns, int inputs);
-  // The correlation matrix's rows and columns the filter shows, and its
-  // input ("I") and output ("O") labels.
-  void FilterMatrix(TGrid& grid, int inputs, std::vector<bool>& rowShown,
+  TGrid GridCells(int sectionId, const TRepTableInfo& info, int columns);
+  // The rows of the sample statistics and of the correlation matrix (the
+  // matrix's columns too): each sampled entry once, under its own label,
+  // the inputs ("I") of the model's variables first in the variables'
+  // order, then the other inputs, then the outputs ("O"); composite nodes,
+  // which join a structure to a tree and sample nothing of their own, are
+  // left out. dataRow is the entry's row in the report data (its place in
+  // the sample lists, plus 1).
+  struct TSampleRow {
+    std::string label;
+    int dataRow = 0;
+  };
+  std::vector<TSampleRow> SampleRows() const;
+  // The correlation matrix's rows and columns the check lists show.
+  void FilterMatrix(const TGrid& grid, std::vector<bool>& rowShown,
                     std::vector<bool>& colShown) const;
   // One framed block of the grid's columns, header repeated on a new page.
   void WriteGridBlock(int sectionId, const TGrid& grid, const std::vector<int>& block,
@@ -200,7 +211,6 @@ class TReporter {
   bool firstLine_ = true;
   int currentSection_ = 0;
   int nVariables_ = 0, nFormulas_ = 0, nNodes_ = 0;
-  std::vector<std::string> extraNodes_;  // nodes that are not variables, composites left out
   int rowReserve_ = 0;
 };
 

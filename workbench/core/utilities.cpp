@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -94,6 +95,33 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
   std::string s(path);
   if (dot != std::string_view::npos && dot >= start) s.resize(dot);
   return s + std::string(ext);
+}
+
+std::string DocumentFileName(std::string_view name, std::string_view ext,
+                             std::initializer_list<std::string_view> kept) {
+  const std::size_t start = NameStart(name);
+  const std::size_t dot = name.find_last_of('.');
+  std::string suffix;
+  if (dot != std::string_view::npos && dot >= start)
+    for (const char c : name.substr(dot + 1))
+      suffix += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto same = [&](std::string_view e) {
+    if (e.size() != suffix.size()) return false;
+    for (std::size_t i = 0; i < e.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(e[i])) != suffix[i]) return false;
+    return true;
+  };
+  if (same(ext)) return std::string(name);
+  for (const std::string_view e : kept)
+    if (same(e)) return std::string(name);
+  static constexpr std::string_view kDocuments[] = {"rep", "txt", "rtf",  "doc", "docx", "odt",
+                                                    "pdf", "htm", "html", "wpd", "wri"};
+  // A name ending in its dot takes the extension after it.
+  const bool document =
+      (dot != std::string_view::npos && dot >= start && suffix.empty()) ||
+      std::any_of(std::begin(kDocuments), std::end(kDocuments), [&](auto e) { return same(e); });
+  std::string out(document ? name.substr(0, dot) : name);
+  return out.append(".").append(ext);
 }
 
 bool FileExists(const std::string& path) {

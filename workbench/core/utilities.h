@@ -3,6 +3,7 @@
 // to the model file.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,13 @@ std::string ExtractFileName(std::string_view path);
 std::string ExtractFileFolder(std::string_view path);
 // Replaces (or adds) the extension of the file name; ext includes the ".".
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
+// A document's file name as the user gave it, named for what it holds
+// (ext without the "."): a name that ends in ext or in one of `kept` stays;
+// one that ends in another document's extension (".docx", ".rtf", ".txt"...)
+// has it replaced; any other name keeps all of its letters, dots too
+// ("Bericht 14.12.2026"), and gets ext added.
+std::string DocumentFileName(std::string_view name, std::string_view ext,
+                             std::initializer_list<std::string_view> kept = {});
 bool FileExists(const std::string& path);
 // The absolute, normalised form of a file name given by the user (command
 // line, drop, dialog, recent-file entry), resolved against the process's

@@ -97,6 +97,25 @@ TEST(Utilities, TextHelpers) {
   EXPECT_EQ(ExtractFileFolder("C:\\x\\y.tsm"), "C:/x/");
 }
 
+// Only another document's extension is replaced: dots in a name stay.
+TEST(Utilities, DocumentFileNameKeepsEveryLetterOfAName) {
+  const struct {
+    const char* chosen;
+    const char* written;
+  } cases[] = {{"a/Bericht 14.12.2026", "a/Bericht 14.12.2026.rep"},
+               {"Modell v2.1", "Modell v2.1.rep"},
+               {"a.b/report", "a.b/report.rep"},
+               {"r.docx", "r.rep"},
+               {"r.RTF", "r.rep"},
+               {"r.Rep", "r.Rep"},
+               {"r.TXT", "r.TXT"},
+               {"r.", "r.rep"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(DocumentFileName(c.chosen, "rep", {"txt"}), c.written) << c.chosen;
+  EXPECT_EQ(DocumentFileName("r.txt", "rtf"), "r.rtf");
+  EXPECT_EQ(DocumentFileName("Stand 3.5", "odt"), "Stand 3.5.odt");
+}
+
 TEST(Utilities, UniqueFileNameCountsUp) {
   TempFolder dir;
   std::string base = dir.File("run");

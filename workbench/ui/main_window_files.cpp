@@ -299,15 +299,6 @@ void TFrmTesmiraMain::SaveClick() {
 
 // The office document of the report, copied to where the user chooses; the
 // panel then names the copy.
-namespace {
-// A document is named for what it holds: a name without an extension, or
-// with another one ("report.docx" for rich text), takes the document's own.
-std::string WithExtensionOf(const std::string& name, const char* ext) {
-  const QString suffix = QFileInfo(QString::fromStdString(name)).suffix();
-  if (suffix.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0) return name;
-  return (suffix.isEmpty() ? name : ChangeFileExt(name, "")) + "." + ext;
-}
-}  // namespace
 
 void TFrmTesmiraMain::SaveReportDocumentAs() {
   const QFileInfo document(QString::fromStdString(richReport->Document()));
@@ -319,7 +310,7 @@ void TFrmTesmiraMain::SaveReportDocumentAs() {
   options.InitialName = document.completeBaseName().toStdString();
   std::string name;
   if (!wb_.Chooser().ChooseSave(options, name)) return;
-  name = WithExtensionOf(name, odt ? "odt" : "rtf");
+  name = DocumentFileName(name, odt ? "odt" : "rtf");
   const QString target = QFileInfo(QString::fromStdString(name)).absoluteFilePath();
   if (target == document.absoluteFilePath()) {
     richReport->document()->setModified(false);
@@ -372,14 +363,9 @@ void TFrmTesmiraMain::SaveAsClick(bool fromSimulate) {
     options.InitialName = ChangeFileExt(ExtractFileName(wb_.CurrentFileName), "");
     std::string name;
     if (!wb_.Chooser().ChooseSave(options, name)) return;
-    // A plain-text report keeps ".txt"; any other extension ("r.docx",
-    // "r.rtf") would claim a format the text is not in.
-    if (!plain)
-      name = WithExtensionOf(name, "rtf");
-    else if (QFileInfo(QString::fromStdString(name))
-                 .suffix()
-                 .compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0)
-      name = WithExtensionOf(name, "rep");
+    // A plain-text report keeps ".txt"; another document's extension
+    // ("r.docx", "r.rtf") would claim a format the text is not in.
+    name = plain ? DocumentFileName(name, "rep", {"txt"}) : DocumentFileName(name, "rtf");
     if (FileExists(name) && wb_.Prompt().Ask(TMessageKind::Confirmation,
                                              name + " already exists.\nDo you want to replace it?",
                                              BtnYesNo) != TAnswer::Yes)

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "elided_name_rows.h"
 #include "formula_frame.h"
 #include "inplace_name_editor.h"
 #include "list_commands.h"
@@ -44,6 +45,9 @@ QTableView* MakeList(QWidget* parent, const char* name, TObjectListModel* model)
   view->horizontalHeader()->setStretchLastSection(true);
   view->setShowGrid(false);
   view->setWordWrap(false);
+  // A long name keeps the letters that tell it from the others of its
+  // list; the whole name is its tooltip.
+  view->setItemDelegateForColumn(1, new common::TElidedNameRows(view));
   return view;
 }
 

@@ -30,6 +30,12 @@ QVariant TObjectListModel::data(const QModelIndex& index, int role) const {
     return QString::fromStdString(ObjectListCell(
         kind_, index.row(), index.column(), Workbench ? Workbench->ShownDescriptions : nullptr));
   }
+  // A name, a formula or a description may be longer than its column.
+  if (role == Qt::ToolTipRole && index.column() >= 1) {
+    const QString text = QString::fromStdString(ObjectListCell(
+        kind_, index.row(), index.column(), Workbench ? Workbench->ShownDescriptions : nullptr));
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(text);
+  }
   if (role == Qt::TextAlignmentRole && index.column() == 0)
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   return {};

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QTableView>
@@ -357,8 +358,22 @@ void TRunCommands::PrintClick(bool fromPane) {
     if (!ChoosePrinter(printer)) return;
   } else {
     QPrintDialog dialog(&printer, w_.Host.DialogParent());
-    dialog.setOptions({});
+    // The whole report, to a printer or to a PDF file.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (dialog.exec() != QDialog::Accepted) return;
+  }
+  const auto nothingPrinted = [&] {
+    wb_.Prompt().Show(TMessageKind::Error,
+                      common::NothingPrintedText(!QPrinterInfo::availablePrinterNames().isEmpty(),
+                                                 printer.printerName().toStdString()));
+  };
+  // Where the system has no printer the toolkit's printer writes PDF, but
+  // to no file unless one was chosen.
+  const bool toFile =
+      printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+  if (!toFile && (printer.outputFormat() != QPrinter::NativeFormat || !printer.isValid())) {
+    nothingPrinted();
+    return;
   }
   const TReportPanel& pane = w_.Report.ReportPane();
   const auto print = [&] {
@@ -378,6 +393,7 @@ void TRunCommands::PrintClick(bool fromPane) {
       printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
   if (pdf.isEmpty()) {
     print();
+    if (printer.printerState() == QPrinter::Error) nothingPrinted();
     return;
   }
   std::string error;

@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImageReader>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <filesystem>
 #include <random>
@@ -250,6 +251,19 @@ TEST_F(ExportTest, PrintingToPdf) {
   EXPECT_EQ(services.boxes,
             QStringList{"Tesplore|Printing error.\n\nThe file page.pdf could not be printed: No "
                         "such file or directory."});
+  EXPECT_EQ(frame->WholeRect(), (TRect{0, 0, 640, 480}));
+}
+
+// Print where the system has no printer prints nothing and says so, with
+// how to print to a PDF file; the screen is as it was.
+TEST_F(ExportTest, PrintWithoutAPrinterSaysNothingWasPrinted) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is set up";
+  services.systemPrinter = true;
+  frame->PrintPlot("x");
+  EXPECT_EQ(services.boxes,
+            QStringList{"Tesplore|Printing error.\n\nNothing was printed: no printer is set up on "
+                        "this computer. To print to a PDF file, choose \"Print to File (PDF)\" as "
+                        "the printer in the Print dialog."});
   EXPECT_EQ(frame->WholeRect(), (TRect{0, 0, 640, 480}));
 }
 

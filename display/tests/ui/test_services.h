@@ -36,6 +36,8 @@ struct TestServices : ITesploreServices {
     return true;
   }
   std::unique_ptr<QPrinter> ChoosePrinter(TPrintSettings& s, QString& title) override {
+    // The system's printer as the print dialog leaves it.
+    if (systemPrinter) return std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (pdf.isEmpty()) return nullptr;
     s = print;
     if (!printTitle.isEmpty()) title = printTitle;
@@ -45,6 +47,7 @@ struct TestServices : ITesploreServices {
     return printer;
   }
   // Dialogs are answered by answer (cancelled without one).
+  bool systemPrinter = false;
   int Exec(QDialog& dialog) override {
     dialogs << dialog.windowTitle();
     return answer ? answer(dialog) : QDialog::Rejected;

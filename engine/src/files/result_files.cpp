@@ -284,23 +284,9 @@ TESMIRA_API int32_t Compute_corr_data(int32_t i, void** row) {
 TESMIRA_API double Get_sample_correlation(int32_t i, int32_t j) {
   return tesmira::Guarded<double>(0.0, [&]() -> double {
     if (i == j) return 1.0;
-    if (Design2()) {
-      int nodes = NodeCount();
-      auto p = [&](int x) { return x >= 1 && x <= nodes ? ParentIndex(x) : 0; };
-      auto vineType = [&](int x) {
-        return x >= 1 && x <= nodes && NodeDepType(x) >= 1 && NodeDepType(x) <= 4;
-      };
-      auto vineBelowComposite = [&](int x) {
-        return vineType(x) && p(x) > 0 && IsCompositeType(p(x));
-      };
-      const int pi = p(i), pj = p(j);
-      // The parents are those of the pair as asked; the steps apply in turn.
-      if (pj > 0 && p(pj) == i && vineBelowComposite(j)) j = pj;
-      if (pi > 0 && p(pi) == j && vineBelowComposite(i)) i = pi;
-      if (vineType(j) && pj > 0 && IsCompositeType(pj) && !vineType(i)) j = pj;
-      if (vineType(i) && pi > 0 && IsCompositeType(pi) && !vineType(j)) i = pi;
-      if (i == j) return 1.0;
-    }
+    // Each entry answers with its own samples: a vine's head is not read
+    // through the composite node that joins it to a tree (whose column
+    // holds no samples of its own).
     int row = std::min(i, j), col = std::max(i, j);
     if (row < 1 || col > MaxSampleColumns) return 0.0;
     CorrState& c = C();

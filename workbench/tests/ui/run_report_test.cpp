@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -42,6 +43,7 @@
 #include "format_dialog.h"
 #include "full_disk.h"
 #include "ini_file.h"
+#include "printed_file.h"
 #include "report_dialog.h"
 #include "report_printer.h"
 #include "run_commands.h"
@@ -436,6 +438,28 @@ TEST_F(RunReportTest, RichTextReportShowsItsTextAndPrints) {
   run->PrintClick(false);
   EXPECT_EQ(printDialogs, 1);
   EXPECT_GE(PdfPages(Path("out.pdf")), 1);
+}
+
+// File > Print to the system's printer where none is set up (as under the
+// test's display) prints nothing and says so, with how to print to a PDF
+// file instead, for the plain and the rich-text report.
+TEST_F(RunReportTest, PrintingWithoutAPrinterSaysNothingWasPrinted) {
+  auto& w = OpenModel();
+  RunModel();
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is set up";
+  run->ChoosePrinter = [this](QPrinter&) {
+    ++printDialogs;
+    return true;  // the system's printer as the dialog leaves it
+  };
+  for (bool rich : {false, true}) {
+    SCOPED_TRACE(rich ? "rich text" : "plain text");
+    ShowTwoPageReport(w, rich);
+    f.prompt.shown.clear();
+    run->TestWidgets().mitFilePrint->trigger();
+    EXPECT_EQ(f.prompt.Texts(), std::vector<std::string>{common::NothingPrintedText(false, "")});
+  }
+  EXPECT_EQ(printDialogs, 2);
+  EXPECT_NE(common::NothingPrintedText(false, "").find("Print to File (PDF)"), std::string::npos);
 }
 
 // File > Print of the report to a PDF file on a disk that fills at a random

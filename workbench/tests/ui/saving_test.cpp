@@ -130,16 +130,25 @@ TEST_F(SavingTest, ReportSaveAsSaysWhenTheFileWasNotWritten) {
 }
 
 // A plain-text report is saved under a name that says plain text: ".txt"
-// and ".rep" stay, a name without an extension gets ".rep", and one whose
-// extension claims an office or rich-text document has it replaced.
+// and ".rep" stay, a name without an extension, or with dots that end no
+// extension ("Bericht 14.12.2026"), gets ".rep", and one whose extension
+// claims an office or rich-text document has it replaced.
 TEST_F(SavingTest, APlainReportIsNamedForWhatItHolds) {
   auto& w = PlainReport();
   ASSERT_EQ(w.VisiblePanel(), TPanel::Report);
   QString expected = w.TestWidgets().richReport->toPlainText();
   expected.replace("\n", "\r\n");
   const std::pair<const char*, const char*> cases[] = {
-      {"r1.docx", "r1.rep"}, {"r2.odt", "r2.rep"}, {"r3.rtf", "r3.rep"}, {"r4.DOC", "r4.rep"},
-      {"r5", "r5.rep"},      {"r6.TXT", "r6.TXT"}, {"r7.Rep", "r7.Rep"}, {"r.8.txt", "r.8.txt"}};
+      {"r1.docx", "r1.rep"},
+      {"r2.odt", "r2.rep"},
+      {"r3.rtf", "r3.rep"},
+      {"r4.DOC", "r4.rep"},
+      {"r5", "r5.rep"},
+      {"r6.TXT", "r6.TXT"},
+      {"r7.Rep", "r7.Rep"},
+      {"r.8.txt", "r.8.txt"},
+      {"Bericht 14.12.2026", "Bericht 14.12.2026.rep"},
+      {"Modell v2.1", "Modell v2.1.rep"}};
   for (const auto& [chosen, written] : cases) {
     f.chooser.saveAnswers = {Path(std::string("models/") + chosen)};
     w.SaveAsClick();
