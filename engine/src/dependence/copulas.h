@@ -185,8 +185,14 @@ double ClaytonVariantHInverse(TCopulaTurns turns, double t, double u, double lnU
 // step's to a few units of the last place.
 void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double p, const double* u,
                                     const double* lnU, TGumbelChainValue* t);
-double GumbelVariantH(int type, double v, double u, double p);
-double GumbelVariantHInverse(int type, double t, double u, double p);
+// Its builds by name, for the test that they give the same bits: the one
+// for processors with AVX2 and FMA (false, nothing done, in a build
+// without it; the caller checks that the processor has them) and the plain
+// one. The program calls the one the processor takes.
+bool GumbelVariantHInverseStepLanesAvx2(TCopulaTurns turns, double p, const double* u,
+                                        const double* lnU, TGumbelChainValue* t);
+void GumbelVariantHInverseStepLanesPlain(TCopulaTurns turns, double p, const double* u,
+                                         const double* lnU, TGumbelChainValue* t);
 
 // ---- numeric helpers -------------------------------------------------------------
 
