@@ -47,7 +47,8 @@ double EllipticalH(double v, double u, double rho) {
   return fault == TCopulaFault::None ? h : kCopulaFault;
 }
 
-constinit const TCopulaFamily kEllipticalFamily{"elliptical", RankItself, 0.0, -1.0, 1.0, "ell"};
+constinit const TCopulaFamily kEllipticalFamily{
+    "elliptical", RankItself, 0.0, -1.0, 1.0, "ell", {.solved = true, .vineInverse = true}};
 constinit const TCopulaType kEllipticalType{
     CopulaElliptical,   &kEllipticalFamily, {},
     EllipticalHInverse, EllipticalHChecked, CopulaElliptical};

@@ -568,7 +568,13 @@ double GumbelHInverseBracketed(double t, double u, double q) {
 
 // The parameter map reaches Kendall's tau 0.9999 at |r| = 1.
 constinit const TCopulaFamily kGumbelFamily{
-    "Gumbel", GumbelThetaFromRank, 1.0, -1.0 / (1.0 - 0.9999), 1.0 / (1.0 - 0.9999), ""};
+    "Gumbel",
+    GumbelThetaFromRank,
+    1.0,
+    -1.0 / (1.0 - 0.9999),
+    1.0 / (1.0 - 0.9999),
+    "",
+    {.solved = true, .chain = TCopulaChain::HeldLogs, .vineInverse = true}};
 constinit const std::array<TCopulaType, 4> kGumbelTypes =
     TTurnedFamily<GumbelTurnedInverse, GumbelTurnedH>::Types(CopulaGumbel, &kGumbelFamily);
 

@@ -27,7 +27,7 @@ double NormalH(double v, double u, double rho) {
   return NormalCdf(y, rho * z, std::sqrt(variance));
 }
 
-constinit const TCopulaFamily kNormalFamily{"normal", NormalRhoFromRank, 0.0, -1.0, 1.0, ""};
+constinit const TCopulaFamily kNormalFamily{"normal", NormalRhoFromRank, 0.0, -1.0, 1.0, "", {}};
 constinit const TCopulaType kNormalType{CopulaNormal,   &kNormalFamily,      {},
                                         NormalHInverse, FaultFreeH<NormalH>, CopulaNormal};
 

@@ -175,7 +175,10 @@ TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveCont
 // its cell as it is. The Frank map is a rational fit, off by up to 0.004
 // (and by half the correlation near 0); its first tree is solved as the
 // higher ones are.
-bool ExactRankMap(int copula) { return FamilyOf(copula) != &kFrankFamily; }
+bool ExactRankMap(int copula) {
+  const TCopulaFamily* family = FamilyOf(copula);
+  return family == nullptr || family->vine.exactRankMap;
+}
 
 // Solves the canonical vine tree by tree (see the header).
 TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgress& progress,
@@ -344,8 +347,7 @@ bool SolvableCopula(int copula) {
   // The normal copula needs no solve; the minimum-information one has no
   // conditional inverse for a canonical vine.
   const TCopulaFamily* family = FamilyOf(copula);
-  return family == &kFrankFamily || family == &kBandFamily || family == &kEllipticalFamily ||
-         family == &kClaytonFamily || family == &kGumbelFamily;
+  return family != nullptr && family->vine.solved;
 }
 
 double SolverLimit(int copula) {

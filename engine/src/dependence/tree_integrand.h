@@ -239,13 +239,14 @@ class TTreeIntegrand {
                double p = kNoPair) const {
     const bool pair = !std::isnan(p);
     const TCopulaTurns turns = type_.turns;
+    const TCopulaChain chain = type_.family->vine.chain;
     if constexpr (N == solver_detail::kLanes) {
-      if (type_.family == &kGumbelFamily) {
+      if (chain == TCopulaChain::HeldLogs) {
         DescendGumbelLanes<N>(k, from, w, lw, t, p);
         return;
       }
     }
-    if (type_.family == &kGumbelFamily) {
+    if (chain == TCopulaChain::HeldLogs) {
       std::array<TGumbelChainValue, N> g = ChainValues(t, std::make_index_sequence<N>{});
       for (int n = 0; n < N && pair; ++n)
         GumbelVariantHInverseStep(turns, p, w[n][from], lw[n][from], g[n]);
@@ -255,7 +256,7 @@ class TTreeIntegrand {
           GumbelVariantHInverseStep(turns, q, w[n][level - 1], lw[n][level - 1], g[n]);
       }
       for (int n = 0; n < N; ++n) t[n] = g[n].Value();
-    } else if (type_.family == &kClaytonFamily) {
+    } else if (chain == TCopulaChain::GivenLogU) {
       for (int n = 0; n < N && pair; ++n)
         t[n] = ClaytonVariantHInverse(turns, t[n], w[n][from], lw[n][from], p);
       for (int level = from; level >= 1; --level) {
@@ -362,8 +363,7 @@ class TTreeIntegrand {
   // lane_math's kernels four at a time (10 members, cells +-0.7^|i-j|, 8
   // idle cores: Clayton 1.35/1.38 s against 1.41/1.43 s).
   std::size_t LogWidth() const {
-    const bool logs = type_.family == &kClaytonFamily || type_.family == &kGumbelFamily;
-    return logs ? static_cast<std::size_t>(a_) + 1 : 0;
+    return type_.family->vine.chain != TCopulaChain::Inverse ? static_cast<std::size_t>(a_) + 1 : 0;
   }
   // ln w[0..logs) into room (none: null).
   static const double* Logs(const double* w, double* room, std::size_t logs) {
