@@ -22,17 +22,22 @@
 #include <vector>
 
 #include "dependence/copula_family.h"
-#include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
 #include "dependence/lane_math.h"
 #include "dependence/point_schedule.h"  // kMostPoints
 #include "dependence/quasi_random_rule.h"
 #include "dependence/solve_control.h"
+#include "dependence/vine_samplers.h"  // TCorrRows
 #include "distributions/special_functions.h"
 #include "parallel_tasks.h"
 #include "tesmira/records.h"
 
 namespace tesmira {
+
+// The shifted copies of the point set that an estimate sums: the spread of
+// their sums gives its standard error.
+constexpr int kSolverReplicates = 16;
+
 namespace solver_detail {
 
 // Each replicate's points are summed in this many fixed chunks.
@@ -100,9 +105,10 @@ struct TPointArrays {
 // correlations of the pair values below the tree, by position and level.
 class TTreeIntegrand {
  public:
-  TTreeIntegrand(int copula, int a, const TCorrRows& param, const TCorrRows& normal,
+  // limit: the largest pair value of the tree's cells (SolverLimit).
+  TTreeIntegrand(int copula, int a, double limit, const TCorrRows& param, const TCorrRows& normal,
                  common::TTaskPool& pool, TPointArrays& points, TSolveControl& control)
-      : copula_(copula),
+      : limit_(limit),
         type_(*CopulaTypeOf(copula)),
         a_(a),
         param_(param),
@@ -208,8 +214,8 @@ class TTreeIntegrand {
     return {12.0 * est.mean, 12.0 * est.standardError};
   }
 
-  // The largest pair value of the tree's cells (SolverLimit).
-  double Limit() const { return SolverLimit(copula_); }
+  // The largest pair value of the tree's cells.
+  double Limit() const { return limit_; }
   // The pair value whose normal vine reaches the target (within the limits).
   double NormalGuess(int k, double target) const {
     std::vector<double> e;
@@ -435,7 +441,7 @@ class TTreeIntegrand {
     return out;
   }
 
-  int copula_;
+  double limit_;
   const TCopulaType& type_;  // the copula's entry, chosen once
   int a_;
   const TCorrRows& param_;
