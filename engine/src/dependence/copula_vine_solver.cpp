@@ -257,9 +257,15 @@ class TVineSolve {
     points_.Reserve(std::max(n_, 2));
   }
 
-  // The first tree's pairs as the matrix's first row gives them.
+  // The first tree's pairs as the matrix's first row gives them, on the
+  // pool's threads: a rank map builds its table on its first use in a
+  // process (Gumbel's took 0.6 to 0.9 s on a busy machine), and meanwhile
+  // the caller is asked, as in any fan-out.
   void FirstRow() {
-    for (int p = 1; p < n_; ++p) Set(p, 1, sol_.values[p][1]);
+    pool_.RunWhileCallerWaits(
+        n_ - 1, [&](int task, int) { Set(task + 1, 1, sol_.values[task + 1][1]); },
+        [&] { control_.Halt(); });
+    control_.Check();
   }
 
   // The cells (a, k), k > a, of tree a, the point schedule starting from
@@ -356,7 +362,9 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
   const bool firstTree = !ExactRankMap(copula);
   if (n <= 2 && !firstTree) return sol;
   TSolveControl control(progress, SolveWork(n, firstTree));
-  common::TTaskPool pool(workers > 0 ? workers : common::WorkerCount(64));
+  // The threads that take the work, and the caller's beside them: it takes
+  // none, and answers progress and Stop on time while they work.
+  common::TTaskPool pool((workers > 0 ? workers : common::WorkerCount(64)) + 1);
   TVineSolve solve(copula, rank, sol, control, pool);
   try {
     solve.FirstRow();

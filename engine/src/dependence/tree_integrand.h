@@ -417,7 +417,7 @@ class TTreeIntegrand {
     const int slices = std::max(1, (size + kSlice - 1) / kSlice);
     const int chunks = kSolverReplicates * solver_detail::kChunks;
     std::vector<std::pair<double, double>> parts(static_cast<std::size_t>(chunks * slices));
-    pool_.Run(
+    pool_.RunWhileCallerWaits(
         chunks * slices,
         [&](int task, int) {
           if (control_.Halt()) return;
