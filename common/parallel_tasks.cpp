@@ -107,17 +107,62 @@ void TTaskPool::Serve(int worker) {
   }
 }
 
-void TTaskPool::Run(int tasks, const std::function<void(int, int)>& task,
-                    const std::function<void()>& waiting) {
-  if (tasks <= 0) return;
-  TFanOut fanOut(tasks, task);
+void TTaskPool::Publish(TFanOut& fanOut) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = &fanOut;
     ++generation_;
   }
   wake_.notify_all();
+}
+
+void TTaskPool::Run(int tasks, const std::function<void(int, int)>& task,
+                    const std::function<void()>& waiting) {
+  if (tasks <= 0) return;
+  TFanOut fanOut(tasks, task);
+  Publish(fanOut);
   fanOut.Work(0);
+  Wait(fanOut, waiting);
+}
+
+void TTaskPool::RunWhileCallerWaits(int tasks, const std::function<void(int, int)>& task,
+                                    const std::function<void()>& waiting) {
+  if (threads_.empty()) {
+    Run(tasks, task, waiting);
+    return;
+  }
+  if (tasks <= 0) return;
+  TFanOut fanOut(tasks, task);
+  Publish(fanOut);
+  {
+    // Until every task is taken (the threads in the fan-out take them) and
+    // ended; a thread that joins takes its place in busy_ under the lock,
+    // so none is in the fan-out when it ends here.
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto ended = [&] { return fanOut.next.load() >= tasks && busy_ == 0; };
+    bool threw = false;
+    do {
+      lock.unlock();
+      try {
+        if (waiting) waiting();
+      } catch (...) {
+        threw = true;
+        std::lock_guard<std::mutex> failed(fanOut.mutex);
+        if (!fanOut.thrown) fanOut.thrown = std::current_exception();
+        fanOut.next.store(tasks);
+      }
+      lock.lock();
+      if (threw) {
+        idle_.wait(lock, ended);
+        break;
+      }
+    } while (!idle_.wait_for(lock, std::chrono::milliseconds(20), ended));
+    job_ = nullptr;
+  }
+  if (fanOut.thrown) std::rethrow_exception(fanOut.thrown);
+}
+
+void TTaskPool::Wait(TFanOut& fanOut, const std::function<void()>& waiting) {
   {
     // Every task is taken: no thread joins the fan-out from here on, and
     // those in it leave it before it ends here (a thread the system has
@@ -137,7 +182,7 @@ void TTaskPool::Run(int tasks, const std::function<void(int, int)>& task,
         } catch (...) {
           std::lock_guard<std::mutex> failed(fanOut.mutex);
           if (!fanOut.thrown) fanOut.thrown = std::current_exception();
-          fanOut.next.store(tasks);
+          fanOut.next.store(fanOut.tasks);
         }
         lock.lock();
         if (fanOut.thrown) {

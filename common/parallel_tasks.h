@@ -52,9 +52,23 @@ class TTaskPool {
   // ended theirs (a stop asked meanwhile reaches it there).
   void Run(int tasks, const std::function<void(int task, int worker)>& task,
            const std::function<void()>& waiting = {});
+  // As Run, but the caller takes no task while the pool has a thread of its
+  // own (worker 0 then runs none): it calls waiting at the start and about
+  // every 20 ms until every task has ended, so that what waiting answers
+  // (a progress report, a stop) is asked on the caller's thread on time
+  // however long the tasks take and however busy the machine is: a
+  // waiting thread is woken on time where a working one waits its turn.
+  void RunWhileCallerWaits(int tasks, const std::function<void(int task, int worker)>& task,
+                           const std::function<void()>& waiting);
 
  private:
   void Serve(int worker);
+  // Hands the pool's threads a fan-out to join.
+  void Publish(TFanOut& fanOut);
+  // The caller's side of a fan-out once it takes no more tasks: waits for
+  // the threads in it to end theirs, calling waiting (if any) about every
+  // 20 ms; then throws what a task or waiting threw.
+  void Wait(TFanOut& fanOut, const std::function<void()>& waiting);
 
   std::mutex mutex_;
   std::condition_variable wake_, idle_;

@@ -12,7 +12,8 @@
 // members, of 2^17 above, no control variate), with its own standard error
 // printed beside it. Then the Stop latency: with every core kept busy by
 // as many spinning threads, a solve is asked to stop after a second and the
-// time until it returns is printed.
+// time until it returns is printed, with the longest gap between two
+// progress calls before it and their number per second.
 //
 //   copula_solver_bench [--check] [sizes...]    (default 5 10 20 30)
 //   copula_solver_bench --stop                  (the Stop latency alone)
@@ -267,7 +268,9 @@ std::string InChild(const std::function<std::string()>& work, double& peakMiB) {
 }
 
 // The Stop latency of a solve with every core busy: stopped one second in,
-// the seconds until it returns.
+// the seconds until it returns; and the progress calls meanwhile: the
+// longest gap between two (the first counted from the solve's start) and
+// their number per second.
 std::string StopLatency(const TCase& c, int n, bool strong) {
   std::atomic<bool> end{false}, stop{false};
   std::vector<std::thread> spinners;
@@ -282,16 +285,30 @@ std::string StopLatency(const TCase& c, int n, bool strong) {
     asked = std::chrono::steady_clock::now();
     stop.store(true);
   });
-  const TCopulaVineSolution sol =
-      SolveCopulaCanonicalVine(c.code, CaseMatrix(n, strong), [&](int) { return !stop.load(); });
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  double gap = 0.0;
+  long calls = 0;
+  const TCopulaVineSolution sol = SolveCopulaCanonicalVine(c.code, CaseMatrix(n, strong), [&](int) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!stop.load()) {
+      gap = std::max(gap, std::chrono::duration<double>(now - last).count());
+      ++calls;
+    }
+    last = now;
+    return !stop.load();
+  });
   const auto returned = std::chrono::steady_clock::now();
   timer.join();
   end.store(true);
   for (std::thread& t : spinners) t.join();
-  char line[160];
-  std::snprintf(line, sizeof line, "%-8s %-7s %7d %10s %9.3f", c.name, strong ? "strong" : "0.3", n,
-                sol.stopped ? "stopped" : "finished",
-                sol.stopped ? std::chrono::duration<double>(returned - asked).count() : 0.0);
+  const double ran =
+      std::chrono::duration<double>((sol.stopped ? asked : returned) - start).count();
+  char line[200];
+  std::snprintf(line, sizeof line, "%-8s %-7s %7d %10s %9.3f %12.3f %10.1f", c.name,
+                strong ? "strong" : "0.3", n, sol.stopped ? "stopped" : "finished",
+                sol.stopped ? std::chrono::duration<double>(returned - asked).count() : 0.0, gap,
+                ran > 0.0 ? calls / ran : 0.0);
   return line;
 }
 
@@ -343,7 +360,8 @@ int main(int argc, char** argv) {
       }
   std::printf("\nStop asked 1 s into the solve, %d spinning threads keeping every core busy\n",
               common::WorkerCount(1024));
-  std::printf("%-8s %-7s %7s %10s %9s\n", "copula", "matrix", "members", "solve", "stop s");
+  std::printf("%-8s %-7s %7s %10s %9s %12s %10s\n", "copula", "matrix", "members", "solve",
+              "stop s", "progress gap", "calls / s");
   const struct {
     TCase c;
     int n;

@@ -172,4 +172,40 @@ TEST(TaskPool, AnErrorWhileWaitingReachesTheCallerAfterTheFanOut) {
   EXPECT_EQ(ran.load(), 64);
 }
 
+// The caller only waits while the pool's threads take the tasks: worker 0
+// runs none, every task runs once, and waiting is called on the caller's
+// thread while a task still runs (the first task ends only once it was).
+// A pool without a thread of its own has the caller take them all.
+TEST(TaskPool, TheCallerWaitsAndAnswersWhileThePoolsThreadsWork) {
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    common::TTaskPool pool(workers);
+    const bool threads = pool.Workers() > 1;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::atomic<int>> runs(64);
+    std::atomic<int> byCaller{0}, waited{0}, elsewhere{0};
+    std::atomic<bool> seenWaiting{false};
+    pool.RunWhileCallerWaits(
+        64,
+        [&](int task, int worker) {
+          runs[static_cast<std::size_t>(task)].fetch_add(1);
+          if (worker == 0) byCaller.fetch_add(1);
+          if (task == 0 && threads)
+            for (int k = 0; k < 10000 && waited.load() == 0; ++k)
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          if (task == 0) seenWaiting = waited.load() > 0;
+        },
+        [&] {
+          waited.fetch_add(1);
+          if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+        });
+    for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+    EXPECT_EQ(byCaller.load(), threads ? 0 : 64);
+    if (threads) {
+      EXPECT_TRUE(seenWaiting.load()) << "waiting is called while the tasks run";
+    }
+    EXPECT_EQ(elsewhere.load(), 0);
+  }
+}
+
 }  // namespace

@@ -25,10 +25,11 @@ class TCalls {
   uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
   int32_t Small() { return static_cast<int32_t>(static_cast<int8_t>(Byte())); }
   double Number() {
+    // The next eight bytes, the first the lowest.
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) bits |= uint64_t{Byte()} << (8 * k);
     double v = 0;
-    uint8_t b[sizeof v] = {};
-    for (auto& x : b) x = Byte();
-    std::memcpy(&v, b, sizeof v);
+    std::memcpy(&v, &bits, sizeof v);
     return v;
   }
   std::string Name() {

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runIn = in;
     runOut = out;
     tesmira::InputSampleTable& t = tesmira::RunInputTable();
-    if (t.Convert(sam, in, out, reader, n)) t.Draw(0.5, in, out, runIn, runOut, true);
+    std::string damage;
+    if (t.Convert(sam, in, out, reader, n, damage)) t.Draw(0.5, in, out, runIn, runOut, true);
     t.Delete();
   }
   return 0;

@@ -4,6 +4,7 @@
 
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
+#include "tesmira/record_checks.h"
 #include "tesmira/records.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
@@ -49,7 +50,7 @@ int CountFreeNodesAndStructureRoots() {
 std::vector<int> CopulaCodes(bool treeMode) {
   std::vector<int> codes{CopulaFrank, CopulaDiagonalBand};
   if (treeMode) codes.push_back(CopulaMinimumInformation);
-  for (int c = CopulaElliptical; c <= CopulaGumbel + 3; ++c) codes.push_back(c);
+  for (int c = CopulaElliptical; c < tesmira::kCopulaTypeCount; ++c) codes.push_back(c);
   return codes;
 }
 

@@ -62,7 +62,7 @@ std::string ShownStructureName(void* root) {
 TCopulaSolve SolveMatrixCopulas(const TProgressReport& report) {
   TCopulaSolve solve;
   solveReport = &report;
-  solve.Result = CMatrix_SolveCopulas(&SolveProgress);
+  solve.Result = CMatrix_SolveMatrixCopulas(&SolveProgress);
   solveReport = nullptr;
   if (solve.Result == CopulaSolveFailed) solve.Failure = LastVineError();
   return solve;
@@ -76,7 +76,7 @@ TCopulaCheck CheckMatrixCopulas() {
   for (int32_t k = 0; k < count; ++k) {
     TRefusedMatrix m;
     int32_t cells = 0;
-    if (!CMatrix_GetCopulaRefusal(k, &m.Root, &m.Copula, &cells, &m.NormalReaches)) continue;
+    if (!CMatrix_GetRefusedMatrix(k, &m.Root, &m.Copula, &cells, &m.NormalReaches)) continue;
     for (int32_t c = 0; c < cells; ++c) {
       TRefusedCell cell;
       if (CMatrix_GetRefusedCell(k, c, &cell.A, &cell.B, &cell.Why)) m.Cells.push_back(cell);

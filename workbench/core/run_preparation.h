@@ -69,7 +69,7 @@ struct TRunStructures {
 bool HasDependenceType(const TDependenceTypeSet& set, int type);
 
 // The solve of the canonical vines of the model's correlation matrices
-// whose copula needs one (CMatrix_SolveCopulas) into the engine's cache,
+// whose copula needs one (CMatrix_SolveMatrixCopulas) into the engine's cache,
 // which keeps them for the check and the run, reporting through report.
 // Reads the model only, so it may run on a worker thread while nothing
 // changes the model. Result: CopulaSolveDone, CopulaSolveStopped, or

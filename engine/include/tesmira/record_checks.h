@@ -18,6 +18,13 @@
 
 namespace tesmira {
 
+// The copula type codes: CopulaFrank .. CopulaGumbel + 3, the four Gumbel
+// variants last; a code beyond names no copula.
+inline constexpr int kCopulaTypeCount = CopulaGumbel + 4;
+inline bool ValidCopulaType(int copula) {
+  return copula >= CopulaFrank && copula < kCopulaTypeCount;
+}
+
 // The one rule for the letters of a name, wherever a name comes from (typed,
 // pasted, imported, given through the exported interface or read from a
 // file): no control character, which no list shows and no line of a file
@@ -126,7 +133,7 @@ inline bool ValidNodeRecord(const TDepNodeV2& n) {
   if (n.childCount < 0 || n.childCount > MaxChildren) return false;
   for (int k = 0; k < n.childCount; ++k)
     if (n.children[k] < 1 || n.children[k] > MaxNodes) return false;
-  if (n.copula < CopulaFrank || n.copula > CopulaGumbel + 3) return false;
+  if (!ValidCopulaType(n.copula)) return false;
   if (n.depType < DepCompositeNode || n.depType > DepUserVine || n.depType == -1) return false;
   for (float v : n.values)
     if (!ValidCorrelation(v)) return false;

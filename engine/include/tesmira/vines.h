@@ -47,7 +47,7 @@ TESMIRA_API bool CMatrix_Verify(bool convert);
 // first tree's pairs as the solve found them). 1: every matrix verified (and
 // with convert rewritten); 0: a failure of CMatrix_Verify; 2: every matrix
 // verified but the copulas of some cannot have cells (nothing is
-// converted; CMatrix_GetCopulaRefusal and CMatrix_GetRefusedCell give the
+// converted; CMatrix_GetRefusedMatrix and CMatrix_GetRefusedCell give the
 // matrices, their copulas and the cells, for the caller to word). A copula
 // that is not solved for a matrix (minimum information) has none of its
 // cells, at any size. With normalInstead such a matrix is checked and
@@ -73,12 +73,17 @@ enum {
 // false stops the solve soon, leaving the cache without the unfinished
 // matrix. Reads the model and changes nothing in it, so it may run on a
 // thread of its own while nothing changes the model. Results below.
-TESMIRA_API int32_t CMatrix_SolveCopulas(TVineProgressCallback callback);
+TESMIRA_API int32_t CMatrix_SolveMatrixCopulas(TVineProgressCallback callback);
 enum {
   CopulaSolveFailed = -1,  // the solve failed (out of memory): Vine_RetrieveErrorMessage says why
   CopulaSolveStopped = 0,  // the callback stopped it
   CopulaSolveDone = 1      // every matrix solved (or nothing to solve)
 };
+// CMatrix_SolveMatrixCopulas as callers first had it: 1 done (or nothing to
+// solve), 0 stopped by the callback or failed (Vine_RetrieveErrorMessage
+// then says why). New callers take CMatrix_SolveMatrixCopulas, which tells
+// a failure from a stop.
+TESMIRA_API int32_t CMatrix_SolveCopulas(TVineProgressCallback callback);
 // The matrices the last CMatrix_VerifyForCopula refused (result 2 or 3), in
 // the order it met them, and those whose cells' values the solve could find
 // only less accurately (CellInaccurate cells alone; they do not refuse the
@@ -88,8 +93,16 @@ TESMIRA_API int32_t CMatrix_CopulaRefusalCount(void);
 // its refused cells, and whether the normal copula reaches its cells (its
 // matrix is positive definite). Any out pointer may be NULL. False when
 // there is no matrix k.
-TESMIRA_API bool CMatrix_GetCopulaRefusal(int32_t k, void** root, int32_t* copula, int32_t* cells,
+TESMIRA_API bool CMatrix_GetRefusedMatrix(int32_t k, void** root, int32_t* copula, int32_t* cells,
                                           bool* normalReaches);
+// The last refusal of CMatrix_VerifyForCopula as one English text (empty
+// when it refused nothing): for each refused matrix the cells its copula
+// cannot have, at most six named, names as stored. Copies at most size - 1
+// bytes and a terminating zero into text and returns the whole length, so
+// (NULL, 0) asks for the length alone. The words are the engine's; callers
+// that word their own take CMatrix_GetRefusedMatrix and
+// CMatrix_GetRefusedCell.
+TESMIRA_API int32_t CMatrix_GetCopulaRefusal(char* text, int32_t size);
 // Refused cell c (0-based) of matrix k: the two members' nodes (the first
 // the earlier in the matrix) and why (below). False when there is no such cell.
 TESMIRA_API bool CMatrix_GetRefusedCell(int32_t k, int32_t c, void** a, void** b, int32_t* why);

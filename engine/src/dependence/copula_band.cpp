@@ -42,8 +42,14 @@ double BandH(double v, double u, double w) {
   return (v - u + w) / (2.0 * w);
 }
 
-constinit const TCopulaFamily kBandFamily{"diagonal band", BandWidthFromRank, 1.0, -2.0, 1.0, "db",
-                                          WholeReach};
+constinit const TCopulaFamily kBandFamily{"diagonal band",
+                                          BandWidthFromRank,
+                                          1.0,
+                                          -2.0,
+                                          1.0,
+                                          "db",
+                                          WholeReach,
+                                          {.solved = true, .vineInverse = true}};
 constinit const TCopulaType kBandType{CopulaDiagonalBand, &kBandFamily,      {},
                                       BandHInverse,       FaultFreeH<BandH>, CopulaDiagonalBand};
 

@@ -117,13 +117,15 @@ double ClaytonVariantHInverse(TCopulaTurns turns, double t, double u, double lnU
 }
 
 // The parameter map reaches Kendall's tau 0.9999 at |r| = 1.
-constinit const TCopulaFamily kClaytonFamily{"Clayton",
-                                             ClaytonThetaFromRank,
-                                             0.0,
-                                             -2.0 * 0.9999 / (1.0 - 0.9999),
-                                             2.0 * 0.9999 / (1.0 - 0.9999),
-                                             "",
-                                             WholeReach};
+constinit const TCopulaFamily kClaytonFamily{
+    "Clayton",
+    ClaytonThetaFromRank,
+    0.0,
+    -2.0 * 0.9999 / (1.0 - 0.9999),
+    2.0 * 0.9999 / (1.0 - 0.9999),
+    "",
+    WholeReach,
+    {.solved = true, .chain = TCopulaChain::GivenLogU, .vineInverse = true}};
 constinit const std::array<TCopulaType, 4> kClaytonTypes =
     TTurnedFamily<ClaytonTurnedInverse, ClaytonTurnedH>::Types(CopulaClayton, &kClaytonFamily);
 

@@ -47,8 +47,9 @@ double EllipticalH(double v, double u, double rho) {
   return fault == TCopulaFault::None ? h : kCopulaFault;
 }
 
-constinit const TCopulaFamily kEllipticalFamily{"elliptical", RankItself, 0.0,       -1.0,
-                                                1.0,          "ell",      WholeReach};
+constinit const TCopulaFamily kEllipticalFamily{
+    "elliptical", RankItself, 0.0,        -1.0,
+    1.0,          "ell",      WholeReach, {.solved = true, .vineInverse = true}};
 constinit const TCopulaType kEllipticalType{
     CopulaElliptical,   &kEllipticalFamily, {},
     EllipticalHInverse, EllipticalHChecked, CopulaElliptical};

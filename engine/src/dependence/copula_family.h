@@ -77,6 +77,31 @@ using TCopulaInverse = double (*)(double t, double u, double p);
 // the way is set in fault.
 using TCopulaH = double (*)(double v, double u, double p, TCopulaFault& fault);
 
+// How a chain of a family's conditional inverses runs in the copula solve:
+// through the type's inverse; given ln u as well (Clayton); or holding
+// -ln v between its links, four chains side by side (Gumbel).
+enum class TCopulaChain : uint8_t { Inverse, GivenLogU, HeldLogs };
+
+// What the vine solve and the vine samplers ask of a family, so that they
+// ask its row and compare no family.
+struct TCopulaVineTraits {
+  // The canonical vine solve reaches a matrix's cells with it (the normal
+  // copula needs no solve; the minimum-information one has no conditional
+  // inverse for a canonical vine).
+  bool solved = false;
+  // The rank map gives the rank correlation in law (within 1e-5), so a
+  // first-tree pair takes its cell as it is; false for a fitted map, whose
+  // first tree is solved as the higher ones are.
+  bool exactRankMap = true;
+  TCopulaChain chain = TCopulaChain::Inverse;
+  // The vine samplers draw by its conditional inverse (the normal copula's
+  // vines are sampled as normal nets; the minimum-information one has none).
+  bool vineInverse = false;
+  // A quicker h(v | u) for the D-vine sampler's inner loop, finite or not
+  // (then the type's h answers); null for none.
+  double (*quickH)(double v, double u, double p) = nullptr;
+};
+
 struct TCopulaFamily {
   const char* name;
   // The rank map: the parameter for a rank correlation r in [-1, 1].
@@ -90,6 +115,7 @@ struct TCopulaFamily {
   // follow (1 for most). Trees, vines and the matrices' solve all ask it
   // (CopulaReach, copula_reach.h).
   double (*reach)();
+  TCopulaVineTraits vine;
 };
 
 // One type code: its family, its turns and its functions.

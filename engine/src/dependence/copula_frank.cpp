@@ -120,9 +120,27 @@ double FrankReach() {
 
 }  // namespace
 
+double FrankHFast(double v, double u, double theta) {
+  if (theta == 0.0 || !(v > 0.0 && v < 1.0) || !(u >= 0.0 && u <= 1.0)) return FrankH(v, u, theta);
+  const bool turned = theta < 0.0;
+  const double q = turned ? -theta : theta;
+  const double w = turned ? 1.0 - v : v;
+  const double b = std::expm1(-q * w), c = std::expm1(-q * (1.0 - w));
+  const double h = b / (b + c * std::exp(q * (u - w)));
+  if (!std::isfinite(h)) return FrankH(v, u, theta);
+  return turned ? 1.0 - h : h;
+}
+
 // The parameter map's ends are its rational fit's at |r| = 1.
 constinit const TCopulaFamily kFrankFamily{
-    "Frank", FrankThetaFromRank, 0.0, -93.391288659815203, 93.391288659815203, "frank", FrankReach};
+    "Frank",
+    FrankThetaFromRank,
+    0.0,
+    -93.391288659815203,
+    93.391288659815203,
+    "frank",
+    FrankReach,
+    {.solved = true, .exactRankMap = false, .vineInverse = true, .quickH = FrankHFast}};
 constinit const TCopulaType kFrankType{CopulaFrank,   &kFrankFamily,      {},
                                        FrankHInverse, FaultFreeH<FrankH>, CopulaFrank};
 

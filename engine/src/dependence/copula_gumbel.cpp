@@ -353,14 +353,6 @@ TCopulaTurns GumbelTurnsOf(int type) { return TurnsOfCode(kGumbelFamily, type); 
 
 }  // namespace
 
-double GumbelVariantH(int type, double v, double u, double p) {
-  return GumbelTurnedH(GumbelTurnsOf(type), v, u, p);
-}
-
-double GumbelVariantHInverse(int type, double t, double u, double p) {
-  return GumbelTurnedInverse(GumbelTurnsOf(type), t, u, p);
-}
-
 void GumbelVariantHInverseStep(int type, double p, double u, TGumbelChainValue& t) {
   GumbelVariantHInverseStep(type, p, u, std::numeric_limits<double>::quiet_NaN(), t);
 }
@@ -372,7 +364,7 @@ void GumbelVariantHInverseStep(int type, double p, double u, double lnU, TGumbel
 namespace {
 
 // A chain value strictly between 0 and 1: the steps leave one at 0 or 1 as it
-// is, as GumbelVariantHInverse leaves it.
+// is, as the variants' inverse (GumbelTurnedInverse) leaves it.
 bool GumbelChainInside(TGumbelChainValue& t) {
   return t.HasValue() ? t.Value() > 0.0 && t.Value() < 1.0
                       : t.Logs() > 0.0 && !std::isinf(t.Logs());
@@ -406,12 +398,16 @@ void GumbelVariantHInverseStep(TCopulaTurns turns, double p, double u, double ln
   t = flipT ? TGumbelChainValue::OfValue(1.0 - std::exp(-y)) : TGumbelChainValue::OfLogs(y);
 }
 
-// GumbelHInverseLogs in four lanes side by side: the same start and passes,
-// the lanes' exponentials and logarithms taken together (lane_math.h), and
-// the end's ln s or e^-s taken afresh rather than carried from the start.
-// The values agree with GumbelHInverseLogs to a few units of the last place.
-LANE_MATH_CLONES void GumbelHInverseLogsLanes(const double* T, const double* x, double q,
-                                              double* y) {
+// The four-lane calls' bodies, inlined into each build of them (for AVX2 and
+// FMA, and plain), so that every build computes the same steps.
+namespace {
+
+// GumbelHInverseLogsLanes: GumbelHInverseLogs in four lanes side by side: the same start and
+// passes, the lanes' exponentials and logarithms taken together (lane_math.h), and the end's ln s
+// or e^-s taken afresh rather than carried from the start. The values agree with GumbelHInverseLogs
+// to a few units of the last place.
+[[gnu::always_inline]] inline void HInverseLogsLanes(const double* T, const double* x, double q,
+                                                     double* y) {
   const double iq = 1.0 / q;
   TGumbelEquation f[4];
   TGumbelSearch search[4];
@@ -444,11 +440,12 @@ LANE_MATH_CLONES void GumbelHInverseLogsLanes(const double* T, const double* x, 
   }
 }
 
-// GumbelVariantHInverseStep in four lanes (one parameter, so one turn for
-// all), by GumbelHInverseLogsLanes and the lanes' exponentials and
+// GumbelVariantHInverseStepLanes: GumbelVariantHInverseStep in four lanes
+// (one parameter, so one turn for all), by HInverseLogsLanes and the lanes' exponentials and
 // logarithms taken together.
-LANE_MATH_CLONES void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double p, const double* u,
-                                                     const double* lnU, TGumbelChainValue* t) {
+[[gnu::always_inline]] inline void VariantHInverseStepLanes(TCopulaTurns turns, double p,
+                                                            const double* u, const double* lnU,
+                                                            TGumbelChainValue* t) {
   if (p == 1.0 || p == -1.0) return;  // independence: every lane as it is
   bool live[4];
   for (int n = 0; n < 4; ++n) live[n] = GumbelChainInside(t[n]);
@@ -499,7 +496,7 @@ LANE_MATH_CLONES void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double 
     X[n] = !inside[n] ? 1.0 : flipU || std::isnan(lnU[n]) ? -out[n] : -lnU[n];
     Tin[n] = inside[n] ? T[n] : 1.0;
   }
-  GumbelHInverseLogsLanes(Tin, X, std::fabs(p), y);
+  HInverseLogsLanes(Tin, X, std::fabs(p), y);
   for (int n = 0; n < 4; ++n) {
     if (uu[n] == 0.0)
       y[n] = T[n];
@@ -515,6 +512,37 @@ LANE_MATH_CLONES void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double 
   for (int n = 0; n < 4; ++n)
     if (live[n])
       t[n] = flipT ? TGumbelChainValue::OfValue(1.0 - out[n]) : TGumbelChainValue::OfLogs(y[n]);
+}
+
+}  // namespace
+
+LANE_MATH_CLONES void GumbelHInverseLogsLanes(const double* T, const double* x, double q,
+                                              double* y) {
+  HInverseLogsLanes(T, x, q, y);
+}
+
+LANE_MATH_CLONES void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double p, const double* u,
+                                                     const double* lnU, TGumbelChainValue* t) {
+  VariantHInverseStepLanes(turns, p, u, lnU, t);
+}
+
+#ifdef LANE_MATH_AVX2_FMA
+LANE_MATH_AVX2_FMA bool GumbelVariantHInverseStepLanesAvx2(TCopulaTurns turns, double p,
+                                                           const double* u, const double* lnU,
+                                                           TGumbelChainValue* t) {
+  VariantHInverseStepLanes(turns, p, u, lnU, t);
+  return true;
+}
+#else
+bool GumbelVariantHInverseStepLanesAvx2(TCopulaTurns, double, const double*, const double*,
+                                        TGumbelChainValue*) {
+  return false;
+}
+#endif
+
+void GumbelVariantHInverseStepLanesPlain(TCopulaTurns turns, double p, const double* u,
+                                         const double* lnU, TGumbelChainValue* t) {
+  VariantHInverseStepLanes(turns, p, u, lnU, t);
 }
 
 namespace {
@@ -540,8 +568,14 @@ double GumbelHInverseBracketed(double t, double u, double q) {
 
 // The parameter map reaches Kendall's tau 0.9999 at |r| = 1.
 constinit const TCopulaFamily kGumbelFamily{
-    "Gumbel", GumbelThetaFromRank, 1.0, -1.0 / (1.0 - 0.9999), 1.0 / (1.0 - 0.9999),
-    "",       WholeReach};
+    "Gumbel",
+    GumbelThetaFromRank,
+    1.0,
+    -1.0 / (1.0 - 0.9999),
+    1.0 / (1.0 - 0.9999),
+    "",
+    WholeReach,
+    {.solved = true, .chain = TCopulaChain::HeldLogs, .vineInverse = true}};
 constinit const std::array<TCopulaType, 4> kGumbelTypes =
     TTurnedFamily<GumbelTurnedInverse, GumbelTurnedH>::Types(CopulaGumbel, &kGumbelFamily);
 

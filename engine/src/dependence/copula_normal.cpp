@@ -28,7 +28,7 @@ double NormalH(double v, double u, double rho) {
 }
 
 constinit const TCopulaFamily kNormalFamily{"normal", NormalRhoFromRank, 0.0, -1.0, 1.0,
-                                            "",       WholeReach};
+                                            "",       WholeReach,        {}};
 constinit const TCopulaType kNormalType{CopulaNormal,   &kNormalFamily,      {},
                                         NormalHInverse, FaultFreeH<NormalH>, CopulaNormal};
 

@@ -41,125 +41,182 @@ enum class TCellResult {
   Inaccurate   // not found to the accuracy (the standard error, or the root finder)
 };
 
-// The pair value of the cell (a, k) that reaches target (the accurate
-// figures tell). x: the value (a limit when the target lies beyond one by
-// less than half the accuracy). The root is found on kFirstPoints points
-// per replicate by the bracketed Newton method (the bracket's secant its
-// slope), starting from the normal vine's answer; then the estimate at the
-// root grows by points, keeping those it has summed, until its standard
-// error is below kGrowthError, and corrects the root by a Newton step with
-// that slope (the function is all but linear over so short a step); a long
-// step is checked and repeated with the slope of the two estimates on the
-// same points. A refinement that ends at the most
-// points with the standard error still above kSolverError, or a root
-// finder that did not converge, leaves the cell Inaccurate.
-TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveControl& control, int k,
-                      double target, double& x) {
-  const double limit = tree.Limit();
-  int m = kFirstPoints;
-  const double guess = tree.NormalGuess(k, target);
-  tree.Prepare(m);
-  std::map<double, TReplicateEstimate> memo;
-  auto estimate = [&](double v) {
-    auto it = memo.find(v);
-    if (it == memo.end()) it = memo.emplace(v, tree.Estimate(k, v, m)).first;
-    return it->second;
-  };
-  auto f = [&](double v) { return estimate(v).mean - target; };
+// A cell's estimates on the first points (kFirstPoints per replicate), each
+// pair value's made once.
+class TFirstPoints {
+ public:
+  TFirstPoints(TTreeIntegrand& tree, int k, double target) : tree_(tree), k_(k), target_(target) {
+    tree_.Prepare(kFirstPoints);
+  }
+  // The estimate at pair value v less the target.
+  double Miss(double v) {
+    auto it = memo_.find(v);
+    if (it == memo_.end()) it = memo_.emplace(v, tree_.Estimate(k_, v, kFirstPoints)).first;
+    return it->second.mean - target_;
+  }
+  // The largest standard error of the estimates made.
+  double WorstError() const {
+    double se = 0.0;
+    for (const auto& [v, e] : memo_) se = std::max(se, e.standardError);
+    return se;
+  }
+
+ private:
+  TTreeIntegrand& tree_;
+  const int k_;
+  const double target_;
+  std::map<double, TReplicateEstimate> memo_;
+};
+
+// Pair values and their misses; the root lies between them when the
+// misses' signs differ.
+struct TBracket {
+  double lo, hi, flo, fhi;
+  bool Brackets() const { return !(flo > 0.0 || fhi < 0.0); }
+};
+
+// The first step: a bracket 0.04 wide about the normal vine's guess,
+// widened fourfold on the side where the root lies until it holds the root
+// or reaches a limit.
+TBracket BracketRoot(TFirstPoints& first, double guess, double limit) {
   double half = 0.02;
-  double lo = std::max(-limit, guess - half), hi = std::min(limit, guess + half);
-  double flo = f(lo), fhi = f(hi);
-  while (flo > 0.0 && lo > -limit) {
-    hi = lo;
-    fhi = flo;
+  TBracket b{std::max(-limit, guess - half), std::min(limit, guess + half), 0.0, 0.0};
+  b.flo = first.Miss(b.lo);
+  b.fhi = first.Miss(b.hi);
+  while (b.flo > 0.0 && b.lo > -limit) {
+    b.hi = b.lo;
+    b.fhi = b.flo;
     half *= 4.0;
-    lo = std::max(-limit, guess - half);
-    flo = f(lo);
+    b.lo = std::max(-limit, guess - half);
+    b.flo = first.Miss(b.lo);
   }
-  while (fhi < 0.0 && hi < limit) {
-    lo = hi;
-    flo = fhi;
+  while (b.fhi < 0.0 && b.hi < limit) {
+    b.lo = b.hi;
+    b.flo = b.fhi;
     half *= 4.0;
-    hi = std::min(limit, guess + half);
-    fhi = f(hi);
+    b.hi = std::min(limit, guess + half);
+    b.fhi = first.Miss(b.hi);
   }
-  double se = 0.0;
-  for (const auto& [v, e] : memo) se = std::max(se, e.standardError);
-  if (flo > 0.0 || fhi < 0.0) {
-    // Beyond a limit: out of reach unless within half the accuracy there.
-    x = flo > 0.0 ? lo : hi;
-    double miss = flo > 0.0 ? flo : -fhi;
-    for (int next = schedule.Next(se, m); next > m && miss - 4.0 * se <= kSolverAccuracy / 2.0;
-         next = schedule.Next(se, m)) {
-      control.Check();
-      m = next;
-      tree.Prepare(m);
-      const TReplicateEstimate e = tree.Estimate(k, x, m);
-      miss = x > 0.0 ? target - e.mean : e.mean - target;
-      se = e.standardError;
-    }
-    if (miss > kSolverAccuracy / 2.0) return TCellResult::OutOfReach;
-    return se > kSolverError ? TCellResult::Inaccurate : TCellResult::Reached;
+  return b;
+}
+
+// A target beyond the limit x by miss (standard error se on the first
+// points): out of reach unless within half the accuracy there, which the
+// estimate at x, grown while its error could hide it, tells.
+TCellResult BeyondTheLimit(TTreeIntegrand& tree, const TPointSchedule& schedule,
+                           TSolveControl& control, int k, double target, double x, double miss,
+                           double se) {
+  int m = kFirstPoints;
+  for (int next = schedule.Next(se, m); next > m && miss - 4.0 * se <= kSolverAccuracy / 2.0;
+       next = schedule.Next(se, m)) {
+    control.Check();
+    m = next;
+    tree.Prepare(m);
+    const TReplicateEstimate e = tree.Estimate(k, x, m);
+    miss = x > 0.0 ? target - e.mean : e.mean - target;
+    se = e.standardError;
   }
-  // The bracket's secant is the slope of every Newton step.
-  const double slope = std::max((fhi - flo) / (hi - lo), 1e-3);
-  double root = lo;
-  if (fhi == 0.0) {
-    root = hi;
-  } else if (flo != 0.0 && SafeguardedNewton<double>(
-                               0.1 * kSolverError / slope, lo, hi, f, [&](double) { return slope; },
-                               true, root) != RootStatus::Converged) {
-    x = root;
-    return TCellResult::Inaccurate;
+  if (miss > kSolverAccuracy / 2.0) return TCellResult::OutOfReach;
+  return se > kSolverError ? TCellResult::Inaccurate : TCellResult::Reached;
+}
+
+// The root on the first points by the bracketed Newton method, the
+// bracket's secant its slope; false when the root finder did not converge
+// (root: where it ended).
+bool FirstRoot(TFirstPoints& first, const TBracket& b, double slope, double& root) {
+  root = b.lo;
+  if (b.fhi == 0.0) {
+    root = b.hi;
+    return true;
   }
+  return b.flo == 0.0 ||
+         SafeguardedNewton<double>(
+             0.1 * kSolverError / slope, b.lo, b.hi, [&](double v) { return first.Miss(v); },
+             [&](double) { return slope; }, true, root) == RootStatus::Converged;
+}
+
+// The estimate at the root grows by points, keeping those summed, while its
+// standard error asks for more; then a Newton step corrects the root. The
+// step's error is the miss times the slope's relative error. The first
+// slope, the secant of a narrow bracket on shared points, is trusted to
+// kSlopeDoubt; a miss whose step could err by more than a quarter of the
+// accuracy is stepped at once (when the estimate tells it from its error)
+// and checked on the same points afresh, the slope then taken from the two
+// estimates. m: the points the last estimate took; the standard error at
+// the end.
+double RefineRoot(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveControl& control, int k,
+                  double target, double slope, double se, int& m, double& root) {
+  const double limit = tree.Limit();
   double gain = slope;
   const double seFirst = se;
   int next = schedule.FirstLook(se);
-  if (next > m) {
-    // The estimate at the root grows by points, keeping those summed, while
-    // its standard error asks for more; then a Newton step corrects the
-    // root. The step's error is the miss times the slope's relative error.
-    // The first slope, the secant of a narrow bracket on shared points, is
-    // trusted to kSlopeDoubt; a miss whose step could err by more than a
-    // quarter of the accuracy is stepped at once (when the estimate tells
-    // it from its error) and checked on the same points afresh, the slope
-    // then taken from the two estimates.
-    TTreeIntegrand::TSums sums{k, root};
-    int before = m;
-    int lastM = 0;
-    double seBefore = se, last = 0.0, lastValue = 0.0;
-    for (int step = 0; step < 4;) {
-      control.Check();
-      m = next;
-      tree.Prepare(m);
-      const TReplicateEstimate e = tree.Extend(sums, m);
-      se = e.standardError;
-      schedule.Curve(m, se / seFirst);
-      if (m >= 2 * before) {
-        schedule.Learn(before, seBefore, m, se);
-        before = m;
-        seBefore = se;
-      }
-      // Afresh at a stepped root on the points of the last estimate: the
-      // slope is the two estimates' secant.
-      if (step > 0 && m == lastM && root != last)
-        gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
-      const double miss = e.mean - target;
-      const double doubt = step == 0 ? kSlopeDoubt : kSecantDoubt;
-      const bool trusted = std::fabs(miss) * doubt <= kSolverAccuracy / 4.0;
-      if (se > kGrowthError && m < kMostPoints && (trusted || std::fabs(miss) <= 2.0 * se)) {
-        next = schedule.Grow(se, m);
-        continue;
-      }
-      last = root;
-      lastValue = e.mean;
-      lastM = m;
-      root = std::clamp(root - miss / gain, -limit, limit);
-      if (trusted && root != limit && root != -limit) break;
-      if (++step == 4) break;
-      sums = {k, root};
+  if (next <= m) return se;
+  TTreeIntegrand::TSums sums{k, root};
+  int before = m;
+  int lastM = 0;
+  double seBefore = se, last = 0.0, lastValue = 0.0;
+  for (int step = 0; step < 4;) {
+    control.Check();
+    m = next;
+    tree.Prepare(m);
+    const TReplicateEstimate e = tree.Extend(sums, m);
+    se = e.standardError;
+    schedule.Curve(m, se / seFirst);
+    if (m >= 2 * before) {
+      schedule.Learn(before, seBefore, m, se);
+      before = m;
+      seBefore = se;
     }
+    // Afresh at a stepped root on the points of the last estimate: the
+    // slope is the two estimates' secant.
+    if (step > 0 && m == lastM && root != last)
+      gain = std::max((e.mean - lastValue) / (root - last), 1e-3);
+    const double miss = e.mean - target;
+    const double doubt = step == 0 ? kSlopeDoubt : kSecantDoubt;
+    const bool trusted = std::fabs(miss) * doubt <= kSolverAccuracy / 4.0;
+    if (se > kGrowthError && m < kMostPoints && (trusted || std::fabs(miss) <= 2.0 * se)) {
+      next = schedule.Grow(se, m);
+      continue;
+    }
+    last = root;
+    lastValue = e.mean;
+    lastM = m;
+    root = std::clamp(root - miss / gain, -limit, limit);
+    if (trusted && root != limit && root != -limit) break;
+    if (++step == 4) break;
+    sums = {k, root};
   }
+  return se;
+}
+
+// The pair value of the cell (a, k) that reaches target (the accurate
+// figures tell). x: the value (a limit when the target lies beyond one by
+// less than half the accuracy). The root is bracketed and found on
+// kFirstPoints points per replicate, starting from the normal vine's
+// answer (BracketRoot, FirstRoot); then the estimate at the root grows by
+// points until its standard error is below kGrowthError, and Newton steps
+// correct the root (RefineRoot). A refinement that ends at the most points
+// with the standard error still above kSolverError, or a root finder that
+// did not converge, leaves the cell Inaccurate.
+TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveControl& control, int k,
+                      double target, double& x) {
+  const double limit = tree.Limit();
+  const double guess = tree.NormalGuess(k, target);
+  TFirstPoints first(tree, k, target);
+  const TBracket b = BracketRoot(first, guess, limit);
+  double se = first.WorstError();
+  if (!b.Brackets()) {
+    x = b.flo > 0.0 ? b.lo : b.hi;
+    return BeyondTheLimit(tree, schedule, control, k, target, x, b.flo > 0.0 ? b.flo : -b.fhi, se);
+  }
+  const double slope = std::max((b.fhi - b.flo) / (b.hi - b.lo), 1e-3);
+  double root = b.lo;
+  if (!FirstRoot(first, b, slope, root)) {
+    x = root;
+    return TCellResult::Inaccurate;
+  }
+  int m = kFirstPoints;
+  se = RefineRoot(tree, schedule, control, k, target, slope, se, m, root);
   x = root;
   if (root == limit || root == -limit) {
     // A step onto a limit: the cell is reached only if the limit reaches it.
@@ -176,7 +233,114 @@ TCellResult SolveCell(TTreeIntegrand& tree, TPointSchedule& schedule, TSolveCont
 // its cell as it is. The Frank map is a rational fit, off by up to 0.004
 // (and by half the correlation near 0); its first tree is solved as the
 // higher ones are.
-bool ExactRankMap(int copula) { return FamilyOf(copula) != &kFrankFamily; }
+bool ExactRankMap(int copula) {
+  const TCopulaFamily* family = FamilyOf(copula);
+  return family == nullptr || family->vine.exactRankMap;
+}
+
+// The solve of one matrix's canonical vine, tree by tree: the values found
+// so far, their parameters and the normal vine's correlations of them, and
+// the threads and points every tree's integrand shares.
+class TVineSolve {
+ public:
+  TVineSolve(int copula, const TCorrRows& rank, TCopulaVineSolution& sol, TSolveControl& control,
+             common::TTaskPool& pool)
+      : copula_(copula),
+        rank_(rank),
+        n_(static_cast<int>(rank.size())),
+        sol_(sol),
+        param_(static_cast<std::size_t>(n_), std::vector<double>(static_cast<std::size_t>(n_))),
+        normal_(param_),
+        control_(control),
+        pool_(pool) {
+    // Room for the widest tree (a + 2 = n coordinates) at once, so that no
+    // tree grows it.
+    points_.Reserve(std::max(n_, 2));
+  }
+
+  // The first tree's pairs as the matrix's first row gives them, on the
+  // pool's threads: a rank map builds its table on its first use in a
+  // process (Gumbel's took 0.6 to 0.9 s on a busy machine), and meanwhile
+  // the caller is asked, as in any fan-out.
+  void FirstRow() {
+    pool_.RunWhileCallerWaits(
+        n_ - 1, [&](int task, int) { Set(task + 1, 1, sol_.values[task + 1][1]); },
+        [&] { control_.Halt(); });
+    control_.Check();
+  }
+
+  // The cells (a, k), k > a, of tree a, the point schedule starting from
+  // rate; the rate at which their errors fell.
+  double Tree(int a, double rate) {
+    TTreeIntegrand tree(copula_, a, SolverLimit(copula_), param_, normal_, pool_, points_,
+                        control_);
+    TPointSchedule schedule;
+    schedule.StartRate(rate);
+    std::vector<TSolvedCell> solved;
+    for (int k = a + 1; k < n_; ++k) Cell(tree, schedule, a, k, solved);
+    return schedule.Rate();
+  }
+
+ private:
+  // A cell's outcome; its value as a vine slot keeps it (a float), so that
+  // a run from the slots and one from this solution draw the same values.
+  struct TSolvedCell {
+    int k;
+    TCellResult result;
+    double r;
+  };
+
+  void Set(int p, int level, double r) {
+    sol_.values[p][level] = r;
+    param_[p][level] = CopulaParameter(copula_, r);
+    normal_[p][level] = NormalRhoFromRank(r);
+  }
+
+  // A cell whose target and pair values below are those of a cell solved
+  // before it in the same tree takes that cell's value and outcome: its
+  // integrand is the same function on the same points (every cell of an
+  // equicorrelated matrix's tree is one cell solved once).
+  void Cell(TTreeIntegrand& tree, TPointSchedule& schedule, int a, int k,
+            std::vector<TSolvedCell>& solved) {
+    const auto below = [&](int p) { return sol_.values[p].begin() + 1; };
+    const auto same = std::find_if(solved.begin(), solved.end(), [&](const TSolvedCell& c) {
+      return rank_[a][c.k] == rank_[a][k] && std::equal(below(c.k), below(c.k) + a, below(k));
+    });
+    double r = 0.0;
+    TCellResult result;
+    if (same != solved.end()) {
+      result = same->result;
+      r = same->r;
+    } else {
+      result = SolveCell(tree, schedule, control_, k, rank_[a][k], r);
+      solved.push_back({k, result, r});
+    }
+    switch (result) {
+      case TCellResult::Reached: break;
+      case TCellResult::OutOfReach: sol_.unreachable.emplace_back(a, k); break;
+      case TCellResult::Inaccurate: sol_.inaccurate.emplace_back(a, k); break;
+    }
+    Set(k, a + 1, static_cast<double>(static_cast<float>(r)));
+    control_.Done(a + 1);
+  }
+
+  const int copula_;
+  const TCorrRows& rank_;
+  const int n_;
+  TCopulaVineSolution& sol_;
+  TCorrRows param_, normal_;
+  TSolveControl& control_;
+  common::TTaskPool& pool_;
+  TPointArrays points_;
+};
+
+// The work of a solve, in the units TVineSolve's cells report (a cell of
+// tree a counts a + 1).
+double SolveWork(int n, bool firstTree) {
+  double total = firstTree ? n - 1.0 : 0.0;
+  for (int a = 1; a + 1 < n; ++a) total += static_cast<double>(n - 1 - a) * (a + 1);
+  return total;
+}
 
 // Solves the canonical vine tree by tree (see the header).
 TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgress& progress,
@@ -194,78 +358,21 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
       for (int k = a + 1; k < n; ++k) sol.unreachable.emplace_back(a, k);
     return sol;
   }
+  // The first tree's pairs are single copulas (U_k given U_0 alone), solved
+  // only for a map that is a fit.
   const bool firstTree = !ExactRankMap(copula);
   if (n <= 2 && !firstTree) return sol;
-  // Parameters of the values solved so far by position and level, and the
-  // normal vine's correlations of the same pair values.
-  TCorrRows param(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n)));
-  TCorrRows normal(param);
-  auto set = [&](int p, int level, double r) {
-    sol.values[p][level] = r;
-    param[p][level] = CopulaParameter(copula, r);
-    normal[p][level] = NormalRhoFromRank(r);
-  };
-  for (int p = 1; p < n; ++p) set(p, 1, sol.values[p][1]);
-  double total = firstTree ? n - 1.0 : 0.0;
-  for (int a = 1; a + 1 < n; ++a) total += static_cast<double>(n - 1 - a) * (a + 1);
-  TSolveControl control(progress, total);
-  common::TTaskPool pool(workers > 0 ? workers : common::WorkerCount(64));
-  // Room for the widest tree (a + 2 = n coordinates) at once, so that no
-  // tree grows it.
-  TPointArrays points;
-  points.Reserve(std::max(n, 2));
-  // A cell's outcome; its value as a vine slot keeps it (a float), so that
-  // a run from the slots and one from this solution draw the same values.
-  // A cell whose target and pair values below are those of a cell solved
-  // before it in the same tree takes that cell's value and outcome: its
-  // integrand is the same function on the same points (every cell of an
-  // equicorrelated matrix's tree is one cell solved once).
-  struct TSolvedCell {
-    int k;
-    TCellResult result;
-    double r;
-  };
-  auto solve = [&](TTreeIntegrand& tree, TPointSchedule& schedule, int a, int k,
-                   std::vector<TSolvedCell>& solved) {
-    const auto below = [&](int p) { return sol.values[p].begin() + 1; };
-    const auto same = std::find_if(solved.begin(), solved.end(), [&](const TSolvedCell& c) {
-      return rank[a][c.k] == rank[a][k] && std::equal(below(c.k), below(c.k) + a, below(k));
-    });
-    double r = 0.0;
-    TCellResult result;
-    if (same != solved.end()) {
-      result = same->result;
-      r = same->r;
-    } else {
-      result = SolveCell(tree, schedule, control, k, rank[a][k], r);
-      solved.push_back({k, result, r});
-    }
-    switch (result) {
-      case TCellResult::Reached: break;
-      case TCellResult::OutOfReach: sol.unreachable.emplace_back(a, k); break;
-      case TCellResult::Inaccurate: sol.inaccurate.emplace_back(a, k); break;
-    }
-    set(k, a + 1, static_cast<double>(static_cast<float>(r)));
-    control.Done(a + 1);
-  };
+  TSolveControl control(progress, SolveWork(n, firstTree));
+  // The threads that take the work, and the caller's beside them: it takes
+  // none, and answers progress and Stop on time while they work.
+  common::TTaskPool pool((workers > 0 ? workers : common::WorkerCount(64)) + 1);
+  TVineSolve solve(copula, rank, sol, control, pool);
   try {
-    if (firstTree) {
-      // The first tree's pairs are single copulas: U_k given U_0 alone.
-      TTreeIntegrand tree(copula, 0, param, normal, pool, points, control);
-      TPointSchedule schedule;
-      std::vector<TSolvedCell> solved;
-      for (int k = 1; k < n; ++k) solve(tree, schedule, 0, k, solved);
-    }
+    solve.FirstRow();
+    if (firstTree) solve.Tree(0, kFirstRate);
     // Each tree starts from the rate at which the last one's error fell.
     double rate = kFirstRate;
-    for (int a = 1; a + 1 < n; ++a) {
-      TTreeIntegrand tree(copula, a, param, normal, pool, points, control);
-      TPointSchedule schedule;
-      schedule.StartRate(rate);
-      std::vector<TSolvedCell> solved;
-      for (int k = a + 1; k < n; ++k) solve(tree, schedule, a, k, solved);
-      rate = schedule.Rate();
-    }
+    for (int a = 1; a + 1 < n; ++a) rate = solve.Tree(a, rate);
     control.Final();
   } catch (const TStopped&) {
   }
@@ -345,8 +452,7 @@ bool SolvableCopula(int copula) {
   // The normal copula needs no solve; the minimum-information one has no
   // conditional inverse for a canonical vine.
   const TCopulaFamily* family = FamilyOf(copula);
-  return family == &kFrankFamily || family == &kBandFamily || family == &kEllipticalFamily ||
-         family == &kClaytonFamily || family == &kGumbelFamily;
+  return family != nullptr && family->vine.solved;
 }
 
 double SolverLimit(int copula) { return std::min(kSolverLimit, CopulaReach(copula)); }

@@ -32,12 +32,10 @@ namespace tesmira {
 // The pair values are solved in [-kSolverLimit, kSolverLimit] (Frank's in
 // the narrower SolverLimit(CopulaFrank)).
 constexpr double kSolverLimit = 0.999;
-// Every solved cell is reached in law to within this.
+// Every solved cell is reached in law to within this (the standard error
+// asked of a cell's integral, kSolverError of point_schedule.h, four times
+// over stays below it).
 constexpr double kSolverAccuracy = 0.001;
-// The standard error asked of the integral of a solved cell's rank
-// correlation: four of them stay below kSolverAccuracy.
-constexpr double kSolverError = 2e-4;
-constexpr int kSolverReplicates = 16;
 
 struct TCopulaVineSolution {
   // values[p][level] (p = 1..n-1, level = 1..p), as the canonical vine

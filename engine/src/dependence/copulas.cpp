@@ -54,9 +54,7 @@ void ClearCopulaFault() {
 
 // ---- the type codes -------------------------------------------------------------
 
-const TCopulaType* CopulaTypeOf(int code) {
-  return code >= 0 && code < kCopulaTypeCount ? kTypes[code] : nullptr;
-}
+const TCopulaType* CopulaTypeOf(int code) { return ValidCopulaType(code) ? kTypes[code] : nullptr; }
 
 TCopulaTurns TurnsOfCode(const TCopulaFamily& family, int code) {
   const TCopulaType* type = CopulaTypeOf(code);

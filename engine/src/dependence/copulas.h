@@ -43,11 +43,10 @@
 #include <cstdint>
 
 #include "dependence/copula_family.h"  // TCopulaTurns
+#include "tesmira/record_checks.h"     // kCopulaTypeCount
 #include "tesmira/records.h"           // CopulaFrank ... CopulaGumbel
 
 namespace tesmira {
-
-constexpr int kCopulaTypeCount = 13;
 
 // ---- parameter maps (pure functions of the rank correlation r in [-1, 1]) ----
 
@@ -108,6 +107,11 @@ void ClearCopulaFault();
 // ---- the copulas one by one (arguments as above; p is the type's parameter) ----
 
 double FrankH(double v, double u, double theta);
+// The Frank h(v | u) = b / (b + c e^(q (u - w))) with b = e^(-q w) - 1 and
+// c = e^(-q (1 - w)) - 1, q = |theta|, w = v (for theta < 0: w = 1 - v and
+// the complement): FrankH's value at three exponentials instead of five,
+// without cancellation (b and c have one sign) or overflow.
+double FrankHFast(double v, double u, double theta);
 double FrankHInverse(double t, double u, double theta);
 double BandH(double v, double u, double w);
 double BandHInverse(double t, double u, double w);
@@ -185,8 +189,14 @@ double ClaytonVariantHInverse(TCopulaTurns turns, double t, double u, double lnU
 // step's to a few units of the last place.
 void GumbelVariantHInverseStepLanes(TCopulaTurns turns, double p, const double* u,
                                     const double* lnU, TGumbelChainValue* t);
-double GumbelVariantH(int type, double v, double u, double p);
-double GumbelVariantHInverse(int type, double t, double u, double p);
+// Its builds by name, for the test that they give the same bits: the one
+// for processors with AVX2 and FMA (false, nothing done, in a build
+// without it; the caller checks that the processor has them) and the plain
+// one. The program calls the one the processor takes.
+bool GumbelVariantHInverseStepLanesAvx2(TCopulaTurns turns, double p, const double* u,
+                                        const double* lnU, TGumbelChainValue* t);
+void GumbelVariantHInverseStepLanesPlain(TCopulaTurns turns, double p, const double* u,
+                                         const double* lnU, TGumbelChainValue* t);
 
 // ---- numeric helpers -------------------------------------------------------------
 

@@ -115,6 +115,40 @@ std::vector<TCopulaRefusal>& CopulaRefusals() {
   return refusals;
 }
 
+// The refusals as one text, in the engine's words: the cells each refused
+// matrix's copula cannot have (at most six named), and whether the normal
+// copula reaches them. Worded when the check ends, as the model stood.
+std::string& CopulaRefusalText() {
+  static std::string text;
+  return text;
+}
+std::string WordCopulaRefusals() {
+  constexpr std::size_t kMost = 6;
+  std::string text;
+  for (const TCopulaRefusal& r : CopulaRefusals()) {
+    if (!r.refused) continue;
+    std::string cells;
+    std::size_t count = 0;
+    bool unsolvable = false;
+    for (std::size_t c = 0; c < r.cells.size(); ++c) {
+      if (r.why[c] == CellInaccurate) continue;
+      unsolvable = unsolvable || r.why[c] == CellNotSolvable;
+      if (++count > kMost) continue;
+      cells += (count > 1 ? ", (" : "(") + NodeVariableName(NodeAt(r.cells[c].first)) + ", " +
+               NodeVariableName(NodeAt(r.cells[c].second)) + ")";
+    }
+    if (count > kMost) cells += " and " + std::to_string(count - kMost) + " more";
+    text += "The cells " + cells + " of the correlation matrix `" +
+            StructureDisplayName(NodeAt(r.root)) + "` can not be reached with the " +
+            std::string(CopulaTitle(r.copula)) + " copula";
+    if (unsolvable) text += " (this copula can not be solved for a matrix)";
+    if (!r.normalReaches)
+      text += ", nor with the normal copula, whose matrix of these cells is not positive definite";
+    text += ". ";
+  }
+  return text;
+}
+
 // Verifies (and with convert rewrites) the matrix headed by root, which is
 // the current structure. Sets the message on failure.
 bool VerifyOneMatrix(int root, bool convert, bool& saved, TCopulaMode mode = TCopulaMode::Ignore) {
@@ -410,12 +444,14 @@ bool CMatrix_Verify(bool convert) { return VerifyMatrices(convert, TCopulaMode::
 int32_t CMatrix_VerifyForCopula(bool convert, bool normalInstead) {
   return tesmira::Guarded<int32_t>(CopulaCheckFailed, [&]() -> int32_t {
     CopulaRefusals().clear();
+    CopulaRefusalText().clear();
     const bool ok =
         VerifyMatrices(convert, normalInstead ? TCopulaMode::NormalInstead : TCopulaMode::Solve);
     if (!ok) {
       CopulaRefusals().clear();
       return CopulaCheckFailed;
     }
+    CopulaRefusalText() = WordCopulaRefusals();
     int32_t result = CopulaCheckVerified;
     for (const TCopulaRefusal& r : CopulaRefusals()) {
       if (r.refused && !r.normalReaches) return CopulaCheckNeitherReaches;
@@ -476,7 +512,7 @@ int32_t SolveModelCopulas(TVineProgressCallback callback) {
 }  // namespace
 }  // namespace tesmira
 
-int32_t CMatrix_SolveCopulas(TVineProgressCallback callback) {
+int32_t CMatrix_SolveMatrixCopulas(TVineProgressCallback callback) {
   return tesmira::Guarded<int32_t>(CopulaSolveFailed, [&]() -> int32_t {
     ClearVineError();
     try {
@@ -491,11 +527,17 @@ int32_t CMatrix_SolveCopulas(TVineProgressCallback callback) {
   });
 }
 
+int32_t CMatrix_SolveCopulas(TVineProgressCallback callback) {
+  // Its first callers read any result but 0 as done: a failure is 0 here.
+  return CMatrix_SolveMatrixCopulas(callback) == CopulaSolveDone ? CopulaSolveDone
+                                                                 : CopulaSolveStopped;
+}
+
 int32_t CMatrix_CopulaRefusalCount(void) {
   return tesmira::Guarded<int32_t>(0, [] { return static_cast<int32_t>(CopulaRefusals().size()); });
 }
 
-bool CMatrix_GetCopulaRefusal(int32_t k, void** root, int32_t* copula, int32_t* cells,
+bool CMatrix_GetRefusedMatrix(int32_t k, void** root, int32_t* copula, int32_t* cells,
                               bool* normalReaches) {
   return tesmira::Guarded<bool>(false, [&] {
     const std::vector<TCopulaRefusal>& all = CopulaRefusals();
@@ -507,6 +549,11 @@ bool CMatrix_GetCopulaRefusal(int32_t k, void** root, int32_t* copula, int32_t* 
     if (normalReaches) *normalReaches = r.normalReaches;
     return true;
   });
+}
+
+int32_t CMatrix_GetCopulaRefusal(char* text, int32_t size) {
+  return tesmira::Guarded<int32_t>(
+      0, [&] { return tesmira::CopyOut(text, size, CopulaRefusalText()); });
 }
 
 bool CMatrix_GetRefusedCell(int32_t k, int32_t c, void** a, void** b, int32_t* why) {

@@ -4,7 +4,12 @@
 // of a Gumbel solve. The kernels work on a vector of the four lanes and are
 // inlined into their callers; those that LANE_MATH_CLONES marks are compiled
 // twice (for processors with AVX2 and FMA, and for any x86-64), the one for
-// the processor chosen when the program starts.
+// the processor chosen when the program starts. A unit with such clones is
+// compiled without contraction (-ffp-contract=off): the AVX2 build would
+// otherwise fuse a multiplication and an addition where the plain one rounds
+// twice, and a run would not repeat from its seed on another processor.
+// Both builds then give the same bits (the library's std::exp and std::log,
+// which the kernels call outside their domains, are the same call in both).
 //
 // Accuracy: within 1.1 ulp of the exact value over the kernels' domains
 // (|x| <= 708 for e^x, positive normal numbers for ln x), with or without
@@ -30,6 +35,8 @@ namespace tesmira {
 #endif
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(LANE_MATH_THREAD_SANITIZER)
 #define LANE_MATH_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+// The first of the clones alone, for code that names that build.
+#define LANE_MATH_AVX2_FMA __attribute__((target("arch=x86-64-v3")))
 #else
 #define LANE_MATH_CLONES
 #endif

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dependence/copula_vine_solver.h"  // kSolverError
-
 namespace tesmira {
 
 int PointsFor(double se, int m, double rate) {

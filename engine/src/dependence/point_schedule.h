@@ -7,9 +7,12 @@
 #include <map>
 #include <utility>
 
-#include "dependence/copula_vine_solver.h"  // kSolverError
-
 namespace tesmira {
+
+// The standard error asked of the integral of a solved cell's rank
+// correlation: four of them stay below the solve's accuracy
+// (kSolverAccuracy, copula_vine_solver.h).
+constexpr double kSolverError = 2e-4;
 
 // Points per replicate: the first pass, and the most the refinement takes.
 constexpr int kFirstPoints = 1 << 9;

@@ -1,8 +1,10 @@
 // The stop control of the copula solve: the caller's progress callback,
-// asked on the calling thread at most every 40 ms (also from inside a
-// fan-out, where the caller takes chunks like the other threads, and while
-// it waits for the others to end theirs); a false answer stops every
-// thread at its next check.
+// asked on the calling thread (its callers rely on that: a window's
+// callback draws and handles events), at most every 40 ms, between the
+// steps of the solve and, in a fan-out, while the pool's threads work and
+// the caller waits (TTaskPool::RunWhileCallerWaits): a waiting thread is
+// woken on time on a busy machine, where one that takes chunks waits its
+// turn. A false answer stops every thread at its next check.
 #pragma once
 
 #include <atomic>

@@ -22,17 +22,22 @@
 #include <vector>
 
 #include "dependence/copula_family.h"
-#include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
 #include "dependence/lane_math.h"
 #include "dependence/point_schedule.h"  // kMostPoints
 #include "dependence/quasi_random_rule.h"
 #include "dependence/solve_control.h"
+#include "dependence/vine_samplers.h"  // TCorrRows
 #include "distributions/special_functions.h"
 #include "parallel_tasks.h"
 #include "tesmira/records.h"
 
 namespace tesmira {
+
+// The shifted copies of the point set that an estimate sums: the spread of
+// their sums gives its standard error.
+constexpr int kSolverReplicates = 16;
+
 namespace solver_detail {
 
 // Each replicate's points are summed in this many fixed chunks.
@@ -100,9 +105,10 @@ struct TPointArrays {
 // correlations of the pair values below the tree, by position and level.
 class TTreeIntegrand {
  public:
-  TTreeIntegrand(int copula, int a, const TCorrRows& param, const TCorrRows& normal,
+  // limit: the largest pair value of the tree's cells (SolverLimit).
+  TTreeIntegrand(int copula, int a, double limit, const TCorrRows& param, const TCorrRows& normal,
                  common::TTaskPool& pool, TPointArrays& points, TSolveControl& control)
-      : copula_(copula),
+      : limit_(limit),
         type_(*CopulaTypeOf(copula)),
         a_(a),
         param_(param),
@@ -208,8 +214,8 @@ class TTreeIntegrand {
     return {12.0 * est.mean, 12.0 * est.standardError};
   }
 
-  // The largest pair value of the tree's cells (SolverLimit).
-  double Limit() const { return SolverLimit(copula_); }
+  // The largest pair value of the tree's cells.
+  double Limit() const { return limit_; }
   // The pair value whose normal vine reaches the target (within the limits).
   double NormalGuess(int k, double target) const {
     std::vector<double> e;
@@ -239,13 +245,14 @@ class TTreeIntegrand {
                double p = kNoPair) const {
     const bool pair = !std::isnan(p);
     const TCopulaTurns turns = type_.turns;
+    const TCopulaChain chain = type_.family->vine.chain;
     if constexpr (N == solver_detail::kLanes) {
-      if (type_.family == &kGumbelFamily) {
+      if (chain == TCopulaChain::HeldLogs) {
         DescendGumbelLanes<N>(k, from, w, lw, t, p);
         return;
       }
     }
-    if (type_.family == &kGumbelFamily) {
+    if (chain == TCopulaChain::HeldLogs) {
       std::array<TGumbelChainValue, N> g = ChainValues(t, std::make_index_sequence<N>{});
       for (int n = 0; n < N && pair; ++n)
         GumbelVariantHInverseStep(turns, p, w[n][from], lw[n][from], g[n]);
@@ -255,7 +262,7 @@ class TTreeIntegrand {
           GumbelVariantHInverseStep(turns, q, w[n][level - 1], lw[n][level - 1], g[n]);
       }
       for (int n = 0; n < N; ++n) t[n] = g[n].Value();
-    } else if (type_.family == &kClaytonFamily) {
+    } else if (chain == TCopulaChain::GivenLogU) {
       for (int n = 0; n < N && pair; ++n)
         t[n] = ClaytonVariantHInverse(turns, t[n], w[n][from], lw[n][from], p);
       for (int level = from; level >= 1; --level) {
@@ -362,8 +369,7 @@ class TTreeIntegrand {
   // lane_math's kernels four at a time (10 members, cells +-0.7^|i-j|, 8
   // idle cores: Clayton 1.35/1.38 s against 1.41/1.43 s).
   std::size_t LogWidth() const {
-    const bool logs = type_.family == &kClaytonFamily || type_.family == &kGumbelFamily;
-    return logs ? static_cast<std::size_t>(a_) + 1 : 0;
+    return type_.family->vine.chain != TCopulaChain::Inverse ? static_cast<std::size_t>(a_) + 1 : 0;
   }
   // ln w[0..logs) into room (none: null).
   static const double* Logs(const double* w, double* room, std::size_t logs) {
@@ -411,7 +417,7 @@ class TTreeIntegrand {
     const int slices = std::max(1, (size + kSlice - 1) / kSlice);
     const int chunks = kSolverReplicates * solver_detail::kChunks;
     std::vector<std::pair<double, double>> parts(static_cast<std::size_t>(chunks * slices));
-    pool_.Run(
+    pool_.RunWhileCallerWaits(
         chunks * slices,
         [&](int task, int) {
           if (control_.Halt()) return;
@@ -435,7 +441,7 @@ class TTreeIntegrand {
     return out;
   }
 
-  int copula_;
+  double limit_;
   const TCopulaType& type_;  // the copula's entry, chosen once
   int a_;
   const TCorrRows& param_;

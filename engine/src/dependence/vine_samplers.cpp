@@ -12,25 +12,12 @@ namespace tesmira {
 
 namespace {
 
-// The copula types whose conditional inverse the vine samplers use: all but
-// the normal one (its vines are sampled as normal nets) and the minimum
-// information one.
+// The copula types whose conditional inverse the vine samplers use.
 bool VineInverseType(const TCopulaType* type) {
-  return type != nullptr && type->family != &kNormalFamily && type->family != &kMinInfoFamily;
+  return type != nullptr && type->family->vine.vineInverse;
 }
 
 }  // namespace
-
-double FrankHFast(double v, double u, double theta) {
-  if (theta == 0.0 || !(v > 0.0 && v < 1.0) || !(u >= 0.0 && u <= 1.0)) return FrankH(v, u, theta);
-  const bool turned = theta < 0.0;
-  const double q = turned ? -theta : theta;
-  const double w = turned ? 1.0 - v : v;
-  const double b = std::expm1(-q * w), c = std::expm1(-q * (1.0 - w));
-  const double h = b / (b + c * std::exp(q * (u - w)));
-  if (!std::isfinite(h)) return FrankH(v, u, theta);
-  return turned ? 1.0 - h : h;
-}
 
 // ---- normal belief net -------------------------------------------------------------
 
@@ -133,7 +120,7 @@ void TDVineSampler::Build(int copula, const std::vector<int>& nodes, const TCorr
   type_ = CopulaTypeOf(copula);
   mirror_ = type_ != nullptr ? CopulaTypeOf(type_->mirror) : nullptr;
   inverts_ = VineInverseType(type_);
-  frank_ = type_ != nullptr && type_->family == &kFrankFamily;
+  quickH_ = type_ != nullptr ? type_->family->vine.quickH : nullptr;
   nodes_ = nodes;
   n_ = nodes.size();
   param_.assign(n_ * n_, 0.0);
@@ -153,8 +140,8 @@ void TDVineSampler::Build(int copula, const std::vector<int>& nodes, const TCorr
 // u is the higher one.
 double TDVineSampler::H(std::size_t pair, double u, double v, bool swapped) const {
   if (std::isnan(param_[pair])) return v;  // a pair not set: independent
-  if (frank_) {
-    const double h = FrankHFast(v, u, param_[pair]);
+  if (quickH_) {
+    const double h = quickH_(v, u, param_[pair]);
     if (std::isfinite(h)) return h;
   }
   return (swapped ? mirror_ : type_)->Cdf(param_[pair], u, v);  // records a fault

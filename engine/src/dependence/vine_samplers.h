@@ -22,12 +22,6 @@ struct TCopulaType;
 // exactly 0 becomes 2^-33 (the stream itself is unchanged).
 inline double NonZeroUniform(double u) { return u > 0.0 ? u : 0x1p-33; }
 
-// The Frank h(v | u) = b / (b + c e^(q (u - w))) with b = e^(-q w) - 1 and
-// c = e^(-q (1 - w)) - 1, q = |theta|, w = v (for theta < 0: w = 1 - v and
-// the complement): FrankH's value at three exponentials instead of five,
-// without cancellation (b and c have one sign) or overflow.
-double FrankHFast(double v, double u, double theta);
-
 // Sample is SampleNormalBBN for one structure.
 class TNormalBBN {
  public:
@@ -84,7 +78,7 @@ class TDVineSampler {
   const TCopulaType* type_ = nullptr;    // the vine's copula, chosen once
   const TCopulaType* mirror_ = nullptr;  // its mirror, for the pairs taken the other way
   bool inverts_ = false;                 // a copula whose inverse the sampler takes
-  bool frank_ = false;                   // h by FrankHFast
+  double (*quickH_)(double, double, double) = nullptr;  // the family's quicker h
   std::size_t n_ = 0;
   std::vector<int> nodes_;
   std::vector<double> param_;  // n x n, upper triangle

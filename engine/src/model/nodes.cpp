@@ -8,6 +8,7 @@
 #include "model/short_string.h"
 #include "model/store_state.h"
 #include "tesmira/model.h"
+#include "tesmira/record_checks.h"
 #include "tesmira/structures.h"
 
 namespace tesmira {
@@ -33,6 +34,7 @@ constexpr std::string_view kCopulaTitles[] = {"Frank",
                                               "AntiGumbel - Upper Negative Gumbel",
                                               "Gumbel - Upper Negative Gumbel",
                                               "AntiGumbel - Lower Negative Gumbel"};
+static_assert(std::size(kCopulaTitles) == kCopulaTypeCount, "a title for every copula type");
 
 bool StartsWithVine(std::string_view s, bool anyCase) {
   if (s.size() < 5) return false;
@@ -48,7 +50,7 @@ std::string_view DependenceTypeTitle(int type) {
 }
 
 std::string_view CopulaTitle(int copula) {
-  if (copula < 0 || copula > 12) return {};
+  if (!ValidCopulaType(copula)) return {};
   return kCopulaTitles[copula];
 }
 

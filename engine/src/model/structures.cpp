@@ -753,7 +753,7 @@ int32_t GetBivariateType(void* node) {
 
 int32_t SetBivariateType(void* node, int32_t copula) {
   return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
-    if (copula < 0 || copula > 12) return -1;
+    if (!ValidCopulaType(copula)) return -1;
     if (node) {
       int i = NodeIndexOf(node);
       if (i == 0 || NodeDepType(i) > 4) return -1;

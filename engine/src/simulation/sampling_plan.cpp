@@ -383,7 +383,7 @@ bool BuildSamplingPlan(SamplingPlan& plan, bool alternative, bool oldBand, std::
       if (child < 1 || child > n || visited[child]) continue;  // corrupt links end here
       visited[child] = 1;
       int copula = alternative ? headCopula : NodeCopula(child);
-      if (copula < 0 || copula > 12) copula = CopulaNormal;
+      if (CopulaTypeOf(copula) == nullptr) copula = CopulaNormal;
       SampleStep s = TreeArcStep(child, parent, copula, alternative, oldBand);
       if (IsCompositeType(parent) && IsVineOrMatrixType(child)) {
         s.kind = SampleStep::Copy;  // drawn by the structure: no arc parameters

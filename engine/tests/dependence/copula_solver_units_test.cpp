@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "dependence/copula_vine_solver.h"
 #include "dependence/copulas.h"
 #include "dependence/point_schedule.h"
 #include "dependence/solve_control.h"
@@ -175,7 +176,8 @@ TEST(TreeIntegrand, ACellsRankCorrelationIsEstimatedWithinItsError) {
   TSolveControl control({}, 1.0);
   const int m = 4096;
   {
-    TTreeIntegrand tree(CopulaClayton, 1, param, normal, pool, points, control);
+    TTreeIntegrand tree(CopulaClayton, 1, SolverLimit(CopulaClayton), param, normal, pool, points,
+                        control);
     tree.Prepare(m);
     const TReplicateEstimate e = tree.Estimate(2, -0.49154492, m);
     EXPECT_GT(e.standardError, 0.0);
@@ -191,7 +193,8 @@ TEST(TreeIntegrand, ACellsRankCorrelationIsEstimatedWithinItsError) {
     EXPECT_NEAR(grown.mean, e.mean, 1e-13);
     EXPECT_NEAR(grown.standardError, e.standardError, 1e-13);
   }
-  TTreeIntegrand first(CopulaClayton, 0, param, normal, pool, points, control);
+  TTreeIntegrand first(CopulaClayton, 0, SolverLimit(CopulaClayton), param, normal, pool, points,
+                       control);
   first.Prepare(m);
   for (double x : {-0.6, 0.1, 0.8}) {
     const TReplicateEstimate e = first.Estimate(1, x, m);
@@ -199,9 +202,7 @@ TEST(TreeIntegrand, ACellsRankCorrelationIsEstimatedWithinItsError) {
     // The normal vine's answer on the first tree is the cell itself.
     EXPECT_NEAR(first.NormalGuess(1, x), x, 1e-12);
   }
-  TTreeIntegrand frank(CopulaFrank, 0, param, normal, pool, points, control);
-  EXPECT_EQ(frank.Limit(), SolverLimit(CopulaFrank));
-  EXPECT_LT(frank.Limit(), kSolverLimit);
+  EXPECT_LT(SolverLimit(CopulaFrank), kSolverLimit);
 }
 
 }  // namespace

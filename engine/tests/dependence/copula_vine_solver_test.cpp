@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dependence/copulas.h"
@@ -247,10 +248,17 @@ TEST_F(CopulaSolver, FrankCellsNearOneAreReachedOrRefused) {
 TEST_F(CopulaSolver, AStopLeavesNothingBehindAndASolutionIsKept) {
   const TCorrRows rank = Equicorrelated(5, 0.3);
   // Stopped at the first question, and once a third is done (from inside a
-  // fan-out of the threads, or at the last question).
+  // fan-out of the threads, or at the last question); asked on the calling
+  // thread only, whichever thread does the work (a window's callback draws).
+  const std::thread::id caller = std::this_thread::get_id();
   for (int stopAt : {0, 30}) {
-    const TCopulaVineSolution stopped = SolveCopulaCanonicalVine(
-        CopulaGumbel, rank, [&](int percent) { return stopAt > 0 && percent < stopAt; });
+    int elsewhere = 0;
+    const TCopulaVineSolution stopped =
+        SolveCopulaCanonicalVine(CopulaGumbel, rank, [&](int percent) {
+          if (std::this_thread::get_id() != caller) ++elsewhere;
+          return stopAt > 0 && percent < stopAt;
+        });
+    EXPECT_EQ(elsewhere, 0);
     EXPECT_TRUE(stopped.stopped) << stopAt;
     EXPECT_TRUE(stopped.values.empty()) << stopAt;
     EXPECT_FALSE(CopulaVineCached(CopulaGumbel, rank)) << stopAt;

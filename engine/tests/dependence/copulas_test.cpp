@@ -15,6 +15,7 @@
 #include "dependence/copula_family.h"
 #include "dependence/copula_tables.h"
 #include "dependence/generator.h"
+#include "env_count.h"
 #include "rank_statistics.h"
 
 namespace tesmira {
@@ -490,6 +491,72 @@ TEST(Copulas, GumbelChainsInFourLanesMatchTheInverses) {
       }
     }
   }
+}
+
+// The four-lane chains repeat from a seed on every processor: the build for
+// AVX2 and FMA gives the plain build's bits, link after link, for every
+// variant and sign, edges included (where this processor runs both).
+// TESMIRA_LANE_CHAINS sets the chains of four lanes (8 links each).
+TEST(Copulas, GumbelLanesGiveTheSameBitsOnEveryProcessor) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
+    GTEST_SKIP() << "this processor has no AVX2 and FMA";
+#else
+  GTEST_SKIP() << "no AVX2 build off x86-64";
+#endif
+  {
+    const double u[4] = {0.5, 0.5, 0.5, 0.5}, lnU[4] = {};
+    TGumbelChainValue t[4] = {TGumbelChainValue::OfValue(0.5), TGumbelChainValue::OfValue(0.5),
+                              TGumbelChainValue::OfValue(0.5), TGumbelChainValue::OfValue(0.5)};
+    if (!GumbelVariantHInverseStepLanesAvx2(CopulaTypeOf(CopulaGumbel)->turns, 2.0, u, lnU, t))
+      GTEST_SKIP() << "this build has no AVX2 clone (ThreadSanitizer)";
+  }
+  std::mt19937_64 gen(1774);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  const double edges[] = {0.0, 1e-300, 1e-12, 1.0 - 1e-12, 1.0};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto bits = [](double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  const auto chains = tesmira::test::EnvCount("TESMIRA_LANE_CHAINS", 2000);
+  long compared = 0;
+  for (uint64_t group = 0; group < chains; ++group) {
+    const int type = CopulaGumbel + static_cast<int>(group % 4);
+    const TCopulaTurns turns = CopulaTypeOf(type)->turns;
+    std::array<TGumbelChainValue, 4> avx2{
+        TGumbelChainValue::OfValue(0.0), TGumbelChainValue::OfValue(0.0),
+        TGumbelChainValue::OfValue(0.0), TGumbelChainValue::OfValue(0.0)};
+    for (int n = 0; n < 4; ++n)
+      avx2[n] = TGumbelChainValue::OfValue((group + n) % 23 == 0 ? edges[(group / 23 + n) % 5]
+                                                                 : uniform(gen));
+    std::array<TGumbelChainValue, 4> plain = avx2;
+    for (int link = 0; link < 8; ++link) {
+      const double p = CopulaParameter(type, 0.98 * (2.0 * uniform(gen) - 1.0));
+      double u[4], lnU[4];
+      for (int n = 0; n < 4; ++n) {
+        u[n] = link == 5 && (group + n) % 11 == 0 ? edges[(group / 11 + n) % 5] : uniform(gen);
+        lnU[n] = u[n] > 0.0 && u[n] < 1.0 && (group + link + n) % 5 != 0 ? std::log(u[n]) : nan;
+      }
+      GumbelVariantHInverseStepLanesAvx2(turns, p, u, lnU, avx2.data());
+      GumbelVariantHInverseStepLanesPlain(turns, p, u, lnU, plain.data());
+      for (int n = 0; n < 4; ++n) {
+        ASSERT_EQ(avx2[n].HasValue(), plain[n].HasValue());
+        ASSERT_EQ(avx2[n].HasLogs(), plain[n].HasLogs());
+        TGumbelChainValue a = avx2[n], b = plain[n];
+        ASSERT_EQ(bits(a.Value()), bits(b.Value()))
+            << "chain " << group << " link " << link << " lane " << n << ": " << a.Value()
+            << " against " << b.Value();
+        if (a.HasLogs()) {
+          ASSERT_EQ(bits(a.Logs()), bits(b.Logs()));
+        }
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, static_cast<long>(chains) * 32);
 }
 
 // The Clayton inverse given ln u as well is the sampler's to the bit, for

@@ -163,10 +163,18 @@ TEST_F(AllocationFailure, ACopulaSolveThatRunsOutOfMemoryIsAFailureNotAStop) {
   ASSERT_TRUE(CMatrix_SetCell(GetNode(1), GetNode(4), 0.2));
   ASSERT_TRUE(CMatrix_SetCell(GetNode(2), GetNode(3), 0.3));
   ASSERT_TRUE(CMatrix_SetCell(GetNode(3), GetNode(4), 0.1));
+  // The name callers first had reads a failure as 0, which they test as
+  // "not done"; its message is the same.
+  g_countdown = 0;
+  EXPECT_EQ(CMatrix_SolveCopulas(nullptr), 0);
+  g_countdown = -1;
+  char first[256] = {};
+  Vine_RetrieveErrorMessage(first);
+  EXPECT_STREQ(first, "Not enough memory to solve the copulas of the correlation matrices.");
   int failures = 0;
   for (long k = 0;; k = 2 * k + 1) {
     g_countdown = k;
-    const int32_t result = CMatrix_SolveCopulas(nullptr);
+    const int32_t result = CMatrix_SolveMatrixCopulas(nullptr);
     g_countdown = -1;
     // A thread of the solve that could not start leaves its share to the
     // others: that solve completes.

@@ -352,11 +352,11 @@ TEST_F(VineRun, CopulaMatrixIsReachedInLawAndSolvedOnce) {
   // converted, then run; the matrix is solved once.
   const long before = tesmira::CopulaVineSolveCount();
   solveReports = 0;
-  ASSERT_EQ(CMatrix_SolveCopulas(CountSolveReports), 1);
+  ASSERT_EQ(CMatrix_SolveMatrixCopulas(CountSolveReports), 1);
   EXPECT_GT(solveReports, 0);
   EXPECT_EQ(tesmira::CurrentStructureType(), DepCorrelationMatrix);
   EXPECT_FLOAT_EQ(float(CMatrix_GetCell(N(2), N(3))), float(r[1][2]));
-  EXPECT_EQ(CMatrix_SolveCopulas(nullptr), 1);
+  EXPECT_EQ(CMatrix_SolveMatrixCopulas(nullptr), 1);
   EXPECT_EQ(CMatrix_VerifyForCopula(false, false), CopulaCheckVerified);
   EXPECT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);
   EXPECT_EQ(tesmira::CopulaVineSolveCount(), before + 1);
@@ -384,7 +384,7 @@ TEST_F(VineRun, ATwelveMemberClaytonMatrixIsReachedInLaw) {
   ASSERT_TRUE(CMatrix_Initialize());
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i + 1), N(j + 1), r[i][j]));
-  ASSERT_EQ(CMatrix_SolveCopulas(nullptr), 1);
+  ASSERT_EQ(CMatrix_SolveMatrixCopulas(nullptr), 1);
   ASSERT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);
   const int runs = tesmira::test::kSanitizedBuild ? 200 : 2000;
   TRunRequest request = Request(runs, 23, RunWriteBinary);
@@ -485,7 +485,7 @@ TEST_F(VineRun, AFrankMatrixConvertedSamplesAsTheMatrixItself) {
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i + 1), N(j + 1), r[i][j]));
   const auto direct = Run(n, 31);
-  ASSERT_EQ(CMatrix_SolveCopulas(nullptr), CopulaSolveDone);
+  ASSERT_EQ(CMatrix_SolveMatrixCopulas(nullptr), CopulaSolveDone);
   ASSERT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);
   ASSERT_EQ(tesmira::CurrentStructureType(), DepCanonicalVine);
   const auto converted = Run(n, 31);
@@ -510,13 +510,13 @@ TEST_F(VineRun, MinimumInformationMatricesAreRefusedBeforeTheRunAtEverySize) {
     EXPECT_EQ(Run_simul(&r), RunModelIntegrityFailure);
     EXPECT_NE(Message(r).find("can not be used on a correlation matrix"), std::string::npos)
         << Message(r);
-    ASSERT_EQ(CMatrix_SolveCopulas(nullptr), CopulaSolveDone);
+    ASSERT_EQ(CMatrix_SolveMatrixCopulas(nullptr), CopulaSolveDone);
     EXPECT_EQ(CMatrix_VerifyForCopula(false, false), CopulaCheckUnreachable);
     ASSERT_EQ(CMatrix_CopulaRefusalCount(), 1);
     void* root = nullptr;
     int32_t copula = -1, cells = 0;
     bool normal = false;
-    ASSERT_TRUE(CMatrix_GetCopulaRefusal(0, &root, &copula, &cells, &normal));
+    ASSERT_TRUE(CMatrix_GetRefusedMatrix(0, &root, &copula, &cells, &normal));
     EXPECT_EQ(root, N(1));
     EXPECT_EQ(copula, CopulaMinimumInformation);
     EXPECT_EQ(cells, n * (n - 1) / 2);
@@ -528,7 +528,7 @@ TEST_F(VineRun, MinimumInformationMatricesAreRefusedBeforeTheRunAtEverySize) {
     EXPECT_EQ(b, N(n));
     EXPECT_EQ(why, CellNotSolvable);
     EXPECT_FALSE(CMatrix_GetRefusedCell(0, cells, &a, &b, &why));
-    EXPECT_FALSE(CMatrix_GetCopulaRefusal(1, &root, &copula, &cells, &normal));
+    EXPECT_FALSE(CMatrix_GetRefusedMatrix(1, &root, &copula, &cells, &normal));
     // Nothing was converted; the normal copula instead runs.
     EXPECT_EQ(tesmira::CurrentStructureType(), DepCorrelationMatrix);
     EXPECT_EQ(CMatrix_VerifyForCopula(true, true), CopulaCheckVerified);
@@ -560,7 +560,7 @@ TEST_F(VineRun, ManyMatricesAreSolvedOnce) {
     }
     SetCurrentDependenceStructureRoot(nullptr, "");
     const long before = tesmira::CopulaVineSolveCount();
-    ASSERT_EQ(CMatrix_SolveCopulas(nullptr), CopulaSolveDone);
+    ASSERT_EQ(CMatrix_SolveMatrixCopulas(nullptr), CopulaSolveDone);
     EXPECT_EQ(tesmira::CopulaVineSolveCount(), before + matrices);
     EXPECT_EQ(CMatrix_VerifyForCopula(false, false), CopulaCheckVerified);
     EXPECT_EQ(CMatrix_VerifyForCopula(true, false), CopulaCheckVerified);

@@ -1,0 +1,140 @@
+# Holds libtesmira.so's exported interface to the list stored beside it, so
+# that a change of the interface is a decision and not an accident:
+#   cmake -DHEADER_DIR=engine/include/tesmira -DSTORED=engine/libtesmira.interface
+#         [-DLIBRARY=libtesmira.so -DNM=nm] [-DWRITE=<file>] -P interface_check.cmake
+# The declared interface is every declaration in the public headers that
+# carries TESMIRA_API (or default visibility), one line each, blanks
+# collapsed: "<name>: <declaration>", sorted by name. With LIBRARY, the
+# library's exported symbols (nm -D --defined-only) must be exactly the
+# declared names. The declared list must equal STORED line for line; the
+# message names each function added, removed or declared otherwise. WRITE
+# writes the declared list to a file (to store it, once the change is meant
+# and listed in the README's "Changes of the engine's interface").
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT HEADER_DIR OR (NOT STORED AND NOT WRITE))
+  message(FATAL_ERROR "usage: cmake -DHEADER_DIR=<folder> -DSTORED=<list> [-DLIBRARY=<so> -DNM=<nm>] "
+    "[-DWRITE=<file>] -P interface_check.cmake")
+endif()
+
+file(GLOB _headers ${HEADER_DIR}/*.h)
+list(SORT _headers)
+set(_declared "")
+foreach(_header IN LISTS _headers)
+  file(READ ${_header} _text)
+  string(REPLACE ";" "@SC@" _text "${_text}")
+  string(REPLACE "[" "@LB@" _text "${_text}")
+  string(REPLACE "]" "@RB@" _text "${_text}")
+  string(REPLACE "\n" ";" _lines "${_text}")
+  set(_declaration "")
+  foreach(_line IN LISTS _lines)
+    string(STRIP "${_line}" _line)
+    if(_declaration STREQUAL "")
+      if(_line MATCHES "^#" OR _line MATCHES "^//"
+         OR NOT (_line MATCHES "TESMIRA_API" OR _line MATCHES "visibility\\(\"default\"\\)"))
+        continue()
+      endif()
+      set(_declaration "${_line}")
+    else()
+      string(APPEND _declaration " ${_line}")
+    endif()
+    if(NOT _declaration MATCHES "@SC@")
+      continue()
+    endif()
+    string(REGEX REPLACE "@SC@.*$" "" _d "${_declaration}")
+    string(REGEX REPLACE "__attribute__\\(\\(visibility\\(\"default\"\\)\\)\\)" "" _d "${_d}")
+    string(REPLACE "TESMIRA_API" "" _d "${_d}")
+    string(REGEX REPLACE "[ \t]+" " " _d "${_d}")
+    string(REPLACE "( " "(" _d "${_d}")
+    string(REPLACE " )" ")" _d "${_d}")
+    string(STRIP "${_d}" _d)
+    if(_d MATCHES "([A-Za-z_][A-Za-z0-9_]*) ?\\(")
+      set(_name "${CMAKE_MATCH_1}")
+    elseif(_d MATCHES "([A-Za-z_][A-Za-z0-9_]*)$")
+      set(_name "${CMAKE_MATCH_1}")
+    else()
+      message(FATAL_ERROR "${_header}: cannot read the exported declaration: ${_d}")
+    endif()
+    list(APPEND _declared "${_name}: ${_d}")
+    set(_declaration "")
+  endforeach()
+endforeach()
+list(SORT _declared)
+string(REPLACE "@LB@" "[" _declared "${_declared}")
+string(REPLACE "@RB@" "]" _declared "${_declared}")
+
+if(WRITE)
+  string(REPLACE ";" "\n" _out "${_declared}")
+  file(WRITE ${WRITE} "${_out}\n")
+endif()
+if(NOT STORED)
+  return()
+endif()
+
+set(_problems "")
+set(_names "")
+foreach(_entry IN LISTS _declared)
+  string(REGEX REPLACE ":.*$" "" _n "${_entry}")
+  list(APPEND _names "${_n}")
+endforeach()
+
+if(LIBRARY)
+  if(NOT NM)
+    set(NM nm)
+  endif()
+  execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE _nm
+    RESULT_VARIABLE _nmResult)
+  if(NOT _nmResult EQUAL 0)
+    message(FATAL_ERROR "${NM} -D --defined-only ${LIBRARY} failed")
+  endif()
+  string(REPLACE "\n" ";" _nmLines "${_nm}")
+  set(_exported "")
+  foreach(_line IN LISTS _nmLines)
+    # "<address> <kind> <name>[@version]"; the kind is a letter.
+    if(_line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ @]+)")
+      list(APPEND _exported "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  foreach(_n IN LISTS _exported)
+    if(NOT _n IN_LIST _names)
+      string(APPEND _problems "exported but declared in no public header: ${_n}\n")
+    endif()
+  endforeach()
+  foreach(_n IN LISTS _names)
+    if(NOT _n IN_LIST _exported)
+      string(APPEND _problems "declared but not exported by the library: ${_n}\n")
+    endif()
+  endforeach()
+endif()
+
+file(STRINGS ${STORED} _stored)
+set(_storedNames "")
+foreach(_entry IN LISTS _stored)
+  string(REGEX REPLACE ":.*$" "" _n "${_entry}")
+  list(APPEND _storedNames "${_n}")
+  list(FIND _names "${_n}" _at)
+  if(_at EQUAL -1)
+    string(APPEND _problems "removed: ${_entry}\n")
+  else()
+    list(GET _declared ${_at} _now)
+    if(NOT _now STREQUAL _entry)
+      string(APPEND _problems "declared otherwise: ${_n}\n  stored:   ${_entry}\n  declared: ${_now}\n")
+    endif()
+  endif()
+endforeach()
+foreach(_entry IN LISTS _declared)
+  string(REGEX REPLACE ":.*$" "" _n "${_entry}")
+  if(NOT _n IN_LIST _storedNames)
+    string(APPEND _problems "added: ${_entry}\n")
+  endif()
+endforeach()
+
+if(NOT _problems STREQUAL "")
+  message(FATAL_ERROR "libtesmira.so's interface differs from ${STORED}:\n${_problems}"
+    "A function that callers may have been built against keeps its name and "
+    "declaration; a new behaviour or signature takes a new name. Once a change "
+    "is meant, list it in the README's \"Changes of the engine's interface\" "
+    "and store the new list (-DWRITE=${STORED}).")
+endif()
+list(LENGTH _declared _count)
+message(STATUS "libtesmira.so's interface: ${_count} functions and data, as stored")
