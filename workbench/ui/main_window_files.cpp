@@ -187,9 +187,11 @@ std::string ExtractedLinkedFiles() {
   for (int slot = 1;; ++slot) {
     const TTsmObjectEntry* e = Get_TSMObjectEntry(slot);
     if (e == nullptr) break;
-    if (e->state != TsmDeleted && e->kind != 0 && e->selected && e->link > 0 &&
-        std::find(links.begin(), links.end(), e->link) == links.end())
-      links.push_back(e->link);
+    // Copied out: the entry is packed, its field not aligned for a reference.
+    const int link = e->link;
+    if (e->state != TsmDeleted && e->kind != 0 && e->selected && link > 0 &&
+        std::find(links.begin(), links.end(), link) == links.end())
+      links.push_back(link);
   }
   std::sort(links.begin(), links.end());
   std::string names;

@@ -24,12 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ExistingFile(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-std::string FilePartOf(std::string_view path) {
+std::string LinkFileNameOf(std::string_view path) {
   std::size_t s = path.find_last_of("/\\:");
   return std::string(s == std::string_view::npos ? path : path.substr(s + 1));
 }
@@ -89,10 +89,10 @@ std::string ResolveLinkName(std::string_view name, const std::string& modelFolde
   // A relative name is the model's neighbour first, not the program's.
   if (IsRelative(slashed) && !modelFolder.empty())
     found = common::FindFileNoCase(modelFolder + slashed);
-  if (!ExistingFile(found)) found = ExistingFile(given) ? given : slashed;
-  if (!ExistingFile(found) && !modelFolder.empty())
-    found = common::FindFileNoCase(modelFolder + FilePartOf(given));
-  if (!ExistingFile(found)) return {};
+  if (!IsRegularFile(found)) found = IsRegularFile(given) ? given : slashed;
+  if (!IsRegularFile(found) && !modelFolder.empty())
+    found = common::FindFileNoCase(modelFolder + LinkFileNameOf(given));
+  if (!IsRegularFile(found)) return {};
   // Absolute, so that the answer holds whatever the current folder.
   std::error_code ec;
   const fs::path whole = fs::absolute(found, ec);
@@ -123,7 +123,7 @@ std::string SavedLinkName(const std::string& stored, const std::string& targetFo
   if (file.empty() || SameFileOnDisk(ResolveLinkName(stored, targetFolder), file)) return stored;
   if (file.size() <= TsmLinkNameBytes) return file;
   // Too long for the table: beside the saved model its name alone finds it.
-  const std::string part = FilePartOf(file);
+  const std::string part = LinkFileNameOf(file);
   if (SameFileOnDisk(ResolveLinkName(part, targetFolder), file)) return part;
   return stored;
 }
@@ -133,7 +133,7 @@ bool SameLinkedFile(std::string_view stored, const std::string& file) {
 }
 
 bool HeldByOther(const std::string& path) {
-  if (!ExistingFile(path)) return false;
+  if (!IsRegularFile(path)) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   // The open model's own file (by whatever name it goes now) is ours.
