@@ -180,6 +180,11 @@ void WritePrintSettings(const std::string& path, const TPrintSettings& s) {
   f.PutBool("Print", "BW", s.BW);
 }
 
+namespace {
+// The largest font size the settings keep: the largest the font dialog lists.
+constexpr std::int32_t kMaxFontSize = 72;
+}  // namespace
+
 TMainSettings ReadMainSettings(const std::string& path, int screenWidth, int screenHeight,
                                const std::string& fontName, std::int32_t fontSize) {
   const TSettingsFile f(path);
@@ -208,7 +213,10 @@ TMainSettings ReadMainSettings(const std::string& path, int screenWidth, int scr
   for (int i = 0; i < 2; ++i) {
     const std::string name = f.Str("Fonts", Key("Name", i));
     s.Fonts[static_cast<std::size_t>(i)].Name = name.empty() ? fontName : name;
-    s.Fonts[static_cast<std::size_t>(i)].Size = f.Int("Fonts", Key("Size", i), fontSize);
+    // A size beyond the font dialog's list (1000 left no room for the plot)
+    // reads as the default.
+    s.Fonts[static_cast<std::size_t>(i)].Size =
+        f.Int("Fonts", Key("Size", i), fontSize, 1, kMaxFontSize);
   }
   for (int i = 0; i < 4; ++i) s.Mru[static_cast<std::size_t>(i)] = f.Str("MRU", std::to_string(i));
   return s;

@@ -81,6 +81,14 @@ TEST(Settings, MainWindowValuesAndDefaults) {
   EXPECT_EQ(s.Fonts[0].Name, "Sans");
   EXPECT_FALSE(s.Toolbar);
   EXPECT_TRUE(s.RTUpdate);
+  // A size beyond the font dialog's list reads as the default.
+  for (const char* size : {"1000", "0", "-3", "73"}) {
+    const TMainSettings big = ReadMainSettings(
+        dir.Write("f.INI", std::string("[Fonts]\r\nSize0=") + size + "\r\nSize1=72\r\n"), 1280,
+        1024, "Sans", 9);
+    EXPECT_EQ(big.Fonts[0].Size, 9) << size;
+    EXPECT_EQ(big.Fonts[1].Size, 72);
+  }
 }
 
 TEST(Settings, FrameAndPrintValues) {

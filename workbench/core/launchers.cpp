@@ -22,9 +22,8 @@ std::vector<std::string> Arguments(const std::string& argument) {
 bool LaunchDisplayProgram(IPrompt& prompt, IProgramStarter& starter,
                           const std::string& programFolder, const std::string& argument) {
   if (starter.StartProgram(programFolder + "tesplore", Arguments(argument))) return true;
-  prompt.Show(TMessageKind::Error,
-              "Display program was not found. Please move tesplore to\r\n" + programFolder +
-                  " folder\r\n" + "or make association of *.sam files with other application.");
+  prompt.Show(TMessageKind::Error, "Display program was not found. Please move tesplore to\r\n" +
+                                       programFolder + " folder\r\n");
   return false;
 }
 

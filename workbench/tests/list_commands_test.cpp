@@ -503,8 +503,7 @@ TEST_F(ListCommands, MissingProgramsAreReportedWithoutADesktopFallback) {
   EXPECT_TRUE(starter.opened.empty());
   EXPECT_EQ(prompt.Texts(),
             (std::vector<std::string>{
-                "Display program was not found. Please move tesplore to\r\n/p/ folder\r\nor make "
-                "association of *.sam files with other application.",
+                "Display program was not found. Please move tesplore to\r\n/p/ folder\r\n",
                 "Sensitivity Analysis program was not found. Please move tesvane to\r\n/p/ "
                 "folder\r\n"}));
   EXPECT_FALSE(LoadHelpDocument(prompt, starter, Path(""), ContextHelpTopic(10)));
