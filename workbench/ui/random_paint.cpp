@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model_helpers.h"
+#include "number_format.h"
 #include "tesmira/distributions.h"
 
 namespace tesmira::wb {
@@ -365,11 +366,27 @@ void DrawAxes(QPainter& painter, const TGeometry& g, const TPlan& p, const QFont
   if (last != first) order.push_back(*last);
   for (double v : ticks)
     if (v != *first && v != *last) order.push_back(v);
+  // Ticks close to each other beside a large value ("1E+006" five times)
+  // take more digits until each reads as its own value.
+  TDisplaySettings digits = CurrentDisplaySettings();
+  std::vector<QString> texts;
+  for (;;) {
+    texts.clear();
+    for (double v : order)
+      texts.push_back(QString::fromStdString(FormatNumber(v, digits)).trimmed());
+    std::vector<QString> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() ||
+        digits.fpprecision >= 15)
+      break;
+    ++digits.fpprecision;
+  }
   std::vector<TLabel> xLabels;
-  for (double v : order) {
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const double v = order[k];
     const int x = MapX(g, p, v);
     painter.drawLine(x, ay - 3, x, ay + 3);
-    const QString label = QString::fromStdString(FormatNumber(v)).trimmed();
+    const QString& label = texts[k];
     // The labels at the edges move inside rather than lose their ends; one
     // that would touch a label already written is left out.
     const int lw = fm.horizontalAdvance(label);

@@ -159,49 +159,50 @@ TEST_F(HostileNamesTest, ResultsDetailsMatrixAndChartsKeepNamesApart) {
 // reads the same in every row of a column, two names never alike; the
 // details' header cuts its two names together, apart.
 TEST_F(HostileNamesTest, ResultListsOfEverySizeKeepNamesApart) {
-  for (const int count : {4, 20, 21, 45}) {
-    SCOPED_TRACE(count);
-    const auto set = common::test::HostileNames(common::test::HostileNameSeeds(1).front(),
-                                                {count, 45, common::test::TNamePlace::Middle});
-    SCOPED_TRACE(set.Describe.substr(0, 300));
-    common::test::WriteHostileSampleFile(Folder() + "/hostile.sae", set.Names, 30);
-    TFormTesvaneMain& w = Start();
-    w.OpenSampleFile(QString::fromStdString(Folder() + "/hostile.sae"));
-    for (int k = 0; k < count; ++k) {
-      Check(w.cklstConditioned, k);
-      Check(w.cklstConditioning, k);
-    }
-    RunAndWait();
-    // Each name against itself too.
-    const int rows = count * count;
-    ASSERT_EQ(w.ShownResultCount(), rows);
-    w.PageControl1->setCurrentIndex(0);
-    QCoreApplication::processEvents();
-    for (int column : {0, 1}) {
-      QHash<QString, QString> read, nameOf;
-      for (int r = 0; r < rows; ++r) {
-        const QString name = w.gridMainList->SafeGetCell(column, r);
-        const QString shown = w.gridMainList->ShownText(column, r);
-        ASSERT_TRUE(common::test::IsCutOf(shown, name)) << shown.toStdString();
-        ASSERT_EQ(read.value(name, shown), shown) << name.toStdString();
-        ASSERT_EQ(nameOf.value(shown, name), name) << shown.toStdString();
-        read.insert(name, shown);
-        nameOf.insert(shown, name);
+  for (uint64_t seed : common::test::HostileNameSeeds(1))
+    for (const int count : {4, 20, 21, 45}) {
+      SCOPED_TRACE(count);
+      const auto set =
+          common::test::HostileNames(seed, {count, 45, common::test::TNamePlace::Middle});
+      SCOPED_TRACE(set.Describe.substr(0, 300));
+      common::test::WriteHostileSampleFile(Folder() + "/hostile.sae", set.Names, 30);
+      TFormTesvaneMain& w = Start();
+      w.OpenSampleFile(QString::fromStdString(Folder() + "/hostile.sae"));
+      for (int k = 0; k < count; ++k) {
+        Check(w.cklstConditioned, k);
+        Check(w.cklstConditioning, k);
       }
-      EXPECT_EQ(read.size(), count);
-    }
-    for (int item : {2, rows / 2, rows - 1}) {
-      w.UpDown1ChangingEx(item);
+      RunAndWait();
+      // Each name against itself too.
+      const int rows = count * count;
+      ASSERT_EQ(w.ShownResultCount(), rows);
+      w.PageControl1->setCurrentIndex(0);
       QCoreApplication::processEvents();
-      const QString p = w.lblPredicted->text(), b = w.lblBase->text();
-      EXPECT_TRUE(common::test::IsCutOf(p, w.lblPredicted->FullText())) << p.toStdString();
-      EXPECT_TRUE(common::test::IsCutOf(b, w.lblBase->FullText())) << b.toStdString();
-      if (w.lblPredicted->FullText() != w.lblBase->FullText()) {
-        EXPECT_NE(p, b);
+      for (int column : {0, 1}) {
+        QHash<QString, QString> read, nameOf;
+        for (int r = 0; r < rows; ++r) {
+          const QString name = w.gridMainList->SafeGetCell(column, r);
+          const QString shown = w.gridMainList->ShownText(column, r);
+          ASSERT_TRUE(common::test::IsCutOf(shown, name)) << shown.toStdString();
+          ASSERT_EQ(read.value(name, shown), shown) << name.toStdString();
+          ASSERT_EQ(nameOf.value(shown, name), name) << shown.toStdString();
+          read.insert(name, shown);
+          nameOf.insert(shown, name);
+        }
+        EXPECT_EQ(read.size(), count);
       }
+      for (int item : {2, rows / 2, rows - 1}) {
+        w.UpDown1ChangingEx(item);
+        QCoreApplication::processEvents();
+        const QString p = w.lblPredicted->text(), b = w.lblBase->text();
+        EXPECT_TRUE(common::test::IsCutOf(p, w.lblPredicted->FullText())) << p.toStdString();
+        EXPECT_TRUE(common::test::IsCutOf(b, w.lblBase->FullText())) << b.toStdString();
+        if (w.lblPredicted->FullText() != w.lblBase->FullText()) {
+          EXPECT_NE(p, b);
+        }
+      }
+      window.reset();
     }
-    window.reset();
-  }
 }
 
 }  // namespace

@@ -64,6 +64,22 @@ TEST_F(PreviewTest, ConstantIsASpikeAtTheCentre) {
   EXPECT_FALSE(Black(image, centre + 3, (YTop() + Axis()) / 2));
 }
 
+// Ticks close beside a large value read apart (not "1E+006" five times),
+// each as the value it stands for.
+TEST_F(PreviewTest, TicksBesideALargeValueReadApart) {
+  for (const double mean : {1e6, -3e7, 1.5e9}) {
+    std::vector<std::pair<QRect, QString>> labels;
+    ASSERT_TRUE(PaintDensity(image, Var(DistNormal, {mean, 5}), font, &labels));
+    QStringList x;
+    for (const auto& [box, text] : labels)
+      if (box.top() > Axis()) x << text;
+    SCOPED_TRACE(x.join(" ").toStdString());
+    ASSERT_GE(x.size(), 2);
+    EXPECT_EQ(QSet<QString>(x.begin(), x.end()).size(), x.size());
+    for (const QString& t : x) EXPECT_NEAR(t.toDouble(), mean, 50.0) << t.toStdString();
+  }
+}
+
 TEST_F(PreviewTest, NormalSpansTheQuantilesAndPeaksAtTheMean) {
   const int left = Paint(Var(DistNormal, {0, 1}));
   EXPECT_GT(left, 5);
