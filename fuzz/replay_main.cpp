@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,11 @@ struct TRandom {
 };
 
 void Run(const TBytes& input, std::size_t& runs) {
-  // The fuzzer hands its target a buffer of exactly the input's size.
-  std::vector<uint8_t> copy(input);
-  LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+  // As the fuzzer does: a buffer of exactly the input's size, never null
+  // (an empty input too), so that a read past it is caught.
+  const std::unique_ptr<uint8_t[]> copy(new uint8_t[input.size()]);
+  std::copy(input.begin(), input.end(), copy.get());
+  LLVMFuzzerTestOneInput(copy.get(), input.size());
   ++runs;
 }
 
