@@ -2,6 +2,7 @@
 // with the correlation entry's check (CheckDepValue), which the reach joins.
 #include "dependence/copula_reach.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -68,7 +69,9 @@ std::string TreeValuePastReach(int root, int copula) {
   while (!stack.empty()) {
     const int parent = stack.back();
     stack.pop_back();
-    for (int k = ChildCount(parent); k >= 1; --k) {
+    // Its arcs in the children's order, then each child's own below.
+    const std::size_t below = stack.size();
+    for (int k = 1; k <= ChildCount(parent); ++k) {
       const int child = ChildAt(parent, k);
       if (child < 1 || child > n || visited[static_cast<std::size_t>(child)]) continue;
       visited[static_cast<std::size_t>(child)] = 1;
@@ -77,11 +80,12 @@ std::string TreeValuePastReach(int root, int copula) {
       if (arc < 0 || arc > 12) arc = CopulaNormal;
       const double r = NodeCorrelation(child);
       if (!WithinCopulaReach(arc, r))
-        return PastReachText(
-            NodeVariableName(NodeAt(parent)) + "–" + NodeVariableName(NodeAt(child)), root, r, arc,
-            true);
+        return PastReachText(NodeVariableName(NodeAt(parent)) + "–" +
+                                 NodeVariableName(NodeAt(child)),
+                             root, r, arc, true);
       stack.push_back(child);
     }
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(below), stack.end());
   }
   return {};
 }
