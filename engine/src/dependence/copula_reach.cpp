@@ -53,7 +53,7 @@ std::string ReachInterval(int copula) {
 }
 
 std::string PastReachText(const std::string& pair, int root, double value, int copula, bool tree) {
-  return "The value " + Number(value, "%.8g") + " of " + pair + " in the structure `" +
+  return "The value " + Number(value, "%.7g") + " of " + pair + " in the structure `" +
          StructureDisplayName(NodeAt(root)) + "` is past the reach of the " +
          std::string(CopulaTitle(copula)) + " copula, whose values lie within " +
          ReachInterval(copula) + (tree ? " (or are -1 or 1)" : "");
@@ -80,9 +80,9 @@ std::string TreeValuePastReach(int root, int copula) {
       if (arc < 0 || arc > 12) arc = CopulaNormal;
       const double r = NodeCorrelation(child);
       if (!WithinCopulaReach(arc, r))
-        return PastReachText(NodeVariableName(NodeAt(parent)) + "–" +
-                                 NodeVariableName(NodeAt(child)),
-                             root, r, arc, true);
+        return PastReachText(
+            NodeVariableName(NodeAt(parent)) + "–" + NodeVariableName(NodeAt(child)), root, r, arc,
+            true);
       stack.push_back(child);
     }
     std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(below), stack.end());
