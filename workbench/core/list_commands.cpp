@@ -9,6 +9,7 @@
 #include "ascii_text.h"
 #include "cp437.h"
 #include "model_helpers.h"
+#include "tesmira/distributions.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
@@ -139,7 +140,7 @@ std::string RelocatedFile(const TFileCheck& check, const std::string& expanded,
 
 // The problem of a variable's file, with the message that names it.
 TFileFinding DiagnoseFile(const TFileCheck& check, const std::string& label,
-                          const std::string& stored, const std::string& expanded,
+                          const std::string& stored, const std::string& expanded, bool found,
                           bool interactive) {
   TFileFinding f;
   if (stored.empty()) {
@@ -149,7 +150,7 @@ TFileFinding DiagnoseFile(const TFileCheck& check, const std::string& label,
     return f;
   }
   const std::string bare = ExtractFileName(stored);
-  if (FileExists(expanded) || FileExists(bare)) return f;
+  if (found) return f;
   if (check.mode != TRelinkMode::NoToAll) f.replacement = RelocatedFile(check, expanded, bare);
   if (!f.replacement.empty()) {
     f.problem = TFileProblem::Replace;
@@ -217,11 +218,19 @@ bool CheckDistributionFiles(TWorkbench& wb, IVariableEditor& editor, bool intera
     auto* rv = static_cast<TExtendedRandomVariable*>(Get_TSMObject(row + 1, ObjRandomVariable));
     if (rv == nullptr) continue;
     const int type = rv->distribution.distType;
-    if (type != DistFile100 && type != DistSampleFile) continue;
-    const std::string label = type == DistFile100 ? "Distribution file " : "Sample file ";
+    // Every quantile file the run reads (100, 1000 or 10000 quantiles).
+    const bool quantiles = type == DistFile100 || type == DistFile1000 || type == DistFile10000;
+    if (!quantiles && type != DistSampleFile) continue;
+    const std::string label = quantiles ? "Distribution file " : "Sample file ";
     const std::string stored = MixedTextToUtf8(GetDistributionFileName(*rv));
     const std::string expanded = AbsoluteFromModel(stored, "", check.model);
-    TFileFinding f = DiagnoseFile(check, label, stored, expanded, interactive);
+    // A distribution file is found where the run reads it (FindDistributionFile):
+    // a file of that name in the current folder is not read.
+    char path[1024];
+    const bool found = quantiles ? FindDistributionFile(GetDistributionFileName(*rv).c_str(), path,
+                                                        sizeof path) > 0
+                                 : FileExists(expanded) || FileExists(ExtractFileName(stored));
+    TFileFinding f = DiagnoseFile(check, label, stored, expanded, found, interactive);
     if (f.problem == TFileProblem::None) continue;
     const std::string name = Cp437ToUtf8(ShortStringView(rv->distribution.name));
     std::string prefix =

@@ -57,6 +57,7 @@
 namespace tesmira {
 double ConditionalCdf(int type, double p, double u, double v);
 double CopulaParameter(int type, double r);
+double CopulaReach(int copula);  // dependence/copula_reach.h
 }  // namespace tesmira
 
 namespace tesmira::wb {
@@ -194,6 +195,32 @@ class DependenceSampling : public test::DependenceTest {
     return text;
   }
 
+  // Now and then, before a value is typed, a value at or past the reach of
+  // the structure's copula (both signs), or within a single's step of +-1,
+  // typed first: the entry takes it exactly when the node would keep it
+  // inside its interval and within the reach (apply says whether it did).
+  // The value typed next replaces it.
+  void TryEdgeValue(bool treeArc, const std::function<bool(const std::string&)>& apply) {
+    if (!Chance(0.2)) return;
+    void* root = GetCurrentDependenceStructureRoot();
+    const int own = root ? GetBivariateType(root) : CopulaFrank;
+    const double reach = CopulaReach(own);
+    const double edges[] = {
+        reach, static_cast<double>(std::nextafter(static_cast<float>(reach), 2.0f)),
+        0.99,  0.999,
+        1.0,   0.99999999};
+    const double value = edges[Int(0, 5)] * (Chance(0.5) ? -1 : 1);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    const float kept = static_cast<float>(value);
+    const bool inside = treeArc ? std::fabs(value) <= 1.0 : std::fabs(kept) < 1.0f;
+    const bool reached = std::fabs(kept) <= reach || (treeArc && std::fabs(kept) == 1.0f);
+    const bool applied = apply(text);
+    Tell(std::string("edge ") + text + (applied ? " taken" : " refused"));
+    EXPECT_EQ(applied, inside && reached) << Describe() << "the entry answered " << applied
+                                          << " to " << text << " (copula " << own << ")";
+  }
+
   void Fill() {
     TFillOptions o;
     o.VineMode = editor.VineMode;
@@ -239,6 +266,9 @@ class DependenceSampling : public test::DependenceTest {
   }
 
   void SetVineValue(void* node, int level, const std::string& text) {
+    TryEdgeValue(false, [&](const std::string& edge) {
+      return ApplyVineCorrelation(dwb, {{node, level}}, edge).Applied;
+    });
     const TApplyOutcome out = ApplyVineCorrelation(dwb, {{node, level}}, text);
     ASSERT_TRUE(out.Applied) << text << " at level " << level;
   }
@@ -279,6 +309,9 @@ class DependenceSampling : public test::DependenceTest {
       if (parent == nullptr) continue;
       const std::string text = DrawValue();
       tree.SetCurrent(item);
+      TryEdgeValue(true, [&](const std::string& edge) {
+        return ApplyTreeCorrelation(dwb, tree, edge, false).Applied;
+      });
       ASSERT_TRUE(ApplyTreeCorrelation(dwb, tree, text, false).Applied);
       targets.push_back({NodeObjectName(tree.ItemNode(item)),
                          NodeObjectName(tree.ItemNode(parent)),
@@ -557,6 +590,9 @@ class DependenceSampling : public test::DependenceTest {
     if (kind == KindTree) {
       const std::string text = DrawValue();
       tree.SetCurrent(tree.FindItem(Node(name.c_str())));
+      TryEdgeValue(true, [&](const std::string& edge) {
+        return ApplyTreeCorrelation(dwb, tree, edge, false).Applied;
+      });
       ASSERT_TRUE(ApplyTreeCorrelation(dwb, tree, text, false).Applied);
       SetTarget({name, NodeObjectName(NodeParent(Node(name.c_str()))), {}, 0},
                 std::atof(text.c_str()));

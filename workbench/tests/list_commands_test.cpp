@@ -458,6 +458,41 @@ TEST_F(ListCommands, SilentDistributionCheckFailsOnAnyMissingFile) {
   EXPECT_EQ(f.prompt.Texts(), (std::vector<std::string>{"Random Variable check OK."}));
 }
 
+// The check finds a distribution file where the run reads it: in the model
+// folder in any letter case, not in the current folder (the folder of the
+// last file dialog), for files of 100, 1000 and 10000 quantiles alike.
+TEST_F(ListCommands, DistributionCheckLooksWhereTheRunReads) {
+  wb.CurrentFileName = Path("m.tsm");
+  std::filesystem::create_directories(dir_ / "elsewhere");
+  WriteText(Path("elsewhere/q.dis"), "1\n");
+  WriteText(Path("R.DIS"), "1\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_ / "elsewhere");
+  FakeEditor editor;
+  for (int type : {int{DistFile100}, int{DistFile1000}, int{DistFile10000}}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(Init_data());
+    ASSERT_TRUE(SetModelFileName(wb.CurrentFileName.c_str()));
+    for (const char* name : {"q", "r"}) {
+      TExtendedRandomVariable rv = Normal(name);
+      rv.distribution.distType = static_cast<uint8_t>(type);
+      SetDistributionFileName(rv, std::string(name) + ".dis");
+      Create_TSMObject(ObjRandomVariable, &rv);
+    }
+    f.prompt.shown.clear();
+    f.prompt.answers = {TAnswer::No, TAnswer::No};
+    CheckDistributionFiles(wb, editor, true, -1);
+    const std::vector<std::string> texts = f.prompt.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.front().find("`q`"), std::string::npos) << texts.front();
+    for (const std::string& t : texts) {
+      EXPECT_EQ(t.find("`r`"), std::string::npos) << t;  // R.DIS is read
+      EXPECT_NE(t, "Random Variable check OK.");
+    }
+  }
+  std::filesystem::current_path(before);
+}
+
 TEST_F(ListCommands, DistributionCheckAsksToSetAMissingName) {
   TExtendedRandomVariable rv = Normal("s");
   rv.distribution.distType = DistSampleFile;

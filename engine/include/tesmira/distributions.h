@@ -28,3 +28,8 @@ TESMIRA_API int32_t Process_extended_random_variable(TExtendedRandomVariable* rv
 // The 13-character title of distribution type 1..15 into out (>= 256 bytes,
 // NUL-terminated); empty for any other code.
 TESMIRA_API void Get_DistrTitle(int32_t type, char* out);
+// The distribution file of a stored name where the run reads it: the name
+// in the model folder unless it has a folder of its own, in any letter
+// case. Copies the path (whole letters, NUL-terminated) into out of size
+// bytes and returns its length; 0 (out empty) when there is no such file.
+TESMIRA_API int32_t FindDistributionFile(const char* storedName, char* out, int32_t size);

@@ -2,6 +2,7 @@
 // with the correlation entry's check (CheckDepValue), which the reach joins.
 #include "dependence/copula_reach.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -52,7 +53,7 @@ std::string ReachInterval(int copula) {
 }
 
 std::string PastReachText(const std::string& pair, int root, double value, int copula, bool tree) {
-  return "The value " + Number(value, "%.8g") + " of " + pair + " in the structure `" +
+  return "The value " + Number(value, "%.7g") + " of " + pair + " in the structure `" +
          StructureDisplayName(NodeAt(root)) + "` is past the reach of the " +
          std::string(CopulaTitle(copula)) + " copula, whose values lie within " +
          ReachInterval(copula) + (tree ? " (or are -1 or 1)" : "");
@@ -68,7 +69,9 @@ std::string TreeValuePastReach(int root, int copula) {
   while (!stack.empty()) {
     const int parent = stack.back();
     stack.pop_back();
-    for (int k = ChildCount(parent); k >= 1; --k) {
+    // Its arcs in the children's order, then each child's own below.
+    const std::size_t below = stack.size();
+    for (int k = 1; k <= ChildCount(parent); ++k) {
       const int child = ChildAt(parent, k);
       if (child < 1 || child > n || visited[static_cast<std::size_t>(child)]) continue;
       visited[static_cast<std::size_t>(child)] = 1;
@@ -82,6 +85,7 @@ std::string TreeValuePastReach(int root, int copula) {
             true);
       stack.push_back(child);
     }
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(below), stack.end());
   }
   return {};
 }

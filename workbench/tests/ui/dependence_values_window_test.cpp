@@ -99,6 +99,53 @@ class DependenceValuesWindow : public test::WindowTest {
   static double Rank(const std::vector<std::vector<float>>& c, const char* a, const char* b) {
     return Spearman(c[std::size_t(Node_exists(a) - 1)], c[std::size_t(Node_exists(b) - 1)]);
   }
+  // A model of the variables (file order) opened in the window, whose
+  // members become a D-vine in the panel by double-clicks on the list, in
+  // the order of chain.
+  void BuildDVine(const std::string& file, const std::vector<std::string>& variables,
+                  const std::vector<const char*>& chain) {
+    const std::string path = WriteModel(file, variables);
+    ASSERT_TRUE(OpenActive());
+    win->OpenGivenFile(path);
+    win->TestWidgets().mitViewDep->trigger();
+    TDependencePanel* panel = Panel();
+    QTest::mouseClick(panel->TestWidgets().chkDepVines, Qt::LeftButton);
+    QComboBox* type = panel->TestWidgets().chkVinesType;
+    type->setFocus();
+    while (type->currentIndex() != 2) QTest::keyClick(type, Qt::Key_Down);
+    for (const char* n : chain) {
+      QTreeWidget* list = panel->TestWidgets().listDepends;
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(1) == n);
+      panel->listDependsDblClick();
+    }
+    auto* view = dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->N(), static_cast<int>(chain.size()));
+    for (std::size_t k = 0; k < chain.size(); ++k)
+      ASSERT_EQ(view->Name(static_cast<int>(k)).toStdString(), chain[k]);
+  }
+  // A click on the vine cell, then text and Enter in the correlation edit.
+  void TypeIn(TMorvikVine* view, TVineCell cell, const char* text) {
+    const TVineRect r = view->Geometry().CellRect(cell, view->ScrollX(), view->ScrollY());
+    const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QLineEdit* edit = Panel()->TestWidgets().edtDepRank;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  // The copula box moved by its keys to the copula whose title begins so:
+  // Home to the first, then down (each a choice the panel stores, or
+  // refuses and shows the structure's own again).
+  void ChooseCopula(const QString& title) {
+    QComboBox* copula = Panel()->TestWidgets().cbxBivariateType;
+    copula->setFocus();
+    QTest::keyClick(copula, Qt::Key_Home);
+    for (int k = 0; k < copula->count() && !copula->currentText().startsWith(title); ++k)
+      QTest::keyClick(copula, Qt::Key_Down);
+  }
 };
 
 TEST_F(DependenceValuesWindow, AMatrixKeepsItsCellsWhenAMemberIsDeleted) {
@@ -230,35 +277,12 @@ TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
   // drifted, the turned copula of V2,V4|V3 read the wrong way round).
   const char* names[] = {"V1", "V2", "V3", "V4", "V5", "V6"};
   const double first[] = {0.60, 0.46, 0.63, 0.40, 0.50};
-  const std::string path = WriteModel("dvine.tsm", {"V4", "V1", "V6", "V2", "V5", "V3"});
-  ASSERT_TRUE(OpenActive());
-  win->OpenGivenFile(path);
-  win->TestWidgets().mitViewDep->trigger();
+  ASSERT_NO_FATAL_FAILURE(BuildDVine("dvine.tsm", {"V4", "V1", "V6", "V2", "V5", "V3"},
+                                     {std::begin(names), std::end(names)}));
   TDependencePanel* panel = Panel();
-  QTest::mouseClick(panel->TestWidgets().chkDepVines, Qt::LeftButton);
-  QComboBox* type = panel->TestWidgets().chkVinesType;
-  type->setFocus();
-  while (type->currentIndex() != 2) QTest::keyClick(type, Qt::Key_Down);
-  for (const char* n : names) {
-    QTreeWidget* list = panel->TestWidgets().listDepends;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-      list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(1) == n);
-    panel->listDependsDblClick();
-  }
   auto* view = dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView);
   ASSERT_NE(view, nullptr);
-  ASSERT_EQ(view->N(), 6);
-  for (int k = 0; k < 6; ++k) ASSERT_EQ(view->Name(k).toStdString(), names[k]);
-  auto type_in = [&](TVineCell cell, const char* text) {
-    const TVineRect r = view->Geometry().CellRect(cell, view->ScrollX(), view->ScrollY());
-    const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QLineEdit* edit = panel->TestWidgets().edtDepRank;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-  };
+  auto type_in = [&](TVineCell cell, const char* text) { TypeIn(view, cell, text); };
   for (int k = 0; k < 5; ++k) type_in({k, 1}, QByteArray::number(first[k], 'f', 2).constData());
   QTest::mouseClick(panel->TestWidgets().butVineTranscend, Qt::LeftButton);
   view = dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView);
@@ -272,10 +296,7 @@ TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
   EXPECT_NEAR(Vine_GetCorrValue(Node("V1"), 2), CorrNotSet, 1e-9);
   EXPECT_EQ(view->CellText({0, 2}).toStdString(), "");
   QComboBox* copula = panel->TestWidgets().cbxBivariateType;
-  copula->setFocus();
-  while (!copula->currentText().startsWith("Clayton - Lower") &&
-         copula->currentIndex() < copula->count() - 1)
-    QTest::keyClick(copula, Qt::Key_Down);
+  ChooseCopula("Clayton - Lower");
   ASSERT_TRUE(copula->currentText().startsWith("Clayton - Lower"));
   panel->grab().save(QString::fromStdString(Path("dvine.png")));
   ASSERT_EQ(GetBivariateType(Node("V1")), CopulaClayton);
@@ -286,6 +307,44 @@ TEST_F(DependenceValuesWindow, ADVineBuiltInThePanelSamplesWhatItsViewShows) {
   const auto c = Run(200, 9);
   for (int k = 0; k < 5; ++k)
     EXPECT_NEAR(Rank(c, names[k], names[k + 1]), first[k], 0.025) << names[k];
+}
+
+// The entry and the copula box keep a Frank vine's values within the
+// copula's reach: 0.99 typed into a Frank D-vine's cell is refused (marked,
+// not stored), 0.98 taken; with the normal copula 0.99 is taken, and Frank
+// chosen then is refused naming the pair, the box going back to normal.
+// A value the node would keep as 1 (0.99999999) is refused whatever the copula.
+TEST_F(DependenceValuesWindow, AFrankVineTakesNoValuePastItsReach) {
+  ASSERT_NO_FATAL_FAILURE(BuildDVine("reach.tsm", {"A", "B", "C"}, {"A", "B", "C"}));
+  TDependencePanel* panel = Panel();
+  auto* view = dynamic_cast<TMorvikVine*>(panel->TestWidgets().vineView);
+  ASSERT_NE(view, nullptr);
+  ChooseCopula("Frank");
+  ASSERT_EQ(GetBivariateType(Node("A")), CopulaFrank);
+  QLineEdit* edit = panel->TestWidgets().edtDepRank;
+  TypeIn(view, {0, 1}, "0.99");
+  EXPECT_NE(edit->toolTip().toStdString().find("Frank copula"), std::string::npos)
+      << edit->toolTip().toStdString();
+  EXPECT_LT(std::fabs(Vine_GetCorrValue(Node("A"), 1)), 0.9);  // not set
+  TypeIn(view, {0, 1}, "0.98");
+  EXPECT_NEAR(Vine_GetCorrValue(Node("A"), 1), 0.98, 1e-6);
+  TypeIn(view, {1, 1}, "0.99999999");
+  EXPECT_NE(edit->toolTip().toStdString().find("is kept as 1.0"), std::string::npos)
+      << edit->toolTip().toStdString();
+  ChooseCopula("Normal");
+  ASSERT_EQ(GetBivariateType(Node("A")), CopulaNormal);
+  TypeIn(view, {1, 1}, "0.99");
+  EXPECT_NEAR(Vine_GetCorrValue(Node("B"), 1), 0.99, 1e-6);
+  f.prompt.shown.clear();
+  QComboBox* box = panel->TestWidgets().cbxBivariateType;
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Home);  // Frank, the first
+
+  ASSERT_FALSE(f.prompt.shown.empty());
+  EXPECT_NE(f.prompt.shown.back().text.find("B–C"), std::string::npos)
+      << f.prompt.shown.back().text;
+  EXPECT_EQ(GetBivariateType(Node("A")), CopulaNormal);
+  EXPECT_TRUE(box->currentText().startsWith("Normal")) << box->currentText().toStdString();
 }
 
 }  // namespace

@@ -861,6 +861,51 @@ TEST_F(SimulationStructuresTest, CopulaSolveShowsProgressAndStopLeavesTheModelAs
   }
 }
 
+// Frank tree values past the copula's reach (as a file may hold them) are
+// refused by the dialog's run, naming the arc; the files of the run before
+// stay as they were.
+TEST_F(SimulationStructuresTest, FrankValuesPastItsReachAreRefusedNamingTheArc) {
+  Model({"t1", "t2", "t3"}, {"f"});
+  ASSERT_TRUE(example::Link("t1", "t2", 0.5, CopulaFrank));
+  ASSERT_TRUE(example::Link("t1", "t3", -0.5, CopulaFrank));
+  SetCurrentDependenceStructureRoot(nullptr, "");
+  TFrmSimulation& d = Dialog();
+  engine.real = true;
+  Leave(d.edRuns, "2");
+  d.RunClick();
+  ASSERT_EQ(d.labStat->toolTip().toStdString().rfind("Simulation FINISHED!", 0), 0u)
+      << d.labStat->toolTip().toStdString();
+  const std::string before = ReadText(Path("m.sam"));
+  ASSERT_TRUE(Set_node_correlation_with_parent(Node("t2"), 0.988f));
+  ASSERT_TRUE(Set_node_correlation_with_parent(Node("t3"), -0.995f));
+  d.RunClick();
+  const std::string status = d.labStat->toolTip().toStdString();
+  EXPECT_EQ(status.rfind("Failure in the simulation process: ", 0), 0u) << status;
+  EXPECT_NE(status.find("t1–t2"), std::string::npos) << status;
+  EXPECT_NE(status.find("past the reach of the Frank copula"), std::string::npos) << status;
+  EXPECT_EQ(ReadText(Path("m.sam")), before);
+}
+
+// The dialog finds the probability file where the run does, in any letter
+// case: runs and seed are free to set.
+TEST_F(SimulationDialogTest, AProbabilityFileInCapitalsFreesRunsAndSeed) {
+  std::string sam = "1\ns1\n0\n3    ;* Number of samples per variable\n1\n2\n3\n";
+  WriteText(Path("src.sam"), sam);
+  TExtendedRandomVariable rv = Normal("s1");
+  rv.distribution.distType = DistSampleFile;
+  SetShortString(rv.distribution.u.sample.sampleFile, 126, "src.sam");
+  rv.samplePosition = 1;
+  ASSERT_GT(Create_TSMObject(ObjRandomVariable, &rv), 0);
+  Model({}, {});
+  for (bool capitals : {false, true}) {
+    std::filesystem::remove(Path("src.PRB"));
+    if (capitals) WriteText(Path("src.PRB"), "0.5\n0.25\n0.25\n");
+    TFrmSimulation& d = Dialog();
+    EXPECT_EQ(d.edRuns->isEnabled(), capitals);
+    EXPECT_EQ(d.edSeed->isEnabled(), capitals);
+  }
+}
+
 // A D-vine pair without a value (as a deleted middle member leaves) is
 // sampled as independent, and the status line says which.
 TEST_F(SimulationStructuresTest, PairsWithoutAValueAreNamedInTheStatusLine) {
