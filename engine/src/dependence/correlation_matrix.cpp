@@ -122,6 +122,10 @@ std::string& CopulaRefusalText() {
   static std::string text;
   return text;
 }
+void ForgetCopulaRefusals() {
+  CopulaRefusals().clear();
+  CopulaRefusalText().clear();
+}
 std::string WordCopulaRefusals() {
   constexpr std::size_t kMost = 6;
   std::string text;
@@ -443,8 +447,10 @@ bool CMatrix_Verify(bool convert) { return VerifyMatrices(convert, TCopulaMode::
 
 int32_t CMatrix_VerifyForCopula(bool convert, bool normalInstead) {
   return tesmira::Guarded<int32_t>(CopulaCheckFailed, [&]() -> int32_t {
-    CopulaRefusals().clear();
-    CopulaRefusalText().clear();
+    ForgetCopulaRefusals();
+    // The refusals name nodes by their place: they go with the model.
+    tesmira::RegisterModelInitHook(&ForgetCopulaRefusals);
+    tesmira::RegisterModelReleaseHook(&ForgetCopulaRefusals);
     const bool ok =
         VerifyMatrices(convert, normalInstead ? TCopulaMode::NormalInstead : TCopulaMode::Solve);
     if (!ok) {

@@ -535,6 +535,28 @@ TEST_F(VineRun, MinimumInformationMatricesAreRefusedBeforeTheRunAtEverySize) {
   }
 }
 
+// The refusals name their matrices' nodes by place: they end with the
+// model, and a new model's nodes at those places are never named.
+TEST_F(VineRun, TheRefusalsEndWithTheModel) {
+  Structure(3, false, DepCorrelationMatrix, CopulaMinimumInformation);
+  ASSERT_TRUE(CMatrix_Initialize());
+  for (int i = 1; i <= 3; ++i)
+    for (int j = i + 1; j <= 3; ++j) ASSERT_TRUE(CMatrix_SetCell(N(i), N(j), 0.3));
+  ASSERT_EQ(CMatrix_SolveMatrixCopulas(nullptr), CopulaSolveDone);
+  ASSERT_EQ(CMatrix_VerifyForCopula(false, false), CopulaCheckUnreachable);
+  ASSERT_EQ(CMatrix_CopulaRefusalCount(), 1);
+  End_model_data();
+  EXPECT_EQ(CMatrix_CopulaRefusalCount(), 0);
+  Init_Model_data();
+  Structure(3, false, DepCorrelationMatrix, CopulaFrank);
+  EXPECT_EQ(CMatrix_CopulaRefusalCount(), 0);
+  void* root = nullptr;
+  EXPECT_FALSE(CMatrix_GetRefusedMatrix(0, &root, nullptr, nullptr, nullptr));
+  char text[256] = "x";
+  CMatrix_GetCopulaRefusal(text, sizeof text);
+  EXPECT_STREQ(text, "");
+}
+
 // However many matrices the model has, the solve before the check keeps
 // every solution: the check and the conversion solve none again.
 TEST_F(VineRun, ManyMatricesAreSolvedOnce) {
