@@ -46,6 +46,11 @@ int CountFreeNodesAndStructureRoots() {
   return sum;
 }
 
+bool DependenceMembersEditable(bool vinesMode, bool matrixView) {
+  if (!vinesMode) return true;
+  return !matrixView && Vine_IsTranscended() <= 1;
+}
+
 std::vector<int> CopulaCodes(bool treeMode) {
   std::vector<int> codes{CopulaFrank, CopulaDiagonalBand};
   if (treeMode) codes.push_back(CopulaMinimumInformation);
@@ -76,8 +81,8 @@ TDependenceMenuState DependenceMenuState(const TDependencePanelState& panel) {
   s.destroyAllVines = panel.vinesMode;
 
   s.removeNode =
-      (panel.selectedTreeNodeHasParent && panel.treeVisible) || panel.vineViewAllowsRemove;
-  if (panel.vinesMode && Vine_IsTranscended() >= 1) s.removeNode = false;
+      ((panel.selectedTreeNodeHasParent && panel.treeVisible) || panel.vineViewAllowsRemove) &&
+      DependenceMembersEditable(panel.vinesMode, panel.matrixViewChecked);
   return s;
 }
 
@@ -92,10 +97,7 @@ void UnmarkFreeDependenceNodes() {
   }
 }
 
-void MarkObjectsForSave() {
-  Mark_AllTSMObjectsSelected(true);
-  UnmarkFreeDependenceNodes();
-}
+void MarkObjectsForSave() { Mark_AllTSMObjectsSelected(true); }
 
 bool TreeSelectionExtractable(const std::vector<void*>& selected) {
   if (selected.size() > 1) return true;
