@@ -48,7 +48,12 @@ int CountFreeNodesAndStructureRoots() {
 
 bool DependenceMembersEditable(bool vinesMode, bool matrixView) {
   if (!vinesMode) return true;
-  return !matrixView && Vine_IsTranscended() <= 1;
+  if (matrixView) return false;
+  // A D-vine's first-tree values sit on the upper member of each pair: its
+  // chain is fixed once they are set; a canonical vine's sit on the members
+  // below the root, which keep them when the order changes.
+  const int levels = Vine_IsTranscended();
+  return levels <= 0 || (levels == 1 && GetDependenceType(nullptr) != DepDVine);
 }
 
 std::vector<int> CopulaCodes(bool treeMode) {

@@ -20,9 +20,9 @@ int CountFreeNodesAndStructureRoots();
 // latent node added): always in tree mode; in vine mode only while the
 // current vine is not transcended (no level above the first holds values),
 // for those values sit in slots after the members' child lists and would
-// pass to other pairs. Below that the vine is edited as the tree it shows,
-// each first-tree value going with its node. The matrix view's list holds
-// the matrix's members: nothing is added from it.
+// pass to other pairs; a D-vine's chain is fixed from its first tree's
+// values on. Below that the vine is edited as the tree it shows. The matrix
+// view's list holds the matrix's members: nothing is added from it.
 bool DependenceMembersEditable(bool vinesMode, bool matrixView);
 
 // What the window knows about the dependence panel's controls.

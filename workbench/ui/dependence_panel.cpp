@@ -713,10 +713,9 @@ void TDependencePanel::UpdateVinesNameBox() {
   // A current root that is no structure (its tree deleted) shows no name:
   // the edit line keeps its text through clear() otherwise.
   if (current < 0) chkVinesName->setEditText(QString());
-  // The box shows a structure's own name again: a refused name's red and
-  // its reason go (in this model and the next).
+  // The box shows a structure's own name again: a refused name's red goes
+  // (in this model and the next).
   chkVinesName->lineEdit()->setPalette(chkVinesName->style()->standardPalette());
-  chkVinesName->setToolTip({});
   nameBoxFilling_ = false;
 }
 
