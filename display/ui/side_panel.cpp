@@ -506,14 +506,17 @@ void TFrmTesplore::NumSamplesChanged() {
 }
 
 void TFrmTesplore::NumSamplesEdited() {
-  if (m_updating) return;
-  RecordUndo(ViewScalars | ViewMerge);
+  // The box also ends its editing when it loses the focus: only what was
+  // typed since makes a step of the view history.
+  if (m_updating || !NumSamplesE->isModified()) return;
+  NumSamplesE->setModified(false);
   bool ok = false;
   const int n = NumSamplesE->text().trimmed().toInt(&ok);
   if (!ok) {
     ShowErrorBox(QStringLiteral("'%1' is not a valid integer value").arg(NumSamplesE->text()));
     return;
   }
+  RecordUndo(ViewScalars | ViewMerge);
   {
     TUpdating guard(m_updating);
     NumSamplesT->setValue(n);

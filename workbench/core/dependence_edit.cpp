@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cp437.h"
+#include "dependence_menu.h"
 #include "dependence_undo.h"
 #include "linked_names.h"
 #include "main_view.h"
@@ -172,7 +173,7 @@ void TDepTreeEditor::Finish(TTreeItem reference, CurrentUndoGroup& group, bool m
 
 // ---- drops -----------------------------------------------------------------------
 
-bool TDepTreeEditor::AddFromList(int x, int y) {
+TDropRequest TDepTreeEditor::ListRequest(int x, int y) const {
   TDropRequest r;
   r.Source = TDropSource::List;
   r.RealDrag = false;
@@ -180,10 +181,42 @@ bool TDepTreeEditor::AddFromList(int x, int y) {
   r.Flags = x != 0 ? unsigned(HitOnItem) : unsigned(HitNowhere);
   if (x != 0 && r.Target == nullptr) r.Flags = HitNowhere;
   r.ListItem = y - 1;
-  return DropIntoTree(r);
+  return r;
+}
+
+bool TDepTreeEditor::AddFromList(int x, int y) { return DropIntoTree(ListRequest(x, y)); }
+
+bool TDepTreeEditor::AddFromListAllowed(int x, int y) const {
+  return DropAllowed(ListRequest(x, y));
+}
+
+bool TDepTreeEditor::MembersEditable() const { return DependenceMembersEditable(VineMode, false); }
+
+bool TDepTreeEditor::DropAllowed(const TDropRequest& r) const {
+  if (MembersEditable()) return true;
+  if (r.Source != TDropSource::List || !VineLayout() || Vine_IsTranscended() < 1) return false;
+  const std::size_t nodes = r.ListItem >= 0 ? 1 : tree_.ListSelection().size();
+  return nodes == 1 && JoinsAtTheEnd(r);
+}
+
+// Where DropDVine and DropCanonical put one node from the list: after the
+// last member, or elsewhere.
+bool TDepTreeEditor::JoinsAtTheEnd(const TDropRequest& r) const {
+  TTreeItem first = tree_.FirstItem();
+  // Before a member (Ctrl) always comes before the end.
+  if (first == nullptr || r.Ctrl) return false;
+  if (VineType == DepDVine) return r.Target != nullptr && tree_.ChildCount(r.Target) == 0;
+  if (TTreeItem end = ChainEnd(first); end != nullptr)
+    return r.Target != nullptr && tree_.ChildCount(r.Target == first ? end : r.Target) == 0;
+  // A star: the root's last child, unless dropped on the root by a drag
+  // (its first child) or after a member that has a next one.
+  if (r.Target == nullptr) return true;
+  if (r.Target == first) return !r.RealDrag;
+  return tree_.ParentItem(r.Target) == first && tree_.NextSibling(r.Target) == nullptr;
 }
 
 bool TDepTreeEditor::DropIntoTree(const TDropRequest& r) {
+  if (!DropAllowed(r)) return false;
   // Neither a linked file's tree nor its nodes change here.
   if (RefuseLinkedNode(wb_, r.Target ? tree_.ItemNode(r.Target) : nullptr)) return false;
   if (r.Source == TDropSource::Tree)
@@ -577,6 +610,7 @@ void TDepTreeEditor::ReturnSubtree(TTreeItem item, CurrentUndoGroup& group) {
 }
 
 bool TDepTreeEditor::ReturnToList(int mode, bool ask) {
+  if (!MembersEditable()) return false;
   TTreeItem selected = tree_.Current();
   if (selected == nullptr && mode != -2) return false;
   if (tree_.FirstItem() == nullptr) return false;
@@ -659,16 +693,18 @@ bool TDepTreeEditor::ReturnToList(int mode, bool ask) {
 }
 
 bool TDepTreeEditor::RemoveItemClick(int tag) {
+  if (!MembersEditable()) return false;
   if (tag == 2 && wb_.Prompt().Ask(TMessageKind::Confirmation,
                                    "Are you sure you want to delete whole dependence structure?",
                                    BtnYesNo) != TAnswer::Yes)
     return false;
-  bool done = ReturnToList(-tag, true);
-  if (tag == 2) SetCurrentDependenceStructureRoot(nullptr, nullptr);
+  const bool done = ReturnToList(-tag, true);
+  if (done && tag == 2) SetCurrentDependenceStructureRoot(nullptr, nullptr);
   return done;
 }
 
 void* TDepTreeEditor::AddLatent() {
+  if (!MembersEditable()) return nullptr;
   TTreeItem parent = tree_.Current() ? tree_.Current() : tree_.FirstItem();
   if (RefuseLinkedNode(wb_, parent ? tree_.ItemNode(parent) : nullptr)) return nullptr;
   const std::string name = UniqueObjectName("", ObjDependenceNode);

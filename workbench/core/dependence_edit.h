@@ -56,6 +56,17 @@ class TDepTreeEditor {
   // Called for every node that becomes a structure root.
   std::function<void(void* node)> LastRootHook;
 
+  // Whether this moment's structure lets a command change its members
+  // (DependenceMembersEditable): every command below that does asks it.
+  bool MembersEditable() const;
+  // The one rule of a drop, whatever the gesture (a drag, a double-click, a
+  // command): MembersEditable, or, on a transcended vine, one node from the
+  // list that joins at the end of its order, where every value stays on its
+  // pair and the new member's pairs are not set yet.
+  bool DropAllowed(const TDropRequest& request) const;
+  // The same for the command forms of AddFromList.
+  bool AddFromListAllowed(int x, int y) const;
+
   // A drop into the tree (treeDependsDragDrop). True when something moved.
   bool DropIntoTree(const TDropRequest& request);
   // The command forms: x 0 adds as root, 1 as child of the selected item;
@@ -99,6 +110,8 @@ class TDepTreeEditor {
   void ApplySortSetting(TDepTreeSort setting);
 
  private:
+  TDropRequest ListRequest(int x, int y) const;
+  bool JoinsAtTheEnd(const TDropRequest& r) const;
   bool Reparent(TTreeItem item, TTreeItem parent, int index, uint8_t code, CurrentUndoGroup* group);
   bool StandsForStructure(TTreeItem item) const;
   void LiftChildren(TTreeItem item, CurrentUndoGroup& group);

@@ -47,6 +47,16 @@ int CountFreeNodesAndStructureRoots() {
   return sum;
 }
 
+bool DependenceMembersEditable(bool vinesMode, bool matrixView) {
+  if (!vinesMode) return true;
+  if (matrixView) return false;
+  // A D-vine's first-tree values sit on the upper member of each pair: its
+  // chain is fixed once they are set; a canonical vine's sit on the members
+  // below the root, which keep them when the order changes.
+  const int levels = Vine_IsTranscended();
+  return levels <= 0 || (levels == 1 && GetDependenceType(nullptr) != DepDVine);
+}
+
 std::vector<int> CopulaCodes(bool treeMode) {
   std::vector<int> codes{CopulaFrank, CopulaDiagonalBand};
   if (treeMode) codes.push_back(CopulaMinimumInformation);
@@ -77,8 +87,8 @@ TDependenceMenuState DependenceMenuState(const TDependencePanelState& panel) {
   s.destroyAllVines = panel.vinesMode;
 
   s.removeNode =
-      (panel.selectedTreeNodeHasParent && panel.treeVisible) || panel.vineViewAllowsRemove;
-  if (panel.vinesMode && Vine_IsTranscended() >= 1) s.removeNode = false;
+      ((panel.selectedTreeNodeHasParent && panel.treeVisible) || panel.vineViewAllowsRemove) &&
+      DependenceMembersEditable(panel.vinesMode, panel.matrixViewChecked);
   return s;
 }
 
@@ -93,10 +103,7 @@ void UnmarkFreeDependenceNodes() {
   }
 }
 
-void MarkObjectsForSave() {
-  Mark_AllTSMObjectsSelected(true);
-  UnmarkFreeDependenceNodes();
-}
+void MarkObjectsForSave() { Mark_AllTSMObjectsSelected(true); }
 
 bool TreeSelectionExtractable(const std::vector<void*>& selected) {
   if (selected.size() > 1) return true;

@@ -13,6 +13,18 @@ namespace tesmira::wb {
 // composite node. Each node counts once.
 int CountFreeNodesAndStructureRoots();
 
+// The one rule of every command that changes which nodes form the current
+// structure or where they hang (a node added from the list by the menu, the
+// popup, a drag or a double-click; a node, subtree or structure removed by
+// the menus, the Delete key or a drag to the list; a drop within the tree; a
+// latent node added): always in tree mode; in vine mode only while the
+// current vine is not transcended (no level above the first holds values),
+// for those values sit in slots after the members' child lists and would
+// pass to other pairs; a D-vine's chain is fixed from its first tree's
+// values on. Below that the vine is edited as the tree it shows. The matrix
+// view's list holds the matrix's members: nothing is added from it.
+bool DependenceMembersEditable(bool vinesMode, bool matrixView);
+
 // What the window knows about the dependence panel's controls.
 struct TDependencePanelState {
   bool panelVisible = false;       // the dependence panel is the visible one
@@ -46,13 +58,14 @@ TDependenceMenuState DependenceMenuState(const TDependencePanelState& panel);
 // The copula box's codes: 0, 1, then 2 only in tree mode, then 3 to 12.
 std::vector<int> CopulaCodes(bool treeMode);
 
-// Marks every object for writing, then clears the marks of the free
-// dependence nodes (no parent, no children) unless the current structure is
-// a correlation matrix (whose nodes are all free and all belong to it). A
-// latent node is kept even when free: nothing else would bring it back.
+// Marks every object for writing, each dependence node among them: a node
+// standing alone is the engine's too (a run of the file by the engine's
+// interface samples only the variables that have one), so Save keeps every
+// node Open read.
 void MarkObjectsForSave();
 
-// Clears the marks of the free dependence nodes, with the same exceptions.
+// Clears the marks of the free dependence nodes, except a latent node and
+// the nodes of a current correlation matrix (all free, all its members).
 void UnmarkFreeDependenceNodes();
 
 // Whether the dependence tree's selected nodes can be extracted: more than

@@ -65,7 +65,7 @@ void TFormulaSnapshots::Clear() {
 }
 
 TEditState InsertSymbolText(const TEditState& edit, const std::string& symbol, bool shift,
-                            bool caretMark) {
+                            bool caretMark, bool caretAfter) {
   TEditState e = edit;
   const int size = static_cast<int>(e.Text.size());
   e.SelStart = std::clamp(e.SelStart, 0, size);
@@ -79,6 +79,10 @@ TEditState InsertSymbolText(const TEditState& edit, const std::string& symbol, b
   e.Text.replace(static_cast<std::size_t>(e.SelStart), static_cast<std::size_t>(e.SelLength),
                  inserted);
   e.SelLength = static_cast<int>(inserted.size());
+  if (caretAfter) {
+    e.SelStart += e.SelLength;
+    e.SelLength = 0;
+  }
   return e;
 }
 

@@ -50,9 +50,10 @@ class TFormulaSnapshots {
 // Inserts symbol at the edit's selection. With the caret mark the marked
 // character stays; otherwise with shift a symbol ending in ")", "}" or "]"
 // takes the selected text inside its brackets. The inserted text ends up
-// selected.
+// selected (from the symbol list and the menus), or, with caretAfter (from
+// the completion popup, where the user goes on typing), the caret follows it.
 TEditState InsertSymbolText(const TEditState& edit, const std::string& symbol, bool shift,
-                            bool caretMark);
+                            bool caretMark, bool caretAfter = false);
 // The text an Insert menu item inserts: its caption without "&", with "()"
 // for tag 1 and "{}" for tag 2.
 std::string InsertMenuText(const std::string& caption, int tag);

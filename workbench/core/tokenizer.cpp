@@ -69,6 +69,33 @@ std::size_t ReadNumber(std::string_view text, std::size_t i) {
   return end;
 }
 
+// The end of the identifier that starts at p: it takes every following
+// identifier character or blank (and point, for a digit-led operand, which
+// the formula language reads whole), then a bracket that makes it a function.
+std::size_t IdentifierEnd(std::string_view text, std::size_t p, TTok& token, bool points) {
+  const std::size_t n = text.size();
+  token.kind = TokId;
+  while (p < n && (IsIdChar(text[p]) || text[p] == ' ' || (points && text[p] == '.'))) ++p;
+  if (p < n && (text[p] == '(' || text[p] == '[' || text[p] == '{')) {
+    token.kind = text[p] == '(' ? TokFunc1 : text[p] == '[' ? TokFunc1Abs : TokFunc2;
+    ++p;
+  }
+  return p;
+}
+
+// Whether the operand that starts with a digit at p is a name, as the
+// formula language reads it: a run of identifier characters and points up to
+// the next operator that is not a number (a ZoziVor arc's variable 1c4, or
+// 2e5x), or a number whose exponent sign the operand does not end (1e-5x
+// reads as 1e, minus, 5x).
+bool DigitLedName(std::string_view text, std::size_t p) {
+  const std::size_t n = text.size();
+  std::size_t operandEnd = p;
+  while (operandEnd < n && (IsIdChar(text[operandEnd]) || text[operandEnd] == '.')) ++operandEnd;
+  const std::size_t numberEnd = ReadNumber(text, p);
+  return numberEnd < operandEnd || (numberEnd < n && IsIdChar(text[numberEnd]));
+}
+
 }  // namespace
 
 int NextToken(int position, std::string_view text, TTok& token) {
@@ -78,12 +105,9 @@ int NextToken(int position, std::string_view text, TTok& token) {
   std::size_t n = text.size();
   char c = text[p];
   if (IsIdStart(c)) {
-    token.kind = TokId;
-    while (p < n && (IsIdChar(text[p]) || text[p] == ' ')) ++p;
-    if (p < n && (text[p] == '(' || text[p] == '[' || text[p] == '{')) {
-      token.kind = text[p] == '(' ? TokFunc1 : text[p] == '[' ? TokFunc1Abs : TokFunc2;
-      ++p;
-    }
+    p = IdentifierEnd(text, p, token, false);
+  } else if (IsDigit(c) && DigitLedName(text, p)) {
+    p = IdentifierEnd(text, p, token, true);
   } else if (IsDigit(c) || (c == '.' && p + 1 < n && IsDigit(text[p + 1]))) {
     token.kind = TokNum;
     p = ReadNumber(text, p);

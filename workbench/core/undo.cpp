@@ -1,12 +1,14 @@
 #include "undo.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dependence_tree.h"
 #include "linked_names.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
 #include "tesmira/structures.h"
+#include "workbench.h"
 
 namespace tesmira::wb {
 
@@ -20,8 +22,14 @@ bool TUndoItems::ApplyGroup(TWorkbench& wb, bool undo) {
   const int n = static_cast<int>(items_.size());
   // Undo runs from the last item to the first, redo the other way.
   auto index = [&](int k) { return undo ? n - 1 - k : k; };
-  for (int k = 0; k < n; ++k)
-    if (!items_[index(k)]->Apply(wb, undo, k == n - 1)) return false;
+  // The views refresh once for the group's items (UpdateViewOnce), before
+  // anything is selected again.
+  bool applied = true;
+  wb.HoldingViews = true;
+  for (int k = 0; k < n && applied; ++k) applied = items_[index(k)]->Apply(wb, undo, k == n - 1);
+  wb.HoldingViews = false;
+  if (const unsigned views = std::exchange(wb.HeldViews, 0u); views != 0) wb.Ui().UpdateView(views);
+  if (!applied) return false;
   // A linked object a freed name hid comes in once the whole step is done
   // (one of its items may take the name again), as Open brings it.
   if (std::any_of(items_.begin(), items_.end(), [](const auto& i) { return i->MayFreeName(); }))

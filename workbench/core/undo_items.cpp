@@ -191,8 +191,13 @@ bool TUndoRanVar::Apply(TWorkbench& wb, bool, bool) {
     position_ = OwnRank(ObjRandomVariable, ObjectPosition(out ? out : rv, ObjRandomVariable));
     return true;
   }
-  // The tree shows the variable's node again, or no longer.
-  wb.Ui().UpdateView(ViewVariables | ViewDependence);
+  // The tree shows the variable's node again, or no longer: at once where
+  // node items of the same step follow and need its item, else once for the
+  // whole step (a batch of a thousand variables undone).
+  if (NodeInStructure || nodePlace_ > 0)
+    wb.Ui().UpdateView(ViewVariables | ViewDependence);
+  else
+    UpdateViewOnce(wb, ViewVariables | ViewDependence);
   return true;
 }
 
@@ -264,7 +269,7 @@ bool TUndoUDF::Apply(TWorkbench& wb, bool, bool) {
     position_ = OwnRank(ObjFormula, ObjectPosition(out ? out : f, ObjFormula));
     return true;
   }
-  wb.Ui().UpdateView(ViewFormulas);
+  UpdateViewOnce(wb, ViewFormulas);
   return true;
 }
 
@@ -425,6 +430,15 @@ bool IsLinkedNode(void* node) {
   return IsLinkedTSMObject(ObjectPosition(node, ObjDependenceNode), ObjDependenceNode) > 0;
 }
 
+// The item's text again once the node has its correlation back: the text
+// Attach gave it read the node before.
+void RefreshItemText(TWorkbench& wb, void* node) {
+  IDependenceTree& tree = wb.Ui().DependenceTree();
+  if (TTreeItem item = tree.FindItem(node))
+    tree.SetItemText(
+        item, Cp437ToUtf8(DependenceNodeCaption(wb, node, NodeParent(node) != nullptr, false)));
+}
+
 // The node of that name, made when there is none.
 void* NodeOrNew(const std::string& name) {
   void* found = Fetch_dep_node(0, name.c_str());
@@ -508,6 +522,7 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
       MoveToPosition(node, ObjDependenceNode, position_);
       if (!Attach(wb, node, parentName, place)) return false;
       Set_node_correlation_with_parent(node, correlation_);
+      RefreshItemText(wb, node);
       return true;
     }
     if (void* node = Fetch_dep_node(0, name_.c_str())) {
@@ -528,6 +543,7 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
     // its correlation back.
     if (!parentName.empty()) Set_node_correlation_with_parent(node, correlation_);
     SetBivariateType(node, copula_);
+    RefreshItemText(wb, node);
     return true;
   }
   if (intoTree) {
@@ -537,6 +553,7 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
     // A node made again for its variable comes back with its own values.
     SetBivariateType(node, copula_);
     if (!parentName.empty()) Set_node_correlation_with_parent(node, correlation_);
+    RefreshItemText(wb, node);
     return true;
   }
   KeepValues(node);

@@ -27,6 +27,13 @@ void TWorkbench::UndoApplied() {
   if (FileOpen) SetModified(*this, true);
 }
 
+void UpdateViewOnce(TWorkbench& wb, unsigned mask) {
+  if (wb.HoldingViews)
+    wb.HeldViews |= mask;
+  else
+    wb.Ui().UpdateView(mask);
+}
+
 void SetModified(TWorkbench& wb, bool modified, bool) {
   if (wb.CurrentFileKind == FileKindOutputFile || wb.CurrentFileKind == FileKindSampleFile) {
     wb.Modified = false;

@@ -107,6 +107,10 @@ class TWorkbench : private IUndoOwner {
   std::array<TListSortState, 2> ListSort{};
   TUndo Undo{this};
   TPairingChoices PairingChoices;
+  // While an undo group applies, the view refreshes its items ask for
+  // through UpdateViewOnce gather here and run once after the last item.
+  bool HoldingViews = false;
+  unsigned HeldViews = 0;
 
  private:
   void UndoStarting() override;
@@ -117,6 +121,10 @@ class TWorkbench : private IUndoOwner {
   TDialogFolders chooser_;
   IWorkbenchUi& ui_;
 };
+
+// The view refresh of mask: at once, or, while an undo group applies, once
+// for the whole group (one refresh of the lists for a batch of a thousand).
+void UpdateViewOnce(TWorkbench& wb, unsigned mask);
 
 // Marks the model changed or saved. With an output or sample file open it
 // only clears the modified flag; a change clears the report flag. force has

@@ -112,13 +112,14 @@ TEST_F(DependenceMenu, ItemsFollowThePanelAndTheCurrentStructure) {
   }
 }
 
-TEST_F(DependenceMenu, SaveMarksEverythingButTheFreeNodes) {
+// Every node, a lone one too: the engine's runs of the saved file sample only
+// the variables that have one.
+TEST_F(DependenceMenu, SaveMarksEverythingTheLoneNodesToo) {
   AddFormula("f", "a+b");
   Variables({"a", "b", "c", "d"});
   ASSERT_TRUE(Attach("b", "a"));
   MarkObjectsForSave();
-  EXPECT_TRUE(Marked("a") && Marked("b"));
-  EXPECT_FALSE(Marked("c") || Marked("d"));
+  EXPECT_TRUE(Marked("a") && Marked("b") && Marked("c") && Marked("d"));
   EXPECT_GT(IsSelectedTSMObject(1, ObjFormula), 0);
   for (int n = 1; n <= 4; ++n) EXPECT_GT(IsSelectedTSMObject(n, ObjRandomVariable), 0);
 

@@ -54,9 +54,11 @@ TEST(SymbolInsertion, Cases) {
       {{"a*b", 2, 1}, "pi", false, true, {"a*pib", 2, 2}},  // the marked character stays
       {{"a", 1, 0}, "MAX{}", true, false, {"aMAX{}", 1, 5}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
     EXPECT_EQ(InsertSymbolText(c.edit, c.symbol, c.shift, c.caretMark), c.result) << c.symbol;
-  }
+  // From the completion popup the caret follows the word.
+  EXPECT_EQ(InsertSymbolText({"exp(x", 4, 1}, "srt ", false, false, true),
+            (TEditState{"exp(srt ", 8, 0}));
   EXPECT_EQ(InsertMenuText("&SIN", 1), "SIN()");
   EXPECT_EQ(InsertMenuText("V&ARY", 2), "VARY{}");
   EXPECT_EQ(InsertMenuText("pi", 0), "pi");

@@ -35,7 +35,23 @@ TEST(Tokenizer, SplitsTexts) {
       {"3.5+x", {{TokNum, "3.5"}, {TokSymb, "+"}, {TokId, "x"}}},
       {"1e-5*y", {{TokNum, "1e-5"}, {TokSymb, "*"}, {TokId, "y"}}},
       {"2E+10", {{TokNum, "2E+10"}}},
-      {"2e", {{TokNum, "2"}, {TokId, "e"}}},
+      // An operand that starts with a digit and is no number is one name,
+      // as the formula language reads it (a ZoziVor arc's variable 1c4);
+      // "2e" never names the variable e.
+      {"2e", {{TokId, "2e"}}},
+      {"cc=1c4*2+tot",
+       {{TokId, "cc"},
+        {TokSymb, "="},
+        {TokId, "1c4"},
+        {TokSymb, "*"},
+        {TokNum, "2"},
+        {TokSymb, "+"},
+        {TokId, "tot"}}},
+      {"2u8 (", {{TokFunc1, "2u8 ("}}},
+      {"1.5x", {{TokId, "1.5x"}}},
+      // The sign is the exponent's only where the operand ends after its digits.
+      {"1e-5x", {{TokId, "1e"}, {TokSymb, "-"}, {TokId, "5x"}}},
+      {"2e5x+1e5", {{TokId, "2e5x"}, {TokSymb, "+"}, {TokNum, "1e5"}}},
       {"1 2.5", {{TokNum, "1 2.5"}}},
       {"abs[x]+t{1,2}",
        {{TokFunc1Abs, "abs["},
@@ -93,6 +109,10 @@ TEST(Tokenizer, ReplacesWholeTokens) {
       {{TokId, "sin"}, "cos", "sin(x)", "sin(x)", false},
       {{TokId, "ab"}, "c", "a b+1", "c+1", true},
       {{TokId, "q"}, "r", "", "", false},
+      // Renames of ZoziVor arcs' variables and of names inside them.
+      {{TokId, "1c4"}, "k14", "1c4*2+tot", "k14*2+tot", true},
+      {{TokId, "c2"}, "cost2", "1c2*1u2+c2", "1c2*1u2+cost2", true},
+      {{TokId, "e"}, "k", "2e+e", "2e+k", true},
   };
   for (auto& c : cases) {
     std::string out = "stale";

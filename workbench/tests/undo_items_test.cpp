@@ -107,6 +107,21 @@ TEST_F(UndoItems, AddedVariableCaptionsAndApply) {
   for (auto& c : captions) EXPECT_EQ(TUndoRanVar(c.code, 1, rv).Caption(true), c.undo);
 }
 
+// A batch of variables undone and redone refreshes the lists once per
+// step, as the batch itself does, not once per variable.
+TEST_F(UndoItems, ABatchUndoneRefreshesTheViewsOnce) {
+  ASSERT_EQ(BatchCreateVariables(wb, Normal("v"), "v*", 40), 40);
+  ASSERT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), 40);
+  for (bool undo : {true, false}) {
+    SCOPED_TRACE(undo ? "undo" : "redo");
+    f.ui.views.clear();
+    ASSERT_TRUE(undo ? wb.Undo.Undo() : wb.Undo.Redo());
+    EXPECT_EQ(Get_TSMObjectsNumber(ObjRandomVariable), undo ? 0 : 40);
+    ASSERT_EQ(f.ui.views.size(), 1u);
+    EXPECT_EQ(f.ui.views.front(), ViewVariables | ViewDependence);
+  }
+}
+
 TEST_F(UndoItems, FormulaEditAfterItsFormulaWasReplacedLeavesTheNewOne) {
   TUdf* g = AddFormula("g", "1+1");
   TUdf before = *g;

@@ -346,6 +346,10 @@ void TDependencePanel::BuildSlider() {
     // Marked as the user's change before it is applied.
     edtDepRank->setModified(true);
     OnEdtDepRankExit();
+    // The track shows what the model kept: a value the structure refused
+    // leaves the one before.
+    if (QTreeWidgetItem* item = treeDepends->currentItem())
+      slider->ShowValue(Get_node_correlation_with_parent(adapter_->ItemNode(item)));
   };
   slider->Refused = [this] { edtDepRank->setModified(false); };
   slider->Closing = [this] { CheckDeprank(); };
@@ -391,10 +395,11 @@ void TDependencePanel::WireControls() {
   connect(listDepends, &QTreeWidget::itemDoubleClicked, this,
           &TDependencePanel::listDependsDblClick);
   listDepends->DropFromTree = [this](bool shift) {
-    editor_->ReturnToList(shift ? -1 : 0, false);
-    AfterTreeChange();
+    if (PreparedEditor().ReturnToList(shift ? -1 : 0, false)) AfterTreeChange();
   };
   treeDepends->Drop = [this](const TDropRequest& r) { DoDrop(r); };
+  treeDepends->MembersEditable = [this] { return MembersEditable(); };
+  listDepends->MembersEditable = [this] { return MembersEditable(); };
   // Delete removes the subtree on the first item or with Ctrl, else the node.
   treeDepends->DeleteKey = [this](bool ctrl) {
     QTreeWidgetItem* item = treeDepends->currentItem();
@@ -555,8 +560,10 @@ void TDependencePanel::CreateVineView(int type) {
     mitDepRenameClick(mode);
     return true;
   };
-  if (auto* dvine = dynamic_cast<TMorvikVine*>(vineView))
+  if (auto* dvine = dynamic_cast<TMorvikVine*>(vineView)) {
     dvine->Drop = [this](const TDropRequest& r) { DoDrop(r); };
+    dvine->DropAllowed = [this](const TDropRequest& r) { return PreparedEditor().DropAllowed(r); };
+  }
   if (auto* udvine = dynamic_cast<TUDVine*>(vineView))
     udvine->UpdateVineButtons = [this] {
       UpdateVineButtons();
@@ -635,7 +642,12 @@ bool TDependencePanel::CheckDeprank() {
 
 void TDependencePanel::OnEdtDepRankExit() {
   if (VineViewVisible()) {
-    if (!vineView->HasSelection() || edtDepRank->isReadOnly()) return;
+    // A text no cell takes now is not kept for a cell chosen later (a
+    // Save would store it there).
+    if (!vineView->HasSelection() || edtDepRank->isReadOnly()) {
+      edtDepRank->setModified(false);
+      return;
+    }
     if (!edtDepRank->isModified()) {
       CheckDeprank();
       return;
@@ -652,7 +664,10 @@ void TDependencePanel::OnEdtDepRankExit() {
     vineView->viewport()->update();
     return;
   }
-  if (treeDepends->currentItem() == nullptr || edtDepRank->isReadOnly()) return;
+  if (treeDepends->currentItem() == nullptr || edtDepRank->isReadOnly()) {
+    edtDepRank->setModified(false);
+    return;
+  }
   if (!edtDepRank->isModified()) {
     CheckDeprank();
     return;
@@ -698,6 +713,9 @@ void TDependencePanel::UpdateVinesNameBox() {
   // A current root that is no structure (its tree deleted) shows no name:
   // the edit line keeps its text through clear() otherwise.
   if (current < 0) chkVinesName->setEditText(QString());
+  // The box shows a structure's own name again: a refused name's red goes
+  // (in this model and the next).
+  chkVinesName->lineEdit()->setPalette(chkVinesName->style()->standardPalette());
   nameBoxFilling_ = false;
 }
 
@@ -822,7 +840,7 @@ void TDependencePanel::mitDepRenameClick(TDepEditMode mode) {
 }
 
 void TDependencePanel::mitDepRemoveItemClick(int tag) {
-  editor_->RemoveItemClick(tag);
+  if (!PreparedEditor().RemoveItemClick(tag)) return;
   if (tag == 2) lastTreeRoot_ = {};
   AfterTreeChange();
   // The removed structure's name leaves the name box.
@@ -830,14 +848,13 @@ void TDependencePanel::mitDepRemoveItemClick(int tag) {
 }
 
 void TDependencePanel::mitDepChildClick(int tag) {
-  editor_->VineMode = VineMode();
-  editor_->VineType = WantedVineType(chkVinesType);
-  editor_->AddFromList(tag, 0);
-  AfterTreeChange();
+  if (PreparedEditor().AddFromList(tag, 0)) AfterTreeChange();
 }
 
 void TDependencePanel::listDependsDblClick() {
-  if (MatrixView()) return;
+  // The same rule as the popup's "Add As Child" and a drag from the list
+  // (DropAllowed); the matrix view's list holds the matrix's members.
+  if (MatrixView() || !PreparedEditor().AddFromListAllowed(1, 0)) return;
   QTreeWidgetItem* former = treeDepends->currentItem();
   void* formerNode = former ? adapter_->ItemNode(former) : nullptr;
   const std::vector<void*> picked = adapter_->ListSelection();
@@ -852,7 +869,7 @@ void TDependencePanel::listDependsDblClick() {
 }
 
 void TDependencePanel::butAddLatentClick() {
-  editor_->AddLatent();
+  if (PreparedEditor().AddLatent() == nullptr) return;
   listDepends->setFocus();
   Refresh();
 }
@@ -935,11 +952,19 @@ void TDependencePanel::treeDependsEdited(const QString* text) {
   OnEdtDepRankExit();
 }
 
-void TDependencePanel::DoDrop(const TDropRequest& request) {
+TDepTreeEditor& TDependencePanel::PreparedEditor() {
   editor_->VineMode = VineMode();
   editor_->VineType = WantedVineType(chkVinesType);
   editor_->StructureName = chkVinesName->currentText().toStdString();
-  if (editor_->DropIntoTree(request)) AfterTreeChange();
+  return *editor_;
+}
+
+bool TDependencePanel::MembersEditable() const {
+  return DependenceMembersEditable(VineMode(), MatrixView());
+}
+
+void TDependencePanel::DoDrop(const TDropRequest& request) {
+  if (PreparedEditor().DropIntoTree(request)) AfterTreeChange();
 }
 
 void TDependencePanel::AfterTreeChange() {

@@ -121,6 +121,10 @@ class TDependencePanel : public QWidget,
   TDepTreeEditor& Editor() { return *editor_; }
   bool VineMode() const;
   bool MatrixView() const;
+  // Whether the shown structure lets a command change its members: the one
+  // rule that the menus, the popups, the drags, the double-click and the
+  // keys of every such command ask (DependenceMembersEditable).
+  bool MembersEditable() const;
 
   // Filling and describing.
   void FillDependenceView();
@@ -260,6 +264,14 @@ class TDependencePanel : public QWidget,
   bool StepToNextVine();
   // The view after the editing logic moved items (no refill).
   void AfterTreeChange();
+  // Which of "Remove Node", "Remove Subtree" and "Remove Entire Dependence
+  // Structure" apply now, for the Edit menu and the popup alike.
+  struct TRemoveCommands {
+    bool node = false, subtree = false, structure = false;
+  };
+  TRemoveCommands RemoveCommands() const;
+  // The editor told the panel's mode, vine type and structure name.
+  TDepTreeEditor& PreparedEditor();
   // Creates the vine view of a structure type (2 canonical, 4 user-defined,
   // any other D-vine) and wires it to the panel.
   void CreateVineView(int type);

@@ -76,8 +76,7 @@ void TDependencePanel::BuildAddVariableMenu() {
     std::vector<void*> nodes = adapter_->ListNodes();
     for (std::size_t k = 0; k < nodes.size(); ++k)
       mnuAddVariableAsChild->addAction(Q(Cp437ToUtf8(NodeObjectName(nodes[k]))), this, [this, k] {
-        editor_->AddFromList(1, static_cast<int>(k) + 1);
-        AfterTreeChange();
+        if (PreparedEditor().AddFromList(1, static_cast<int>(k) + 1)) AfterTreeChange();
       });
   });
 }
@@ -256,40 +255,49 @@ void TDependencePanel::UncheckMatrixView() {
   if (ShowMatrixCheckBox->isEnabled()) ShowMatrixCheckBox->setChecked(false);
 }
 
-void TDependencePanel::UpdateEditMenuItems(bool panelShown) {
-  if (mitEditRemoveNode == nullptr) return;
+TDependencePanel::TRemoveCommands TDependencePanel::RemoveCommands() const {
   const bool tree = !treeDepends->isHidden() && !panDepTree->isHidden();
   QTreeWidgetItem* item = treeDepends->currentItem();
   auto* dvine = dynamic_cast<TMorvikVine*>(vineView);
   const bool dvineRemoves =
       VineViewVisible() && dvine && !dvine->Transcended() && dvine->CurrentCell().X == 0;
   // A vine that has a derived level keeps its nodes.
-  const bool free = !VineMode() || Vine_IsTranscended() < 1;
-  mitEditRemoveNode->setEnabled(free && ((tree && item && item->parent()) || dvineRemoves));
-  mitEditRemoveSubtree->setEnabled(free && tree && item != nullptr);
-  mitEditRemoveStructure->setEnabled(free && tree && treeDepends->topLevelItemCount() > 0);
+  const bool free = MembersEditable();
+  TRemoveCommands c;
+  c.node = free && ((tree && item && item->parent()) || dvineRemoves);
+  c.subtree = free && tree && item != nullptr;
+  c.structure = free && tree && treeDepends->topLevelItemCount() > 0;
+  return c;
+}
+
+void TDependencePanel::UpdateEditMenuItems(bool panelShown) {
+  if (mitEditRemoveNode == nullptr) return;
+  // The Edit menu's removes and the popup's are one command each.
+  const TRemoveCommands c = RemoveCommands();
+  mitEditRemoveNode->setEnabled(c.node);
+  mitEditRemoveSubtree->setEnabled(c.subtree);
+  mitEditRemoveStructure->setEnabled(c.structure);
   for (QAction* a : {mitEditRemoveNode, mitEditRemoveSubtree, mitEditRemoveStructure})
     a->setVisible(panelShown);
 }
 
 void TDependencePanel::popDepListPopup() {
-  auto* dvine = dynamic_cast<TMorvikVine*>(vineView);
-  const bool dvineTree = VineViewVisible() && dvine && !dvine->Transcended();
-  const bool enabled = !panDepTree->isHidden() &&
-                       ((!treeDepends->isHidden() && Vine_IsTranscended() <= 0) || dvineTree);
-  mitAddAsRoot->setEnabled(enabled);
-  mitAddAsChild->setEnabled(enabled);
+  // The drop's own rule (DropAllowed): a transcended vine takes a node at
+  // its end only.
+  const bool shown = !panDepTree->isHidden() && (!treeDepends->isHidden() || VineViewVisible());
+  mitAddAsRoot->setEnabled(shown && PreparedEditor().AddFromListAllowed(0, 0));
+  mitAddAsChild->setEnabled(shown && PreparedEditor().AddFromListAllowed(1, 0));
 }
 
 void TDependencePanel::UpdateMenuItems() {
-  QTreeWidgetItem* item = treeDepends->currentItem();
   const bool matrix = MatrixView();
   const bool sortable =
       !VineMode() || (GetDependenceType(nullptr) == DepCanonicalVine && Vine_IsTranscended() < 2);
   const bool treeMode = !VineMode();
   mnuAddVariableAsChild->menuAction()->setVisible(treeMode);
-  mnuAddVariableAsChild->setEnabled(listDepends->topLevelItemCount() > 0 && sortable);
-  mitAddLatentChild->setEnabled(treeMode);
+  mnuAddVariableAsChild->setEnabled(listDepends->topLevelItemCount() > 0 && sortable &&
+                                    PreparedEditor().AddFromListAllowed(1, 1));
+  mitAddLatentChild->setEnabled(treeMode && MembersEditable());
   UpdateRenameItem();
   mitDepSetCorrelation->setVisible(!matrix);
   // Both take the typing into the panel's fields: only while it is shown.
@@ -303,9 +311,10 @@ void TDependencePanel::UpdateMenuItems() {
   for (QAction* a : {mitRemoveNode, mitRemoveSubtree, mitRemoveStructure, mitSelectAll, mitInvert,
                      mitSelSubtree})
     a->setVisible(!matrix);
-  mitRemoveNode->setEnabled(item && item->parent() && sortable);
-  mitRemoveSubtree->setEnabled(item && sortable);
-  mitRemoveStructure->setEnabled(treeDepends->topLevelItemCount() > 0 && sortable);
+  const TRemoveCommands removes = RemoveCommands();
+  mitRemoveNode->setEnabled(removes.node);
+  mitRemoveSubtree->setEnabled(removes.subtree);
+  mitRemoveStructure->setEnabled(removes.structure);
   mitSelSubtree->setEnabled(GetDependenceType(nullptr) != DepDVine && sortable);
   const bool userVine = VineViewVisible() && vineView->VineType() == DepUserVine;
   mitSelectAll->setEnabled(!userVine);

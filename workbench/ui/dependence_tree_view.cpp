@@ -70,22 +70,26 @@ void TDepListWidget::startDrag(Qt::DropActions) {
   if (!selectedItems().isEmpty()) StartDrag(this, "list");
 }
 
+bool TDepListWidget::Accepts(const QMimeData* data) const {
+  return DragSource(data) == "tree" && (!MembersEditable || MembersEditable());
+}
+
 void TDepListWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (DragSource(event->mimeData()) == "tree")
+  if (Accepts(event->mimeData()))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TDepListWidget::dragMoveEvent(QDragMoveEvent* event) {
-  if (DragSource(event->mimeData()) == "tree")
+  if (Accepts(event->mimeData()))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TDepListWidget::dropEvent(QDropEvent* event) {
-  if (DragSource(event->mimeData()) != "tree") return event->ignore();
+  if (!Accepts(event->mimeData())) return event->ignore();
   event->acceptProposedAction();
   if (DropFromTree) DropFromTree(event->modifiers() & Qt::ShiftModifier);
 }
@@ -311,6 +315,7 @@ void TDepTreeWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TDepTreeWidget::Accepts(const QMimeData* data) const {
+  if (MembersEditable && !MembersEditable()) return false;
   const QByteArray source = DragSource(data);
   if (source == "tree")
     return currentItem() != nullptr && !(Editor && Editor->HasMultipleSelection());
@@ -519,8 +524,16 @@ void TFrmDepSliderPopup::Open(const QPoint& globalPos, double correlation) {
   opening_ = true;
   track->setValue(SliderPosition(correlation));
   opening_ = false;
+  kept_ = correlation;
   move(globalPos);
   show();
+}
+
+void TFrmDepSliderPopup::ShowValue(double correlation) {
+  kept_ = correlation;
+  opening_ = true;
+  track->setValue(SliderPosition(correlation));
+  opening_ = false;
 }
 
 void TFrmDepSliderPopup::trackChange(int position) {
@@ -528,10 +541,13 @@ void TFrmDepSliderPopup::trackChange(int position) {
   const double x = SliderValue(position);
   char message[256] = {};
   if (CheckDepValue(message, x)) {
+    kept_ = x;
     if (Accept) Accept(QString::fromStdString(FormatNumber(x)));
-  } else if (Refused) {
-    Refused();
+    return;
   }
+  if (Refused) Refused();
+  // The track goes back to the value kept, not stay at the one refused.
+  ShowValue(kept_);
 }
 
 bool TFrmDepSliderPopup::eventFilter(QObject* watched, QEvent* event) {

@@ -37,12 +37,16 @@ class TDepListWidget : public QTreeWidget {
  public:
   explicit TDepListWidget(QWidget* parent = nullptr);
   std::function<void(bool shift)> DropFromTree;  // nodes dragged back from the tree
+  std::function<bool()> MembersEditable;         // whether a drop may change the structure
 
  protected:
   void startDrag(Qt::DropActions actions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+
+ private:
+  bool Accepts(const QMimeData* data) const;
 };
 
 // The tree view (treeDepends): the current item is the control's selected
@@ -64,6 +68,7 @@ class TDepTreeWidget : public QTreeWidget {
   int LastCursor = 0;  // the drag cursor number the last drag-over chose
   bool Programmatic = false;
   std::function<void(const TDropRequest&)> Drop;
+  std::function<bool()> MembersEditable;  // whether a drop may change the structure
   std::function<void(QTreeWidgetItem*)> MiddleClick;
   std::function<void()> SelectionChanged;
   std::function<void()> BeforeChange;  // commits the edits first
@@ -147,6 +152,8 @@ class TFrmDepSliderPopup : public QWidget {
  public:
   explicit TFrmDepSliderPopup(QWidget* parent = nullptr);
   // Opens at the screen position with the track at the nearest step.
+  // The track shows the value the model keeps (after a value it refused).
+  void ShowValue(double correlation);
   void Open(const QPoint& globalPos, double correlation);
 
   QSlider* track = nullptr;
@@ -163,6 +170,7 @@ class TFrmDepSliderPopup : public QWidget {
  private:
   void trackChange(int position);
   bool opening_ = false;
+  double kept_ = 0;  // the value the track stands for
 };
 
 }  // namespace tesmira::wb

@@ -89,7 +89,8 @@ void TFrmFormulaPopup::Insert(bool withBlank) {
   QListWidgetItem* item = list->currentItem();
   hide();
   if (item == nullptr || !item->isSelected()) return;  // nothing chosen: only closes
-  frame_.InsertSymbol(item->text() + (withBlank ? " " : ""), false);
+  // The user goes on typing after the word.
+  frame_.InsertSymbol(item->text() + (withBlank ? " " : ""), false, true);
 }
 
 bool TFrmFormulaPopup::eventFilter(QObject* watched, QEvent* event) {
@@ -637,10 +638,11 @@ void TFormula::DescriptionClick() {
   w_.Lists.RepaintList(TObjectList::Formulas);
 }
 
-void TFormula::InsertSymbol(const QString& symbol, bool shift) {
+void TFormula::InsertSymbol(const QString& symbol, bool shift, bool caretAfter) {
   if (richFormula->isReadOnly()) return;
   TakeSnapshot(SnapSymbol);
-  const TEditState next = InsertSymbolText(EditState(), symbol.toStdString(), shift, CaretMark);
+  const TEditState next =
+      InsertSymbolText(EditState(), symbol.toStdString(), shift, CaretMark, caretAfter);
   CaretMark = false;
   SetEditState(next);
   SetRed(richFormula, false);

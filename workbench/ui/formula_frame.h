@@ -117,7 +117,9 @@ class TFormula : public QFrame, public IEditorFrame, private TFormulaFrameWidget
   void VerifyAllClick();
   void RenameClick();
   void DescriptionClick();
-  void InsertSymbol(const QString& symbol, bool shift);
+  // caretAfter: the caret follows the inserted text (the completion popup);
+  // otherwise the text stays selected.
+  void InsertSymbol(const QString& symbol, bool shift, bool caretAfter = false);
   void FillSymbolList();
   void OpenPopup(int functionKey);
   void TextUndo(bool undo);

@@ -132,14 +132,30 @@ void TMorvikVine::mouseMoveEvent(QMouseEvent* event) {
   EndDrag();
 }
 
-bool TMorvikVine::AcceptsDrop(const QByteArray& source, const QPoint& pos) {
+TDropRequest TMorvikVine::RequestAt(const QByteArray& source,
+                                    Qt::KeyboardModifiers modifiers) const {
+  TDropRequest r;
+  r.Source = source == "list" ? TDropSource::List : TDropSource::Tree;
+  // Beyond the last member: the last one.
+  const int target = std::min(DropTarget, N() - 1);
+  r.Target = target >= 0 ? FindItem(target) : nullptr;
+  r.Ctrl = modifiers & Qt::ControlModifier;
+  r.Shift = modifiers & Qt::ShiftModifier;
+  return r;
+}
+
+bool TMorvikVine::AcceptsDrop(const QByteArray& source, const QPoint& pos,
+                              Qt::KeyboardModifiers modifiers) {
   DropTarget = -1;
-  if (geometry_.Transcended || Vine_IsTranscended() > 0) return false;
   if (source != "list" && source != "tree") return false;
+  // A transcended vine's members are not moved; it takes a node from the
+  // list at its end only, by the rule of every other way in.
+  if (geometry_.Transcended && source != "list") return false;
   const TVineCell hit = geometry_.Hit(ScrollX(), ScrollY(), pos.x(), pos.y());
   DropTarget = hit.X;
-  const bool accepted = N() == 0 || (source == "list" && DropTarget >= 0) ||
-                        (source == "tree" && DropTarget >= 0 && DropTarget != CurrentCell().X);
+  bool accepted = N() == 0 || (source == "list" && DropTarget >= 0) ||
+                  (source == "tree" && DropTarget >= 0 && DropTarget != CurrentCell().X);
+  if (accepted && DropAllowed) accepted = DropAllowed(RequestAt(source, modifiers));
   if (!accepted) DropTarget = -1;
   viewport()->update();
   return accepted;
@@ -154,7 +170,8 @@ void TMorvikVine::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TMorvikVine::dragMoveEvent(QDragMoveEvent* event) {
-  const bool accepted = AcceptsDrop(DragSource(event->mimeData()), event->position().toPoint());
+  const bool accepted =
+      AcceptsDrop(DragSource(event->mimeData()), event->position().toPoint(), event->modifiers());
   LastCursor = event->modifiers() & Qt::ControlModifier ? 9 : 7;
   if (accepted)
     event->acceptProposedAction();
@@ -166,18 +183,12 @@ void TMorvikVine::dragLeaveEvent(QDragLeaveEvent*) { EndDrag(); }
 
 void TMorvikVine::dropEvent(QDropEvent* event) {
   const QByteArray source = DragSource(event->mimeData());
-  if (!AcceptsDrop(source, event->position().toPoint())) {
+  if (!AcceptsDrop(source, event->position().toPoint(), event->modifiers())) {
     EndDrag();
     return event->ignore();
   }
   event->acceptProposedAction();
-  TDropRequest r;
-  r.Source = source == "list" ? TDropSource::List : TDropSource::Tree;
-  // Beyond the last member: the last one.
-  const int target = std::min(DropTarget, N() - 1);
-  r.Target = target >= 0 ? FindItem(target) : nullptr;
-  r.Ctrl = event->modifiers() & Qt::ControlModifier;
-  r.Shift = event->modifiers() & Qt::ShiftModifier;
+  const TDropRequest r = RequestAt(source, event->modifiers());
   const int dropped = DropTarget;
   if (Drop) Drop(r);
   Reload();

@@ -21,6 +21,8 @@ class TMorvikVine : public TVineView {
   int LastCursor = 0;   // the drag cursor number the last drag-over chose
   // The window's drop into the tree (the D-vine's chain is reordered).
   std::function<void(const TDropRequest&)> Drop;
+  // Whether the drop of that request may change the structure.
+  std::function<bool(const TDropRequest&)> DropAllowed;
 
   const TVineGeometry* Cells() const override { return &geometry_; }
   int RowHeight() const override { return geometry_.H; }
@@ -42,7 +44,8 @@ class TMorvikVine : public TVineView {
  private:
   // Whether a drag from source (its "list" or "tree") may drop at the point;
   // sets the drop target.
-  bool AcceptsDrop(const QByteArray& source, const QPoint& pos);
+  bool AcceptsDrop(const QByteArray& source, const QPoint& pos, Qt::KeyboardModifiers modifiers);
+  TDropRequest RequestAt(const QByteArray& source, Qt::KeyboardModifiers modifiers) const;
   void EndDrag();
   QRect InsetRect(TVineCell cell, int textWidth) const;
   TMorvikGeometry geometry_;

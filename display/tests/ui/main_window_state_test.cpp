@@ -173,6 +173,38 @@ TEST_F(MainWindowTest, SampleCountKeepsItsMinimumAfterAStartWithoutAFile) {
   EXPECT_TRUE(services.boxes.isEmpty()) << services.boxes.join('\n').toStdString();
 }
 
+// In Density and Histogram a count typed into "Plot samples" and Enter,
+// then the box left for another control: Edit > Undo gives the count before
+// back, and Redo the typed one again.
+TEST_F(MainWindowTest, UndoOfATypedSampleCountGivesTheCountBefore) {
+  for (int type : {PlotDensity, PlotHistogram}) {
+    SCOPED_TRACE(type);
+    TFrmTesplore window(QRect(0, 0, 1280, 1024));
+    window.resize(900, 700);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.LoadAndShowSampleFile(Samples("m.sae", 3, 300));
+    window.m_actPlot[static_cast<std::size_t>(type)]->trigger();
+    const unsigned before = window.Document().m_numSamples;
+    ASSERT_NE(before, 100u);
+    QTest::mouseClick(window.NumSamplesE, Qt::LeftButton);
+    window.NumSamplesE->selectAll();
+    QTest::keyClicks(window.NumSamplesE, "100");
+    QTest::keyClick(window.NumSamplesE, Qt::Key_Return);
+    ASSERT_EQ(window.Document().m_numSamples, 100u);
+    // The focus goes elsewhere: the box ends its editing once more.
+    window.m_lstRandVar->setFocus();
+    QApplication::processEvents();
+    window.m_actUndo->trigger();
+    EXPECT_EQ(window.Document().m_numSamples, before);
+    EXPECT_EQ(window.NumSamplesE->text(), QString::number(before));
+    window.m_actRedo->trigger();
+    EXPECT_EQ(window.Document().m_numSamples, 100u);
+    EXPECT_TRUE(services.boxes.isEmpty()) << services.boxes.join('\n').toStdString();
+  }
+}
+
 // At the designed width every command shows on the tool bar with its
 // picture, with the cobweb hint and without the overflow arrow, in the
 // platform's font and in the wider ones of Debian's desktops.

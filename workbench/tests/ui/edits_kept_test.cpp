@@ -14,14 +14,20 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <cstdlib>
+#include <map>
+#include <random>
 
+#include "ascii_text.h"
 #include "dependence_panel.h"
 #include "dependence_tree.h"
 #include "formula_frame.h"
 #include "formula_frame_core.h"
 #include "list_commands.h"
 #include "list_editing.h"
+#include "model_helpers.h"
 #include "private_clipboard.h"
+#include "tesmira/formula.h"
 #include "variable_frame.h"
 #include "window_fixture.h"
 
@@ -797,6 +803,134 @@ TEST_F(EditsKept, UndoCaptionsAndSelectionAfterUndo) {
   EXPECT_EQ(w.TestWidgets().listFor->selectionModel()->selectedRows().size(), 1);
   EXPECT_TRUE(fr.isEnabled());
   EXPECT_FALSE(fr.TestWidgets().edForName->text().isEmpty());
+}
+
+// Generated walks of renames in a ZoziVor model whose formulas name its
+// arcs' variables (1c4, 2u8, 1c2, ...) beside variables whose names those
+// hold (c2, c4): a variable renamed in the list (F2) or in its editor, to a
+// name of letters or one a digit leads, then Ctrl+Z and Ctrl+Shift+Z. After
+// each step every formula text is what renaming exactly the references the
+// formula language reads gives (worked out here on the texts' operands), the
+// whole set checks, Undo and Redo give back the states, and Save then Open
+// gives the window's model. TESMIRA_RENAME_WALKS sets the number of walks,
+// TESMIRA_RENAME_WALK_SEED the first seed.
+TEST_F(EditsKept, GeneratedRenameWalksInAZoziVorModelKeepTheArcsFormulas) {
+  const int walks = EnvCount("TESMIRA_RENAME_WALKS", 4);
+  const unsigned first = static_cast<unsigned>(EnvCount("TESMIRA_RENAME_WALK_SEED", 1));
+  using Texts = std::map<std::string, std::string>;
+  // The operands of a text of names, numbers, "+" and "*", renamed.
+  auto renamed = [](const std::string& text, const std::string& from, const std::string& to) {
+    std::string out, operand;
+    auto flush = [&] {
+      out += common::SameNameAscii(operand, from) ? to : operand;
+      operand.clear();
+    };
+    for (char c : text) {
+      if (c == '+' || c == '*') {
+        flush();
+        out += c;
+      } else {
+        operand += c;
+      }
+    }
+    flush();
+    return out;
+  };
+  for (unsigned seed = first; seed < first + static_cast<unsigned>(walks) && !HasFailure();
+       ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    std::string steps = "seed " + std::to_string(seed) + ":";
+    Init_data();
+    SetHeaderModelType(3);
+    for (const char* n : {"1c4", "2u8", "1c2", "1u2", "c2", "c4", "tot"}) AddVariable(n, 2);
+    SyncNodes();
+    Texts texts{{"cc", "1c4*2+tot"}, {"g", "1c2*1u2+c2"}, {"h", "2u8+c2*1c4+c4"}};
+    for (const auto& [name, text] : texts) AddFormula(name, text);
+    Mark_AllTSMObjectsSelected(true);
+    const std::string path = Path("arcs.tsm");
+    ASSERT_GT(WriteTSMFile(path.c_str()), 0);
+    Init_data();
+    win.reset();
+    ASSERT_TRUE(OpenActive());
+    win->OpenGivenFile(path);
+    auto state = [&] {
+      std::string s;
+      for (const std::string& n : test::ModelTest::Names(ObjRandomVariable)) s += n + " ";
+      for (const auto& [name, text] : texts) s += "| " + name + "=" + FormulaText(name.c_str());
+      return s;
+    };
+    auto expectTexts = [&](const Texts& expected) {
+      for (const auto& [name, text] : expected) EXPECT_EQ(FormulaText(name.c_str()), text) << name;
+      TUdf* none = nullptr;
+      char message[256] = {};
+      double value = 0;
+      EXPECT_EQ(Process_UDF(&none, message, &value), 1) << message;
+    };
+    expectTexts(texts);
+    std::vector<std::pair<std::string, Texts>> history{{state(), texts}};
+    std::size_t at = 0;
+    const char* pool[] = {"k14", "cost2", "1c9", "w", "c", "u2", "arc7", "1c44", "C2x", "tot2"};
+    int fresh = 0;
+    for (int step = 0; step < 10 && !HasFailure(); ++step) {
+      f.prompt.answers.clear();
+      const int what = static_cast<int>(pick(4));
+      if (what < 2) {
+        const std::vector<std::string> names = test::ModelTest::Names(ObjRandomVariable);
+        const std::string from = names[pick(names.size())];
+        std::string to = pool[pick(std::size(pool))] + std::to_string(fresh++ % 3 == 0 ? 0 : 1);
+        if (rng() % 3 == 0) to = to.substr(0, to.size() - 1);  // names another holds, at times
+        steps += " rename " + from + " to " + to + (what == 0 ? " (list)" : " (editor)");
+        SCOPED_TRACE(steps);
+        ClickTool(win->TestWidgets().toolVar);
+        QTableView* list = win->TestWidgets().listVar;
+        ClickRow(list, QString::fromStdString(from));
+        if (what == 0) {
+          list->setFocus();
+          QTest::keyClick(list, Qt::Key_F2);
+          auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+          ASSERT_NE(ed, nullptr);
+          QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(ed, QString::fromStdString(to));
+          QTest::keyClick(ed, Qt::Key_Return);
+        } else {
+          TypeOver(Variables().TestWidgets().edVarName, QString::fromStdString(to), true);
+        }
+        if (Variable_exists(to.c_str()) > 0 && Variable_exists(from.c_str()) <= 0) {
+          Texts expected = history[at].second;
+          for (auto& [name, text] : expected) text = renamed(text, from, to);
+          expectTexts(expected);
+          history.resize(at + 1);
+          history.emplace_back(state(), expected);
+          ++at;
+        } else {
+          EXPECT_EQ(state(), history[at].first) << "a refused rename changed the model";
+        }
+      } else {
+        const bool undo = what == 2;
+        steps += undo ? " undo" : " redo";
+        SCOPED_TRACE(steps);
+        ClickTool(win->TestWidgets().toolVar);
+        win->TestWidgets().listVar->setFocus();
+        Key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        if (undo && at > 0) --at;
+        if (!undo && at + 1 < history.size()) ++at;
+        EXPECT_EQ(state(), history[at].first);
+        expectTexts(history[at].second);
+      }
+      if (step % 3 == 2) {
+        SCOPED_TRACE(steps + " save, open");
+        const std::string shown = state();
+        f.chooser.saveAnswers = {Path("arcs_walk.tsm")};
+        win->SaveAsClick();
+        win->OpenGivenFile(Path("arcs_walk.tsm"));
+        EXPECT_EQ(state(), shown);
+        history = {{shown, history[at].second}};
+        at = 0;
+      }
+    }
+    win.reset();
+  }
 }
 
 }  // namespace

@@ -117,12 +117,33 @@ TEST_F(FormulaFrameTest, F4OpensThePopupAndSpaceInserts) {
   QTest::keyClick(fr.TestWidgets().popup->list, Qt::Key_Space);
   EXPECT_FALSE(fr.TestWidgets().popup->isVisible());
   EXPECT_EQ(fr.TestWidgets().richFormula->text(), word + " ");
+  // Typing goes on after the word: the popup leaves nothing selected.
+  EXPECT_EQ(fr.TestWidgets().richFormula->selectedText(), "");
+  EXPECT_EQ(fr.TestWidgets().richFormula->cursorPosition(), word.size() + 1);
   // Enter with nothing chosen only closes.
   QTest::keyClick(fr.TestWidgets().richFormula, Qt::Key_F2);
   fr.TestWidgets().popup->list->clearSelection();
   QTest::keyClick(fr.TestWidgets().popup->list, Qt::Key_Return);
   EXPECT_FALSE(fr.TestWidgets().popup->isVisible());
   EXPECT_EQ(fr.TestWidgets().richFormula->text(), word + " ");
+}
+
+// As a user writes: "exp(", F4, Down, Space, then "c": the second name
+// stays whole and the c follows it.
+TEST_F(FormulaFrameTest, ThePopupsWordIsKeptByTheNextKey) {
+  auto& w = OpenFormulas({{"f", ""}});
+  TFormula& fr = Frame(w);
+  QLineEdit* edit = fr.TestWidgets().richFormula;
+  edit->setFocus();
+  QTest::keyClicks(edit, "exp(");
+  QTest::keyClick(edit, Qt::Key_F4);
+  ASSERT_TRUE(fr.TestWidgets().popup->isVisible());
+  QTest::keyClick(fr.TestWidgets().popup->list, Qt::Key_Down);
+  const QString word = fr.TestWidgets().popup->list->currentItem()->text();
+  QTest::keyClick(fr.TestWidgets().popup->list, Qt::Key_Space);
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  QTest::keyClicks(QApplication::focusWidget(), "c");
+  EXPECT_EQ(edit->text(), "exp(" + word + " c");
 }
 
 TEST_F(FormulaFrameTest, RenameFromTheNameEdit) {

@@ -65,6 +65,37 @@ class SavingTest : public WindowTest {
 // The dialogs start in the open model's folder, else in the folder last
 // chosen since the program started; "WorkDir" keeps that folder for the
 // next session.
+// A model written through the engine's interface with a lone node for each
+// variable outside its tree (as ZoziVor models have them for their arcs),
+// opened and saved in the window: the file keeps every node, and the
+// engine's run of it samples every variable.
+TEST_F(SavingTest, SaveKeepsTheLoneNodesOpenRead) {
+  Init_data();
+  for (const char* n : {"x", "y", "z", "2u8"}) AddVariable(n);
+  SyncNodes();
+  ASSERT_TRUE(Attach("y", "x"));
+  Mark_AllTSMObjectsSelected(true);
+  const std::string path = Path("models/lone.tsm");
+  ASSERT_GT(WriteTSMFile(path.c_str()), 0);
+  Init_data();
+  auto& w = Open();
+  w.OpenGivenFile(path);
+  ASSERT_EQ(Get_TSMObjectsNumber(ObjDependenceNode), 4);
+  // A change, so that Save writes.
+  AddVariable("w");
+  w.UpdateView(ViewVariables | ViewDependence);
+  w.Workbench().Modified = true;
+  w.SaveClick();
+  Init_data();
+  ASSERT_GT(LoadTSMFile(path.c_str(), TsmOpen), 0);
+  EXPECT_EQ(Get_TSMObjectsNumber(ObjDependenceNode), Get_TSMObjectsNumber(ObjRandomVariable));
+  for (const char* n : {"z", "2u8"}) EXPECT_NE(Node(n), nullptr) << n;
+  TRunRequest r = DefaultRunRequest;
+  r.runs = 1;
+  r.options = 0;
+  EXPECT_EQ(Run_simul(&r), RunCompleted);
+}
+
 TEST_F(SavingTest, FileDialogsStartWhereTheUserWorks) {
   WriteText(settings.toStdString(), "[General]\r\nWorkDir=" + Path("stored") + "\r\n");
   auto& w = Open();

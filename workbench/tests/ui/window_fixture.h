@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QtTest/QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "main_window.h"
@@ -77,6 +78,11 @@ class WindowTest : public ModelTest {
     };
     run.TestWidgets().mitSimulate->trigger();
     return shown;
+  }
+  // A generated test's count (or first seed) from its environment variable.
+  static int EnvCount(const char* variable, int fallback) {
+    const char* v = std::getenv(variable);
+    return v && *v ? std::atoi(v) : fallback;
   }
   // Clicks the row of the list that shows that name.
   static void ClickRow(QTableView* list, const QString& name) {
