@@ -33,12 +33,44 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
   return common::LowerCaseAscii(text).find(common::LowerCaseAscii(part)) != std::string::npos;
 }
 
+// The links of a written model that no longer find the file they read
+// before it was written (the files, as given), and the warning naming them:
+// the link table keeps at most TsmLinkNameBytes bytes of a name, and the
+// engine keeps a link's old name when no name that fits finds its file from
+// the saved model's folder.
+std::string UnkeptLinksWarning(const std::vector<std::string>& before) {
+  std::string named;
+  int count = 0;
+  for (int n = 1; n <= GetLinkedFilesNumber() && n <= static_cast<int>(before.size()); ++n) {
+    const std::string& file = before[static_cast<std::size_t>(n - 1)];
+    if (file.empty() || LinkFile(n).Path == file) continue;
+    named += (count++ == 0 ? "" : ", ") + ExtractFileName(MixedTextToUtf8(file)) + " (a path of " +
+             std::to_string(file.size()) + " bytes)";
+  }
+  if (count == 0) return {};
+  const bool one = count == 1;
+  return "The model was saved, but its link" + std::string(one ? " to " : "s to ") + named +
+         " cannot keep " + (one ? "its file" : "their files") + ": a link keeps at most " +
+         std::to_string(int{TsmLinkNameBytes}) + " bytes of its file's path, and no name that " +
+         "short finds " + (one ? "the file" : "these files") +
+         " from the saved model's folder, so opening the saved model may not find " +
+         (one ? "it" : "them") +
+         ". Move the files to a shorter path, save the model nearer to them, or merge them.";
+}
+
 // Whether the model was written to the file, else why not; a model that only
 // links other files, or holds nothing yet, writes no entries and is written
-// all the same.
-bool WriteModel(const std::string& fileName, std::string& why) {
+// all the same. A written model whose links could not all be kept says
+// which.
+bool WriteModel(TWorkbench& wb, const std::string& fileName, std::string& why) {
   why.clear();
-  if (WriteTSMFile(fileName.c_str()) != TsmWriteFailed) return true;
+  std::vector<std::string> before;
+  for (int n = 1; n <= GetLinkedFilesNumber(); ++n) before.push_back(LinkFile(n).Path);
+  if (WriteTSMFile(fileName.c_str()) != TsmWriteFailed) {
+    if (const std::string warning = UnkeptLinksWarning(before); !warning.empty())
+      wb.Prompt().Show(TMessageKind::Warning, warning);
+    return true;
+  }
   char text[256] = {};
   RetrieveWriteErrorMessage(text);
   why = MixedTextToUtf8(text);
@@ -52,7 +84,7 @@ bool RunAfterSaveHook(TWorkbench& wb, const std::string& fileName, std::string& 
 // Writes the model to the file and runs the after-save hook; false with why
 // telling the reason when either failed.
 bool WriteAndHook(TWorkbench& wb, const std::string& fileName, std::string& why) {
-  return WriteModel(fileName, why) && RunAfterSaveHook(wb, fileName, why);
+  return WriteModel(wb, fileName, why) && RunAfterSaveHook(wb, fileName, why);
 }
 
 // A message followed by the reason of the failure, when one is known.
@@ -360,7 +392,7 @@ void MarkSaved(TWorkbench& wb) {
 
 bool WriteModelFile(TWorkbench& wb, const std::string& fileName) {
   std::string why;
-  const bool written = WriteModel(fileName, why);
+  const bool written = WriteModel(wb, fileName, why);
   if (written) wb.CurrentFileName = fileName;
   if (written && RunAfterSaveHook(wb, fileName, why)) {
     MarkSaved(wb);

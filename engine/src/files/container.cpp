@@ -769,8 +769,13 @@ TESMIRA_API int32_t GetFileHeader(const char* fileName, void** header) {
     if (std::size_t s = file.find_last_of("/\\"); s != std::string_view::npos)
       file = file.substr(s + 1);
     int kind = -1;
-    if (name.empty() || (m && m->fileName[0] != 0 && SameName(file, ShortStringView(m->fileName)) &&
-                         file.size() == ShortStringView(m->fileName).size())) {
+    // The model's own file, also where its folder passes what the model
+    // record holds (its lock keeps the file from being read again here).
+    const bool ownPath =
+        !name.empty() && !f.modelPath.empty() && common::SameNameAscii(Absolute(name), f.modelPath);
+    if (name.empty() || ownPath ||
+        (m && m->fileName[0] != 0 && SameName(file, ShortStringView(m->fileName)) &&
+         file.size() == ShortStringView(m->fileName).size())) {
       Mark_AllTSMObjectsSelected(true);
       RecountKinds();
       f.probe = *CurrentFileHeader();

@@ -122,9 +122,17 @@ std::string SavedLinkName(const std::string& stored, const std::string& targetFo
   // comes back.
   if (file.empty() || SameFileOnDisk(ResolveLinkName(stored, targetFolder), file)) return stored;
   if (file.size() <= TsmLinkNameBytes) return file;
-  // Too long for the table: beside the saved model its name alone finds it.
-  const std::string part = LinkFileNameOf(file);
-  if (SameFileOnDisk(ResolveLinkName(part, targetFolder), file)) return part;
+  // Too long for the table: a name relative to the saved model's folder
+  // (looked for there first), or its name alone beside it, finds it too.
+  std::string folder = targetFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::string relative = fs::path(file).lexically_relative(folder).string();
+  for (const std::string& name : {relative, LinkFileNameOf(file)})
+    if (!name.empty() && name.size() <= TsmLinkNameBytes &&
+        SameFileOnDisk(ResolveLinkName(name, targetFolder), file))
+      return name;
+  // None fits: the stored name stays, and the saved model may not find the
+  // file (the window names such links after the save).
   return stored;
 }
 

@@ -108,8 +108,9 @@ struct TLinkedFile {
 TLinkedFile LinkedFileOfName(std::string_view name);
 // The name a model saved into targetFolder keeps for a link: the stored name
 // when it means the same file from there (or its file is gone), else the
-// path of the file it reads now (its name alone when only that fits the
-// table and finds it beside the saved model).
+// path of the file it reads now; when that passes the table's bytes, a name
+// relative to targetFolder that fits and finds it from there, else the
+// stored name (the file then is not kept).
 std::string SavedLinkName(const std::string& stored, const std::string& targetFolder);
 // Whether the stored link name means the file.
 bool SameLinkedFile(std::string_view stored, const std::string& file);

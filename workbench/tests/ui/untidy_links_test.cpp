@@ -582,6 +582,44 @@ TEST_F(UntidyLinks, ALinkPastTheLimitIsRefused) {
   EXPECT_TRUE(Said("at most 255 bytes")) << testing::PrintToString(f.prompt.Texts());
 }
 
+// A project folder moved into a deep folder of Cyrillic names, so that its
+// linked files' paths pass 255 bytes: Save As into a folder below it keeps
+// the links by names relative to the saved model, and the copy opens with
+// them; Save As into a folder from which no name that fits finds them saves
+// the model all the same and names each link it cannot keep, and the limit.
+TEST_F(UntidyLinks, ALinkPastTheLimitIsKeptOrNamedOnSave) {
+  namespace fs = std::filesystem;
+  // Past 255 bytes even as a name relative to the test's folder.
+  std::string deep;
+  while (deep.size() < 260) deep += "Очень длинная папка/";
+  fs::create_directories(Path(deep));
+  auto& w = OpenUntidyAlpha({"beta.tsm", "delta.tsm"}, "p/", [&] {
+    fs::rename(Path("p"), Path(deep + "p"));
+    return Path(deep + "p/alpha.tsm");
+  });
+  const std::string shown = Shown();
+  ASSERT_NE(shown.find("b1@beta.tsm(7)"), std::string::npos) << shown;
+  const struct {
+    std::string folder;
+    bool kept;
+  } cases[] = {{deep + "p/копия/", true}, {"short/", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    fs::create_directories(Path(c.folder));
+    f.prompt.shown.clear();
+    w.ChangePanel(TPanel::Variables);
+    f.chooser.saveAnswers = {Path(c.folder + "alpha.tsm")};
+    w.SaveAsClick();
+    EXPECT_FALSE(w.Workbench().Modified);
+    EXPECT_EQ(w.Workbench().CurrentFileName, Path(c.folder + "alpha.tsm"));
+    for (const char* part : {"beta.tsm", "delta.tsm", "at most 255 bytes"})
+      EXPECT_EQ(Said(part), !c.kept) << part << testing::PrintToString(f.prompt.Texts());
+    f.chooser.openAnswers = {{Path(c.folder + "alpha.tsm")}};
+    w.OpenClick();
+    EXPECT_EQ(Shown() == shown, c.kept) << Shown();
+  }
+}
+
 // A model another window holds is not opened in a second one, even with a
 // model of the same name in the current folder: that one is never shown
 // under the held file's name.
