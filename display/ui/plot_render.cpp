@@ -123,10 +123,26 @@ bool DrawLeftOutNote(TPlotContext& ctx, TCanvas& c, const QRect& samples, bool m
       return true;
     }
   if (mayFail) return false;
-  // No room anywhere (a tiny page): still on the page.
-  const int w = c.TextWidth(texts[1]);
-  c.TextOut(std::max(ctx.whole.left, std::min(places.front().x(), ctx.whole.right - w)),
-            places.front().y(), texts[1]);
+  // No room for it whole (a tiny page in a large font): the sum cut with
+  // "..." where most of it fits clear of the other texts, never over them.
+  const QFontMetrics fm = c.Metrics(PlotFonts[0]);
+  QString best;
+  QRect bestBox;
+  for (const QPoint& at : places) {
+    const QString cut =
+        common::ElideText(fm, texts[1], ctx.whole.right - 1 - at.x(), common::TElideAt::End);
+    if (cut.size() <= best.size() || cut == QStringLiteral("...")) continue;
+    const QRect box = c.TextRect(at.x(), at.y(), cut);
+    if (box.right() >= ctx.whole.right ||
+        std::any_of(ctx.labels.begin(), ctx.labels.end(),
+                    [&](const QRect& l) { return LabelsTouch(l, box); }))
+      continue;
+    best = cut;
+    bestBox = box;
+  }
+  if (best.isEmpty()) return true;
+  c.TextOut(bestBox.left(), bestBox.top(), best);
+  ctx.labels.push_back(bestBox);
   return true;
 }
 
@@ -195,7 +211,8 @@ QString ShortestName(const QString& whole, int tail) {
   const std::vector<qsizetype> cuts = common::CutPositions(whole);
   const std::size_t characters = cuts.size() - 1;
   tail = std::max(tail, 1);
-  if (1 + static_cast<std::size_t>(tail) >= characters) return whole;
+  // A cut no shorter than the name ("w1um1" as "w...um1"): the name whole.
+  if (1 + static_cast<std::size_t>(kNameDots.size() + tail) > characters) return whole;
   return whole.left(cuts[1]) + kNameDots +
          whole.mid(cuts[characters - static_cast<std::size_t>(tail)]);
 }

@@ -75,7 +75,7 @@ TRect PlotLayout(const TRect& whole, const QFont fonts[2], QPaintDevice* device)
 int SamplesLabelTop(const SampleDataView& doc, const TRect& plot, const QFontMetrics& fm);
 // The shortest a variable's name is shown over its axis: its first
 // character and its last `tail` around "..." (a name of three characters
-// or fewer whole).
+// or fewer, or one the cut would not shorten, whole).
 QString ShortestName(const QString& whole, int tail = 1);
 // The name whole when it is at most width pixels wide, else cut in the
 // middle to that width keeping its first character and at least its last

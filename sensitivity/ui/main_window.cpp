@@ -399,12 +399,12 @@ QWidget* TFormTesvaneMain::BuildDetailGrids() {
   dl->addWidget(new QLabel("  Detailed results"));
   gridDetailResults = new TNiceGrid();
   dl->addWidget(gridDetailResults, 1);
-  auto* matrix = new QWidget();
+  auto* matrix = matrixPanel_ = new QWidget();
   auto* ml = new QVBoxLayout(matrix);
   ml->setContentsMargins(0, 0, 0, 0);
-  auto* mh = new QHBoxLayout();
-  // The caption gives way to the choice in a narrow window (800 wide).
-  auto* caption = new common::TElidedLabel();
+  auto* mh = matrixHead_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  // The caption stands above the choice in a narrow window (800 wide).
+  auto* caption = lblMatrixCaption = new common::TElidedLabel();
   caption->SetFullText("  Output matrix");
   mh->addWidget(caption);
   ComboBox1 = new QComboBox();
@@ -432,6 +432,7 @@ QWidget* TFormTesvaneMain::BuildDetailGrids() {
   ml->addWidget(gridCorrMatrix, 1);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this,
           [this]() { Guard([this]() { ComboBox1Change(); }); });
+  matrix->installEventFilter(this);
   splDetails->addWidget(pnlDetailLeft);
   splDetails->addWidget(matrix);
   splDetails->setStretchFactor(0, 0);
@@ -777,8 +778,16 @@ bool TFormTesvaneMain::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
+void TFormTesvaneMain::ArrangeMatrixHead() {
+  const int sideBySide =
+      lblMatrixCaption->sizeHint().width() + matrixHead_->spacing() + ComboBox1->minimumWidth();
+  matrixHead_->setDirection(matrixPanel_->width() >= sideBySide ? QBoxLayout::LeftToRight
+                                                                : QBoxLayout::TopToBottom);
+}
+
 bool TFormTesvaneMain::eventFilter(QObject* watched, QEvent* e) {
   if (watched == listViewport_ && e->type() == QEvent::Resize) FitResultNames();
+  if (watched == matrixPanel_ && e->type() == QEvent::Resize) ArrangeMatrixHead();
   // The details page has its size when it is first shown.
   if (watched == splDetailsV && e->type() == QEvent::Show && startPanels_.Applied)
     ApplyDetailPanelSizes();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtGui/QAction>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -150,6 +151,8 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   TSensChart *MainChart, *Chart1;
   QSplitter *splMain, *splDetails, *splDetailsV;
   QWidget *pnlLeft, *pnlVariables, *pnlDetailLeft, *pnlChartArea;
+  // "Output matrix" beside its choice, or above it where the row is short.
+  common::TElidedLabel* lblMatrixCaption = nullptr;
 
   // The worker's effects, on the GUI thread.
   void ShowPendingRows();
@@ -182,6 +185,9 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   // The result list's name columns as wide as their widest names, up to
   // ResultNameRoom (longer names are cut in the middle).
   void FitResultNames();
+  // The output matrix's caption and choice side by side where both show
+  // whole, else one above the other.
+  void ArrangeMatrixHead();
   void ApplyDetailPanelSizes();
   void WriteSettingsAtClose();
   void RebuildReopenMenu();
@@ -218,6 +224,8 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   int nextNumber_ = 1;
   bool resultCommands_ = false;
   QWidget* listViewport_ = nullptr;  // the result list's, watched for its size
+  QWidget* matrixPanel_ = nullptr;   // the output matrix's, watched for its size
+  QBoxLayout* matrixHead_ = nullptr;
   // The width the widest name of each name column needs, and the width last
   // given to the column to fit its names.
   int nameWidth_[2] = {0, 0};

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "cp437.h"
 #include "frame_place.h"
@@ -286,8 +288,9 @@ void TFormula::BuildSymbolArea(QVBoxLayout& box) {
   row->addWidget(edForFilter, 1);
   for (QPushButton* b : {BitBtn3, butAll, butNone}) row->addWidget(b);
   pbox->addLayout(row);
-  // Two rows of three: every caption whole at the panel's default width.
-  auto* types = new QGridLayout;
+  // Two rows of three: every caption whole at the panel's default width
+  // (three rows of two where it is narrower).
+  auto* types = types_ = new QGridLayout;
   types->setHorizontalSpacing(2);
   types->setVerticalSpacing(2);
   for (int i = 0; i < 6; ++i) {
@@ -397,7 +400,29 @@ void TFormula::StoreSettings() {
 
 void TFormula::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
+  ArrangeTypeButtons();
   StoreSettings();
+}
+
+void TFormula::ArrangeTypeButtons() {
+  auto rowWidth = [this](int columns) {
+    std::vector<int> widest(static_cast<std::size_t>(columns), 0);
+    for (std::size_t i = 0; i < typeButtons.size(); ++i) {
+      int& w = widest[i % static_cast<std::size_t>(columns)];
+      w = std::max(w, typeButtons[i]->sizeHint().width());
+    }
+    int sum = (columns - 1) * types_->horizontalSpacing();
+    for (int w : widest) sum += w;
+    return sum;
+  };
+  const QMargins m = layout()->contentsMargins();
+  const int room = contentsRect().width() - m.left() - m.right();
+  const int columns = room >= rowWidth(3) ? 3 : 2;
+  if (columns == typeColumns_) return;
+  typeColumns_ = columns;
+  for (QToolButton* b : typeButtons) types_->removeWidget(b);
+  for (int i = 0; i < 6; ++i)
+    types_->addWidget(typeButtons[static_cast<std::size_t>(i)], i / columns, i % columns);
 }
 
 void TFormula::SetReportStyle(bool report) {

@@ -13,6 +13,7 @@
 #include "host_editor.h"
 
 class QAction;
+class QGridLayout;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -179,6 +180,9 @@ class TFormula : public QFrame, public IEditorFrame, private TFormulaFrameWidget
   void ConnectSymbolArea();
   void BuildSymbolMenu();
   void ConnectEditorArea();
+  // The type buttons in rows of three, or of two where the frame is too
+  // narrow for three whole captions (the window at its least size).
+  void ArrangeTypeButtons();
   // Says that a refused text is dropped when the focus left the frame.
   void WarnInvalidFormula();
 
@@ -189,6 +193,8 @@ class TFormula : public QFrame, public IEditorFrame, private TFormulaFrameWidget
   bool linked_ = false;
   bool busy_ = false;
   QString linkHint_;  // "Link from: " and the linked file, shown without a message
+  QGridLayout* types_ = nullptr;
+  int typeColumns_ = 3;
 };
 
 }  // namespace tesmira::wb

@@ -301,7 +301,7 @@ TEST_F(PlotTest, ShortestNamesKeepTheEndsThatTellThemApart) {
   for (const Case& c : cases)
     EXPECT_EQ(DistinctTails(c.names), c.tails) << c.names[0].toStdString();
   EXPECT_EQ(ShortestName("Größe_ÄRA_Ö1", 2), "G...Ö1");
-  EXPECT_EQ(ShortestName("price", 3), "p...ice");
+  EXPECT_EQ(ShortestName("price", 3), "price");  // "p...ice" would be no shorter
   EXPECT_EQ(ShortestName("price", 4), "price");
 }
 

@@ -269,4 +269,76 @@ TEST_F(EveryViewTest, NamesAlikeButForOneLetter) {
   }
 }
 
+// The window at its smallest in fonts of 8 to 28 points, cobwebs and
+// marginals of 60 variables: the note of what found no room writes over no
+// other text and reads whole or cut with "..."; and a file of short names
+// alike but for a middle letter ("w1um1", "w1vm1") shows each whole, never
+// cut to a form longer than the name.
+TEST_F(EveryViewTest, SmallestWindowKeepsItsNoteApartAndShortNamesWhole) {
+  std::vector<std::string> alike;
+  testfiles::Table rows(40);
+  for (const char* head : {"w1", "a1", "k1"})
+    for (const char middle : {'u', 'v', 'x'}) alike.push_back(std::string(head) + middle + "m1");
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t c = 0; c < alike.size(); ++c)
+      rows[i].push_back(static_cast<double>((i * (c + 3)) % rows.size()));
+  const QString shortNames =
+      QString::fromStdString(dir.Write("alike.sae", testfiles::SaeText(alike, rows)));
+  // 60 long names: the side list takes its room, the plot keeps its least.
+  std::vector<std::string> longNames;
+  testfiles::Table values(20);
+  for (int c = 0; c < 60; ++c) {
+    longNames.push_back("quantity_of_a_long_name_" + std::to_string(c));
+    for (std::size_t i = 0; i < values.size(); ++i) values[i].push_back(c + double(i) / 20);
+  }
+  const QString many =
+      QString::fromStdString(dir.Write("many.sae", testfiles::SaeText(longNames, values)));
+  for (const int points : {8, 12, 20, 28}) {
+    dir.Write("tesplore.INI", "[Fonts]\nName0=DejaVu Sans\nSize0=" + std::to_string(points) +
+                                  "\nName1=DejaVu Sans\nSize1=" + std::to_string(points) + "\n");
+    for (const QString& file : {many, shortNames}) {
+      TFrmTesplore window;
+      window.show();
+      window.resize(1, 1);
+      window.LoadAndShowSampleFile(file);
+      QApplication::processEvents();
+      // Cobwebs with their bounds, and marginals.
+      for (const std::int32_t type : {PlotCobwebs, PlotMarginals}) {
+        window.m_actPlot[static_cast<std::size_t>(type)]->trigger();
+        window.Document().m_cobwebScale = type == PlotCobwebs ? ScaleNatural : ScalePercentiles;
+        const std::string where = std::to_string(points) + " pt, " + file.toStdString() +
+                                  ", plot " + std::to_string(type);
+        TFrmTesploreView& frame = *window.View();
+        Texts texts;
+        frame.SetTextLog(&texts);
+        frame.Render(false);
+        frame.SetTextLog(nullptr);
+        std::vector<QRect> inks;
+        for (const auto& [box, text] : texts)
+          inks.push_back(plots::InkBox(box, text, plots::LoggedFont(box, text)));
+        for (std::size_t i = 0; i < inks.size(); ++i) {
+          for (std::size_t j = i + 1; j < inks.size(); ++j)
+            EXPECT_FALSE(inks[i].intersects(inks[j]))
+                << where << ": \"" << texts[i].second.toStdString() << "\" over \""
+                << texts[j].second.toStdString() << "\"";
+          const QString& text = texts[i].second;
+          const bool note =
+              text.startsWith(QLatin1Char('(')) && text.contains(QStringLiteral(" not"));
+          if (note) {
+            EXPECT_TRUE(text.endsWith(QStringLiteral(" not shown)")) ||
+                        text.endsWith(QStringLiteral("...")))
+                << where << ": " << text.toStdString();
+            EXPECT_TRUE(QRect(QPoint(0, 0), frame.Image().size()).contains(inks[i]))
+                << where << ": " << text.toStdString() << " off the plot";
+          }
+          if (file == shortNames && !note) {
+            EXPECT_FALSE(text.contains(QStringLiteral("...")))
+                << where << ": " << text.toStdString();
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -103,6 +103,21 @@ TEST_F(WholeTextTest, MainWindowAndDialogsShowTheirTextsWhole) {
   ExpectWhole(picker, "variable picker");
 }
 
+// The output matrix's caption reads whole beside its choice, or above it
+// where the window is narrow (its default 800 x 650), at both sizes.
+TEST_F(WholeTextTest, TheMatrixCaptionShowsWhole) {
+  TFormTesvaneMain& w = Start();
+  w.OpenSampleFile(QString(TESVANE_TEST_DATA) + "/fixture.sae");
+  w.PageControl1->setCurrentIndex(1);
+  AtBothSizes([&]() {
+    const common::TElidedLabel& caption = *w.lblMatrixCaption;
+    EXPECT_EQ(caption.text(), "  Output matrix");
+    EXPECT_GE(w.ComboBox1->width(), w.ComboBox1->minimumWidth());
+    EXPECT_FALSE(caption.geometry().intersects(w.ComboBox1->geometry()));
+    EXPECT_EQ(CutTexts(w), "");
+  });
+}
+
 // The text of the tooltip over a point of a grid.
 QString TipAt(TNiceGrid& grid, const QPoint& at) {
   QToolTip::hideText();

@@ -162,6 +162,19 @@ TEST_F(WholeText, MainWindowPanels) {
   EXPECT_EQ(Cut(&w), "");
 }
 
+// At the window's least size (640 x 320) the formula panel's buttons, its
+// type buttons among them, show their whole captions.
+TEST_F(WholeText, FormulaButtonsAtTheLeastSize) {
+  auto& w = OpenModel();
+  w.resize(1, 1);
+  w.ChangePanel(TPanel::Formulas);
+  QApplication::processEvents();
+  ASSERT_EQ(w.size(), QSize(640, 320));
+  auto* formulas = w.findChild<TFormula*>();
+  ASSERT_NE(formulas, nullptr);
+  EXPECT_EQ(Cut(formulas), "");
+}
+
 // The popups: the correlation slider and the formula completion list for
 // each of its keys (F2 to F7).
 TEST_F(WholeText, Popups) {
