@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runOut = out;
     tesmira::InputSampleTable& t = tesmira::RunInputTable();
     std::string damage;
-    if (t.Convert(sam, in, out, reader, n, damage)) t.Draw(0.5, in, out, runIn, runOut, true);
+    if (t.Convert(dir + "f.PRB", in, out, reader, n, damage, sam))
+      t.Draw(0.5, in, out, runIn, runOut, true);
     t.Delete();
   }
   return 0;
