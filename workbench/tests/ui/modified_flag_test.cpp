@@ -65,7 +65,12 @@ class ModifiedFlagTest : public WindowTest {
 };
 
 TEST_F(ModifiedFlagTest, AChangedQuantileOptionIsAChangeOfTheModel) {
+  // The display settings are the program's: whatever an earlier test left
+  // there, this one starts from what Open gives and leaves them as found.
+  const TDisplaySettings found = CurrentDisplaySettings();
   TFrmTesmiraMain& w = OpenModel();
+  const int stored = CurrentDisplaySettings().quantperdistrib;
+  const int changed = stored == 2 ? 1 : 2;
   EXPECT_FALSE(w.TestWidgets().toolSave->isEnabled());
   auto accept = [&](int quantiles) {
     QTimer::singleShot(0, [quantiles] {
@@ -77,9 +82,9 @@ TEST_F(ModifiedFlagTest, AChangedQuantileOptionIsAChangeOfTheModel) {
     w.TestWidgets().mitOptions->trigger();
   };
   // Accepting the stored value changes nothing.
-  accept(0);
+  accept(stored);
   EXPECT_FALSE(w.Workbench().Modified);
-  accept(2);  // 10000
+  accept(changed);
   EXPECT_TRUE(w.Workbench().Modified);
   EXPECT_TRUE(w.TestWidgets().toolSave->isEnabled());
   EXPECT_TRUE(OpenAsksToSave());
@@ -88,11 +93,14 @@ TEST_F(ModifiedFlagTest, AChangedQuantileOptionIsAChangeOfTheModel) {
   EXPECT_FALSE(w.Workbench().Modified);
   // The file keeps the value: it comes back whatever the program had.
   TDisplaySettings other = CurrentDisplaySettings();
-  other.quantperdistrib = 0;
+  other.quantperdistrib = stored;
   SetCurrentDisplaySettings(other);
   Init_data();
-  ASSERT_GT(LoadTSMFile(model.c_str(), TsmOpen), 0);
-  EXPECT_EQ(CurrentDisplaySettings().quantperdistrib, 2);
+  const bool opened = LoadTSMFile(model.c_str(), TsmOpen) > 0;
+  const int reopened = CurrentDisplaySettings().quantperdistrib;
+  SetCurrentDisplaySettings(found);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(reopened, changed);
 }
 
 // Ctrl+Z and Ctrl+Shift+Z work right after a dependence edit, with the Edit
