@@ -50,6 +50,10 @@ std::string Shown(QWidget& window) {
 
 class WholeText : public WindowTest {
  protected:
+  // A link keeps at most 255 bytes of its file's path: the deep linked file
+  // below must not pass it under a long TMPDIR.
+  WholeText() { shortFolder_ = true; }
+
   // The main window over a model with a few variables and formulas, one of
   // them with a long name.
   TFrmTesmiraMain& OpenModel() {
