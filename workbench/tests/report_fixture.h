@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -72,6 +73,20 @@ class ReportWriter : public test::ModelTest {
     file_ = Path("model.tsm");
     SetModelFileName(file_.c_str());
     sections_.EnsureStyleFonts();
+  }
+
+  // A variable of the given type: its defaults, then its first two parameters.
+  static void Typed(const std::string& name, int type, double p1, double p2) {
+    TExtendedRandomVariable rv;
+    std::memset(&rv, 0, sizeof rv);
+    Ran_var_init(&rv);
+    SetShortString(rv.distribution.name, name);
+    rv.distribution.distType = static_cast<uint8_t>(type);
+    rv.representation = 1;
+    Process_extended_random_variable(&rv, SetDistributionDefaultsOp);
+    rv.distribution.u.params[0] = p1;
+    rv.distribution.u.params[1] = p2;
+    ASSERT_GT(Create_TSMObject(ObjRandomVariable, &rv), 0) << name;
   }
 
   // Three normal inputs in a tree, formulas as outputs, rank correlations.

@@ -16,19 +16,6 @@ namespace {
 
 class ReportGolden : public ReportWriter {
  protected:
-  static void Typed(const std::string& name, int type, double p1, double p2) {
-    TExtendedRandomVariable rv;
-    std::memset(&rv, 0, sizeof rv);
-    Ran_var_init(&rv);
-    SetShortString(rv.distribution.name, name);
-    rv.distribution.distType = static_cast<uint8_t>(type);
-    rv.representation = 1;
-    Process_extended_random_variable(&rv, SetDistributionDefaultsOp);
-    rv.distribution.u.params[0] = p1;
-    rv.distribution.u.params[1] = p2;
-    ASSERT_GT(Create_TSMObject(ObjRandomVariable, &rv), 0) << name;
-  }
-
   // Four inputs of different types in a tree with a latent node, three
   // formulas, user quantiles of one of them, rank correlations.
   void Build() {

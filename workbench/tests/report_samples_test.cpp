@@ -166,19 +166,6 @@ class ReportSamples : public ReportWriter {
     return std::string("Kosten_Werk_") + kLetters[k % 10] + "_Nord" + std::to_string(k / 10);
   }
 
-  static void Typed(const std::string& name, int type, double p1, double p2) {
-    TExtendedRandomVariable rv;
-    std::memset(&rv, 0, sizeof rv);
-    Ran_var_init(&rv);
-    SetShortString(rv.distribution.name, name);
-    rv.distribution.distType = static_cast<uint8_t>(type);
-    rv.representation = 1;
-    Process_extended_random_variable(&rv, SetDistributionDefaultsOp);
-    rv.distribution.u.params[0] = p1;
-    rv.distribution.u.params[1] = p2;
-    ASSERT_GT(Create_TSMObject(ObjRandomVariable, &rv), 0) << name;
-  }
-
   // A vine or matrix of the members (head first) with its cells.
   static void Structure(const std::vector<std::string>& members, int type, std::mt19937& rng) {
     const bool chain = type == DepDVine;
