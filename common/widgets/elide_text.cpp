@@ -1,23 +1,14 @@
 #include "elide_text.h"
 
-#include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QFontMetrics>
 #include <algorithm>
 #include <optional>
 #include <vector>
 
+#include "cut_positions.h"
 #include "names_apart.h"
 
 namespace common {
-
-std::vector<qsizetype> CutPositions(const QString& text) {
-  std::vector<qsizetype> cuts{0};
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-    cuts.push_back(at);
-  if (cuts.back() != text.size()) cuts.push_back(text.size());
-  return cuts;
-}
 
 namespace {
 

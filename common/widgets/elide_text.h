@@ -12,11 +12,6 @@ class QFontMetrics;
 
 namespace common {
 
-// The positions where a text may be cut: between two characters as a
-// reader sees them (a surrogate pair, a letter and its combining marks
-// stay together), from 0 to the text's length.
-std::vector<qsizetype> CutPositions(const QString& text);
-
 // Where the "..." goes: at the end (paths, messages, titles), or in the
 // middle where texts that begin alike must stay told apart (variable names
 // that share a long prefix keep their ends).

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "elide_text.h"
+#include "cut_positions.h"
 
 namespace common {
 

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include "cut_positions.h"
 #include "elide_text.h"
 
 QFont PlotFonts[2];

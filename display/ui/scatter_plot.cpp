@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cut_positions.h"
 #include "elide_text.h"
 
 #include "ui/plot_render.h"

@@ -6,7 +6,7 @@
 #include "fuzz_input_file.h"
 
 #include "ini_file.h"
-#include "main_view.h"
+#include "link_commands.h"
 #include "report_sections.h"
 #include "settings.h"
 #include "simulation_request.h"

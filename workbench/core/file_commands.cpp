@@ -6,7 +6,7 @@
 #include "ascii_text.h"
 #include "cp437.h"
 #include "dependence_tree.h"
-#include "main_view.h"
+#include "linked_names.h"
 #include "model_helpers.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"

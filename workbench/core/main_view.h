@@ -4,11 +4,9 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "linked_names.h"
 #include "report_sections.h"
 
 namespace tesmira::wb {
@@ -72,112 +70,4 @@ class TSavedDescriptions;
 // which a variable's "Description" shows while the dialog is open.
 std::string ObjectListCell(int kind, int row, int column,
                            const TSavedDescriptions* shown = nullptr);
-}  // namespace tesmira::wb
-
-namespace tesmira::wb {
-
-class TWorkbench;
-
-// A formula (1-based) whose text is empty (or one NUL character) and whose
-// name no formula uses as an identifier.
-bool IsEmptyUnusedFormula(int number);
-// Deletes every empty unused formula, last first; the number deleted.
-int RemoveEmptyFormulas();
-
-// Checks the whole formula set. On failure the failing formula (when the
-// engine names one) is selected in a rebuilt formula list; interactive asks
-// "A diagnostic error:..." (No goes on, Yes shows the formulas panel), the
-// plain check reports the failure (and offers the formulas panel when it is
-// not visible). True when the caller may go on.
-bool CheckFormulaSet(TWorkbench& wb, bool interactive, bool formulasPanelVisible);
-}  // namespace tesmira::wb
-
-namespace tesmira::wb {
-
-// Asks which names of a sample file become variables: checked (one flag
-// per name, all set on entry) keeps the chosen ones; false cancels.
-using TSampleNameChoice =
-    std::function<bool(const std::vector<std::string>& names, std::vector<char>& checked)>;
-
-// The message for a sample file the workbench cannot read: "Wrong or corrupt
-// format of the sample file.", then the file, the line and what was wrong
-// there.
-std::string SampleFileFault(const std::string& fileName);
-
-// Adds a sample-file variable (type 12) for every name of the sample file's
-// header (inputs first, then outputs; position = the name's column, 1-based,
-// as the run reads it), all in one undo group, and marks the model modified.
-// A name that no object may take as it stands (letters the name rule
-// refuses, a name in use) is made "_" and counted up until free; every name
-// changed or not taken is listed in one message. ask, when given, chooses
-// the names first. The number added; -1 when nothing was done (a bad file,
-// after its message, or a cancelled choice).
-int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
-                                  const TSampleNameChoice& ask = {});
-
-// Batch > "Create From Sample File...": the sample file from the open
-// dialog, then its variables with the names that ask chooses; the number
-// added, -1 when nothing was done.
-int BatchCreateFromSampleFile(TWorkbench& wb, const TSampleNameChoice& ask);
-// The command is offered only while the model has no random variable.
-bool SampleFileBatchEnabled();
-}  // namespace tesmira::wb
-
-namespace tesmira::wb {
-
-// "1 h 2 m 5 s": hours only above 3600 seconds, minutes when the rest
-// exceeds 60 seconds.
-std::string FormatDuration(long long seconds);
-
-// The texts of the transformation progress window for current of total
-// after elapsed seconds. Without progress yet (current <= 0) no remaining
-// time is shown.
-struct TProgressTexts {
-  std::string Progress;  // "Conversion complete : n %", at most 99
-  std::string Elapsed;   // "Elapsed: ... Remaining: ~..."
-};
-TProgressTexts TransformProgressTexts(long long current, long long total, long long elapsed);
-}  // namespace tesmira::wb
-
-namespace common {
-class TIniFile;
-}
-
-namespace tesmira::wb {
-
-// The link manager's place from its settings section "LinkWindow": Top and
-// Left clamped to [-1, screen - 100]; Width and Height (clamped to
-// [50, 10000]) only when neither is -1, else all four are -1 (keep the
-// designed place).
-struct TWindowPlace {
-  int Top = -1, Left = -1, Width = -1, Height = -1;
-};
-TWindowPlace ReadLinkWindowPlace(const common::TIniFile& ini, int screenWidth, int screenHeight);
-
-// Gives link index (1-based) another file: asks for it, unlinks the old file
-// and links the new one as the Link command does, in the old one's place:
-// the links after it are read again after it, as a model opened again reads
-// them (a link whose file is gone brings nothing and stays as it is). A
-// failed link links the old file again. False when nothing changed: the
-// choice was cancelled, or the old file could not be unlinked (with a
-// message).
-bool RelinkFile(TWorkbench& wb, int index);
-
-// Merges the objects of the given links (1-based) into the model, the last
-// first (variables first, their distribution files made relative), then
-// unlinks each; a failed unlink asks whether to go on.
-void MergeLinks(TWorkbench& wb, std::vector<int> indexes);
-// Unlinks the given links, the last first, asking on a failure.
-void RemoveLinks(TWorkbench& wb, std::vector<int> indexes);
-// Merges the linked objects of rows (0-based) of a list's kind into the
-// model: a variable's file name made relative, the variable with its
-// dependence node and the structure the node belongs to, every node and
-// member variable of it (a structure is written whole or not at all, with
-// the model's own variables). Then the links no object comes from any more
-// are removed and named in a message. The number of objects merged.
-int MergeLinkedRows(TWorkbench& wb, int kind, const std::vector<int>& rows);
-// Runs scan (which removes the links no object comes from any more, as a
-// merge does) and names the links it removed in a message.
-void DropDeadLinks(TWorkbench& wb, const std::function<void()>& scan);
-
 }  // namespace tesmira::wb

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "cp437.h"
-#include "main_view.h"
+#include "formula_set.h"
 #include "model_helpers.h"
 #include "services.h"
 #include "tesmira/model.h"

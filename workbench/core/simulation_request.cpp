@@ -8,7 +8,7 @@
 #include "ascii_text.h"
 #include "cp437.h"
 #include "ini_file.h"
-#include "main_view.h"
+#include "progress_texts.h"
 #include "settings.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"

@@ -1,4 +1,8 @@
 #include "main_view.h"
+#include "formula_set.h"
+#include "link_commands.h"
+#include "progress_texts.h"
+#include "sample_variables.h"
 
 #include "ini_file.h"
 #include "model_fixture.h"

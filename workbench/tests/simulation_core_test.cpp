@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "ini_file.h"
-#include "main_view.h"
 #include "model_fixture.h"
 #include "model_helpers.h"
+#include "sample_variables.h"
 #include "simulation_request.h"
 #include "tesmira/simulation.h"
 

@@ -20,7 +20,7 @@
 #include "host_lists.h"
 #include "host_window.h"
 #include "ini_file.h"
-#include "main_view.h"
+#include "link_commands.h"
 #include "model_helpers.h"
 #include "services.h"
 #include "tesmira/model_files.h"

@@ -30,6 +30,7 @@
 
 #include "batch_sample_selection.h"
 #include "cp437.h"
+#include "formula_set.h"
 #include "host_editor.h"
 #include "host_edits.h"
 #include "host_files.h"
@@ -37,9 +38,9 @@
 #include "host_lists.h"
 #include "host_menus.h"
 #include "host_window.h"
-#include "main_view.h"
 #include "model_helpers.h"
 #include "private_clipboard.h"
+#include "sample_variables.h"
 #include "services.h"
 #include "small_dialogs.h"
 #include "tesmira/model.h"

@@ -17,8 +17,8 @@
 
 #include "host_commands.h"
 #include "list_commands.h"
-#include "main_view.h"
 #include "navigation.h"
+#include "sample_variables.h"
 #include "services.h"
 
 class QAction;

@@ -6,8 +6,8 @@
 #include <QMimeData>
 #include <QTableView>
 
-#include "main_view.h"
 #include "main_window.h"
+#include "sample_variables.h"
 #include "small_dialogs.h"
 #include "utilities.h"
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "main_view.h"
+#include "progress_texts.h"
 
 namespace tesmira::wb {
 
