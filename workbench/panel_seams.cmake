@@ -12,6 +12,8 @@
 #   - includes a role header (host_<role>.h) or names a role's interface that
 #     its panel is not declared to use or play; a source not declared below
 #     uses none;
+#   - calls the workbench's face of the window (TWorkbench::Ui(), the core's
+#     alone): what a source needs of the window is a role's call;
 # and when a panel's source (one declared below, or one that includes a role
 # header):
 #   - searches widgets or walks up to their parents or to the top-level
@@ -25,10 +27,10 @@
 #     (sender()). A panel is handed what it works on; it finds nothing;
 #   - names the main window (TFrmTesmiraMain, QMainWindow), the workbench's
 #     face of it (IWorkbenchUi) or its role objects (TWindowRoles, ...);
-#     casts to a role, or casts away a const (const_cast);
+#     casts to a role, casts a role it holds (the host's member or a name
+#     of one: w_.Edits, views_, host), or casts away a const (const_cast);
 #   - does anything with the window it is handed as a dialog parent but
-#     hand it straight into a call or a constructor, or with the workbench's
-#     face of the window (Workbench().Ui()) but call on it: a cast around
+#     hand it straight into a call or a constructor: a cast around
 #     it, a call on it (DialogParent()->...), a call that reaches it by name or
 #     event (QMetaObject::invokeMethod, connect, sendEvent, postEvent,
 #     QTimer::singleShot, installEventFilter), or keeping it (in a variable,
@@ -81,6 +83,7 @@ set(_uses_link_manager window views lists files links)
 set(_uses_list_editing window views lists menus files editor graph edits)
 set(_uses_run_commands window views lists menus report files commands matrix)
 set(_uses_zozivor_panel window views menus)
+set(_uses_dependence_panel views)
 # The roles each panel plays for the others.
 set(_plays_buttons_bar bar)
 set(_plays_editor_frames editor)
@@ -128,10 +131,14 @@ set(_reflect_regex "(^|[^A-Za-z0-9_])(invokeMethod|connect|disconnect|sendEvent|
 # DialogParent() handed straight into a call or a constructor; any other
 # place of it in a statement keeps or passes on the window.
 set(_parent_argument_regex "([(,])[ \t]*([A-Za-z_][A-Za-z0-9_]*[ \t]*(\\.|->)[ \t]*)*DialogParent[ \t]*\\([ \t]*\\)[ \t]*([,)])")
-# The workbench's face of the window (TWorkbench::Ui()) is for calling on
-# (Ui().ListClick(...)): any other place of it keeps or casts the window.
-set(_ui_call_regex "(^|[^A-Za-z0-9_])Ui[ \t]*\\([ \t]*\\)[ \t]*\\.[ \t]*[A-Za-z_]")
+# The workbench's face of the window (TWorkbench::Ui()): the core calls it,
+# no window source.
 set(_ui_regex "(^|[^A-Za-z0-9_])Ui[ \t]*\\(")
+# A cast of a role a panel holds: its operand a host's role member
+# (w_.Edits, main_.Host) or a name of one (views_, host), whole.
+set(_role_names "[Hh]ost|[Vv]iews|[Ll]ists|[Mm]enus|[Rr]eport|[Ff]iles|[Ll]inks|[Ee]ditor|[Cc]ommands|[Hh]elp|[Bb]ar|[Gg]raph|[Ee]dits|[Mm]atrix")
+set(_role_operand "[(][ \t]*[&*]?[ \t]*([A-Za-z_][A-Za-z0-9_]*[ \t]*(\\.|->)[ \t]*)*(${_role_names})_?[ \t]*[)]")
+set(_from_role_regex "_cast[ \t]*<.*>[ \t]*${_role_operand}|[(][ \t]*[A-Za-z_:]+[ \t]*[*&][ \t]*[)][ \t]*[&*]?[ \t]*([A-Za-z_][A-Za-z0-9_]*[ \t]*(\\.|->)[ \t]*)*(${_role_names})_?([^A-Za-z0-9_.(-]|$)")
 # A cast to a role: it finds nothing (each role is an object of its own);
 # built below from the roles' interfaces.
 # An include's name: the last component of its path.
@@ -158,6 +165,7 @@ set(_searches "")
 set(_window "")
 set(_undeclared "")
 set(_reaches "")
+set(_face "")
 foreach(_file IN LISTS _files)
   get_filename_component(_name ${_file} NAME)
   get_filename_component(_stem ${_file} NAME_WE)
@@ -209,6 +217,9 @@ foreach(_file IN LISTS _files)
     if(_included MATCHES "^(main_window[a-z_]*|tesmira_windows)\\.h$")
       string(APPEND _found "${_at}")
     endif()
+    if(_code MATCHES "${_ui_regex}")
+      string(APPEND _face "${_at}")
+    endif()
     if(_panel AND _code MATCHES "${_walks_regex}")
       string(APPEND _searches "${_at}")
     endif()
@@ -231,9 +242,8 @@ foreach(_file IN LISTS _files)
       while(_kept MATCHES "${_parent_argument_regex}")
         string(REGEX REPLACE "${_parent_argument_regex}" "\\1@\\4" _kept "${_kept}")
       endwhile()
-      string(REGEX REPLACE "${_ui_call_regex}" "\\1@" _kept "${_kept}")
       if(_statement MATCHES "${_cast_regex}" OR _statement MATCHES "${_reflect_regex}"
-         OR _kept MATCHES "DialogParent" OR _kept MATCHES "${_ui_regex}")
+         OR _kept MATCHES "DialogParent" OR _statement MATCHES "${_from_role_regex}")
         string(APPEND _window "${_statement_at}")
       endif()
       set(_statement "")
@@ -284,9 +294,14 @@ if(_searches)
 endif()
 if(_window)
   string(APPEND _message "A panel names the main window, its face to the workbench or its "
-                         "role objects, casts to a role, or does more with the window it is "
+                         "role objects, casts to a role or from one, or does more with the window it is "
                          "handed than hand it straight into a call or a constructor; use the "
                          "roles the window hands it (ui/host_*.h):${_window}\n")
+endif()
+if(_face)
+  string(APPEND _message "A window source calls the workbench's face of the window (Ui()), "
+                         "which is the core's; ask the roles it is handed "
+                         "(ui/host_*.h):${_face}\n")
 endif()
 if(_reaches)
   string(APPEND _message "A panel reaches into another panel; "

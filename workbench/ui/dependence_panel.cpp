@@ -119,7 +119,8 @@ void TDepMatrixModel::Repaint() {
 
 // ---- the panel ----------------------------------------------------------------------
 
-TDependencePanel::TDependencePanel(TWorkbench& wb, QWidget* parent) : QWidget(parent), wb_(wb) {
+TDependencePanel::TDependencePanel(TWorkbench& wb, IPanelViews& views, QWidget* parent)
+    : QWidget(parent), wb_(wb), views_(views) {
   setObjectName("panDep");
   conversionPanel_ = std::make_unique<TConversionPanel>(*this);
   conversion_ = std::make_unique<TStructureConversion>(wb_, *conversionPanel_);

@@ -31,6 +31,7 @@ class QTableView;
 
 namespace tesmira::wb {
 
+class IPanelViews;
 class TWorkbench;
 class TVineView;
 
@@ -114,7 +115,8 @@ class TDependencePanel : public QWidget,
                          private TDepPanelWidgets {
   Q_OBJECT
  public:
-  explicit TDependencePanel(TWorkbench& wb, QWidget* parent = nullptr);
+  // views: the panel shown, which its Edit menu items follow.
+  TDependencePanel(TWorkbench& wb, IPanelViews& views, QWidget* parent = nullptr);
   ~TDependencePanel() override;
 
   TDepTreeAdapter& Tree() { return *adapter_; }
@@ -280,6 +282,7 @@ class TDependencePanel : public QWidget,
   void PlaceVineView(int structureNodes);
 
   TWorkbench& wb_;
+  IPanelViews& views_;
   std::unique_ptr<TQtDepTree> adapter_;
   std::unique_ptr<TDepTreeEditor> editor_;
   std::unique_ptr<TConversionPanel> conversionPanel_;

@@ -248,7 +248,7 @@ void TDependencePanel::RepaintGrid() { gridModel->Repaint(); }
 std::vector<void*> TDependencePanel::MatrixNodes() const { return gridModel->Members(); }
 
 void TDependencePanel::UpdateEditItems() {
-  UpdateEditMenuItems(wb_.Ui().VisiblePanel() == TPanel::Dependence);
+  UpdateEditMenuItems(views_.VisiblePanel() == TPanel::Dependence);
 }
 
 void TDependencePanel::UncheckMatrixView() {

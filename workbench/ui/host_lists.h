@@ -40,8 +40,10 @@ class IObjectLists {
   // Whether the widget is one of the list's two views.
   virtual bool IsListView(TObjectList list, const QWidget* widget) const = 0;
   virtual void SyncSelection(bool toModel) = 0;
-  // Selecting an item and showing the selection in its editor frame are the
-  // workbench's: IWorkbenchUi::SelectListItem and ListClick.
+  // Selects the item (0-based) and shows it.
+  virtual void SelectListItem(TObjectList list, int index) = 0;
+  // Shows the list's selection in its editor frame.
+  virtual void ListClick(TObjectList list) = 0;
   virtual void Navigate(TNavigate step) = 0;
 };
 

@@ -191,7 +191,7 @@ void TListEditing::SelectRows(TObjectList list, const std::vector<int>& rows) {
                                             QItemSelectionModel::NoUpdate);
     view->scrollTo(view->model()->index(rows.back(), 0));
   }
-  w_.Host.Workbench().Ui().ListClick(list);
+  w_.Lists.ListClick(list);
 }
 
 void TListEditing::SelectMarks(TObjectList list, const std::vector<char>& marks) {
@@ -424,7 +424,7 @@ void TListEditing::SelectAllClick() {
   TObjectList list;
   if (!CurrentList(list)) return;
   View(list)->selectAll();
-  w_.Host.Workbench().Ui().ListClick(list);
+  w_.Lists.ListClick(list);
 }
 
 void TListEditing::InvertSelectionClick() {
@@ -615,7 +615,7 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
   if (originKind != kind)
     w_.Views.ChangePanel(target == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
   if (const int found = ObjectNumberByName(kind, entry.TargetName); found > 0)
-    w_.Host.Workbench().Ui().SelectListItem(target, found - 1);
+    w_.Lists.SelectListItem(target, found - 1);
 }
 
 void TListEditing::NavigateBack() {
@@ -629,7 +629,7 @@ void TListEditing::NavigateBack() {
     w_.Views.ChangePanel(list == TObjectList::Variables ? TPanel::Variables : TPanel::Formulas);
   const int found = ObjectNumberByName(entry.OriginKind, entry.OriginName);
   w_.Views.UpdateView(ViewEnsureSelection);
-  if (found > 0) w_.Host.Workbench().Ui().SelectListItem(list, found - 1);
+  if (found > 0) w_.Lists.SelectListItem(list, found - 1);
 }
 
 // ---- events ---------------------------------------------------------------------------

@@ -51,7 +51,7 @@ TDependencePanel* TFrmTesmiraMain::DependencePanel() const {
 void TFrmTesmiraMain::BuildDependence() {
   // Vines that stand alone or hang under a tree show in tree mode too.
   SetExposedVinesInTrees(true);
-  auto* panel = new TDependencePanel(wb_, this);
+  auto* panel = new TDependencePanel(wb_, roles_.Views, this);
   SetPanelPage(TPanel::Dependence, panel);
   tree_ = std::make_unique<TPanelTree>(panel->Tree());
   panel->UpdateViewHook = [this](unsigned mask) { UpdateView(mask); };

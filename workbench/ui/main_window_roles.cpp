@@ -56,6 +56,10 @@ bool TWindowListsRole::IsListView(TObjectList list, const QWidget* widget) const
   return w_.IsListView(list, widget);
 }
 void TWindowListsRole::SyncSelection(bool toModel) { w_.SyncSelection(toModel); }
+void TWindowListsRole::SelectListItem(TObjectList list, int index) {
+  w_.SelectListItem(list, index);
+}
+void TWindowListsRole::ListClick(TObjectList list) { w_.ListClick(list); }
 void TWindowListsRole::Navigate(TNavigate step) { w_.Navigate(step); }
 
 QMenu* TWindowMenusRole::Menu(TWindowMenu menu) const { return w_.Menu(menu); }

@@ -64,6 +64,8 @@ class TWindowListsRole final : public IObjectLists, TWindowRole {
   void RepaintList(TObjectList list) override;
   bool IsListView(TObjectList list, const QWidget* widget) const override;
   void SyncSelection(bool toModel) override;
+  void SelectListItem(TObjectList list, int index) override;
+  void ListClick(TObjectList list) override;
   void Navigate(TNavigate step) override;
 };
 

@@ -242,6 +242,7 @@ TFrmSimulation& TRunCommands::SimulationDialog() {
   if (!simulation_) {
     simulation_ =
         new TFrmSimulation(wb_, w_.Host.DialogParent(), settingsPath_, w_.Host.DialogParent());
+    simulation_->UpdateView = [this](unsigned mask) { w_.Views.UpdateView(mask); };
     simulation_->Launch = [this](TSiblingProgram program, const std::string& file) {
       if (program == TSiblingProgram::Display)
         LaunchDisplayProgram(wb_.Prompt(), *Starter, w_.Host.ProgramDir(), file);

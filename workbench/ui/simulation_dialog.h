@@ -53,6 +53,9 @@ class TFrmSimulation : public QDialog {
   ISimulationEngine* Engine = nullptr;  // none: the engine itself
   std::function<double()> Clock;        // seconds; none: the wall clock
   std::function<void(TSiblingProgram, const std::string& file)> Launch;
+  // The window's views brought up to date after a run changed the model's
+  // structures (the run commands hand on their views role's UpdateView).
+  std::function<void(unsigned mask)> UpdateView;
 
   // Unchecks "User Defined Quantiles": the model they were set for changed.
   void ClearUserDefinedQuantiles();

@@ -316,7 +316,7 @@ void TFrmSimulation::RunClick() {
     ReportOutcome(e, code, request, started, wallStart);
   }
   StopRequested = false;
-  if (!processSamples) wb_.Ui().UpdateView(ViewDependence);
+  if (!processSamples && UpdateView) UpdateView(ViewDependence);
   if (BeliefNetMode && CloseWhenDone) done(1);
 }
 

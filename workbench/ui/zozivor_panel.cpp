@@ -191,7 +191,7 @@ TZoziVorPanel::TZoziVorPanel(const TZoziVorHost& main)
     ArrangeItems[static_cast<std::size_t>(kind)] =
         mitArrange->addAction(arrangements[kind], this, [this, kind] {
           graph_.Arrange(kind, true);
-          main_.Host.Workbench().Ui().UpdateSaveButton();
+          main_.Views.UpdateSaveButton();
         });
   }
   connect(main.Menus.Menu(TWindowMenu::Edit), &QMenu::aboutToShow, this,

@@ -30,7 +30,7 @@ struct PanelUi : test::FakeUi {
 // A panel over its own workbench, whose tree the undo items use.
 struct PanelUiOwner {
   explicit PanelUiOwner(test::FakeWorkbench& f) : wb(f.prompt, f.chooser, ui) {
-    panel = std::make_unique<TDependencePanel>(wb);
+    panel = std::make_unique<TDependencePanel>(wb, ui);
     ui.panel = panel.get();
   }
   TDependencePanel& Panel() { return *panel; }
@@ -51,7 +51,7 @@ class DepPanel : public test::WindowTest {
     Set_node_correlation_with_parent(Node("b"), 0.35f);
     Set_node_correlation_with_parent(Node("c"), 0.3f);
     SetCurrentDependenceStructureRoot(Node("a"), nullptr);
-    panel = std::make_unique<TDependencePanel>(pwb);
+    panel = std::make_unique<TDependencePanel>(pwb, pui);
     pui.panel = panel.get();
     panel->resize(700, 500);
     panel->show();

@@ -125,6 +125,10 @@ class FakeRoles : public QWidget,
   void RepaintList(TObjectList) override { commands.push_back("repaint"); }
   bool IsListView(TObjectList, const QWidget*) const override { return false; }
   void SyncSelection(bool) override {}
+  void SelectListItem(TObjectList, int index) override {
+    commands.push_back("select " + std::to_string(index));
+  }
+  void ListClick(TObjectList) override { commands.push_back("list click"); }
   void Navigate(TNavigate step) override {
     const char* const names[] = {"first", "previous", "next", "last"};
     commands.push_back(names[static_cast<int>(step)]);

@@ -44,7 +44,7 @@ class UDVineViewTest : public test::WindowTest {
     SetCurrentDependenceStructureRoot(Node(root), "");
     ASSERT_EQ(SetDependenceType(nullptr, DepUserVine), 1);
     for (const auto& l : links) ASSERT_TRUE(Vine_SetCorrValue(Node(l.second), 1, 0.5));
-    panel = std::make_unique<TDependencePanel>(pwb);
+    panel = std::make_unique<TDependencePanel>(pwb, pui);
     pui.panel = dep = panel.get();
     panel->resize(700, 500);
     panel->show();

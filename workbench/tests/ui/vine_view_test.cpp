@@ -59,7 +59,7 @@ class VineViewTest : public test::WindowTest {
               << level << " " << k;
         }
       }
-    panel = std::make_unique<TDependencePanel>(pwb);
+    panel = std::make_unique<TDependencePanel>(pwb, pui);
     pui.panel = panel.get();
     panel->resize(700, 500);
     panel->show();
