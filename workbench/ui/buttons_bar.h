@@ -37,7 +37,7 @@ struct TBarWidgets {
               *butAdd = nullptr, *butDel = nullptr;
 };
 
-class TButtonsBar : public QWidget, public IButtonBar, private TBarWidgets {
+class TButtonsBar : public QWidget, private TBarWidgets {
   Q_OBJECT
  public:
   TButtonsBar(const TButtonsBarHost& window, QWidget* parent);
@@ -49,8 +49,9 @@ class TButtonsBar : public QWidget, public IButtonBar, private TBarWidgets {
   // it when the panel or the editor's offer changes).
   void Refresh();
 
-  // IButtonBar
-  bool IsDeleteButton(const QWidget* widget) const override;
+  // The bar as the frames are handed it: a role object of its own.
+  IButtonBar& BarRole() { return barRole_; }
+  bool IsDeleteButton(const QWidget* widget) const;
 
   // For tests only: the bar's buttons.
   const TBarWidgets& TestWidgets() const { return *this; }
@@ -62,6 +63,7 @@ class TButtonsBar : public QWidget, public IButtonBar, private TBarWidgets {
   bool FormulaList() const;
 
   TButtonsBarHost w_;
+  TButtonBarRole<TButtonsBar> barRole_{*this};
 };
 
 }  // namespace tesmira::wb

@@ -109,10 +109,7 @@ struct TDepPanelWidgets {
 
 // The panel answers for its Edit menu items (IDependenceEdits) and its matrix
 // view before a run (IMatrixView).
-class TDependencePanel : public QWidget,
-                         public IDependenceEdits,
-                         public IMatrixView,
-                         private TDepPanelWidgets {
+class TDependencePanel : public QWidget, private TDepPanelWidgets {
   Q_OBJECT
  public:
   // views: the panel shown, which its Edit menu items follow.
@@ -214,10 +211,14 @@ class TDependencePanel : public QWidget,
   // The Edit menu's three Remove items, shown while this panel is.
   void AddEditMenuItems(QMenu* edit);
   void UpdateEditMenuItems(bool panelShown);
-  // IDependenceEdits: the items brought up to date for the panel shown.
-  void UpdateEditItems() override;
-  // IMatrixView: the matrix view turned off where its box is enabled.
-  void UncheckMatrixView() override;
+  // The roles the panel plays, each an object of its own: its Edit menu
+  // items (IDependenceEdits) and its matrix view before a run (IMatrixView).
+  IDependenceEdits& EditsRole() { return editsRole_; }
+  IMatrixView& MatrixRole() { return matrixRole_; }
+  // The items brought up to date for the panel shown.
+  void UpdateEditItems();
+  // The matrix view turned off where its box is enabled.
+  void UncheckMatrixView();
 
   // For tests only: the panel's controls.
   const TDepPanelWidgets& TestWidgets() const { return *this; }
@@ -293,6 +294,8 @@ class TDependencePanel : public QWidget,
   // The type combo's item now and before the last change (see the wiring).
   int vinesTypeShown_ = 1, vinesTypeBefore_ = 1;
   bool vinesTypeJustChanged_ = false;
+  TDependenceEditsRole<TDependencePanel> editsRole_{*this};
+  TMatrixViewRole<TDependencePanel> matrixRole_{*this};
 };
 
 }  // namespace tesmira::wb

@@ -99,7 +99,7 @@ struct TFormulaFrameWidgets {
 
 // The frame is the editor frame of the formula list (IEditorFrame): it has
 // no Reset, no Restore and no distribution type.
-class TFormula : public QFrame, public IEditorFrame, private TFormulaFrameWidgets {
+class TFormula : public QFrame, private TFormulaFrameWidgets {
   Q_OBJECT
  public:
   // place: the splitter beside the formula list, which the frame joins.
@@ -143,12 +143,14 @@ class TFormula : public QFrame, public IEditorFrame, private TFormulaFrameWidget
   void VarEditClick();
   int CurrentSymbolType() const;  // of the current symbol, -1 without one
 
-  // IEditorFrame: the focus goes to the formula.
-  TBarButtons EditorBarButtons() const override { return BarButtons; }
-  void FocusEditor() override;
-  void ResetEditor() override {}
-  void RestoreEditor() override {}
-  int EditorDistributionType() const override { return 0; }
+  // The frame as the router is handed it: a role object of its own
+  // (IEditorFrame). The focus goes to the formula.
+  IEditorFrame& EditorRole() { return editorRole_; }
+  TBarButtons EditorBarButtons() const { return BarButtons; }
+  void FocusEditor();
+  void ResetEditor() {}
+  void RestoreEditor() {}
+  int EditorDistributionType() const { return 0; }
 
   // What the window's button bar offers for the selection shown.
   TBarButtons BarButtons;
@@ -195,6 +197,7 @@ class TFormula : public QFrame, public IEditorFrame, private TFormulaFrameWidget
   QString linkHint_;  // "Link from: " and the linked file, shown without a message
   QGridLayout* types_ = nullptr;
   int typeColumns_ = 3;
+  TEditorFrameRole<TFormula> editorRole_{*this};
 };
 
 }  // namespace tesmira::wb

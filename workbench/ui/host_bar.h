@@ -15,4 +15,16 @@ class IButtonBar {
   virtual bool IsDeleteButton(const QWidget* widget) const = 0;
 };
 
+// The role played by an object of its own for the button bar: a cast from
+// the role finds neither the bar's widget nor another role.
+template <class TPlayer>
+class TButtonBarRole final : public IButtonBar {
+ public:
+  explicit TButtonBarRole(const TPlayer& player) : p_(player) {}
+  bool IsDeleteButton(const QWidget* widget) const override { return p_.IsDeleteButton(widget); }
+
+ private:
+  const TPlayer& p_;
+};
+
 }  // namespace tesmira::wb

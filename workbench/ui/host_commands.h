@@ -29,4 +29,25 @@ class IListCommands {
   virtual bool DistributionFilesPresent() = 0;
 };
 
+// The role played by an object of its own for the list editing: a cast from
+// the role finds neither the list editing nor another of its roles.
+template <class TPlayer>
+class TListCommandsRole final : public IListCommands {
+ public:
+  explicit TListCommandsRole(TPlayer& player) : p_(player) {}
+  void AddToList() override { p_.AddToList(); }
+  void DeleteFromList() override { p_.DeleteFromList(); }
+  void JumpBack() override { p_.JumpBack(); }
+  void JumpToDefinition(TObjectList list, int row) override { p_.JumpToDefinition(list, row); }
+  void JumpToVariable(int formulaRow, int variable) override {
+    p_.JumpToVariable(formulaRow, variable);
+  }
+  const TNavEntry* LastJump() const override { return p_.LastJump(); }
+  void VerifyAll() override { p_.VerifyAll(); }
+  bool DistributionFilesPresent() override { return p_.DistributionFilesPresent(); }
+
+ private:
+  TPlayer& p_;
+};
+
 }  // namespace tesmira::wb

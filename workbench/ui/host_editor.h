@@ -26,4 +26,21 @@ class IEditorFrame {
   virtual int EditorDistributionType() const = 0;
 };
 
+// The role played by an object of its own for the frame that plays it
+// (TEditorFrameRole<TRandomVariablesForm>, ...): a cast from the role finds
+// neither the frame's widget nor another of its roles.
+template <class TPlayer>
+class TEditorFrameRole final : public IEditorFrame {
+ public:
+  explicit TEditorFrameRole(TPlayer& player) : p_(player) {}
+  TBarButtons EditorBarButtons() const override { return p_.EditorBarButtons(); }
+  void FocusEditor() override { p_.FocusEditor(); }
+  void ResetEditor() override { p_.ResetEditor(); }
+  void RestoreEditor() override { p_.RestoreEditor(); }
+  int EditorDistributionType() const override { return p_.EditorDistributionType(); }
+
+ private:
+  TPlayer& p_;
+};
+
 }  // namespace tesmira::wb

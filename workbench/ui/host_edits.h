@@ -14,4 +14,16 @@ class IDependenceEdits {
   virtual void UpdateEditItems() = 0;
 };
 
+// The role played by an object of its own for the dependence panel: a cast
+// from the role finds neither the panel's widget nor its other role.
+template <class TPlayer>
+class TDependenceEditsRole final : public IDependenceEdits {
+ public:
+  explicit TDependenceEditsRole(TPlayer& player) : p_(player) {}
+  void UpdateEditItems() override { p_.UpdateEditItems(); }
+
+ private:
+  TPlayer& p_;
+};
+
 }  // namespace tesmira::wb

@@ -16,4 +16,18 @@ class IGraphEdits {
   virtual void DeleteGraphSelection() = 0;
 };
 
+// The role played by an object of its own for the ZoziVor panel: a cast from
+// the role finds neither the panel's widget nor another of its roles.
+template <class TPlayer>
+class TGraphEditsRole final : public IGraphEdits {
+ public:
+  explicit TGraphEditsRole(TPlayer& player) : p_(player) {}
+  bool GraphShown() const override { return p_.GraphShown(); }
+  bool GraphSelection() const override { return p_.GraphSelection(); }
+  void DeleteGraphSelection() override { p_.DeleteGraphSelection(); }
+
+ private:
+  TPlayer& p_;
+};
+
 }  // namespace tesmira::wb

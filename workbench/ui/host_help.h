@@ -12,4 +12,16 @@ class IHelpTopic {
   virtual void HelpTopic() = 0;
 };
 
+// The role played by an object of its own for the launch commands: a cast
+// from the role finds neither the launch commands nor another role.
+template <class TPlayer>
+class THelpTopicRole final : public IHelpTopic {
+ public:
+  explicit THelpTopicRole(TPlayer& player) : p_(player) {}
+  void HelpTopic() override { p_.HelpTopic(); }
+
+ private:
+  TPlayer& p_;
+};
+
 }  // namespace tesmira::wb

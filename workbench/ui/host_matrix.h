@@ -14,4 +14,16 @@ class IMatrixView {
   virtual void UncheckMatrixView() = 0;
 };
 
+// The role played by an object of its own for the dependence panel: a cast
+// from the role finds neither the panel's widget nor its other role.
+template <class TPlayer>
+class TMatrixViewRole final : public IMatrixView {
+ public:
+  explicit TMatrixViewRole(TPlayer& player) : p_(player) {}
+  void UncheckMatrixView() override { p_.UncheckMatrixView(); }
+
+ private:
+  TPlayer& p_;
+};
+
 }  // namespace tesmira::wb

@@ -33,8 +33,9 @@ struct TLaunchItems {
           *mitTutorial = nullptr, *mitHelpTopic = nullptr;
 };
 
-// The launch commands give the help topic to the panels (IHelpTopic).
-class TLaunchCommands : public QObject, public IHelpTopic, private TLaunchItems {
+// The launch commands give the help topic to the panels (IHelpTopic, through
+// a role object of their own).
+class TLaunchCommands : public QObject, private TLaunchItems {
   Q_OBJECT
  public:
   explicit TLaunchCommands(const TLaunchCommandsHost& window);
@@ -48,7 +49,9 @@ class TLaunchCommands : public QObject, public IHelpTopic, private TLaunchItems 
   void TutorialClick();
   // The help topic of the panel shown.
   void HelpTopicClick();
-  void HelpTopic() override { HelpTopicClick(); }
+  void HelpTopic() { HelpTopicClick(); }
+  // The help topic as the panels are handed it.
+  IHelpTopic& HelpRole() { return helpRole_; }
 
   // For tests only: the menu items.
   const TLaunchItems& TestWidgets() const { return *this; }
@@ -57,6 +60,7 @@ class TLaunchCommands : public QObject, public IHelpTopic, private TLaunchItems 
   TLaunchCommandsHost w_;
   TQtProgramStarter qtStarter_;
   IProgramStarter* starter_ = &qtStarter_;
+  THelpTopicRole<TLaunchCommands> helpRole_{*this};
 };
 
 }  // namespace tesmira::wb

@@ -73,11 +73,8 @@ struct TListEditingWidgets {
 };
 
 // The list editing gives the lists' commands to the panels beside the lists
-// (IListCommands).
-class TListEditing : public QObject,
-                     public IVariableEditor,
-                     public IListCommands,
-                     private TListEditingWidgets {
+// (IListCommands, through a role object of its own).
+class TListEditing : public QObject, public IVariableEditor, private TListEditingWidgets {
   Q_OBJECT
  public:
   TListEditing(const TListEditingHost& window, const TListTables& tables);
@@ -127,15 +124,17 @@ class TListEditing : public QObject,
   void ShowVariable(int row) override;
   bool Browse() override;
 
-  // IListCommands
-  void AddToList() override { AddClick(); }
-  void DeleteFromList() override { DeleteClick(true); }
-  void JumpBack() override { NavigateBack(); }
-  void JumpToDefinition(TObjectList list, int row) override;
-  void JumpToVariable(int formulaRow, int variable) override;
-  const TNavEntry* LastJump() const override;
-  void VerifyAll() override { VerifyAllClick(); }
-  bool DistributionFilesPresent() override;
+  // The lists' commands as the panels are handed them: a role object of its
+  // own (IListCommands).
+  IListCommands& CommandsRole() { return commandsRole_; }
+  void AddToList() { AddClick(); }
+  void DeleteFromList() { DeleteClick(true); }
+  void JumpBack() { NavigateBack(); }
+  void JumpToDefinition(TObjectList list, int row);
+  void JumpToVariable(int formulaRow, int variable);
+  const TNavEntry* LastJump() const;
+  void VerifyAll() { VerifyAllClick(); }
+  bool DistributionFilesPresent();
 
   // For tests only: the list editing's menu items and buttons.
   const TListEditingWidgets& TestWidgets() const { return *this; }
@@ -171,6 +170,7 @@ class TListEditing : public QObject,
   QPoint pressPos_;
   int pressRow_ = -1;
   int clickedColumn_ = -1;
+  TListCommandsRole<TListEditing> commandsRole_{*this};
 };
 
 }  // namespace tesmira::wb

@@ -92,11 +92,13 @@ TFrmTesmiraMain::~TFrmTesmiraMain() {
 }
 
 void TFrmTesmiraMain::BuildListEditing() {
-  editing_ = new TListEditing({roles_.Host, roles_.Views, roles_.Lists, roles_.Menus, roles_.Files,
-                               editors_, *ZoziVorPanel(), *DependencePanel()},
-                              {listVar, listFor});
+  editing_ =
+      new TListEditing({roles_.Host, roles_.Views, roles_.Lists, roles_.Menus, roles_.Files,
+                        editors_, ZoziVorPanel()->GraphRole(), DependencePanel()->EditsRole()},
+                       {listVar, listFor});
   OrderEditMenu();
-  bar_ = new TButtonsBar({roles_.Views, roles_.Lists, roles_.Files, editors_, *editing_}, panVar_);
+  bar_ = new TButtonsBar(
+      {roles_.Views, roles_.Lists, roles_.Files, editors_, editing_->CommandsRole()}, panVar_);
   formButtonsBar = bar_;
   // The bar goes with the variable and formula panels of the stack.
   connect(stack_, &QStackedWidget::currentChanged, bar_, &TButtonsBar::Refresh);

@@ -215,6 +215,8 @@ class TFrmTesmiraMain : public QMainWindow, public IWorkbenchUi, private TMainWi
   TLaunchCommands* LaunchCommands() const { return launch_; }
   TRunCommands* RunCommands() const { return run_; }
   TButtonsBar* ButtonsBar() const { return bar_; }
+  // The router to the editor frame of the list shown.
+  TEditorFrames& EditorFrames() { return editors_; }
 
   // Puts a panel's page into the window and shows its Model menu item and
   // toolbar button (the dependence and ZoziVor panels).

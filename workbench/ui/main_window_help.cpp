@@ -30,10 +30,12 @@ void TFrmTesmiraMain::BuildHelpAndFrames() {
     connect(ListOf(list)->model(), &QAbstractItemModel::modelReset, &listSignals_,
             [this, list] { emit listSignals_.RowsReset(list); });
   }
-  auto* variables =
-      new TRandomVariablesForm({roles_.Host, roles_.Lists, *editing_, *bar_}, *splVar_);
-  formulaFrame_ = new TFormula({roles_.Host, roles_.Lists, *editing_, *bar_, *launch_}, *splFor_);
-  editors_.SetFrames(*variables, *formulaFrame_);
+  auto* variables = new TRandomVariablesForm(
+      {roles_.Host, roles_.Lists, editing_->CommandsRole(), bar_->BarRole()}, *splVar_);
+  formulaFrame_ = new TFormula(
+      {roles_.Host, roles_.Lists, editing_->CommandsRole(), bar_->BarRole(), launch_->HelpRole()},
+      *splFor_);
+  editors_.SetFrames(variables->EditorRole(), formulaFrame_->EditorRole());
   connect(variables, &TRandomVariablesForm::BarButtonsChanged, bar_, &TButtonsBar::Refresh);
   connect(formulaFrame_, &TFormula::BarButtonsChanged, bar_, &TButtonsBar::Refresh);
   bar_->Refresh();

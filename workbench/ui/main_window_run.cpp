@@ -8,7 +8,7 @@ namespace tesmira::wb {
 
 void TFrmTesmiraMain::BuildRunAndReport() {
   run_ = new TRunCommands({roles_.Host, roles_.Views, roles_.Lists, roles_.Menus, roles_.Report,
-                           roles_.Files, *editing_, *DependencePanel()},
+                           roles_.Files, editing_->CommandsRole(), DependencePanel()->MatrixRole()},
                           wb_, settingsPath_);
 }
 

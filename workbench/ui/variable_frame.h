@@ -57,7 +57,7 @@ struct TVariableFrameWidgets {
 };
 
 // The frame is the editor frame of the variable list (IEditorFrame).
-class TRandomVariablesForm : public QFrame, public IEditorFrame, private TVariableFrameWidgets {
+class TRandomVariablesForm : public QFrame, private TVariableFrameWidgets {
   Q_OBJECT
  public:
   // place: the splitter beside the variable list, which the frame joins.
@@ -85,13 +85,15 @@ class TRandomVariablesForm : public QFrame, public IEditorFrame, private TVariab
   void ApplySettings();
   void StoreSettings();
 
-  // IEditorFrame: Reset is ResetClick, Restore ShowSelection, the type
+  // The frame as the router is handed it: a role object of its own
+  // (IEditorFrame). Reset is ResetClick, Restore ShowSelection, the type
   // BoxType; the focus goes to the name.
-  TBarButtons EditorBarButtons() const override { return BarButtons; }
-  void FocusEditor() override;
-  void ResetEditor() override { ResetClick(); }
-  void RestoreEditor() override { ShowSelection(); }
-  int EditorDistributionType() const override { return BoxType(); }
+  IEditorFrame& EditorRole() { return editorRole_; }
+  TBarButtons EditorBarButtons() const { return BarButtons; }
+  void FocusEditor();
+  void ResetEditor() { ResetClick(); }
+  void RestoreEditor() { ShowSelection(); }
+  int EditorDistributionType() const { return BoxType(); }
 
   TVariableFrameCore Core;
   // What the window's button bar offers for the selection shown.
@@ -129,6 +131,7 @@ class TRandomVariablesForm : public QFrame, public IEditorFrame, private TVariab
   QSplitter& place_;
   bool busy_ = false, resizing_ = false, settingsApplied_ = false;
   bool helpShown_ = false, plotShown_ = false;  // the selection allows them
+  TEditorFrameRole<TRandomVariablesForm> editorRole_{*this};
 };
 
 }  // namespace tesmira::wb

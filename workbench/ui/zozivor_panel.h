@@ -70,10 +70,7 @@ struct TZoziVorWidgets {
 
 // The panel answers for its graph where the Edit menu's list commands meet
 // it (IGraphEdits).
-class TZoziVorPanel : public QWidget,
-                      public IGraphView,
-                      public IGraphEdits,
-                      private TZoziVorWidgets {
+class TZoziVorPanel : public QWidget, public IGraphView, private TZoziVorWidgets {
   Q_OBJECT
  public:
   explicit TZoziVorPanel(const TZoziVorHost& main);
@@ -93,10 +90,12 @@ class TZoziVorPanel : public QWidget,
   // (after the items other panels add).
   void MoveEditItemsLast();
 
-  // IGraphEdits
-  bool GraphShown() const override;
-  bool GraphSelection() const override { return graph_.SelectedIndex >= 0; }
-  void DeleteGraphSelection() override { DeleteSelected(); }
+  // The graph as the Edit menu's list commands are handed it: a role object
+  // of its own (IGraphEdits).
+  IGraphEdits& GraphRole() { return graphRole_; }
+  bool GraphShown() const;
+  bool GraphSelection() const { return graph_.SelectedIndex >= 0; }
+  void DeleteGraphSelection() { DeleteSelected(); }
 
   // For tests only: the panel's controls and Edit > Arrange Nodes.
   const TZoziVorWidgets& TestWidgets() const { return *this; }
@@ -122,6 +121,7 @@ class TZoziVorPanel : public QWidget,
   // filter sees the window's own events while it is destroyed.
   TGraph graph_;
   bool overrideCursor_ = false;
+  TGraphEditsRole<TZoziVorPanel> graphRole_{*this};
 };
 
 }  // namespace tesmira::wb

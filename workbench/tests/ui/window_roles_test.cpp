@@ -1,18 +1,27 @@
-// The roles the main window hands its panels are objects of their own: a
-// panel that casts the role it holds finds neither the window nor another
-// role, while each role still answers for the window.
+// The roles the main window and the panels hand the panels are objects of
+// their own: a panel that casts a role it holds finds neither the window,
+// nor the panel that plays it, nor another role, while each role still
+// answers for its player.
 #include <gtest/gtest.h>
 
 #include <QMenu>
 
+#include "buttons_bar.h"
+#include "dependence_panel.h"
+#include "editor_frames.h"
+#include "formula_frame.h"
+#include "launch_commands.h"
+#include "list_editing.h"
+#include "variable_frame.h"
 #include "window_fixture.h"
+#include "zozivor_panel.h"
 
 namespace tesmira::wb::test {
 namespace {
 
 // Every cast a panel could try on a role it holds (by its interface): to the
-// window, to its widgets' bases, to the workbench's face of it, to another
-// role of the window's.
+// window, to its widgets' bases, to the workbench's face of it, to a panel
+// that plays a role, to another role of the window's or a panel's.
 template <class TInterface>
 void ExpectCastsFindOnlyTheRole(TInterface& role, const char* name) {
   SCOPED_TRACE(name);
@@ -21,19 +30,33 @@ void ExpectCastsFindOnlyTheRole(TInterface& role, const char* name) {
   EXPECT_EQ(dynamic_cast<QObject*>(held), nullptr);
   EXPECT_EQ(dynamic_cast<QWidget*>(held), nullptr);
   EXPECT_EQ(dynamic_cast<TFrmTesmiraMain*>(held), nullptr);
+  EXPECT_EQ(dynamic_cast<TButtonsBar*>(held), nullptr);
+  EXPECT_EQ(dynamic_cast<TListEditing*>(held), nullptr);
+  EXPECT_EQ(dynamic_cast<TLaunchCommands*>(held), nullptr);
+  EXPECT_EQ(dynamic_cast<TZoziVorPanel*>(held), nullptr);
+  EXPECT_EQ(dynamic_cast<TDependencePanel*>(held), nullptr);
+  EXPECT_EQ(dynamic_cast<TRandomVariablesForm*>(held), nullptr);
+  EXPECT_EQ(dynamic_cast<TFormula*>(held), nullptr);
   const int found = (dynamic_cast<IHostWindow*>(held) != nullptr) +
                     (dynamic_cast<IPanelViews*>(held) != nullptr) +
                     (dynamic_cast<IObjectLists*>(held) != nullptr) +
                     (dynamic_cast<IWindowMenus*>(held) != nullptr) +
                     (dynamic_cast<IReportPane*>(held) != nullptr) +
                     (dynamic_cast<IFileCommands*>(held) != nullptr) +
-                    (dynamic_cast<ILinkManagerPlace*>(held) != nullptr);
+                    (dynamic_cast<ILinkManagerPlace*>(held) != nullptr) +
+                    (dynamic_cast<IEditorFrame*>(held) != nullptr) +
+                    (dynamic_cast<IListCommands*>(held) != nullptr) +
+                    (dynamic_cast<IHelpTopic*>(held) != nullptr) +
+                    (dynamic_cast<IButtonBar*>(held) != nullptr) +
+                    (dynamic_cast<IGraphEdits*>(held) != nullptr) +
+                    (dynamic_cast<IDependenceEdits*>(held) != nullptr) +
+                    (dynamic_cast<IMatrixView*>(held) != nullptr);
   EXPECT_EQ(found, 1);  // the role itself
 }
 
 class WindowRoles : public WindowTest {};
 
-TEST_F(WindowRoles, ACastFromARolePanelsHoldFindsNeitherTheWindowNorAnotherRole) {
+TEST_F(WindowRoles, ACastFromAnyRolePanelsHoldFindsNeitherItsPlayerNorAnotherRole) {
   TFrmTesmiraMain& w = Open();
   TWindowRoles& roles = w.PanelRoles();
   ExpectCastsFindOnlyTheRole<IHostWindow>(roles.Host, "window");
@@ -43,6 +66,20 @@ TEST_F(WindowRoles, ACastFromARolePanelsHoldFindsNeitherTheWindowNorAnotherRole)
   ExpectCastsFindOnlyTheRole<IReportPane>(roles.Report, "report");
   ExpectCastsFindOnlyTheRole<IFileCommands>(roles.Files, "files");
   ExpectCastsFindOnlyTheRole<ILinkManagerPlace>(roles.Links, "links");
+  // The roles the panels play for one another.
+  auto* variables = w.findChild<TRandomVariablesForm*>();
+  auto* formulas = w.findChild<TFormula*>();
+  ASSERT_NE(variables, nullptr);
+  ASSERT_NE(formulas, nullptr);
+  ExpectCastsFindOnlyTheRole<IEditorFrame>(variables->EditorRole(), "variable frame");
+  ExpectCastsFindOnlyTheRole<IEditorFrame>(formulas->EditorRole(), "formula frame");
+  ExpectCastsFindOnlyTheRole<IEditorFrame>(w.EditorFrames(), "editor frames' router");
+  ExpectCastsFindOnlyTheRole<IListCommands>(w.ListEditing()->CommandsRole(), "commands");
+  ExpectCastsFindOnlyTheRole<IHelpTopic>(w.LaunchCommands()->HelpRole(), "help");
+  ExpectCastsFindOnlyTheRole<IButtonBar>(w.ButtonsBar()->BarRole(), "bar");
+  ExpectCastsFindOnlyTheRole<IGraphEdits>(w.ZoziVorPanel()->GraphRole(), "graph");
+  ExpectCastsFindOnlyTheRole<IDependenceEdits>(w.DependencePanel()->EditsRole(), "edits");
+  ExpectCastsFindOnlyTheRole<IMatrixView>(w.DependencePanel()->MatrixRole(), "matrix");
   // The window handed as the parent of dialogs plays no role either.
   QWidget* parent = roles.Host.DialogParent();
   EXPECT_EQ(parent, &w);
@@ -66,6 +103,31 @@ TEST_F(WindowRoles, EachRoleAnswersForTheWindow) {
   w.UpdateView(ViewVariables);
   EXPECT_EQ(roles.Lists.RowCount(TObjectList::Variables), 2);
   EXPECT_EQ(roles.Lists.RowCount(TObjectList::Variables), w.RowCount(TObjectList::Variables));
+}
+
+TEST_F(WindowRoles, EachPanelRoleAnswersForItsPanel) {
+  TFrmTesmiraMain& w = Open();
+  TWindowRoles& roles = w.PanelRoles();
+  AddVariable("a");
+  AddVariable("b");
+  w.UpdateView(ViewVariables);
+  // The lists role selects an item and shows it, as the list editing asks.
+  roles.Lists.SelectListItem(TObjectList::Variables, 1);
+  roles.Lists.ListClick(TObjectList::Variables);
+  EXPECT_EQ(roles.Lists.SelectedRows(TObjectList::Variables), std::vector<int>{1});
+  const TBarWidgets& bar = w.ButtonsBar()->TestWidgets();
+  EXPECT_TRUE(w.ButtonsBar()->BarRole().IsDeleteButton(bar.butDel));
+  EXPECT_FALSE(w.ButtonsBar()->BarRole().IsDeleteButton(bar.butAdd));
+  IGraphEdits& graph = w.ZoziVorPanel()->GraphRole();
+  roles.Views.ChangePanel(TPanel::ZoziVor);
+  EXPECT_TRUE(graph.GraphShown());
+  roles.Views.ChangePanel(TPanel::Variables);
+  EXPECT_FALSE(graph.GraphShown());
+  EXPECT_EQ(w.ListEditing()->CommandsRole().LastJump(), w.ListEditing()->LastJump());
+  auto* variables = w.findChild<TRandomVariablesForm*>();
+  ASSERT_NE(variables, nullptr);
+  EXPECT_EQ(variables->EditorRole().EditorDistributionType(), variables->EditorDistributionType());
+  EXPECT_EQ(w.EditorFrames().EditorDistributionType(), variables->EditorDistributionType());
 }
 
 }  // namespace
