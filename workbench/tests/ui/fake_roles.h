@@ -1,7 +1,8 @@
 // The roles the panels are handed (host_*.h), played by one plain widget
 // without a main window, for a panel built and tested alone (the button bar,
-// the formula and variable frames, the list editing). The lists are
-// the fake's rows and signals; commands are recorded by name.
+// the formula and variable frames, the list editing, the dependence and
+// ZoziVor panels, the run commands, the link manager). The lists are the
+// fake's rows and signals; commands are recorded by name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,9 +27,13 @@
 #include "host_files.h"
 #include "host_graph.h"
 #include "host_help.h"
+#include "host_links.h"
 #include "host_lists.h"
+#include "host_matrix.h"
 #include "host_menus.h"
+#include "host_report.h"
 #include "host_window.h"
+#include "report_panel.h"
 #include "services.h"
 #include "tesmira/distributions.h"
 #include "tesmira/model_files.h"
@@ -48,7 +53,10 @@ class FakeRoles : public QWidget,
                   public IHelpTopic,
                   public IWindowMenus,
                   public IGraphEdits,
-                  public IDependenceEdits {
+                  public IDependenceEdits,
+                  public IMatrixView,
+                  public IReportPane,
+                  public ILinkManagerPlace {
  public:
   FakeWorkbench f;
   TWorkbenchSettings settings;
@@ -75,6 +83,15 @@ class FakeRoles : public QWidget,
   // The ZoziVor graph as the Edit menu sees it.
   bool graphShown = false, graphSelection = false;
   int editItemsUpdates = 0;  // the dependence panel's Edit menu items brought up to date
+  TReportPanel* report = new TReportPanel(this);
+  TFrmLink* linkManager = nullptr;  // the link manager that handed itself over
+
+  // Every role played by this one object, for the panels whose host is made
+  // from a set of roles (TZoziVorHost, TLinkManagerHost, TLaunchCommandsHost).
+  struct TRoleSet {
+    FakeRoles &Host, &Views, &Lists, &Menus, &Report, &Files, &Links;
+  };
+  TRoleSet Roles() { return {*this, *this, *this, *this, *this, *this, *this}; }
 
   // Selects rows of the list and says so, as the window does.
   void Select(TObjectList list, std::vector<int> rows) {
@@ -115,7 +132,7 @@ class FakeRoles : public QWidget,
   TPanel VisiblePanel() const override { return panel; }
   void ChangePanel(TPanel to) override { panel = to; }
   void UpdateView(unsigned mask) override { viewsUpdated |= mask; }
-  void UpdateSaveButton() override {}
+  void UpdateSaveButton() override { commands.push_back("save button"); }
 
   // IObjectLists
   std::vector<int> SelectedRows(TObjectList) const override { return selected; }
@@ -187,6 +204,15 @@ class FakeRoles : public QWidget,
 
   // IDependenceEdits
   void UpdateEditItems() override { ++editItemsUpdates; }
+
+  // IMatrixView
+  void UncheckMatrixView() override { commands.push_back("uncheck matrix"); }
+
+  // IReportPane
+  TReportPanel& ReportPane() override { return *report; }
+
+  // ILinkManagerPlace
+  void SetLinkManager(TFrmLink* link) override { linkManager = link; }
 };
 
 // Adds standard normal variables of those names to the model.

@@ -26,6 +26,7 @@
 #include "dependence_panel.h"
 #include "dependence_tree.h"
 #include "dependence_values.h"
+#include "inplace_name_editor.h"
 #include "link_manager.h"
 #include "linked_names.h"
 #include "list_editing.h"

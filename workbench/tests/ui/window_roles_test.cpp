@@ -19,6 +19,12 @@
 namespace tesmira::wb::test {
 namespace {
 
+// How many of the types a cast from the held role finds.
+template <class... TTargets, class THeld>
+int Found(THeld* held) {
+  return ((dynamic_cast<TTargets*>(held) != nullptr) + ...);
+}
+
 // Every cast a panel could try on a role it holds (by its interface): to the
 // window, to its widgets' bases, to the workbench's face of it, to a panel
 // that plays a role, to another role of the window's or a panel's.
@@ -26,32 +32,15 @@ template <class TInterface>
 void ExpectCastsFindOnlyTheRole(TInterface& role, const char* name) {
   SCOPED_TRACE(name);
   TInterface* held = &role;
-  EXPECT_EQ(dynamic_cast<IWorkbenchUi*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<QObject*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<QWidget*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<TFrmTesmiraMain*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<TButtonsBar*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<TListEditing*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<TLaunchCommands*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<TZoziVorPanel*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<TDependencePanel*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<TRandomVariablesForm*>(held), nullptr);
-  EXPECT_EQ(dynamic_cast<TFormula*>(held), nullptr);
-  const int found = (dynamic_cast<IHostWindow*>(held) != nullptr) +
-                    (dynamic_cast<IPanelViews*>(held) != nullptr) +
-                    (dynamic_cast<IObjectLists*>(held) != nullptr) +
-                    (dynamic_cast<IWindowMenus*>(held) != nullptr) +
-                    (dynamic_cast<IReportPane*>(held) != nullptr) +
-                    (dynamic_cast<IFileCommands*>(held) != nullptr) +
-                    (dynamic_cast<ILinkManagerPlace*>(held) != nullptr) +
-                    (dynamic_cast<IEditorFrame*>(held) != nullptr) +
-                    (dynamic_cast<IListCommands*>(held) != nullptr) +
-                    (dynamic_cast<IHelpTopic*>(held) != nullptr) +
-                    (dynamic_cast<IButtonBar*>(held) != nullptr) +
-                    (dynamic_cast<IGraphEdits*>(held) != nullptr) +
-                    (dynamic_cast<IDependenceEdits*>(held) != nullptr) +
-                    (dynamic_cast<IMatrixView*>(held) != nullptr);
-  EXPECT_EQ(found, 1);  // the role itself
+  EXPECT_EQ(
+      (Found<IWorkbenchUi, QObject, QWidget, TFrmTesmiraMain, TButtonsBar, TListEditing,
+             TLaunchCommands, TZoziVorPanel, TDependencePanel, TRandomVariablesForm, TFormula>(
+          held)),
+      0);
+  EXPECT_EQ((Found<IHostWindow, IPanelViews, IObjectLists, IWindowMenus, IReportPane, IFileCommands,
+                   ILinkManagerPlace, IEditorFrame, IListCommands, IHelpTopic, IButtonBar,
+                   IGraphEdits, IDependenceEdits, IMatrixView>(held)),
+            1);  // the role itself
 }
 
 class WindowRoles : public WindowTest {};
