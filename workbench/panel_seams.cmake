@@ -26,7 +26,9 @@
 #     with), the focus chain and the grabbers, and the sender of a signal
 #     (sender()). A panel is handed what it works on; it finds nothing;
 #   - names the main window (TFrmTesmiraMain, QMainWindow), the workbench's
-#     face of it (IWorkbenchUi) or its role objects (TWindowRoles, ...);
+#     face of it (IWorkbenchUi), the whole workbench that has the face
+#     (TWorkbench: a panel holds TPanelWorkbench, which converts to it for
+#     the core's commands) or its role objects (TWindowRoles, ...);
 #     casts to a role, casts a role it holds (the host's member or a name
 #     of one: w_.Edits, views_, host), or casts away a const (const_cast);
 #   - does anything with the window it is handed as a dialog parent but
@@ -120,9 +122,10 @@ set(_walks findChild findChildren topLevelWidgets topLevelWindows allWidgets all
 list(JOIN _walks_up "|" _walks_up)
 list(JOIN _walks "|" _walks)
 set(_walks_regex "(^|[^A-Za-z0-9_])((${_walks_up})[ \t]*\\([ \t]*\\)|(${_walks})[ \t]*[(<])|QWidget[ \t]*::[ \t]*find[ \t]*\\(")
-# The main window named, its face to the workbench, its role objects, or a
-# const cast away.
-set(_window_regex "(^|[^A-Za-z0-9_])(TFrmTesmiraMain|QMainWindow|IWorkbenchUi|TWindowRoles?|TWindow[A-Za-z]*Role|PanelRoles|const_cast)([^A-Za-z0-9_]|$)")
+# The main window named, its face to the workbench, the whole workbench
+# (which has that face; a panel holds TPanelWorkbench), its role objects, or
+# a const cast away.
+set(_window_regex "(^|[^A-Za-z0-9_])(TFrmTesmiraMain|QMainWindow|IWorkbenchUi|TWorkbench|TWindowRoles?|TWindow[A-Za-z]*Role|PanelRoles|const_cast)([^A-Za-z0-9_]|$)")
 # Read by statement: the window a panel is handed cast to anything (by a
 # named cast or a C-style one), or handed to a call that reaches it by name
 # or event.

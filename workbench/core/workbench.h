@@ -68,19 +68,22 @@ struct TPairingChoice {
 
 using TPairingChoices = std::vector<TPairingChoice>;
 
-class TWorkbench : private IUndoOwner {
+class TWorkbench;
+
+// The workbench as the window hands it to its panels: the open model's
+// state, the prompt, the chooser and the undo history, and the whole
+// workbench for the core's commands, which take it (the conversion). It has
+// no face of the window: the core's commands call that (TWorkbench::Ui()),
+// a panel asks the roles it is handed. Every one is a TWorkbench's.
+class TPanelWorkbench {
  public:
-  TWorkbench(IPrompt& prompt, IFileChooser& chooser, IWorkbenchUi& ui)
-      : prompt_(prompt), chooser_(chooser, [this] { return CurrentFileName; }), ui_(ui) {}
-  TWorkbench(const TWorkbench&) = delete;
-  TWorkbench& operator=(const TWorkbench&) = delete;
-  ~TWorkbench() override = default;
+  TPanelWorkbench(const TPanelWorkbench&) = delete;
+  TPanelWorkbench& operator=(const TPanelWorkbench&) = delete;
 
   IPrompt& Prompt() { return prompt_; }
   // The windows' chooser, starting where the user works (TDialogFolders).
   IFileChooser& Chooser() { return chooser_; }
   const std::string& LastDialogFolder() const { return chooser_.LastFolder(); }
-  IWorkbenchUi& Ui() { return ui_; }
 
   std::string CurrentFileName;  // full path of the model file; empty for a new model
   bool Modified = false;
@@ -105,22 +108,48 @@ class TWorkbench : private IUndoOwner {
   // The sort states of the variable list [0] and the formula list [1]; they
   // belong to the model shown: a new or opened model starts unsorted.
   std::array<TListSortState, 2> ListSort{};
-  TUndo Undo{this};
+  TUndo Undo;
   TPairingChoices PairingChoices;
   // While an undo group applies, the view refreshes its items ask for
   // through UpdateViewOnce gather here and run once after the last item.
   bool HoldingViews = false;
   unsigned HeldViews = 0;
 
+  // The whole workbench, for the core's commands.
+  operator TWorkbench&();
+  operator const TWorkbench&() const;
+
+ protected:
+  TPanelWorkbench(IPrompt& prompt, IFileChooser& chooser, IUndoOwner* undoOwner)
+      : Undo(undoOwner), prompt_(prompt), chooser_(chooser, [this] { return CurrentFileName; }) {}
+  ~TPanelWorkbench() = default;
+
+ private:
+  IPrompt& prompt_;
+  TDialogFolders chooser_;
+};
+
+class TWorkbench final : private IUndoOwner, public TPanelWorkbench {
+ public:
+  TWorkbench(IPrompt& prompt, IFileChooser& chooser, IWorkbenchUi& ui)
+      : TPanelWorkbench(prompt, chooser, this), ui_(ui) {}
+  ~TWorkbench() override = default;
+
+  // The window's face, which the core's commands call.
+  IWorkbenchUi& Ui() { return ui_; }
+
  private:
   void UndoStarting() override;
   bool ApplyUndoGroup(TUndoItems& group, bool undo) override;
   void UndoApplied() override;
 
-  IPrompt& prompt_;
-  TDialogFolders chooser_;
   IWorkbenchUi& ui_;
 };
+
+inline TPanelWorkbench::operator TWorkbench&() { return static_cast<TWorkbench&>(*this); }
+inline TPanelWorkbench::operator const TWorkbench&() const {
+  return static_cast<const TWorkbench&>(*this);
+}
 
 // The view refresh of mask: at once, or, while an undo group applies, once
 // for the whole group (one refresh of the lists for a batch of a thousand).

@@ -119,7 +119,7 @@ void TDepMatrixModel::Repaint() {
 
 // ---- the panel ----------------------------------------------------------------------
 
-TDependencePanel::TDependencePanel(TWorkbench& wb, IPanelViews& views, QWidget* parent)
+TDependencePanel::TDependencePanel(TPanelWorkbench& wb, IPanelViews& views, QWidget* parent)
     : QWidget(parent), wb_(wb), views_(views) {
   setObjectName("panDep");
   conversionPanel_ = std::make_unique<TConversionPanel>(*this);

@@ -32,14 +32,14 @@ class QTableView;
 namespace tesmira::wb {
 
 class IPanelViews;
-class TWorkbench;
+class TPanelWorkbench;
 class TVineView;
 
 // The matrix grid's cells over the engine: only painted cells are read.
 class TDepMatrixModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  explicit TDepMatrixModel(TWorkbench& wb, QObject* parent = nullptr)
+  explicit TDepMatrixModel(TPanelWorkbench& wb, QObject* parent = nullptr)
       : QAbstractTableModel(parent), wb_(wb) {}
   void SetMembers(std::vector<void*> members);
   const std::vector<void*>& Members() const { return members_; }
@@ -55,7 +55,7 @@ class TDepMatrixModel : public QAbstractTableModel {
   std::function<void()> Edited;
 
  private:
-  TWorkbench& wb_;
+  TPanelWorkbench& wb_;
   std::vector<void*> members_;
   QModelIndex refused_;
 };
@@ -113,7 +113,7 @@ class TDependencePanel : public QWidget, private TDepPanelWidgets {
   Q_OBJECT
  public:
   // views: the panel shown, which its Edit menu items follow.
-  TDependencePanel(TWorkbench& wb, IPanelViews& views, QWidget* parent = nullptr);
+  TDependencePanel(TPanelWorkbench& wb, IPanelViews& views, QWidget* parent = nullptr);
   ~TDependencePanel() override;
 
   TDepTreeAdapter& Tree() { return *adapter_; }
@@ -282,7 +282,7 @@ class TDependencePanel : public QWidget, private TDepPanelWidgets {
   // Shows the vine view or the tree view for the current structure.
   void PlaceVineView(int structureNodes);
 
-  TWorkbench& wb_;
+  TPanelWorkbench& wb_;
   IPanelViews& views_;
   std::unique_ptr<TQtDepTree> adapter_;
   std::unique_ptr<TDepTreeEditor> editor_;

@@ -356,7 +356,7 @@ void TFormula::ConnectEditorArea() {
 
 void TFormula::FocusEditor() { richFormula->setFocus(); }
 
-TWorkbench& TFormula::Workbench() { return w_.Host.Workbench(); }
+TPanelWorkbench& TFormula::Workbench() { return w_.Host.Workbench(); }
 
 std::vector<int> TFormula::SelectedRows() const {
   return w_.Lists.SelectedRows(TObjectList::Formulas);

@@ -43,7 +43,7 @@ struct TFormulaHost {
 };
 
 class TFormula;
-class TWorkbench;
+class TPanelWorkbench;
 
 // The completion popup: a list at the caret.
 class TFrmFormulaPopup : public QFrame {
@@ -104,7 +104,7 @@ class TFormula : public QFrame, private TFormulaFrameWidgets {
  public:
   // place: the splitter beside the formula list, which the frame joins.
   TFormula(const TFormulaHost& window, QSplitter& place);
-  TWorkbench& Workbench();
+  TPanelWorkbench& Workbench();
 
   // Loads the selected formulas (flag 1).
   void SyncWithSelection();

@@ -53,7 +53,9 @@ class IHostWindow {
   // is empty while it is hidden).
   virtual QRect FrameRect() const = 0;
   virtual QRect MenuBarRect() const = 0;
-  virtual TWorkbench& Workbench() = 0;
+  // The workbench without the window's face (the core's): a panel asks its
+  // roles.
+  virtual TPanelWorkbench& Workbench() = 0;
   virtual const TWorkbenchSettings& Settings() const = 0;
   // The editor frames keep their settings here; they are written at exit.
   virtual TWorkbenchSettings& MutableSettings() = 0;

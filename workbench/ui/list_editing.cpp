@@ -586,7 +586,7 @@ void TListEditing::NavigateToDefinition(TObjectList target, int originNumber, in
   const int kind = targetKind == 0 ? originKind : targetKind;
   const int number = targetKind == 0 ? originNumber : targetNumber;
   const std::string linked = LinkedFileOf(kind, number);
-  TWorkbench& wb = w_.Host.Workbench();
+  TPanelWorkbench& wb = w_.Host.Workbench();
   // The way back reopens the model's file: a model never saved is saved
   // first, or the linked file is not opened.
   if (!linked.empty() && wb.CurrentFileName.empty()) {

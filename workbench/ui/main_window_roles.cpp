@@ -35,7 +35,7 @@ bool TWindowHostRole::EditFocusedLine(TLineCommand command) {
 
 QRect TWindowHostRole::FrameRect() const { return w_.FrameRect(); }
 QRect TWindowHostRole::MenuBarRect() const { return w_.MenuBarRect(); }
-TWorkbench& TWindowHostRole::Workbench() { return w_.Workbench(); }
+TPanelWorkbench& TWindowHostRole::Workbench() { return w_.Workbench(); }
 const TWorkbenchSettings& TWindowHostRole::Settings() const { return w_.Settings(); }
 TWorkbenchSettings& TWindowHostRole::MutableSettings() { return w_.MutableSettings(); }
 const std::string& TWindowHostRole::ProgramDir() const { return w_.ProgramDir(); }

@@ -39,7 +39,7 @@ class TWindowHostRole final : public IHostWindow, TWindowRole {
   bool EditFocusedLine(TLineCommand command) override;
   QRect FrameRect() const override;
   QRect MenuBarRect() const override;
-  TWorkbench& Workbench() override;
+  TPanelWorkbench& Workbench() override;
   const TWorkbenchSettings& Settings() const override;
   TWorkbenchSettings& MutableSettings() override;
   const std::string& ProgramDir() const override;

@@ -89,7 +89,7 @@ QTreeWidget* EntryList(QWidget* page, QHBoxLayout* layout, const char* name, con
 
 }  // namespace
 
-TFrmReport::TFrmReport(TWorkbench& wb, TRepSections& sections, QWidget* parent)
+TFrmReport::TFrmReport(TPanelWorkbench& wb, TRepSections& sections, QWidget* parent)
     : QDialog(parent), wb_(wb), sections_(sections) {
   setObjectName("FrmReport");
   setWindowTitle("Generate Report");

@@ -24,14 +24,14 @@ class QWidget;
 
 namespace tesmira::wb {
 
-class TWorkbench;
+class TPanelWorkbench;
 class TFrmFormat;
 class TFontTsmDialog;
 
 class TFrmReport : public QDialog {
   Q_OBJECT
  public:
-  TFrmReport(TWorkbench& wb, TRepSections& sections, QWidget* parent = nullptr);
+  TFrmReport(TPanelWorkbench& wb, TRepSections& sections, QWidget* parent = nullptr);
 
   // Writes the report in a format into the report panel (the run commands).
   std::function<void(TReportFormat format)> Generate;
@@ -85,7 +85,7 @@ class TFrmReport : public QDialog {
   int SelectedEntryId(QTreeWidget* list) const;
   bool ModelEmpty() const;
 
-  TWorkbench& wb_;
+  TPanelWorkbench& wb_;
   TRepSections& sections_;
   std::vector<TContentItem> content_;
   TSelectionList rows_, cols_;

@@ -96,7 +96,8 @@ void TTextEditReportTarget::SetCaret(int64_t position) {
 
 // ---- the commands ----------------------------------------------------------------------
 
-TRunCommands::TRunCommands(const TRunCommandsHost& window, TWorkbench& wb, QString settingsPath)
+TRunCommands::TRunCommands(const TRunCommandsHost& window, TPanelWorkbench& wb,
+                           QString settingsPath)
     : QObject(window.Host.DialogParent()),
       Starter(std::make_unique<TQtProgramStarter>()),
       w_(window),

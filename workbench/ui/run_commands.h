@@ -48,7 +48,7 @@ struct TRunCommandsHost {
 class TFrmSimulation;
 class TFrmReport;
 class TPellianWindows;
-class TWorkbench;
+class TPanelWorkbench;
 
 // A preview pane as a report target.
 class TTextEditReportTarget : public IReportTarget {
@@ -80,7 +80,7 @@ struct TRunItems {
 class TRunCommands : public QObject, public ISimulateHost, private TRunItems {
   Q_OBJECT
  public:
-  TRunCommands(const TRunCommandsHost& window, TWorkbench& wb, QString settingsPath);
+  TRunCommands(const TRunCommandsHost& window, TPanelWorkbench& wb, QString settingsPath);
   ~TRunCommands() override;
 
   TRepSections Sections;
@@ -136,7 +136,7 @@ class TRunCommands : public QObject, public ISimulateHost, private TRunItems {
   std::string ConvertWithProgress(const std::string& rtf);
 
   TRunCommandsHost w_;
-  TWorkbench& wb_;
+  TPanelWorkbench& wb_;
   QString settingsPath_;
   // The dialogs, made on first use, open over the main window: it is their
   // Qt parent and their only owner, and deletes them before its workbench

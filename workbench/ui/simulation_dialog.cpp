@@ -27,7 +27,7 @@ namespace tesmira::wb {
 
 namespace {}  // namespace
 
-TFrmSimulation::TFrmSimulation(TWorkbench& wb, QWidget* mainWindow, QString settingsPath,
+TFrmSimulation::TFrmSimulation(TPanelWorkbench& wb, QWidget* mainWindow, QString settingsPath,
                                QWidget* parent)
     : QDialog(parent), wb_(wb), main_(mainWindow), settingsPath_(std::move(settingsPath)) {
   setObjectName("FrmSimulation");

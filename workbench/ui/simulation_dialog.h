@@ -35,7 +35,7 @@ class QWidget;
 
 namespace tesmira::wb {
 
-class TWorkbench;
+class TPanelWorkbench;
 
 // Programs the result buttons start.
 enum class TSiblingProgram { Display, Sensitivity, ProbInversion };
@@ -45,7 +45,7 @@ class TFrmSimulation : public QDialog {
  public:
   // mainWindow: the window whose title shows the progress and that hides
   // while the dialog is minimized.
-  TFrmSimulation(TWorkbench& wb, QWidget* mainWindow, QString settingsPath,
+  TFrmSimulation(TPanelWorkbench& wb, QWidget* mainWindow, QString settingsPath,
                  QWidget* parent = nullptr);
   ~TFrmSimulation() override;
 
@@ -166,7 +166,7 @@ class TFrmSimulation : public QDialog {
   static inline TFrmSimulation* active_ = nullptr;
   static constexpr const char* kIdleStatus = "Press run to start the simulation.";
 
-  TWorkbench& wb_;
+  TPanelWorkbench& wb_;
   TRunStructures runStructures_;  // what the preparation of the run did
   QWidget* main_;
   QString settingsPath_;

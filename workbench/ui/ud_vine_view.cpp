@@ -24,7 +24,7 @@ const QColor PendingBrush(128, 0, 0);
 
 }  // namespace
 
-TUDVine::TUDVine(TWorkbench& wb, QWidget* parent) : TVineView(parent), wb_(wb) {
+TUDVine::TUDVine(TPanelWorkbench& wb, QWidget* parent) : TVineView(parent), wb_(wb) {
   setObjectName("UDVine");
   setContextMenuPolicy(Qt::DefaultContextMenu);
   viewport()->setMouseTracking(false);

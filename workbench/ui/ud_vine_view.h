@@ -17,12 +17,12 @@ class QMenu;
 
 namespace tesmira::wb {
 
-class TWorkbench;
+class TPanelWorkbench;
 
 class TUDVine : public TVineView {
   Q_OBJECT
  public:
-  explicit TUDVine(TWorkbench& wb, QWidget* parent = nullptr);
+  explicit TUDVine(TPanelWorkbench& wb, QWidget* parent = nullptr);
 
   const TUDVineLevels& Levels() const { return levels_; }
   const TUDLayout& UDLayout() const { return layout_; }
@@ -73,7 +73,7 @@ class TUDVine : public TVineView {
   void PaintWidget(QPainter& painter, const TUDWidget& g);
   TTextWidth TextWidth();
 
-  TWorkbench& wb_;
+  TPanelWorkbench& wb_;
   std::vector<TUDTreeItem> items_;
   TUDVineLevels levels_;
   TUDLayout layout_;

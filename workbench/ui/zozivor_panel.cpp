@@ -222,7 +222,7 @@ void TZoziVorPanel::UpdateGraph(unsigned mask) {
 
 void TZoziVorPanel::ResetAfterLoad(bool loaded) {
   graph_.Clear();
-  TWorkbench& wb = main_.Host.Workbench();
+  TPanelWorkbench& wb = main_.Host.Workbench();
   std::string why;
   if (loaded && !graph_.LoadLayout(wb.CurrentFileName, &why) && !why.empty())
     wb.Prompt().Show(TMessageKind::Warning, why);

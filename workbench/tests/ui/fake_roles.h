@@ -123,7 +123,7 @@ class FakeRoles : public QWidget,
   }
   QRect FrameRect() const override { return frameGeometry(); }
   QRect MenuBarRect() const override { return {}; }
-  TWorkbench& Workbench() override { return f.wb; }
+  TPanelWorkbench& Workbench() override { return f.wb; }
   const TWorkbenchSettings& Settings() const override { return settings; }
   TWorkbenchSettings& MutableSettings() override { return settings; }
   const std::string& ProgramDir() const override { return programDir; }
