@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ascii_text.h"
+#include "cp437_text.h"
 
 namespace common {
 
@@ -213,22 +214,26 @@ std::string_view FieldFault(TFieldKind kind) {
   return "";
 }
 
-std::string NameFromFile(std::string_view bytes) {
+TNameBytes NameBytesOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = file.rfind('.');
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view() : file.substr(dot);
+  for (std::string_view own : {".sam", ".sae", ".rvinfo"})
+    if (SameNameAscii(ext, own)) return TNameBytes::Cp437;
+  return TNameBytes::Latin1;
+}
+
+std::string NameFromFile(std::string_view bytes, TNameBytes legacy) {
   if (IsUtf8Text(bytes)) return std::string(bytes);
+  if (legacy == TNameBytes::Cp437) return Cp437ToUtf8(bytes);
   std::string text;
-  for (char b : bytes) {
-    const auto u = static_cast<unsigned char>(b);
-    if (u < 0x80) {
-      text += b;
-    } else {
-      text += static_cast<char>(0xC0 | (u >> 6));
-      text += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  for (char b : bytes) AppendUtf8(text, static_cast<unsigned char>(b));
   return text;
 }
 
-std::vector<std::string> SplitNamesLine(std::string_view line) {
+std::vector<std::string> SplitNamesLine(std::string_view line, TNameBytes legacy) {
   std::vector<std::string> names;
   size_t p = 0;
   const size_t end = line.size();
@@ -277,13 +282,13 @@ std::vector<std::string> SplitNamesLine(std::string_view line) {
     }
     if (!quoted)
       while (!name.empty() && IsNameBlank(name.back())) name.pop_back();
-    if (!name.empty()) names.push_back(NameFromFile(name));
+    if (!name.empty()) names.push_back(NameFromFile(name, legacy));
     ++p;  // past the comma
   }
   return names;
 }
 
-std::string_view SamNameOfLine(std::string_view line) {
+std::string SamNameOfLine(std::string_view line) {
   std::string_view name = Trim(line);
   for (std::size_t i = 1; i < name.size(); ++i) {
     if (name[i] == ';' && (name[i - 1] == ' ' || name[i - 1] == '\t')) {
@@ -291,7 +296,7 @@ std::string_view SamNameOfLine(std::string_view line) {
       break;
     }
   }
-  return name;
+  return NameFromFile(name, TNameBytes::Cp437);
 }
 
 bool FirstColumnUnnamed(std::string_view line) {

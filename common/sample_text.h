@@ -41,23 +41,34 @@ std::string_view FieldFault(TFieldKind kind);
 // nothing above U+10FFFF).
 bool IsUtf8Text(std::string_view text);
 
+// The single-byte letters a file's names are in when they are not UTF-8.
+// The suite writes UTF-8; its earlier versions wrote names as the engine
+// stores them, in code page 437; other tools (a spreadsheet's export, a
+// statistics program's) wrote Latin-1.
+enum class TNameBytes { Cp437, Latin1 };
+
+// Which single-byte letters a file of this name holds: code page 437 for the
+// suite's own kinds (".sam", ".sae", ".rvinfo", in any letter case), which
+// only the suite wrote before; Latin-1 for any other (a ".csv").
+TNameBytes NameBytesOf(std::string_view path);
+
 // A name as a file holds it, as UTF-8: a name in UTF-8 as it stands, any
-// other (a spreadsheet's or an older tool's single-byte letters) read as
-// Latin-1, so that every program shows one name for it.
-std::string NameFromFile(std::string_view bytes);
+// other read in the file's single-byte letters, so that every program shows
+// one name for it. Every reader of names in the suite's files reads them so.
+std::string NameFromFile(std::string_view bytes, TNameBytes legacy);
 
 // The names line: split at commas; blanks around a piece are dropped, and
 // so are empty pieces. A piece that begins with a single or double quote is
 // a quoted name up to the same quote (which may hold commas and blanks at
 // its ends; two quotes stand for one); a quote elsewhere is a letter of the
 // name. Each name is read by NameFromFile.
-std::vector<std::string> SplitNamesLine(std::string_view line);
+std::vector<std::string> SplitNamesLine(std::string_view line, TNameBytes legacy);
 
-// The name a name line of a ".sam" file holds: the line without the blanks
-// around it (blanks inside stay: "Limite élastique (MPa)") and without a
-// remark after it (a ';' after a blank). Not read by NameFromFile: the
-// engine keeps the bytes.
-std::string_view SamNameOfLine(std::string_view line);
+// The name a name line of a ".sam" file holds, as UTF-8 (NameFromFile in
+// code page 437, the only single-byte letters a ".sam" was written in): the
+// line without the blanks around it (blanks inside stay: "Limite élastique
+// (MPa)") and without a remark after it (a ';' after a blank).
+std::string SamNameOfLine(std::string_view line);
 
 // Whether the names line's first column has no name (a leading comma, or
 // "" quoted), as data frame tools and statistics programs write the column

@@ -4,13 +4,18 @@
 #include <cstdlib>
 #include <random>
 
+#include "cp437_text.h"
+
 namespace common::test {
 
 namespace {
 
-// Names as analysts give them: blanks, apostrophes, accents (all within
-// Latin-1, so that a single-byte export can hold them), a comma.
+// Names as analysts give them: blanks, apostrophes, accents, Greek and
+// Cyrillic letters, a comma. A single-byte dialect takes those its letters
+// hold.
 const char* const kNames[] = {"Limite \xC3\xA9lastique (MPa)",
+                              "\xCF\x83_y \xCE\xB1\xC3\x9F",
+                              "\xD0\x94\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5",
                               "Taux d'int\xC3\xA9r\xC3\xAAt",
                               "x",
                               "\xC3\x84nderung %",
@@ -42,6 +47,8 @@ bool FitsLatin1(const std::string& utf8) {
   return true;
 }
 
+bool FitsCp437(const std::string& utf8) { return Cp437ToUtf8(Utf8ToCp437(utf8)) == utf8; }
+
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -57,7 +64,7 @@ const char* DialectName(TDialect dialect) {
   static const char* const kNamesOf[] = {"data frame",         "data frame, every field quoted",
                                          "data frame, na_rep", "data frame with its index",
                                          "spreadsheet",        "statistics program",
-                                         "suite's .sae"};
+                                         "suite's .sae",       "earlier suite's .sae"};
   return kNamesOf[static_cast<int>(dialect)];
 }
 
@@ -67,9 +74,11 @@ TDialectFile RandomDialectFile(uint64_t seed) {
   TDialectFile f;
   f.Dialect = static_cast<TDialect>(pick(static_cast<int>(TDialect::Count)));
   const TDialect d = f.Dialect;
+  const bool suite = d == TDialect::SuiteSae || d == TDialect::SuiteSaeCp437;
+  f.Extension = suite ? ".sae" : ".csv";
   const bool quoteAll = d == TDialect::DataFrameQuoteAll;
   const bool labels = d == TDialect::DataFrameIndex || d == TDialect::Statistics;
-  const bool crlf = d == TDialect::Spreadsheet || d == TDialect::SuiteSae || pick(4) == 0;
+  const bool crlf = d == TDialect::Spreadsheet || suite || pick(4) == 0;
   const std::string eol = crlf ? "\r\n" : "\n";
   const char* const naReps[] = {"NULL", "N/A", "#N/A"};
   const std::string missing = d == TDialect::Statistics       ? "NA"
@@ -87,7 +96,8 @@ TDialectFile RandomDialectFile(uint64_t seed) {
     const bool quoted = quoteAll || d == TDialect::Statistics || d == TDialect::DataFrame ||
                         d == TDialect::DataFrameIndex || d == TDialect::DataFrameNaRep;
     if (taken || (!quoted && name.find(',') != std::string::npos) ||
-        (d == TDialect::Spreadsheet && !FitsLatin1(name)))
+        (d == TDialect::Spreadsheet && !FitsLatin1(name)) ||
+        (d == TDialect::SuiteSaeCp437 && !FitsCp437(name)))
       continue;
     chosen.push_back(k);
   }
@@ -97,11 +107,12 @@ TDialectFile RandomDialectFile(uint64_t seed) {
     std::string name = kNames[chosen[static_cast<size_t>(c)]];
     f.Names.push_back(name);
     if (d == TDialect::Spreadsheet) name = Latin1(name);
+    if (d == TDialect::SuiteSaeCp437) name = Utf8ToCp437(name);
     // Data frame tools quote a name that holds the separator; the others
     // every name, or none.
     const bool quote =
         quoteAll || d == TDialect::Statistics || (name.find(',') != std::string::npos);
-    text += (c ? (d == TDialect::SuiteSae ? ", " : ",") : "") + (quote ? Quoted(name) : name);
+    text += (c ? (suite ? ", " : ",") : "") + (quote ? Quoted(name) : name);
   }
   text += eol;
   // Rows: values exact in single precision, some missing, now and then a
@@ -122,7 +133,7 @@ TDialectFile RandomDialectFile(uint64_t seed) {
       std::string field;
       std::string cause;
       const int draw = pick(40);
-      if (withMissing && draw == 0 && d != TDialect::SuiteSae) {
+      if (withMissing && draw == 0 && !suite) {
         field = missing;
         cause = "is missing";
       } else if (draw == 1 && pick(3) == 0) {
@@ -130,7 +141,7 @@ TDialectFile RandomDialectFile(uint64_t seed) {
         cause = field == "nan" ? "is not a finite number" : "is not a number";
       } else {
         char buf[40];
-        std::snprintf(buf, sizeof buf, d == TDialect::SuiteSae ? "%.6E" : "%.17g", v);
+        std::snprintf(buf, sizeof buf, suite ? "%.6E" : "%.17g", v);
         field = buf;
         values.push_back(v);
       }
@@ -139,7 +150,7 @@ TDialectFile RandomDialectFile(uint64_t seed) {
         firstCause = cause;
       }
       if (quoteAll && !(cause == "is missing")) field = Quoted(field);
-      line += (c ? (d == TDialect::SuiteSae ? ", " : ",") : "") + field;
+      line += (c ? (suite ? ", " : ",") : "") + field;
     }
     text += line + eol;
     if (firstColumn >= 0) {

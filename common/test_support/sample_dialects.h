@@ -3,7 +3,9 @@
 // every field quoted, a chosen text for missing values, a column of row
 // labels; a spreadsheet's export (byte order mark, CR LF, single-byte
 // names); a statistics program's (quoted names, row labels, "NA"); and the
-// suite's own ".sae". Names hold blanks, apostrophes, accents and commas.
+// suite's own ".sae", as it writes it (UTF-8) and as its earlier versions did
+// (code page 437). Names hold blanks, apostrophes, accents, Greek and
+// Cyrillic letters and commas.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ enum class TDialect {
   Spreadsheet,        // byte order mark, CR LF, names in Latin-1, "" missing
   Statistics,         // quoted names, quoted row labels, "NA", LF
   SuiteSae,           // ", " between fields, CR LF, exponent form
+  SuiteSaeCp437,      // as SuiteSae, names in code page 437 (an earlier engine's)
   Count
 };
 
@@ -29,6 +32,7 @@ const char* DialectName(TDialect dialect);
 struct TDialectFile {
   TDialect Dialect = TDialect::DataFrame;
   std::string Text;                          // the file's bytes
+  std::string Extension;                     // ".csv", or ".sae" for the suite's
   std::vector<std::string> Names;            // as read, UTF-8
   std::vector<std::vector<double>> Columns;  // the rows with every value, per column
   // The rows left out for a field that is no number, the first of them (its

@@ -87,12 +87,48 @@ TEST(SampleText, NamesSplitTrimmedAndReadAsUtf8) {
       {"Limite \xE9lastique (MPa),\xC4nderung",
        {"Limite \xC3\xA9lastique (MPa)", "\xC3\x84nderung"}},
   };
-  for (const auto& [line, names] : cases) EXPECT_EQ(SplitNamesLine(line), names) << line;
+  for (const auto& [line, names] : cases)
+    EXPECT_EQ(SplitNamesLine(line, common::TNameBytes::Latin1), names) << line;
+}
+
+// One name, one reading: UTF-8 as it stands, whatever the file; single
+// bytes in code page 437 for the suite's own files (an earlier engine wrote
+// its names so) and in Latin-1 for other tools' files. The letters are those
+// of the published code pages, not of the converter.
+TEST(SampleText, NamesReadAsUtf8ElseInTheFilesSingleBytes) {
+  struct Case {
+    const char* bytes;
+    TNameBytes legacy;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"plain", TNameBytes::Cp437, "plain"},
+      {"\xC3\xA9lan \xCF\x83_y \xD0\x94", TNameBytes::Cp437, "élan σ_y Д"},
+      {"\xC3\xA9lan \xCF\x83_y \xD0\x94", TNameBytes::Latin1, "élan σ_y Д"},
+      // Code page 437: é 0x82, Ä 0x8E, ü 0x81, ñ 0xA4, α 0xE0, σ 0xE5, µ 0xE6, ° 0xF8.
+      {"\x82lan \x8Enderung \x81 \xA4 \xE0 \xE5_y \xE6 \xF8", TNameBytes::Cp437,
+       "élan Änderung ü ñ α σ_y µ °"},
+      // Latin-1: the same bytes as other letters, and its own ones.
+      {"\xE9lan \xC4nderung \xE5", TNameBytes::Latin1, "élan Änderung å"},
+      {"\xE9lan \xC4nderung \xE5", TNameBytes::Cp437, "Θlan ─nderung σ"},
+      // A single stray byte in otherwise UTF-8 text makes the name single-byte.
+      {"\xC3\xA9 \x82", TNameBytes::Cp437, "├⌐ é"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameFromFile(c.bytes, c.legacy), c.name) << c.bytes;
+
+  const std::pair<const char*, TNameBytes> files[] = {
+      {"/d/run.sam", TNameBytes::Cp437},        {"run.SAE", TNameBytes::Cp437},
+      {"C:\\m\\net.RVINFO", TNameBytes::Cp437}, {"/d/export.csv", TNameBytes::Latin1},
+      {"/d.sae/data.CSV", TNameBytes::Latin1},  {"/d/no_extension", TNameBytes::Latin1},
+  };
+  for (const auto& [path, legacy] : files) EXPECT_EQ(NameBytesOf(path), legacy) << path;
 }
 
 TEST(SampleText, SamNamesAreWholeLinesWithoutRemarks) {
   const std::pair<const char*, const char*> cases[] = {
       {"  Limite \xC3\xA9lastique (MPa) \r", "Limite \xC3\xA9lastique (MPa)"},
+      // An earlier engine's name, in code page 437.
+      {"Limite \x82lastique ; remark", "Limite \xC3\xA9lastique"},
       {"x ; the load", "x"},
       {"x\t;remark", "x"},
       {"a;b", "a;b"},

@@ -228,7 +228,8 @@ void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
       for (const char* f = data; data != end && (f = common::FieldEnd(f, data_end)) != data_end;
            ++f)
         ++fields;
-      if (fields == common::SplitNamesLine(names).size() + 1) LabelColumns = 1;
+      if (fields == common::SplitNamesLine(names, common::NameBytesOf(path)).size() + 1)
+        LabelColumns = 1;
     }
     DataOffset = offset + static_cast<std::uint64_t>(eol - begin);
     found = true;
@@ -250,7 +251,8 @@ void SaeSampleFileReader::ReadHeader(const ut::String& path, RandVarPicker& pick
     if (binary) throw ut::Exception("The file is not a sample file", kSaeReadHeader);
     lines += more;
     // The names as every reader of the suite splits them.
-    const std::vector<std::string> fields = common::SplitNamesLine(names);
+    const std::vector<std::string> fields =
+        common::SplitNamesLine(names, common::NameBytesOf(path));
     const int n = static_cast<int>(fields.size());
     // A names line without names, or without samples after it, has nothing to show.
     if (n == 0 || lines == 0) throw ut::Exception("Invalid SAE file format", kSaeReadHeader);

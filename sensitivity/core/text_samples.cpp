@@ -135,7 +135,7 @@ std::vector<std::string> ReadNamesLine(const std::string& path) {
   TFileLines lines(path);
   std::string_view line;
   if (!lines.IsOpen() || !lines.Next(line)) return {};
-  return SplitNamesLine(line);
+  return SplitNamesLine(line, common::NameBytesOf(path));
 }
 
 void SplitCommaText(std::string_view line, std::vector<std::string_view>& fields,
@@ -372,7 +372,7 @@ bool ReadTextSamples(TFileData& store, const TVariableSelector& select, TReaderH
       throw ESensitivityError("The file " + fileName + " is empty");
     }
     // The picker comes after the names line, before any sample is read.
-    std::vector<std::string> fileNames = SplitNamesLine(line);
+    std::vector<std::string> fileNames = SplitNamesLine(line, common::NameBytesOf(fileName));
     const bool firstUnnamed = common::FirstColumnUnnamed(line);
     if (fileNames.empty())
       throw ESensitivityError("The first line of the file " + fileName +
@@ -529,6 +529,29 @@ class TSamInput {
     return true;
   }
 
+  // Appends up to count names, separated by ", ": each as every reader of
+  // the suite reads a name line (a remark after it left out), in UTF-8, and
+  // quoted where the names line would otherwise split or unquote it.
+  bool JoinNames(int64_t count, std::string& text) {
+    for (int64_t i = 0; i < count && !in_.AtEnd(); ++i) {
+      if (!Next()) return false;
+      if (i > 0) text += ", ";
+      const std::string name = common::SamNameOfLine(line_);
+      if (name.find(',') == std::string::npos && name.rfind('"', 0) != 0 &&
+          name.rfind('\'', 0) != 0) {
+        text += name;
+        continue;
+      }
+      text += '"';
+      for (char c : name) {
+        if (c == '"') text += '"';  // two quotes stand for one
+        text += c;
+      }
+      text += '"';
+    }
+    return true;
+  }
+
  private:
   TLineReader in_;
   TReaderHost& host_;
@@ -544,10 +567,10 @@ bool ConvertNames(TSamInput& in, std::string& text, int64_t& perSample, int64_t&
   if (!in.Count(BeforeFirstBlank(in.Line()), inputs)) return false;
   // Missing lines read as empty; a count that runs past the end of the file
   // stops there instead of writing empty names or samples without end.
-  if (!in.Join(inputs, text, false)) return false;
+  if (!in.JoinNames(inputs, text)) return false;
   text += ", ";
   if (!in.Next() || !in.Count(in.Line(), outputs)) return false;
-  if (!in.Join(outputs, text, false)) return false;
+  if (!in.JoinNames(outputs, text)) return false;
   text += "\r\n";
   perSample = inputs + outputs;
   if (perSample == 0) return in.Corrupt();

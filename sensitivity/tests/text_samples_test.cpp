@@ -39,7 +39,8 @@ TEST(SplitNamesLine, BlanksCommasAndQuotes) {
       {"'open, b", {"'open", "b"}},
       {"\"x\"y , z", {"xy", "z"}},
   };
-  for (const auto& [line, names] : cases) EXPECT_EQ(SplitNamesLine(line), names) << line;
+  for (const auto& [line, names] : cases)
+    EXPECT_EQ(SplitNamesLine(line, common::TNameBytes::Latin1), names) << line;
 }
 
 TEST(SplitCommaText, CommasBlanksAndQuotedFields) {
@@ -280,6 +281,26 @@ TEST(ConvertSamToSae, ConvertsAnEngineSampleFile) {
             "a, b, y\r\n 1.0000E+00,  2.0000E+00, -3.0000E+00\r\n 4.0000E+00,  5.0000E+00,  "
             "6.0000E+00\r\n");
   EXPECT_TRUE(host.Errors.empty());
+}
+
+// Names as every reader of the suite reads a ".sam" (an earlier engine's
+// code page 437, a remark after a name) written to the ".sae" in UTF-8,
+// quoted where its names line would otherwise part or unquote them.
+TEST(ConvertSamToSae, NamesReadAsEveryReaderReadsThem) {
+  TTempDir dir;
+  TTestHost host;
+  const std::string sam = dir.File("model.sam");
+  WriteText(sam,
+            "3  ; Number of input variables (array of names goes next)\r\n"
+            "Limite \x82lastique  ; remark\r\nCo\xC3\xBBt, total\r\n\"q\"\r\n"
+            "0  ; Number of output variables\r\n1    ;* Number of samples per variable\r\n"
+            "1\r\n2\r\n3\r\n");
+  ASSERT_TRUE(ConvertSamToSae(sam, host));
+  const std::string sae = dir.File("model.sae");
+  EXPECT_EQ(ReadText(sae),
+            "Limite \xC3\xA9lastique, \"Co\xC3\xBBt, total\", \"\"\"q\"\"\", \r\n1, 2, 3\r\n");
+  EXPECT_EQ(ReadNamesLine(sae),
+            (std::vector<std::string>{"Limite \xC3\xA9lastique", "Co\xC3\xBBt, total", "\"q\""}));
 }
 
 TEST(ConvertSamToSae, NoOutputsEndsTheNamesLineInACommaAndBackupsRotate) {

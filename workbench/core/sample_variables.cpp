@@ -68,13 +68,11 @@ int CreateVariablesFromSampleFile(TWorkbench& wb, const std::string& fileName,
     return -1;
   }
   std::vector<std::string> names;
-  // A name in UTF-8 (Tesplore's and other tools' files) is read as such; any
-  // other is in code page 437, as the engine writes the names it stores.
+  // The engine reads the file's names (UTF-8, or an earlier engine's code
+  // page 437) into code page 437, as the model holds them.
   for (const TSampleList* list : {inputs.get(), outputs.get()})
-    for (int i = 0; i < list->count; ++i) {
-      const std::string_view bytes = ShortStringView(list->entries[i].name);
-      names.push_back(common::IsUtf8Text(bytes) ? std::string(bytes) : Cp437ToUtf8(bytes));
-    }
+    for (int i = 0; i < list->count; ++i)
+      names.push_back(Cp437ToUtf8(ShortStringView(list->entries[i].name)));
   // One flag per position: a name that occurs twice is still chosen by place.
   std::vector<char> chosen(names.size(), 1);
   if (ask && (!ask(names, chosen) || chosen.size() != names.size())) return -1;

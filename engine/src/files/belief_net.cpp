@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cp437_text.h"
 #include "files/buffered_file.h"
 #include "files/run_files.h"
 #include "model/export_guard.h"
@@ -109,8 +110,9 @@ std::string RvInfoText() {
     const TExtendedRandomVariable* rv = m->vars[i];
     if (!rv) continue;
     out += "\r\n[RandomVariable" + std::to_string(i) + "]\r\n";
-    out += "Name=" + std::string(ShortStringView(rv->distribution.name)) + "\r\n";
-    out += "Description=" + OneLine(ShortStringView(rv->description)) + "\r\n";
+    // Held in code page 437, written in UTF-8 as every text file of the suite.
+    out += "Name=" + common::Cp437ToUtf8(ShortStringView(rv->distribution.name)) + "\r\n";
+    out += "Description=" + OneLine(common::Cp437ToUtf8(ShortStringView(rv->description))) + "\r\n";
     out += std::string("Type=") + (rv->distribution.distType == DistDiscrete ? "1" : "0") + "\r\n";
   }
   return out;

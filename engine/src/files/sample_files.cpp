@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cp437_text.h"
 #include "files/buffered_file.h"
 #include "files/run_files.h"
 #include "model/export_guard.h"
@@ -233,7 +234,8 @@ struct SampleFileWriter::Impl {
   }
   bool CorrectCount(int p);
   // The headers: ".sam" with the name lists and the sample count, ".sae"
-  // with one line of names.
+  // with one line of names. Names are held in code page 437 and written in
+  // UTF-8, as every text file of the suite.
   void WriteSamHeader(const std::vector<std::string_view>& names, int inputColumns, bool remarks,
                       int32_t announced);
   void WriteSaeHeader(const std::vector<std::string_view>& names);
@@ -503,11 +505,12 @@ void SampleFileWriter::Impl::WriteSamHeader(const std::vector<std::string_view>&
   h += std::to_string(inputColumns) + "  ; Number of input variables";
   if (inputColumns != 0) h += " (array of names goes next)";
   h += "\r\n";
-  for (int c = 0; c < inputColumns; ++c) (h += names[c]) += "\r\n";
+  for (int c = 0; c < inputColumns; ++c) (h += common::Cp437ToUtf8(names[c])) += "\r\n";
   h += std::to_string(outputColumns) + "  ; Number of output variables";
   if (outputColumns != 0) h += " (array of names goes next)";
   h += "\r\n";
-  for (std::size_t c = inputColumns; c < names.size(); ++c) (h += names[c]) += "\r\n";
+  for (std::size_t c = inputColumns; c < names.size(); ++c)
+    (h += common::Cp437ToUtf8(names[c])) += "\r\n";
   f.countOffset = static_cast<int64_t>(h.size());
   std::string count = std::to_string(announced);
   f.countDigits = static_cast<int>(count.size());
@@ -524,7 +527,7 @@ void SampleFileWriter::Impl::WriteSaeHeader(const std::vector<std::string_view>&
   std::string h;
   for (std::size_t c = 0; c < names.size(); ++c) {
     if (c) h += ", ";
-    h += names[c];
+    h += common::Cp437ToUtf8(names[c]);
   }
   h += "\r\n";
   f.open = true;
@@ -863,10 +866,12 @@ int32_t ReadSampleFileHeader(const std::string& fileName, TSampleList* inputs, T
     for (int64_t i = 0; i < count; ++i) {
       if (!reader.ReadLine(line)) return bad(reader.LineNumber() + 1, kEnds);
       // The whole line, blanks inside kept, a remark after it left out.
-      std::string_view name = common::SamNameOfLine(line);
+      // The name in UTF-8 (or an earlier engine's code page 437), held as the
+      // model holds names, so that it matches the model's names however the
+      // file was written; letters the model cannot hold become "?".
+      const std::string name = common::Utf8ToCp437(common::SamNameOfLine(line));
       if (name.empty()) return bad(reader.LineNumber(), "a variable name was expected");
-      // Cut to 32 bytes, never inside a letter of a UTF-8 name.
-      if (list) SetShortString(list->entries[i].name, name.substr(0, LetterCut(name, 32)));
+      if (list) SetShortString(list->entries[i].name, name);
     }
   }
   if (!reader.ReadLine(line)) return bad(reader.LineNumber() + 1, kEnds);
