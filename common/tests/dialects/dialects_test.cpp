@@ -18,6 +18,7 @@
 #include "fn/sample_data.h"
 #include "ini_file.h"
 #include "main_view.h"
+#include "sample_variables.h"
 #include "model_builder.h"
 #include "quiet_hosts.h"
 #include "sample_dialects.h"
