@@ -272,6 +272,50 @@ TEST_F(CopulaSolver, AStopLeavesNothingBehindAndASolutionIsKept) {
   EXPECT_FALSE(CopulaVineCached(CopulaFrank, rank));
 }
 
+// A Stop while a rank map builds its table on its first use ends the solve
+// as stopped and keeps no part of the table: the next use builds it whole,
+// and the map's theta then has the rank correlation asked (Spearman's rho
+// 12 * (integral of C) - 3 by a midpoint rule of 1000 x 1000, whose error
+// is below 1e-5 for these copulas; the map's own is within 1e-4).
+TEST_F(CopulaSolver, AStopDuringTheRankMapsFirstBuildKeepsNoPartOfIt) {
+  struct Family {
+    int copula;
+    double (*theta)(double r);
+    double (*cdf)(double u, double v, double theta);
+  } families[] = {
+      {CopulaGumbel, GumbelThetaFromRank,
+       [](double u, double v, double t) {
+         return std::exp(-std::pow(std::pow(-std::log(u), t) + std::pow(-std::log(v), t), 1 / t));
+       }},
+      {CopulaClayton, ClaytonThetaFromRank,
+       [](double u, double v, double t) {
+         return std::pow(std::pow(u, -t) + std::pow(v, -t) - 1.0, -1.0 / t);
+       }},
+  };
+  for (const Family& f : families) {
+    SCOPED_TRACE(f.copula);
+    if (RankMapBuild(f.copula).rows == 0) GTEST_SKIP() << "an earlier test built the table";
+    int asked = 0;
+    const TCopulaVineSolution sol =
+        SolveCopulaCanonicalVine(f.copula, Equicorrelated(4, 0.5), [&](int) {
+          ++asked;
+          return false;
+        });
+    EXPECT_TRUE(sol.stopped);
+    EXPECT_EQ(asked, 1);
+    EXPECT_GT(RankMapBuild(f.copula).rows, 0) << "a table given up was kept";
+    for (double r : {0.2, 0.5, 0.9}) {
+      const double theta = f.theta(r);
+      constexpr int n = 1000;
+      double integral = 0.0;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) integral += f.cdf((i + 0.5) / n, (j + 0.5) / n, theta);
+      EXPECT_NEAR(12.0 * integral / (n * n) - 3.0, r, 1e-4) << r;
+    }
+    EXPECT_EQ(RankMapBuild(f.copula).rows, 0) << "the table built whole is kept";
+  }
+}
+
 // The minimum-information copula has no conditional inverse for the vine
 // sampler: every cell is refused, whatever the size.
 TEST_F(CopulaSolver, CopulasThatAreNotSolvedRefuseEveryCellAtEverySize) {
