@@ -73,6 +73,42 @@ TEST_F(RunCodes, UnreadableDistributionFile) {
       "Read failure or wrong format of the distribution file missing.dis; check the variable `f`");
 }
 
+// A distribution file whose quantiles decrease is sampled as it stands, and
+// the run says where (the file's own line, blank lines counted), as the
+// workbench's check asks it (FindFallingQuantile); equal quantiles (a step
+// of the distribution) are in order. Files of 100 and 1000 quantiles alike.
+TEST_F(RunCodes, DecreasingQuantilesOfADistributionFileAreSaid) {
+  AddVariable("a", DistNormal, 0, 1);
+  TExtendedRandomVariable rv{};
+  Ran_var_init(&rv);
+  example::SetName(rv.distribution.name, MaxNameLength, "q");
+  rv.distribution.distType = DistFile100;
+  example::SetName(rv.distribution.u.fileName, 253, "q.dis");
+  TExtendedRandomVariable* out = nullptr;
+  int32_t size = 0;
+  ASSERT_GT(Create_extended_random_variable(&rv, &out, &size), 0);
+  Link("a", "q", 0.3, CopulaNormal);
+  struct Case {
+    int n, fallAt;  // the entry below the one before it (0: none)
+    int line;       // the file's line of it
+  } cases[] = {{100, 40, 42}, {100, 100, 102}, {1000, 1, 3}, {100, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fallAt);
+    {
+      std::ofstream dis(Path("q.dis"), std::ios::binary);
+      dis << "0.25  -1\r\n\r\n";  // a blank second line
+      for (int i = 1; i <= c.n; ++i)
+        dis << i << "  " << (i / 2) - (i == c.fallAt ? 100.0 : 0.0) << "\r\n";
+    }
+    EXPECT_EQ(FindFallingQuantile("q.dis"), c.line);
+    TRunRequest r = Request(1, 1);
+    EXPECT_EQ(Run_simul(&r), RunCompleted);
+    EXPECT_EQ(Message(r), c.line ? "Decreasing quantiles in the distribution file q.dis at line " +
+                                       std::to_string(c.line) + "; check the variable `q`"
+                                 : "");
+  }
+}
+
 TEST_F(RunCodes, FormulaErrorsAndRejections) {
   AddVariable("a", DistUniform, 0, 1);
   AddVariable("b", DistUniform, 0, 1);

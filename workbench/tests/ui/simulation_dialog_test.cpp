@@ -301,6 +301,27 @@ TEST_F(SimulationDialogTest, AValuePastASingleFailsTheRunAndKeepsThePreviousFile
   EXPECT_TRUE(files() == before) << "a file of the previous run was replaced or added";
 }
 
+// A distribution file whose quantiles decrease runs as it stands, and the
+// window says where, as the engine's run does.
+TEST_F(SimulationDialogTest, DecreasingQuantilesOfADistributionFileAreSaid) {
+  Model({"a"}, {"f"});
+  std::string text;
+  for (int i = 0; i <= 100; ++i) text += std::to_string(i) + "  " + (i == 7 ? "-5" : "1") + "\n";
+  WriteText(Path("q.dis"), text);
+  TExtendedRandomVariable rv = Normal("q");
+  rv.distribution.distType = DistFile100;
+  SetShortString(rv.distribution.u.fileName, "q.dis");
+  ASSERT_GT(Create_TSMObject(ObjRandomVariable, &rv), 0);
+  SyncNodes();
+  TFrmSimulation& d = Dialog();
+  engine.real = true;
+  d.RunClick();
+  EXPECT_EQ(d.labStat->toolTip().toStdString(),
+            "Warning: Decreasing quantiles in the distribution file q.dis at line 8; check the "
+            "variable `q`");
+  EXPECT_TRUE(d.butGraphics->isEnabled());
+}
+
 TEST_F(SimulationDialogTest, ProcessSamplesModeFixesRunsAndSeed) {
   std::string sam = "1\nx\n0\n250    ;* Number of samples per variable\n";
   for (int i = 0; i < 250; ++i) sam += std::to_string(i) + "\n";
