@@ -55,16 +55,22 @@ TEST_F(RunCodes, BadParametersNameTheVariable) {
   EXPECT_NE(m.rfind("; check the variable `b`"), 0u) << "the check message comes first: " << m;
 }
 
-TEST_F(RunCodes, UnreadableDistributionFile) {
-  AddVariable("a", DistNormal, 0, 1);
+// A variable named name whose distribution file (of 100 quantiles, as
+// stored) is file.
+void AddDistributionFileVariable(const std::string& name, const std::string& file) {
   TExtendedRandomVariable rv{};
   Ran_var_init(&rv);
-  example::SetName(rv.distribution.name, MaxNameLength, "f");
+  example::SetName(rv.distribution.name, MaxNameLength, name);
   rv.distribution.distType = DistFile100;
-  example::SetName(rv.distribution.u.fileName, 253, "missing.dis");
-  TExtendedRandomVariable* out = nullptr;
+  example::SetName(rv.distribution.u.fileName, 253, file);
+  TExtendedRandomVariable* created = nullptr;
   int32_t size = 0;
-  ASSERT_GT(Create_extended_random_variable(&rv, &out, &size), 0);
+  ASSERT_GT(Create_extended_random_variable(&rv, &created, &size), 0);
+}
+
+TEST_F(RunCodes, UnreadableDistributionFile) {
+  AddVariable("a", DistNormal, 0, 1);
+  ASSERT_NO_FATAL_FAILURE(AddDistributionFileVariable("f", "missing.dis"));
   Link("a", "f", 0.3, CopulaNormal);
   TRunRequest r = Request(1, 1);
   EXPECT_EQ(Run_simul(&r), -2);
@@ -79,14 +85,7 @@ TEST_F(RunCodes, UnreadableDistributionFile) {
 // of the distribution) are in order. Files of 100 and 1000 quantiles alike.
 TEST_F(RunCodes, DecreasingQuantilesOfADistributionFileAreSaid) {
   AddVariable("a", DistNormal, 0, 1);
-  TExtendedRandomVariable rv{};
-  Ran_var_init(&rv);
-  example::SetName(rv.distribution.name, MaxNameLength, "q");
-  rv.distribution.distType = DistFile100;
-  example::SetName(rv.distribution.u.fileName, 253, "q.dis");
-  TExtendedRandomVariable* out = nullptr;
-  int32_t size = 0;
-  ASSERT_GT(Create_extended_random_variable(&rv, &out, &size), 0);
+  ASSERT_NO_FATAL_FAILURE(AddDistributionFileVariable("q", "q.dis"));
   Link("a", "q", 0.3, CopulaNormal);
   struct Case {
     int n, fallAt;  // the entry below the one before it (0: none)
@@ -265,14 +264,7 @@ TEST_F(RunLoop, ValuesPastASingleStopTheRunNamingSourceSampleAndValue) {
     std::ofstream dis(Path("huge.dis"), std::ios::binary);
     for (int i = 0; i <= 100; ++i) dis << i << "  " << (i < 50 ? "-1e39" : "2.5e39") << "\r\n";
   }
-  TExtendedRandomVariable rv{};
-  Ran_var_init(&rv);
-  example::SetName(rv.distribution.name, MaxNameLength, "q");
-  rv.distribution.distType = DistFile100;
-  example::SetName(rv.distribution.u.fileName, 253, "huge.dis");
-  TExtendedRandomVariable* created = nullptr;
-  int32_t size = 0;
-  ASSERT_GT(Create_extended_random_variable(&rv, &created, &size), 0);
+  ASSERT_NO_FATAL_FAILURE(AddDistributionFileVariable("q", "huge.dis"));
   struct Case {
     const char* formula;
     bool withQ;
