@@ -133,6 +133,9 @@ class TRankMap {
  public:
   static const TRankTable& Table() {
     if (const TRankTable* t = kept_.load(std::memory_order_acquire)) return *t;
+    // Threads that meet the map first wait for one build.
+    std::lock_guard<std::mutex> lock(building_);
+    if (const TRankTable* t = kept_.load(std::memory_order_acquire)) return *t;
     auto table = std::make_shared<TRankTable>();
     for (int k = 0; k < TRankTable::kRows; ++k) table->Rho(k, Cdf, ThetaOfTau);
     return Keep(table);
@@ -155,7 +158,7 @@ class TRankMap {
     return *owner_;
   }
 
-  static inline std::mutex mutex_;
+  static inline std::mutex building_, mutex_;
   static inline std::shared_ptr<TRankTable> owner_;
   static inline std::atomic<const TRankTable*> kept_{nullptr};
 };
