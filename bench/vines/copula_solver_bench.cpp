@@ -14,7 +14,7 @@
 // as many spinning threads, a solve is asked to stop after a second and the
 // time until it returns is printed, with the longest gap between two
 // progress calls before it, their number per second and the last percent
-// they told; and the same for a stop 0.01 s in, while the rank map of a
+// they told; and the same for a stop 0.01 and 0.2 s in, while the rank map of a
 // process's first Clayton or Gumbel solve still builds its table ("table"
 // says whether the map kept one).
 //
@@ -374,7 +374,8 @@ int main(int argc, char** argv) {
     double after;
   } stops[] = {{kCopulas[1], 10, true, 1.0},  {kCopulas[0], 20, false, 1.0},
                {kCopulas[1], 30, true, 1.0},  {kCopulas[2], 30, false, 1.0},
-               {kCopulas[1], 10, true, 0.01}, {kCopulas[0], 10, true, 0.01}};
+               {kCopulas[1], 10, true, 0.01}, {kCopulas[0], 10, true, 0.01},
+               {kCopulas[1], 10, true, 0.2}};
   double after = 0.0;
   for (const auto& s : stops) {
     if (s.after != after) {
