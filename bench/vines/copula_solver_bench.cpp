@@ -13,7 +13,10 @@
 // printed beside it. Then the Stop latency: with every core kept busy by
 // as many spinning threads, a solve is asked to stop after a second and the
 // time until it returns is printed, with the longest gap between two
-// progress calls before it and their number per second.
+// progress calls before it, their number per second and the last percent
+// they told; and the same for a stop 0.01 and 0.2 s in, while the rank map of a
+// process's first Clayton or Gumbel solve still builds its table ("table"
+// says whether the map kept one).
 //
 //   copula_solver_bench [--check] [sizes...]    (default 5 10 20 30)
 //   copula_solver_bench --stop                  (the Stop latency alone)
@@ -267,11 +270,11 @@ std::string InChild(const std::function<std::string()>& work, double& peakMiB) {
   return text;
 }
 
-// The Stop latency of a solve with every core busy: stopped one second in,
-// the seconds until it returns; and the progress calls meanwhile: the
-// longest gap between two (the first counted from the solve's start) and
-// their number per second.
-std::string StopLatency(const TCase& c, int n, bool strong) {
+// The Stop latency of a solve with every core busy: stopped `after` seconds
+// in, the seconds until it returns; and the progress calls meanwhile: the
+// longest gap between two (the first counted from the solve's start), their
+// number per second and the last percent told.
+std::string StopLatency(const TCase& c, int n, bool strong, double after) {
   std::atomic<bool> end{false}, stop{false};
   std::vector<std::thread> spinners;
   for (int k = 0; k < common::WorkerCount(1024); ++k)
@@ -281,7 +284,7 @@ std::string StopLatency(const TCase& c, int n, bool strong) {
     });
   std::chrono::steady_clock::time_point asked{};
   std::thread timer([&] {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::duration<double>(after));
     asked = std::chrono::steady_clock::now();
     stop.store(true);
   });
@@ -289,15 +292,18 @@ std::string StopLatency(const TCase& c, int n, bool strong) {
   auto last = start;
   double gap = 0.0;
   long calls = 0;
-  const TCopulaVineSolution sol = SolveCopulaCanonicalVine(c.code, CaseMatrix(n, strong), [&](int) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!stop.load()) {
-      gap = std::max(gap, std::chrono::duration<double>(now - last).count());
-      ++calls;
-    }
-    last = now;
-    return !stop.load();
-  });
+  int told = 0;
+  const TCopulaVineSolution sol =
+      SolveCopulaCanonicalVine(c.code, CaseMatrix(n, strong), [&](int percent) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!stop.load()) {
+          gap = std::max(gap, std::chrono::duration<double>(now - last).count());
+          ++calls;
+          told = percent;
+        }
+        last = now;
+        return !stop.load();
+      });
   const auto returned = std::chrono::steady_clock::now();
   timer.join();
   end.store(true);
@@ -305,10 +311,13 @@ std::string StopLatency(const TCase& c, int n, bool strong) {
   const double ran =
       std::chrono::duration<double>((sol.stopped ? asked : returned) - start).count();
   char line[200];
-  std::snprintf(line, sizeof line, "%-8s %-7s %7d %10s %9.3f %12.3f %10.1f", c.name,
+  std::snprintf(line, sizeof line, "%-8s %-7s %7d %10s %9.3f %12.3f %10.1f %7d %6s", c.name,
                 strong ? "strong" : "0.3", n, sol.stopped ? "stopped" : "finished",
                 sol.stopped ? std::chrono::duration<double>(returned - asked).count() : 0.0, gap,
-                ran > 0.0 ? calls / ran : 0.0);
+                ran > 0.0 ? calls / ran : 0.0, told,
+                !CopulaTypeOf(c.code)->family->tableBuild ? "-"
+                : RankMapBuild(c.code).rows > 0           ? "none"
+                                                          : "kept");
   return line;
 }
 
@@ -358,21 +367,28 @@ int main(int argc, char** argv) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
       }
-  std::printf("\nStop asked 1 s into the solve, %d spinning threads keeping every core busy\n",
-              common::WorkerCount(1024));
-  std::printf("%-8s %-7s %7s %10s %9s %12s %10s\n", "copula", "matrix", "members", "solve",
-              "stop s", "progress gap", "calls / s");
   const struct {
     TCase c;
     int n;
     bool strong;
-  } stops[] = {{kCopulas[1], 10, true},
-               {kCopulas[0], 20, false},
-               {kCopulas[1], 30, true},
-               {kCopulas[2], 30, false}};
+    double after;
+  } stops[] = {{kCopulas[1], 10, true, 1.0},  {kCopulas[0], 20, false, 1.0},
+               {kCopulas[1], 30, true, 1.0},  {kCopulas[2], 30, false, 1.0},
+               {kCopulas[1], 10, true, 0.01}, {kCopulas[0], 10, true, 0.01},
+               {kCopulas[1], 10, true, 0.2}};
+  double after = 0.0;
   for (const auto& s : stops) {
+    if (s.after != after) {
+      after = s.after;
+      std::printf(
+          "\nStop asked %.2f s into the solve, %d spinning threads keeping every core busy\n",
+          after, common::WorkerCount(1024));
+      std::printf("%-8s %-7s %7s %10s %9s %12s %10s %7s %6s\n", "copula", "matrix", "members",
+                  "solve", "stop s", "progress gap", "calls / s", "last %", "table");
+    }
     double peak = 0.0;
-    std::printf("%s\n", InChild([&] { return StopLatency(s.c, s.n, s.strong); }, peak).c_str());
+    std::printf("%s\n",
+                InChild([&] { return StopLatency(s.c, s.n, s.strong, s.after); }, peak).c_str());
     std::fflush(stdout);
   }
   return 0;

@@ -231,10 +231,24 @@ bool CheckDistributionFiles(TWorkbench& wb, IVariableEditor& editor, bool intera
                                                         sizeof path) > 0
                                  : FileExists(expanded) || FileExists(ExtractFileName(stored));
     TFileFinding f = DiagnoseFile(check, label, stored, expanded, found, interactive);
-    if (f.problem == TFileProblem::None) continue;
     const std::string name = Cp437ToUtf8(ShortStringView(rv->distribution.name));
     std::string prefix =
         ("Random Variable check has failed for " + std::string(kGrave) + name).substr(0, 70);
+    if (f.problem == TFileProblem::None) {
+      // Found: the run samples a file whose quantiles decrease as it stands
+      // and says so; the check says it before.
+      const int line =
+          quantiles && interactive ? FindFallingQuantile(GetDistributionFileName(*rv).c_str()) : 0;
+      if (line > 0) {
+        allFine = false;
+        editor.ShowVariable(row);
+        wb.Prompt().Show(TMessageKind::Warning, prefix + kGrave + ":\n\r" +
+                                                    "Decreasing quantiles in the distribution "
+                                                    "file " +
+                                                    stored + " at line " + std::to_string(line));
+      }
+      continue;
+    }
     f.message = prefix + kGrave + ":\n\r" + f.message;
     if (!interactive) {
       // Any missing file stops the run, whether or not a replacement exists.

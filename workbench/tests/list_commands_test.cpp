@@ -493,6 +493,36 @@ TEST_F(ListCommands, DistributionCheckLooksWhereTheRunReads) {
   std::filesystem::current_path(before);
 }
 
+// The check says of a distribution file whose quantiles decrease what the
+// run says (it samples the file as it stands): the file and the line.
+TEST_F(ListCommands, DistributionCheckSaysWhereQuantilesDecrease) {
+  wb.CurrentFileName = Path("m.tsm");
+  ASSERT_TRUE(SetModelFileName(wb.CurrentFileName.c_str()));
+  TExtendedRandomVariable rv = Normal("q");
+  rv.distribution.distType = DistFile100;
+  SetDistributionFileName(rv, "q.dis");
+  Create_TSMObject(ObjRandomVariable, &rv);
+  FakeEditor editor;
+  for (int fallAt : {60, 0}) {
+    std::string text;
+    for (int i = 0; i <= 100; ++i)
+      text += std::to_string(i) + "  " + std::to_string(i == fallAt ? -1 : i) + "\n";
+    WriteText(Path("q.dis"), text);
+    f.prompt.shown.clear();
+    EXPECT_TRUE(CheckDistributionFiles(wb, editor, true, -1));
+    const std::vector<std::string> texts = f.prompt.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    if (fallAt > 0) {
+      EXPECT_EQ(texts[0],
+                "Random Variable check has failed for `q`:\n\rDecreasing quantiles in the "
+                "distribution file q.dis at line 61");
+      EXPECT_EQ(f.prompt.shown[0].kind, TMessageKind::Warning);
+    } else {
+      EXPECT_EQ(texts[0], "Random Variable check OK.");
+    }
+  }
+}
+
 TEST_F(ListCommands, DistributionCheckAsksToSetAMissingName) {
   TExtendedRandomVariable rv = Normal("s");
   rv.distribution.distType = DistSampleFile;

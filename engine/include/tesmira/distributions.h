@@ -33,3 +33,8 @@ TESMIRA_API void Get_DistrTitle(int32_t type, char* out);
 // case. Copies the path (whole letters, NUL-terminated) into out of size
 // bytes and returns its length; 0 (out empty) when there is no such file.
 TESMIRA_API int32_t FindDistributionFile(const char* storedName, char* out, int32_t size);
+// The 1-based line of that distribution file whose quantile falls below the
+// one before it, among the lines the run reads of it; 0 when they never
+// fall, or when there is no such file or the run cannot read it. The run
+// samples such a file as it stands and says so in its message.
+TESMIRA_API int32_t FindFallingQuantile(const char* storedName);

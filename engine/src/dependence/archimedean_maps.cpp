@@ -5,7 +5,10 @@
 // monotone interpolation. A rational fit stood here before; it missed by up
 // to 0.03 near 0 and by 0.01 elsewhere.
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -78,21 +81,25 @@ double SpearmanOf(C cdf, double theta) {
 }
 
 // Kendall's tau as a function of Spearman's rho on [0, 1), tabulated with
-// the slopes of a monotone cubic.
+// the slopes of a monotone cubic: kRows values of rho computed one by one
+// (Rho), then Finish.
 struct TRankTable {
+  static constexpr int kRows = 161;
+  static constexpr double kTop = 0.96;  // theta 48 (Clayton), 25 (Gumbel): rho 0.998
   std::vector<double> rho, tau, slope;
 
+  TRankTable() : rho(kRows + 1), tau(kRows + 1) {}
+
   template <typename C, typename Theta>
-  TRankTable(C cdf, Theta thetaOfTau) {
-    constexpr int n = 160;
-    constexpr double top = 0.96;  // theta 48 (Clayton), 25 (Gumbel): rho 0.998
-    for (int k = 0; k <= n; ++k) {
-      const double t = top * k / n;
-      tau.push_back(t);
-      rho.push_back(k == 0 ? 0.0 : SpearmanOf(cdf, thetaOfTau(t)));
-    }
-    tau.push_back(1.0);
-    rho.push_back(1.0);
+  void Rho(int k, C cdf, Theta thetaOfTau) {
+    const double t = kTop * k / (kRows - 1);
+    tau[static_cast<std::size_t>(k)] = t;
+    rho[static_cast<std::size_t>(k)] = k == 0 ? 0.0 : SpearmanOf(cdf, thetaOfTau(t));
+  }
+
+  void Finish() {
+    tau[kRows] = 1.0;
+    rho[kRows] = 1.0;
     const std::size_t m = tau.size();
     std::vector<double> d(m - 1);
     for (std::size_t k = 0; k + 1 < m; ++k) d[k] = (tau[k + 1] - tau[k]) / (rho[k + 1] - rho[k]);
@@ -118,22 +125,71 @@ struct TRankTable {
   }
 };
 
+// A family's table, built once: by its first use (all rows at once), or
+// by a build (TRankMapBuild) whose rows the caller spreads over threads.
+// Only a whole table is ever kept; kept, it stays until the process ends.
+template <double (*Cdf)(double, double, double), double (*ThetaOfTau)(double)>
+class TRankMap {
+ public:
+  static const TRankTable& Table() {
+    if (const TRankTable* t = kept_.load(std::memory_order_acquire)) return *t;
+    // Threads that meet the map first wait for one build.
+    std::lock_guard<std::mutex> lock(building_);
+    if (const TRankTable* t = kept_.load(std::memory_order_acquire)) return *t;
+    auto table = std::make_shared<TRankTable>();
+    for (int k = 0; k < TRankTable::kRows; ++k) table->Rho(k, Cdf, ThetaOfTau);
+    return Keep(table);
+  }
+
+  static TRankMapBuild Build() {
+    if (kept_.load(std::memory_order_acquire)) return {};
+    auto table = std::make_shared<TRankTable>();
+    return {TRankTable::kRows, [table](int k) { table->Rho(k, Cdf, ThetaOfTau); },
+            [table] { Keep(table); }};
+  }
+
+ private:
+  static const TRankTable& Keep(const std::shared_ptr<TRankTable>& table) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (const TRankTable* t = kept_.load(std::memory_order_relaxed)) return *t;
+    table->Finish();
+    owner_ = table;
+    kept_.store(owner_.get(), std::memory_order_release);
+    return *owner_;
+  }
+
+  static inline std::mutex building_, mutex_;
+  static inline std::shared_ptr<TRankTable> owner_;
+  static inline std::atomic<const TRankTable*> kept_{nullptr};
+};
+
+double ClaytonThetaOfTau(double t) { return 2.0 * t / (1.0 - t); }
+double GumbelThetaOfTau(double t) { return 1.0 / (1.0 - t); }
+using TClaytonMap = TRankMap<ClaytonCdf, ClaytonThetaOfTau>;
+using TGumbelMap = TRankMap<GumbelCdf, GumbelThetaOfTau>;
+
 double RankSign(double r) { return r < 0.0 ? -1.0 : 1.0; }
 
 }  // namespace
 
 double ClaytonThetaFromRank(double r) {
   if (r == 0.0) return 0.0;
-  static const TRankTable table(ClaytonCdf, [](double t) { return 2.0 * t / (1.0 - t); });
-  const double t = std::fmin(table.TauOf(std::fabs(r)), 0.9999);
-  return RankSign(r) * 2.0 * t / (1.0 - t);
+  const double t = std::fmin(TClaytonMap::Table().TauOf(std::fabs(r)), 0.9999);
+  return RankSign(r) * ClaytonThetaOfTau(t);
 }
 
 double GumbelThetaFromRank(double r) {
   if (r == 0.0) return 1.0;
-  static const TRankTable table(GumbelCdf, [](double t) { return 1.0 / (1.0 - t); });
-  const double t = std::fmin(table.TauOf(std::fabs(r)), 0.9999);
-  return RankSign(r) / (1.0 - t);
+  const double t = std::fmin(TGumbelMap::Table().TauOf(std::fabs(r)), 0.9999);
+  return RankSign(r) * GumbelThetaOfTau(t);
+}
+
+TRankMapBuild ClaytonTableBuild() { return TClaytonMap::Build(); }
+TRankMapBuild GumbelTableBuild() { return TGumbelMap::Build(); }
+
+TRankMapBuild RankMapBuild(int type) {
+  const TCopulaType* t = CopulaTypeOf(type);
+  return t && t->family->tableBuild ? t->family->tableBuild() : TRankMapBuild{};
 }
 
 }  // namespace tesmira

@@ -49,7 +49,8 @@ constinit const TCopulaFamily kBandFamily{"diagonal band",
                                           1.0,
                                           "db",
                                           WholeReach,
-                                          {.solved = true, .vineInverse = true}};
+                                          {.solved = true, .vineInverse = true},
+                                          nullptr};
 constinit const TCopulaType kBandType{CopulaDiagonalBand, &kBandFamily,      {},
                                       BandHInverse,       FaultFreeH<BandH>, CopulaDiagonalBand};
 

@@ -125,7 +125,8 @@ constinit const TCopulaFamily kClaytonFamily{
     2.0 * 0.9999 / (1.0 - 0.9999),
     "",
     WholeReach,
-    {.solved = true, .chain = TCopulaChain::GivenLogU, .vineInverse = true}};
+    {.solved = true, .chain = TCopulaChain::GivenLogU, .vineInverse = true},
+    ClaytonTableBuild};
 constinit const std::array<TCopulaType, 4> kClaytonTypes =
     TTurnedFamily<ClaytonTurnedInverse, ClaytonTurnedH>::Types(CopulaClayton, &kClaytonFamily);
 

@@ -49,7 +49,8 @@ double EllipticalH(double v, double u, double rho) {
 
 constinit const TCopulaFamily kEllipticalFamily{
     "elliptical", RankItself, 0.0,        -1.0,
-    1.0,          "ell",      WholeReach, {.solved = true, .vineInverse = true}};
+    1.0,          "ell",      WholeReach, {.solved = true, .vineInverse = true},
+    nullptr};
 constinit const TCopulaType kEllipticalType{
     CopulaElliptical,   &kEllipticalFamily, {},
     EllipticalHInverse, EllipticalHChecked, CopulaElliptical};

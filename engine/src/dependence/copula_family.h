@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "tesmira/records.h"  // CopulaFrank ... CopulaGumbel
 
@@ -102,6 +103,19 @@ struct TCopulaVineTraits {
   double (*quickH)(double v, double u, double p) = nullptr;
 };
 
+// The building of a rank map's table (the Clayton and Gumbel maps tabulate
+// Spearman's rho on their first use in a process, 0.6 to 0.9 s on a busy
+// machine), for a caller that must answer a Stop meanwhile: rows row
+// computations, row(k) for k = 0 .. rows - 1 on any thread in any order,
+// then keep(), from which on the map answers from the table. A build given
+// up before keep() leaves no table behind: the next use builds it whole.
+// rows is 0 when the map has its table already.
+struct TRankMapBuild {
+  int rows = 0;
+  std::function<void(int k)> row;
+  std::function<void()> keep;
+};
+
 struct TCopulaFamily {
   const char* name;
   // The rank map: the parameter for a rank correlation r in [-1, 1].
@@ -116,6 +130,8 @@ struct TCopulaFamily {
   // (CopulaReach, copula_reach.h).
   double (*reach)();
   TCopulaVineTraits vine;
+  // The building of the rank map's table; null for a map without one.
+  TRankMapBuild (*tableBuild)();
 };
 
 // One type code: its family, its turns and its functions.

@@ -140,7 +140,8 @@ constinit const TCopulaFamily kFrankFamily{
     93.391288659815203,
     "frank",
     FrankReach,
-    {.solved = true, .exactRankMap = false, .vineInverse = true, .quickH = FrankHFast}};
+    {.solved = true, .exactRankMap = false, .vineInverse = true, .quickH = FrankHFast},
+    nullptr};
 constinit const TCopulaType kFrankType{CopulaFrank,   &kFrankFamily,      {},
                                        FrankHInverse, FaultFreeH<FrankH>, CopulaFrank};
 

@@ -575,7 +575,8 @@ constinit const TCopulaFamily kGumbelFamily{
     1.0 / (1.0 - 0.9999),
     "",
     WholeReach,
-    {.solved = true, .chain = TCopulaChain::HeldLogs, .vineInverse = true}};
+    {.solved = true, .chain = TCopulaChain::HeldLogs, .vineInverse = true},
+    GumbelTableBuild};
 constinit const std::array<TCopulaType, 4> kGumbelTypes =
     TTurnedFamily<GumbelTurnedInverse, GumbelTurnedH>::Types(CopulaGumbel, &kGumbelFamily);
 

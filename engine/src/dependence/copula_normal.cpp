@@ -27,8 +27,8 @@ double NormalH(double v, double u, double rho) {
   return NormalCdf(y, rho * z, std::sqrt(variance));
 }
 
-constinit const TCopulaFamily kNormalFamily{"normal", NormalRhoFromRank, 0.0, -1.0, 1.0,
-                                            "",       WholeReach,        {}};
+constinit const TCopulaFamily kNormalFamily{"normal", NormalRhoFromRank, 0.0, -1.0,   1.0,
+                                            "",       WholeReach,        {},  nullptr};
 constinit const TCopulaType kNormalType{CopulaNormal,   &kNormalFamily,      {},
                                         NormalHInverse, FaultFreeH<NormalH>, CopulaNormal};
 

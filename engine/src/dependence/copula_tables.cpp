@@ -471,7 +471,7 @@ double MinInfoTypeInverse(double, double u, double r) { return SampleMinInfo(Cop
 }  // namespace
 
 constinit const TCopulaFamily kMinInfoFamily{
-    "minimum information", RankItself, 0.0, -1.0, 1.0, "", WholeReach, {}};
+    "minimum information", RankItself, 0.0, -1.0, 1.0, "", WholeReach, {}, nullptr};
 constinit const TCopulaType kMinInfoType{
     CopulaMinimumInformation, &kMinInfoFamily, {},
     MinInfoTypeInverse,       nullptr,         CopulaMinimumInformation};

@@ -1,6 +1,7 @@
 #include "dependence/copula_vine_solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -258,10 +259,37 @@ class TVineSolve {
     points_.Reserve(std::max(n_, 2));
   }
 
+  // A rank map's table, built on its first use in a process (Gumbel's took
+  // 0.6 to 0.9 s on a busy machine): its rows on the pool's threads while
+  // the caller answers progress and Stop, as in any fan-out; the build's
+  // units of work are units. A stop leaves the table unkept.
+  void BuildRankMap(const TRankMapBuild& build, double units) {
+    if (build.rows <= 0) return;
+    std::atomic<int> done{0};
+    int told = 0;
+    auto tell = [&] {
+      const int now = done.load(std::memory_order_relaxed);
+      control_.Done(units * (now - told) / build.rows);
+      told = now;
+    };
+    pool_.RunWhileCallerWaits(
+        build.rows,
+        [&](int k, int) {
+          if (control_.Halt()) return;
+          build.row(k);
+          done.fetch_add(1, std::memory_order_relaxed);
+        },
+        [&] {
+          control_.Halt();
+          tell();
+        });
+    tell();
+    control_.Check();
+    if (done.load() == build.rows) build.keep();
+  }
+
   // The first tree's pairs as the matrix's first row gives them, on the
-  // pool's threads: a rank map builds its table on its first use in a
-  // process (Gumbel's took 0.6 to 0.9 s on a busy machine), and meanwhile
-  // the caller is asked, as in any fan-out.
+  // pool's threads, the caller asked meanwhile as in any fan-out.
   void FirstRow() {
     pool_.RunWhileCallerWaits(
         n_ - 1, [&](int task, int) { Set(task + 1, 1, sol_.values[task + 1][1]); },
@@ -362,12 +390,17 @@ TCopulaVineSolution Solve(int copula, const TCorrRows& rank, const TSolverProgre
   // only for a map that is a fit.
   const bool firstTree = !ExactRankMap(copula);
   if (n <= 2 && !firstTree) return sol;
-  TSolveControl control(progress, SolveWork(n, firstTree));
+  // The rank map's table, when it has none yet, counts a fifth of the work.
+  const TRankMapBuild build = RankMapBuild(copula);
+  const double work = SolveWork(n, firstTree);
+  const double buildWork = build.rows > 0 ? std::max(work, 1.0) / 4.0 : 0.0;
+  TSolveControl control(progress, work + buildWork);
   // The threads that take the work, and the caller's beside them: it takes
   // none, and answers progress and Stop on time while they work.
   common::TTaskPool pool((workers > 0 ? workers : common::WorkerCount(64)) + 1);
   TVineSolve solve(copula, rank, sol, control, pool);
   try {
+    solve.BuildRankMap(build, buildWork);
     solve.FirstRow();
     if (firstTree) solve.Tree(0, kFirstRate);
     // Each tree starts from the rate at which the last one's error fell.

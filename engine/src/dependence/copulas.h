@@ -63,6 +63,12 @@ double ClaytonThetaFromRank(double r);
 // Gumbel theta >= 1 whose Spearman rank correlation is |r|, with the sign of
 // r; 1 (independence) for r = 0 (archimedean_maps.cpp).
 double GumbelThetaFromRank(double r);
+// The building of their tables (TRankMapBuild, copula_family.h).
+TRankMapBuild ClaytonTableBuild();
+TRankMapBuild GumbelTableBuild();
+// The building of the rank map's table of a type code; rows 0 for a map
+// without a table, one that has it already and a code outside 0..12.
+TRankMapBuild RankMapBuild(int type);
 
 // The parameter p of the table above for the given type; 0 for a code outside 0..12.
 double CopulaParameter(int type, double r);

@@ -9,6 +9,7 @@
 
 #include "distributions/special_functions.h"
 #include "find_file.h"
+#include "model/quantile_order.h"
 #include "model/store.h"
 
 namespace tesmira {
@@ -139,14 +140,16 @@ bool ParseReal(const char* p, const char* end, const char*& next, double& value)
 
 }  // namespace
 
-bool ReadQuantileFilePath(double* table, int n, const std::string& path) {
+bool ReadQuantileFilePath(double* table, int n, const std::string& path, int* fallingLine) {
+  if (fallingLine) *fallingLine = 0;
   if (n < 1) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string text;
-  int i = 0;
+  int i = 0, lineNumber = 0;
   // Blank lines are skipped; every other line holds a label and a value.
   while (i <= n && std::getline(in, text)) {
+    ++lineNumber;
     std::string_view line(text);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const char* p = line.data();
@@ -160,6 +163,8 @@ bool ReadQuantileFilePath(double* table, int n, const std::string& path) {
     if (next < end && !IsBlank(*next)) return false;
     if (!ParseReal(next, end, next, value)) return false;
     if (next < end && !IsBlank(*next)) return false;
+    if (fallingLine && *fallingLine == 0 && i > 0 && !QuantilesInOrder(table[i - 1], value, false))
+      *fallingLine = lineNumber;
     table[i++] = value;
   }
   if (in.bad()) return false;

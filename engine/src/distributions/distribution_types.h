@@ -55,8 +55,10 @@ inline double LookupQuantile(const double* table, int n, double u) {
 // separated by blanks or tabs (LF or CR LF line ends). Returns false unless
 // all N + 1 lines were read; table entries not read are left as they were.
 bool ReadQuantileFile(double* table, const TDistribution& d, std::string_view folder = {});
-// The same for an explicit path and N.
-bool ReadQuantileFilePath(double* table, int n, const std::string& path);
+// The same for an explicit path and N; with fallingLine, the 1-based line
+// of the file whose quantile is below the one before it (0 for none).
+bool ReadQuantileFilePath(double* table, int n, const std::string& path,
+                          int* fallingLine = nullptr);
 
 // The path of a distribution's file: the stored name with '\' as '/', joined to
 // folder when relative; when no file has that exact name, a file of the

@@ -79,7 +79,7 @@ bool InputSampleTable::Convert(const std::string& probabilityFile, const TSample
       ok = false;
       break;
     }
-    if (!TableHolds(x)) {
+    if (!SingleHolds(x)) {
       // A single would keep it as an infinity: refused as a number past a
       // double is (the text reader names those).
       const int column = static_cast<int>(v % width_) + 1;

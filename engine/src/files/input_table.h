@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/sample_files.h"
+#include "files/single_values.h"
 #include "tesmira/objects.h"
 
 namespace tesmira {
@@ -20,13 +21,6 @@ namespace tesmira {
 // name and ".PRB", and a name without a folder is taken in the model
 // folder; the letters' case aside (FindFileNoCase). Empty when there is none.
 std::string ProbabilityFileOf(const TExtendedRandomVariable& rv);
-
-// Whether the input table, which keeps 4-byte singles, holds x: a finite
-// number past a single's range (1e39, a sentinel such as 1e99) would become
-// an infinity there.
-inline bool TableHolds(double x) { return std::isfinite(static_cast<float>(x)); }
-// What a damage message says of such a value.
-inline constexpr const char* kPastSingle = "past a single's range";
 
 // The probabilities of a probability file sum to one within 1e-8 (the last
 // sample takes what rounding leaves over), and within the rounding of the
@@ -46,7 +40,7 @@ class InputSampleTable {
   // but cannot be used (cut short, empty, unreadable, holding a
   // probability that is not finite or negative, or probabilities whose sum
   // passes one or ends away from it), or the sample file sampleName's value
-  // that the table cannot hold (TableHolds), else it is empty.
+  // that the table cannot hold (SingleHolds), else it is empty.
   bool Convert(const std::string& probabilityFile, const TSampleList& inputs,
                const TSampleList& outputs, TextLineReader& sam, int32_t samples,
                std::string& damage, const std::string& sampleName);

@@ -28,6 +28,7 @@ int FormulaSet::OutputCount() const { return program_->OutputCount(); }
 const double* FormulaSet::Outputs() const { return program_->Outputs(); }
 const std::string& FormulaSet::OutputName(int k) const { return program_->OutputName(k); }
 int FormulaSet::OutputFormula(int k) const { return program_->OutputFormula(k); }
+std::string FormulaSet::OutputLabel(int k) const { return program_->OutputLabel(k); }
 const std::string& FormulaSet::Message() const { return program_->Message(); }
 
 static int ListCount(const TSampleList& list) {

@@ -68,6 +68,8 @@ class FormulaSet {
   const double* Outputs() const;
   const std::string& OutputName(int k) const;  // 0-based k
   int OutputFormula(int k) const;              // 1-based formula index
+  // " in udf # k name : `text`", as the evaluator's messages name a formula.
+  std::string OutputLabel(int k) const;
 
   const std::string& Message() const;
 

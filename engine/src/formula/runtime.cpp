@@ -65,12 +65,13 @@ ExecResult Runtime::Fail(const Instr& in, std::string text) {
   return ExecResult::Failed;
 }
 
-std::string Runtime::FormulaLabel(const Instr& in) const {
-  if (in.formula < 0 || static_cast<std::size_t>(in.formula) >= displayNames.size()) return {};
-  const std::size_t f = static_cast<std::size_t>(in.formula);
-  return " in udf # " + std::to_string(in.formula + 1) + " " + displayNames[f] + " : `" + texts[f] +
-         "`";
+std::string Runtime::FormulaLabel(int f) const {
+  if (f < 0 || static_cast<std::size_t>(f) >= displayNames.size()) return {};
+  const std::size_t k = static_cast<std::size_t>(f);
+  return " in udf # " + std::to_string(f + 1) + " " + displayNames[k] + " : `" + texts[k] + "`";
 }
+
+std::string Runtime::FormulaLabel(const Instr& in) const { return FormulaLabel(in.formula); }
 
 // A formula's value past a double's range (or NaN) is no result: the
 // sample files and Tesplore would hold "+Inf".

@@ -57,6 +57,9 @@ struct Runtime {
 
   ExecResult Exec(const Instr* begin, const Instr* end);
 
+  // " in udf # k name : `text`" of formula f (0-based); empty for none.
+  std::string FormulaLabel(int f) const;
+
  private:
   // The interpreter's loop, and its steps (runtime.cpp).
   template <bool Run, bool Check>

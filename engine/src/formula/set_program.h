@@ -71,6 +71,9 @@ class SetProgram {
   const double* Outputs() const { return outputValues_.data(); }
   const std::string& OutputName(int k) const { return outputNames_[static_cast<std::size_t>(k)]; }
   int OutputFormula(int k) const { return outputs_[static_cast<std::size_t>(k)] + 1; }
+  std::string OutputLabel(int k) const {
+    return rt_.FormulaLabel(outputs_[static_cast<std::size_t>(k)]);
+  }
 
   const std::string& Message() const { return rt_.message; }
   // 0-based formula in which the last failure occurred, -1 when none.

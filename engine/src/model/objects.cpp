@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/export_guard.h"
+#include "model/quantile_order.h"
 #include "model/short_string.h"
 #include "model/sim_blocks.h"
 #include "model/store.h"
@@ -351,7 +352,7 @@ TESMIRA_API int32_t Process_user_quantiles(const char* name, int32_t* k, double*
         if (k) *k = j;
         return -4;
       }
-      if (!(t > previous)) {
+      if (!QuantilesInOrder(previous, t, true)) {
         if (k) *k = j;
         return -3;
       }

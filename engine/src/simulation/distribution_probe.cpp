@@ -2,7 +2,14 @@
 
 #include <fstream>
 #include <string_view>
+#include <vector>
 
+#include "distributions/distribution_types.h"
+#include "model/export_guard.h"
+#include "model/file_names.h"
+#include "model/store.h"
+#include "tesmira/distributions.h"
+#include "tesmira/records.h"
 #include "text/value_text.h"
 
 namespace tesmira {
@@ -53,4 +60,22 @@ int ProbeDistributionFile(const std::string& path) {
   return 0;
 }
 
+int FallingQuantileLine(const std::string& path) {
+  TDistribution d{};
+  d.distType = static_cast<uint8_t>(ProbeDistributionFile(path));
+  if (d.distType == 0) return 0;
+  std::vector<double> table(static_cast<std::size_t>(QuantileTableSize(d)) + 1);
+  int line = 0;
+  return ReadQuantileFilePath(table.data(), static_cast<int>(table.size()) - 1, path, &line) ? line
+                                                                                             : 0;
+}
+
 }  // namespace tesmira
+
+int32_t FindFallingQuantile(const char* storedName) {
+  return tesmira::Guarded<int32_t>(0, [&]() -> int32_t {
+    if (storedName == nullptr || *storedName == 0) return 0;
+    return tesmira::FallingQuantileLine(
+        tesmira::ResolveDistributionFile(storedName, tesmira::ModelFolderText()));
+  });
+}

@@ -10,4 +10,9 @@ namespace tesmira {
 // or the number of lines fits none of them.
 int ProbeDistributionFile(const std::string& path);
 
+// The 1-based line of a quantile file whose quantile falls below the one
+// before it, among the lines a run reads of it (as ProbeDistributionFile
+// types it); 0 when they never fall or the file cannot be read so.
+int FallingQuantileLine(const std::string& path);
+
 }  // namespace tesmira

@@ -183,8 +183,8 @@ bool InputSampleSource::Read(TSampleList& inputs, TSampleList& outputs, int32_t&
       return false;
     }
     // The sample store keeps singles: a value past their range would be an
-    // infinity there, as it would in the input table (TableHolds).
-    if (!TableHolds(x)) {
+    // infinity there, as it would in the input table (SingleHolds).
+    if (!SingleHolds(x)) {
       SayDamage(k, line, false, kPastSingle);
       return false;
     }

@@ -3,6 +3,7 @@
 // evaluated by the formula set and written to the sample files and the
 // sample store.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "files/run_files.h"
 #include "files/sample_files.h"
 #include "files/sample_store.h"
+#include "files/single_values.h"
 #include "formula/formula_set.h"
 #include "model/file_names.h"
 #include "model/short_string.h"
@@ -138,6 +140,8 @@ class MonteCarloRun {
   void OpenOutputs();
   void Loop();
   void TakeSample(int64_t run);
+  bool SinglesHold(int64_t run);
+  std::string SourceOf(int position) const;
   void StopAfter(int64_t completed);
   int64_t PlannedSamples() const;
   void KeepLastSample();
@@ -188,6 +192,7 @@ class MonteCarloRun {
   std::vector<double> sum_ = std::vector<double>(MaxSampleColumns + 1, 0.0);
   std::vector<double> sumsq_ = std::vector<double>(MaxSampleColumns + 1, 0.0);
   int64_t accepted_ = 0;
+  int64_t sampleNumber_ = 0;  // the samples of this run drawn or read so far
   int64_t total_ = 0;
   int64_t completedRuns_ = 0;
   bool stop_ = false;
@@ -492,6 +497,7 @@ void MonteCarloRun::StopAfter(int64_t completed) {
 void MonteCarloRun::TakeSample(int64_t r) {
   ++Series().drawn;
   if (stop_) return;  // the remaining samples are passed without drawing
+  ++sampleNumber_;
   if (sampling_) {
     DrawSample(plan_, uniforms_.data(), scores_.data(), RunIdum());
     for (int i = 0; i < modelInputs_; ++i) {
@@ -528,6 +534,7 @@ void MonteCarloRun::TakeSample(int64_t r) {
     SolveNetwork(r);
     if (stop_) return;
   }
+  if (!SinglesHold(r)) return;
   ++accepted_;
   ++Series().acceptedSeries;
   writer_.WriteSample(inValues_, outValues_);
@@ -535,6 +542,41 @@ void MonteCarloRun::TakeSample(int64_t r) {
   AccumulateMoments(sum_.data(), sumsq_.data(), inValues_, inputs_.count, 0);
   if (outputsPresent_)
     AccumulateMoments(sum_.data(), sumsq_.data(), outValues_, outputs_.count, inputs_.count);
+}
+
+// Every value the sample files and the sample store take (the inputs, and
+// the outputs when the run keeps them) is kept as a single there: one past a
+// single's range stops the run as a formula's overflow does, naming where it
+// came from, the sample and the value.
+bool MonteCarloRun::SinglesHold(int64_t r) {
+  const int in = inputs_.count, out = outputsPresent_ ? outputs_.count : 0;
+  for (int p = 0; p < in + out; ++p) {
+    const double v = p < in ? inValues_[p] : outValues_[p - in];
+    if (SingleHolds(v)) continue;
+    char value[32];
+    std::snprintf(value, sizeof value, "%.7g", v);
+    evaluatorMessage_ = std::string("Overflow: a value past a single's range (") + value + ")" +
+                        SourceOf(p) + " at sample " + std::to_string(sampleNumber_);
+    message_ = evaluatorMessage_;
+    StopAfter(r - 1);
+    return false;
+  }
+  return true;
+}
+
+// Where the value at list position p (0-based, inputs then outputs) comes
+// from: a formula as the evaluator names it, else the list's entry.
+std::string MonteCarloRun::SourceOf(int p) const {
+  const int in = inputs_.count;
+  int formulaOutput = -1;
+  if (formulas_ && !network_ && p >= in) formulaOutput = p - in;
+  if (formulas_ && network_ && p >= modelInputs_ && p < modelInputs_ + modelOutputs_)
+    formulaOutput = p - modelInputs_;
+  if (formulaOutput >= 0 && formulaOutput < formulas_->OutputCount())
+    return formulas_->OutputLabel(formulaOutput);
+  const TSampleListEntry& e = p < in ? inputs_.entries[p] : outputs_.entries[p - in];
+  return std::string(p < modelInputs_ ? " in random variable `" : " in output `") +
+         std::string(ShortStringView(e.name)) + "`";
 }
 
 // The network's inputs are the model's inputs followed by its outputs; its
@@ -685,17 +727,23 @@ int32_t MonteCarloRun::ResultCode() {
 // accepted, a network or table failure) leaves the previous results as they
 // were. A stopped run is a result: its files hold the samples accepted
 // before the stop and replace the previous ones like a completed run's.
+// A run stopped before it accepted a sample (a formula's error or a value
+// past a single's at its first sample) has no result to put in their place:
+// its empty sample files would replace the previous ones beside the previous
+// output file, so the previous files stay.
 int32_t MonteCarloRun::Settle(int32_t code) {
   RunFileSet& files = RunFiles();
   std::vector<std::string> messages;
   if (files.Failed()) code = RunFileFailure;
   const bool stopped = stoppedByCallback_ && code == RunNoRuns;
-  if (code == RunCompleted || code == RunStoppedWithMessage || stopped) {
-    if (!files.Commit(messages)) code = RunFileFailure;
+  bool placed = false;
+  if ((code == RunCompleted || code == RunStoppedWithMessage || stopped) && accepted_ > 0) {
+    placed = files.Commit(messages);
+    if (!placed) code = RunFileFailure;
   } else {
     files.Abandon(files.Failed() ? &messages : nullptr);
   }
-  SetRunUnfinished(code != RunCompleted && code != RunStoppedWithMessage && !stopped);
+  SetRunUnfinished(!placed);
   for (const std::string& m : messages) AppendMessage(message_, m);
   return code;
 }

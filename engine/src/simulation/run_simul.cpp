@@ -144,8 +144,10 @@ std::string VariableName(const TExtendedRandomVariable& rv) {
   return std::string(ShortStringView(rv.distribution.name));
 }
 
-// Checks, probes and tabulates every variable's distribution.
-int32_t PrepareDistributions(std::string& message) {
+// Checks, probes and tabulates every variable's distribution. A
+// distribution file whose quantiles fall is sampled as it stands; notes
+// says which, for the run's message.
+int32_t PrepareDistributions(std::string& message, std::string& notes) {
   NodeTables& t = RunTables();
   const RunSettings& s = Settings();
   int count = VariableCount();
@@ -162,9 +164,14 @@ int32_t PrepareDistributions(std::string& message) {
       std::string stored(ShortStringView(rv->distribution.u.fileName, 253));
       message = "Read failure or wrong format of the distribution file " + stored +
                 "; check the variable `" + name + "`";
-      int probed = ProbeDistributionFile(ResolveDistributionFile(stored, folder));
+      const std::string path = ResolveDistributionFile(stored, folder);
+      int probed = ProbeDistributionFile(path);
       if (probed == 0) return RunDistributionFileFailure;
       rv->distribution.distType = static_cast<uint8_t>(probed);
+      if (const int line = FallingQuantileLine(path); line > 0)
+        notes += std::string(notes.empty() ? "" : "; ") +
+                 "Decreasing quantiles in the distribution file " + stored + " at line " +
+                 std::to_string(line) + "; check the variable `" + name + "`";
     } else {
       // Parameters are checked before they are tabulated.
       TExtendedRandomVariable copy = *rv;
@@ -243,6 +250,7 @@ int32_t Run(TRunRequest& request, std::string& message) {
   }
 
   bool modelTakesInput = false;
+  std::string notes;
   if (NodeCount() == 0) {
     if (!s.inputSampleMode) {
       message = "Empty dependence structure";
@@ -257,12 +265,14 @@ int32_t Run(TRunRequest& request, std::string& message) {
       CopulaGrid = GridResolution();
       if (modelCopula == CopulaDiagonalBand && GetOldDiagonalBandMode())
         BuildOldBandTable(CopulaGrid);
-      int32_t code = PrepareDistributions(message);
+      int32_t code = PrepareDistributions(message, notes);
       if (code != RunCompleted) return code;
     }
   }
   MapNodeTables();
-  return RunMonteCarlo(message, modelTakesInput);
+  const int32_t code = RunMonteCarlo(message, modelTakesInput);
+  if (!notes.empty()) message += (message.empty() ? "" : "; ") + notes;
+  return code;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +272,67 @@ TEST_F(CopulaSolver, AStopLeavesNothingBehindAndASolutionIsKept) {
   EXPECT_EQ(CopulaVineSolveCount(), before + 1);
   EXPECT_EQ(first.values, again.values);
   EXPECT_FALSE(CopulaVineCached(CopulaFrank, rank));
+}
+
+// A Stop while a rank map builds its table on its first use ends the solve
+// as stopped and keeps no part of the table: the next use builds it whole,
+// and the map's theta then has the rank correlation asked (Spearman's rho
+// 12 * (integral of C) - 3 by a midpoint rule of 1000 x 1000, whose error
+// is below 1e-5 for these copulas; the map's own is within 1e-4). In a
+// process of its own, whose maps have no table yet; what is wrong, one
+// line each.
+std::string StopDuringTheFirstBuilds() {
+  struct Family {
+    int copula;
+    double (*theta)(double r);
+    double (*cdf)(double u, double v, double theta);
+  } families[] = {
+      {CopulaGumbel, GumbelThetaFromRank,
+       [](double u, double v, double t) {
+         return std::exp(-std::pow(std::pow(-std::log(u), t) + std::pow(-std::log(v), t), 1 / t));
+       }},
+      {CopulaClayton, ClaytonThetaFromRank,
+       [](double u, double v, double t) {
+         return std::pow(std::pow(u, -t) + std::pow(v, -t) - 1.0, -1.0 / t);
+       }},
+  };
+  std::string wrong;
+  for (const Family& f : families) {
+    const std::string name = "copula " + std::to_string(f.copula) + ": ";
+    if (RankMapBuild(f.copula).rows == 0) wrong += name + "a table before the first solve\n";
+    int asked = 0;
+    const TCopulaVineSolution sol =
+        SolveCopulaCanonicalVine(f.copula, Equicorrelated(4, 0.5), [&](int) {
+          ++asked;
+          return false;
+        });
+    if (!sol.stopped || asked != 1) wrong += name + "not stopped at the first question\n";
+    if (RankMapBuild(f.copula).rows == 0) wrong += name + "a table given up was kept\n";
+    for (double r : {0.2, 0.5, 0.9}) {
+      const double theta = f.theta(r);
+      constexpr int n = 1000;
+      double integral = 0.0;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) integral += f.cdf((i + 0.5) / n, (j + 0.5) / n, theta);
+      const double rho = 12.0 * integral / (n * n) - 3.0;
+      if (!(std::fabs(rho - r) <= 1e-4))
+        wrong +=
+            name + "rank correlation " + std::to_string(rho) + " for " + std::to_string(r) + "\n";
+    }
+    if (RankMapBuild(f.copula).rows != 0) wrong += name + "the table built whole is not kept\n";
+  }
+  return wrong;
+}
+
+TEST_F(CopulaSolver, AStopDuringTheRankMapsFirstBuildKeepsNoPartOfIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the test program run anew
+  EXPECT_EXIT(
+      {
+        const std::string wrong = StopDuringTheFirstBuilds();
+        std::fputs(wrong.c_str(), stderr);
+        std::_Exit(wrong.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // The minimum-information copula has no conditional inverse for the vine

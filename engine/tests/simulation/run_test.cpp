@@ -55,22 +55,57 @@ TEST_F(RunCodes, BadParametersNameTheVariable) {
   EXPECT_NE(m.rfind("; check the variable `b`"), 0u) << "the check message comes first: " << m;
 }
 
-TEST_F(RunCodes, UnreadableDistributionFile) {
-  AddVariable("a", DistNormal, 0, 1);
+// A variable named name whose distribution file (of 100 quantiles, as
+// stored) is file.
+void AddDistributionFileVariable(const std::string& name, const std::string& file) {
   TExtendedRandomVariable rv{};
   Ran_var_init(&rv);
-  example::SetName(rv.distribution.name, MaxNameLength, "f");
+  example::SetName(rv.distribution.name, MaxNameLength, name);
   rv.distribution.distType = DistFile100;
-  example::SetName(rv.distribution.u.fileName, 253, "missing.dis");
-  TExtendedRandomVariable* out = nullptr;
+  example::SetName(rv.distribution.u.fileName, 253, file);
+  TExtendedRandomVariable* created = nullptr;
   int32_t size = 0;
-  ASSERT_GT(Create_extended_random_variable(&rv, &out, &size), 0);
+  ASSERT_GT(Create_extended_random_variable(&rv, &created, &size), 0);
+}
+
+TEST_F(RunCodes, UnreadableDistributionFile) {
+  AddVariable("a", DistNormal, 0, 1);
+  ASSERT_NO_FATAL_FAILURE(AddDistributionFileVariable("f", "missing.dis"));
   Link("a", "f", 0.3, CopulaNormal);
   TRunRequest r = Request(1, 1);
   EXPECT_EQ(Run_simul(&r), -2);
   EXPECT_EQ(
       Message(r),
       "Read failure or wrong format of the distribution file missing.dis; check the variable `f`");
+}
+
+// A distribution file whose quantiles decrease is sampled as it stands, and
+// the run says where (the file's own line, blank lines counted), as the
+// workbench's check asks it (FindFallingQuantile); equal quantiles (a step
+// of the distribution) are in order. Files of 100 and 1000 quantiles alike.
+TEST_F(RunCodes, DecreasingQuantilesOfADistributionFileAreSaid) {
+  AddVariable("a", DistNormal, 0, 1);
+  ASSERT_NO_FATAL_FAILURE(AddDistributionFileVariable("q", "q.dis"));
+  Link("a", "q", 0.3, CopulaNormal);
+  struct Case {
+    int n, fallAt;  // the entry below the one before it (0: none)
+    int line;       // the file's line of it
+  } cases[] = {{100, 40, 42}, {100, 100, 102}, {1000, 1, 3}, {100, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fallAt);
+    {
+      std::ofstream dis(Path("q.dis"), std::ios::binary);
+      dis << "0.25  -1\r\n\r\n";  // a blank second line
+      for (int i = 1; i <= c.n; ++i)
+        dis << i << "  " << (i / 2) - (i == c.fallAt ? 100.0 : 0.0) << "\r\n";
+    }
+    EXPECT_EQ(FindFallingQuantile("q.dis"), c.line);
+    TRunRequest r = Request(1, 1);
+    EXPECT_EQ(Run_simul(&r), RunCompleted);
+    EXPECT_EQ(Message(r), c.line ? "Decreasing quantiles in the distribution file q.dis at line " +
+                                       std::to_string(c.line) + "; check the variable `q`"
+                                 : "");
+  }
 }
 
 TEST_F(RunCodes, FormulaErrorsAndRejections) {
@@ -125,9 +160,11 @@ using RunLoop = SimulationTest;
 
 // Generated: formulas whose results pass a double's range on some samples
 // (n^k of n uniform on [1, 10], k from 300 to 420; a product past the
-// largest double, a square, the gamma function). The run stops at the first
-// such sample, naming the formula and the sample, as an overflow of "exp"
-// does; the samples before it are the run's, and no file holds an infinity.
+// largest double, a square, the gamma function), or only a single's, which
+// the sample store and the distribution tables keep (1e30 n^((k-300)/10)).
+// The run stops at the first such sample, naming the formula and the
+// sample, as an overflow of "exp" does; the samples before it are the
+// run's, and no file holds an infinity.
 // TESMIRA_OVERFLOW_SEED sets the first seed, TESMIRA_OVERFLOW_CASES how
 // many run (default 8).
 TEST_F(RunLoop, GeneratedFormulaOverflowsStopTheRunNamingFormulaAndSample) {
@@ -139,8 +176,9 @@ TEST_F(RunLoop, GeneratedFormulaOverflowsStopTheRunNamingFormulaAndSample) {
         std::mt19937_64 rng(seed);
         const int k = 300 + static_cast<int>(rng() % 121);
         const char* const shapes[] = {"n^%d", "1.5e308*n^(%d-300)", "sq(1e150*n^(%d-300))",
-                                      "gam(140+n*(%d-300)/4)"};
-        const int shape = static_cast<int>(rng() % 4);
+                                      "gam(140+n*(%d-300)/4)", "1e30*n^((%d-300)/10)"};
+        const int shape = static_cast<int>(rng() % 5);
+        const bool single = shape == 4;  // past a single's range, not a double's
         char text[64];
         std::snprintf(text, sizeof text, shapes[shape], k);
         // The value the formula computes, as a double does.
@@ -152,7 +190,8 @@ TEST_F(RunLoop, GeneratedFormulaOverflowsStopTheRunNamingFormulaAndSample) {
               const double x = 1e150 * std::pow(n, k - 300);
               return x * x;
             }
-            default: return std::tgamma(140 + n * (k - 300) / 4);
+            case 3: return std::tgamma(140 + n * (k - 300) / 4);
+            default: return 1e30 * std::pow(n, (k - 300) / 10.0);
           }
         };
         example::SetName(y->text, 255, text);
@@ -166,22 +205,31 @@ TEST_F(RunLoop, GeneratedFormulaOverflowsStopTheRunNamingFormulaAndSample) {
         rows_.clear();
         if (std::filesystem::exists(Path("model.sae"))) ReadSae(Path("model.sae"));
         for (const auto& row : rows_) {
-          // Near the largest double the two computations may round apart.
+          // Near the limit the two computations may round apart.
           const double v = value(Value(row, "n") * (1 - 1e-6));
-          if (!std::isfinite(v))
+          if (!std::isfinite(v) || (single && !std::isfinite(static_cast<float>(v))))
             failure +=
                 " a sample past the range was written (n = " + std::to_string(Value(row, "n")) +
                 ");";
         }
-        const std::string expected = "Overflow: a value past a double's range in udf # 1 y : `" +
-                                     std::string(text) + "` at sample " +
-                                     std::to_string(rows_.size() + 1);
+        const std::string where = " in udf # 1 y : `" + std::string(text) + "` at sample " +
+                                  std::to_string(rows_.size() + 1);
+        const std::string message = Message(r);
+        // The stopping sample past a single's range, or (not for the last
+        // shape) already past a double's.
+        const bool saidSingle =
+            message.rfind("Overflow: a value past a single's range (", 0) == 0 &&
+            message.size() > where.size() &&
+            message.compare(message.size() - where.size() - 1, std::string::npos, ")" + where) == 0;
+        const bool said =
+            saidSingle || (!single && message == "Overflow: a value past a double's range" + where);
         if (code == RunCompleted) {
           if (rows_.size() != 200u)
             failure += " a completed run wrote " + std::to_string(rows_.size()) + " samples;";
-        } else if (code != RunStoppedWithMessage || Message(r) != expected) {
-          failure += " code " + std::to_string(code) + ", message\n  " + Message(r) +
-                     "\nexpected\n  " + expected;
+        } else if (code != RunStoppedWithMessage || !said) {
+          failure += " code " + std::to_string(code) + ", message\n  " + message +
+                     "\nexpected\n  Overflow: a value past a single's range (...)" + where +
+                     (single ? "" : "\nor\n  Overflow: a value past a double's range" + where);
         }
         if (failure.empty()) return false;
         ADD_FAILURE() << "seed " << seed << " (TESMIRA_OVERFLOW_SEED=" << seed
@@ -202,6 +250,58 @@ std::map<std::string, std::string> FolderBytes(const std::string& folder,
       files[e.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
     }
   return files;
+}
+
+// A value a double holds and a single does not (the sample store's and the
+// distribution tables' width), from a formula or from a random variable's
+// table, stops the run as a formula's overflow does: the code, the source,
+// the sample and the value named, and no file holding an infinity.
+TEST_F(RunLoop, ValuesPastASingleStopTheRunNamingSourceSampleAndValue) {
+  AddVariable("n", DistUniform, 1, 10);
+  Node("n");
+  TUdf* y = AddFormula("y", "n");
+  {
+    std::ofstream dis(Path("huge.dis"), std::ios::binary);
+    for (int i = 0; i <= 100; ++i) dis << i << "  " << (i < 50 ? "-1e39" : "2.5e39") << "\r\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(AddDistributionFileVariable("q", "huge.dis"));
+  struct Case {
+    const char* formula;
+    bool withQ;
+    const char* message;
+  } cases[] = {
+      {"1e39+n*0", false,
+       "Overflow: a value past a single's range (1e+39) in udf # 1 y : `1e39+n*0` at sample 1"},
+      {"0-3.5e38-n*0", false,
+       "Overflow: a value past a single's range (-3.5e+38) in udf # 1 y : `0-3.5e38-n*0` at "
+       "sample 1"},
+      {"1e300*n", false, "Overflow: a value past a single's range ("},
+      {"n", true, "Overflow: a value past a single's range ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    example::SetName(y->text, 255, "n");
+    TRunRequest r = Request(1, 3, RunWriteInputs | RunWriteOutputs);
+    ASSERT_EQ(Run_simul(&r), RunCompleted) << Message(r);
+    const auto before = FolderBytes(Path(""), "huge.dis");
+    example::SetName(y->text, 255, c.formula);
+    if (c.withQ) Node("q");
+    r = Request(1, 3, RunWriteInputs | RunWriteOutputs);
+    EXPECT_EQ(Run_simul(&r), RunStoppedWithMessage);
+    const auto after = FolderBytes(Path(""), "huge.dis");
+    for (const auto& [name, bytes] : before)
+      EXPECT_TRUE(after.contains(name) && after.at(name) == bytes) << name << " replaced";
+    for (const auto& [name, bytes] : after) EXPECT_TRUE(before.contains(name)) << name << " added";
+    const std::string m = Message(r);
+    EXPECT_EQ(m.rfind(c.message, 0), 0u) << m;
+    if (c.withQ) {
+      EXPECT_NE(m.find("e+39) in random variable `q` at sample 1"), std::string::npos) << m;
+    }
+    for (const char* file : {"model.sae", "model.SAM"}) {
+      const std::string written = ReadAll(Path(file));
+      EXPECT_EQ(written.find("nf"), std::string::npos) << file << " holds an infinity";
+    }
+  }
 }
 
 class SampleFileRun : public RunLoop {

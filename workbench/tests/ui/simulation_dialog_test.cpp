@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -268,6 +269,57 @@ TEST_F(SimulationDialogTest, FailedOutputWriteShowsItsMessage) {
   EXPECT_EQ(d.labStat->toolTip().toStdString(), text);
   EXPECT_EQ(f.prompt.Texts().back(), text);
   EXPECT_FALSE(d.CloseWhenDone);
+}
+
+// A formula's value that a double holds and a single does not fails the run
+// in the window with the engine's own refusal, and the previous run's files
+// stay as they were.
+TEST_F(SimulationDialogTest, AValuePastASingleFailsTheRunAndKeepsThePreviousFiles) {
+  Model({"a"}, {"f"});
+  TFrmSimulation& d = Dialog();
+  engine.real = true;
+  d.RunClick();
+  ASSERT_EQ(d.labStat->toolTip().toStdString().rfind("Simulation FINISHED!", 0), 0u)
+      << d.labStat->toolTip().toStdString();
+  auto files = [&] {
+    std::map<std::string, std::string> bytes;
+    for (const auto& e : std::filesystem::directory_iterator(Path("")))
+      bytes[e.path().filename().string()] = ReadText(e.path().string());
+    return bytes;
+  };
+  const auto before = files();
+  ASSERT_TRUE(before.contains("m.sam") && before.contains("m.tso"));
+  TUdf* f = Fetch_UDF(0, "f");
+  ASSERT_NE(f, nullptr);
+  example::SetName(f->text, 255, "1e39+a*0");
+  d.RunClick();
+  const std::string status = d.labStat->toolTip().toStdString();
+  EXPECT_EQ(status,
+            "Failure in the simulation process: Overflow: a value past a single's range (1e+39) "
+            "in udf # 1 f : `1e39+a*0` at sample 1");
+  EXPECT_FALSE(d.butGraphics->isEnabled());
+  EXPECT_TRUE(files() == before) << "a file of the previous run was replaced or added";
+}
+
+// A distribution file whose quantiles decrease runs as it stands, and the
+// window says where, as the engine's run does.
+TEST_F(SimulationDialogTest, DecreasingQuantilesOfADistributionFileAreSaid) {
+  Model({"a"}, {"f"});
+  std::string text;
+  for (int i = 0; i <= 100; ++i) text += std::to_string(i) + "  " + (i == 7 ? "-5" : "1") + "\n";
+  WriteText(Path("q.dis"), text);
+  TExtendedRandomVariable rv = Normal("q");
+  rv.distribution.distType = DistFile100;
+  SetShortString(rv.distribution.u.fileName, "q.dis");
+  ASSERT_GT(Create_TSMObject(ObjRandomVariable, &rv), 0);
+  SyncNodes();
+  TFrmSimulation& d = Dialog();
+  engine.real = true;
+  d.RunClick();
+  EXPECT_EQ(d.labStat->toolTip().toStdString(),
+            "Warning: Decreasing quantiles in the distribution file q.dis at line 8; check the "
+            "variable `q`");
+  EXPECT_TRUE(d.butGraphics->isEnabled());
 }
 
 TEST_F(SimulationDialogTest, ProcessSamplesModeFixesRunsAndSeed) {
