@@ -2,7 +2,8 @@
 # roles it plays for them (ui/host_<role>.h; each role an object of its own,
 # ui/main_window_roles.h, so that no cast from one finds the window), and one
 # another only through the roles a panel plays (the list editing's commands,
-# the button bar's Delete button, ...); each panel only through the roles it
+# the button bar's Delete button, ..., each an object of its own too, so that
+# no cast from it finds the panel); each panel only through the roles it
 # is declared below to use or play. An include is matched by the last component of its path
 # ("../ui/main_window.h" is main_window.h). The build stops, naming the file
 # and line, when a window source other than the main window's own
@@ -296,10 +297,11 @@ if(_searches)
                          "on:${_searches}\n")
 endif()
 if(_window)
-  string(APPEND _message "A panel names the main window, its face to the workbench or its "
-                         "role objects, casts to a role or from one, or does more with the window it is "
-                         "handed than hand it straight into a call or a constructor; use the "
-                         "roles the window hands it (ui/host_*.h):${_window}\n")
+  string(APPEND _message "A panel names the main window, its face to the workbench, the whole "
+                         "workbench (TWorkbench) or its role objects, casts to a role or from "
+                         "one, or does more with the window it is handed than hand it straight "
+                         "into a call or a constructor; use the roles the window hands it "
+                         "(ui/host_*.h):${_window}\n")
 endif()
 if(_face)
   string(APPEND _message "A window source calls the workbench's face of the window (Ui()), "

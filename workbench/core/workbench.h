@@ -74,7 +74,8 @@ class TWorkbench;
 // state, the prompt, the chooser and the undo history, and the whole
 // workbench for the core's commands, which take it (the conversion). It has
 // no face of the window: the core's commands call that (TWorkbench::Ui()),
-// a panel asks the roles it is handed. Every one is a TWorkbench's.
+// a panel asks the roles it is handed. Only TWorkbench derives from it, so
+// every one is a TWorkbench's part, which the conversion relies on.
 class TPanelWorkbench {
  public:
   TPanelWorkbench(const TPanelWorkbench&) = delete;
