@@ -79,6 +79,25 @@ inline void CheckNameRows(QAbstractItemView& view, const QStringList& names,
   EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
 }
 
+// The texts alone, for lists of thousands of rows (the painted rows are
+// CheckNameRows' concern): each row a cut of its name, no two alike, the
+// whole name as the row's tooltip.
+inline void CheckRowsApart(QAbstractItemView& view, const QStringList& names) {
+  auto* rows = dynamic_cast<common::TElidedNameRows*>(view.itemDelegate());
+  ASSERT_NE(rows, nullptr);
+  QAbstractItemModel& model = *view.model();
+  ASSERT_EQ(model.rowCount(), names.size());
+  QSet<QString> seen;
+  for (int i = 0; i < names.size(); ++i) {
+    const QModelIndex index = model.index(i, 0);
+    const QString shown = rows->ShownText(view, index);
+    EXPECT_TRUE(IsCutOf(shown, names[i])) << shown.toStdString();
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), names[i]);
+    seen.insert(shown);
+  }
+  EXPECT_EQ(seen.size(), names.size());
+}
+
 // The same of a list's items, and of a tree's first column.
 inline void CheckNameRows(QListWidget& list, const QStringList& names) {
   CheckNameRows(
