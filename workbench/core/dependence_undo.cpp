@@ -115,6 +115,21 @@ bool TUndoStructure::Apply(TWorkbench& wb, bool undo, bool) {
   return true;
 }
 
+namespace {
+
+// The composite node out of the model, its children left standing alone.
+void TakeOutComposite(void* node) {
+  for (void* c : ChildNodes(node)) {
+    void* former = nullptr;
+    Process_dep_node(c, &former, nullptr, DepNodeDetach);
+  }
+  void* former = nullptr;
+  Process_dep_node(node, &former, nullptr, DepNodeDetach);
+  Delete_TSMObject(node);
+}
+
+}  // namespace
+
 bool CompositeJoinsNothing(void* node) {
   if (node == nullptr || !IsNodeDesign2() || !IsCompositeNode(node)) return false;
   const int children = NodeChildCount(node);
@@ -136,13 +151,7 @@ bool TUndoCompositeNode::Apply(TWorkbench& wb, bool undo, bool) {
   if (!undo) {
     void* node = Fetch_dep_node(0, name_.c_str());
     if (node == nullptr || !IsCompositeNode(node)) return false;
-    for (void* c : ChildNodes(node)) {
-      void* former = nullptr;
-      Process_dep_node(c, &former, nullptr, DepNodeDetach);
-    }
-    void* former = nullptr;
-    Process_dep_node(node, &former, nullptr, DepNodeDetach);
-    Delete_TSMObject(node);
+    TakeOutComposite(node);
   } else {
     if (Fetch_dep_node(0, name_.c_str()) != nullptr) return false;
     void* node = CreateNamedDependenceNode(name_);
@@ -180,13 +189,7 @@ bool TUndoCompositeNode::Apply(TWorkbench& wb, bool undo, bool) {
 bool DropUnjoinedComposite(void* node, CurrentUndoGroup& group) {
   if (!CompositeJoinsNothing(node)) return false;
   auto item = std::make_unique<TUndoCompositeNode>(node);
-  for (void* c : ChildNodes(node)) {
-    void* former = nullptr;
-    Process_dep_node(c, &former, nullptr, DepNodeDetach);
-  }
-  void* former = nullptr;
-  Process_dep_node(node, &former, nullptr, DepNodeDetach);
-  Delete_TSMObject(node);
+  TakeOutComposite(node);
   group.AddItem(std::move(item));
   return true;
 }
