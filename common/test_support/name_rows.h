@@ -47,12 +47,9 @@ inline QImage Painted(QWidget& widget) {
 }
 
 // Every row of a list of names (the view's rows in order): the text shown
-// is a cut of its name, no two alike, the tooltip holds the name,
-// and the row paints all the rows of pixels its text takes (the marks over
-// capitals whole).
-inline void CheckNameRows(QAbstractItemView& view, const QStringList& names,
-                          const std::function<QString(int)>& tooltip,
-                          const std::function<void(int, const QString&)>& setText) {
+// is a cut of its name, no two alike, the whole name as the row's tooltip.
+// The texts alone, for lists of thousands of rows.
+inline void CheckRowsApart(QAbstractItemView& view, const QStringList& names) {
   auto* rows = dynamic_cast<common::TElidedNameRows*>(view.itemDelegate());
   ASSERT_NE(rows, nullptr);
   QAbstractItemModel& model = *view.model();
@@ -60,12 +57,26 @@ inline void CheckNameRows(QAbstractItemView& view, const QStringList& names,
   QSet<QString> seen;
   for (int i = 0; i < names.size(); ++i) {
     const QModelIndex index = model.index(i, 0);
+    const QString shown = rows->ShownText(view, index);
+    EXPECT_TRUE(IsCutOf(shown, names[i])) << shown.toStdString();
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), names[i]);
+    seen.insert(shown);
+  }
+  EXPECT_EQ(seen.size(), names.size());
+}
+
+// The same, and each row paints all the rows of pixels its text takes (the
+// marks over capitals whole).
+inline void CheckNameRows(QAbstractItemView& view, const QStringList& names,
+                          const std::function<void(int, const QString&)>& setText) {
+  CheckRowsApart(view, names);
+  auto* rows = dynamic_cast<common::TElidedNameRows*>(view.itemDelegate());
+  if (rows == nullptr || view.model()->rowCount() != names.size()) return;
+  for (int i = 0; i < names.size(); ++i) {
+    const QModelIndex index = view.model()->index(i, 0);
     view.scrollTo(index);
     QApplication::processEvents();
     const QString shown = rows->ShownText(view, index);
-    EXPECT_TRUE(IsCutOf(shown, names[i])) << shown.toStdString();
-    EXPECT_EQ(tooltip(i), names[i]);
-    seen.insert(shown);
     // The text's rows: the row as painted, against the same row without text.
     const QRect row = view.visualRect(index);
     const QImage with = Painted(*view.viewport());
@@ -75,20 +86,15 @@ inline void CheckNameRows(QAbstractItemView& view, const QStringList& names,
     EXPECT_EQ(DifferingRowCount(with, without, row), InkHeight(shown, view.font()))
         << shown.toStdString();
   }
-  EXPECT_EQ(seen.size(), names.size());
   EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
 }
 
 // The same of a list's items, and of a tree's first column.
 inline void CheckNameRows(QListWidget& list, const QStringList& names) {
-  CheckNameRows(
-      list, names, [&](int i) { return list.item(i)->toolTip(); },
-      [&](int i, const QString& t) { list.item(i)->setText(t); });
+  CheckNameRows(list, names, [&](int i, const QString& t) { list.item(i)->setText(t); });
 }
 inline void CheckNameRows(QTreeWidget& tree, const QStringList& names) {
-  CheckNameRows(
-      tree, names, [&](int i) { return tree.topLevelItem(i)->toolTip(0); },
-      [&](int i, const QString& t) { tree.topLevelItem(i)->setText(0, t); });
+  CheckNameRows(tree, names, [&](int i, const QString& t) { tree.topLevelItem(i)->setText(0, t); });
 }
 
 }  // namespace common::test

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <algorithm>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QActionGroup>
@@ -210,6 +212,14 @@ void TFormTesvaneMain::BuildStatusBar() {
   statusBar()->addWidget(statusPanel1);
   statusBar()->addWidget(statusPanel2);
   statusBar()->addWidget(statusPanel3);
+  FitStatusPanel();
+}
+
+void TFormTesvaneMain::FitStatusPanel() {
+  const QMargins m = statusPanel1->contentsMargins();
+  const int text = statusPanel1->fontMetrics().horizontalAdvance(statusPanel1->text()) + m.left() +
+                   m.right() + 2 * statusPanel1->margin() + 4;
+  statusPanel1->setFixedWidth(std::max(200, text));
 }
 
 // The file's figures, the degree of the fit, Run and Cancel, the lists of
@@ -840,7 +850,10 @@ void TFormTesvaneMain::closeEvent(QCloseEvent* e) {
 
 void TFormTesvaneMain::ShowProgress(bool visible) { ProgressBar1->setVisible(visible); }
 void TFormTesvaneMain::SetProgress(int32_t percent) { ProgressBar1->setValue(percent); }
-void TFormTesvaneMain::SetStatus(const std::string& text) { statusPanel1->setText(Q(text)); }
+void TFormTesvaneMain::SetStatus(const std::string& text) {
+  statusPanel1->setText(Q(text));
+  FitStatusPanel();
+}
 
 void TFormTesvaneMain::ProcessMessages() {
   // During a load from the window every event is taken, the user's input

@@ -171,6 +171,9 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   void BuildContextMenus();
   void BuildLayout();
   void BuildStatusBar();
+  // The first panel as wide as its text in the font in use, at least the
+  // 200 pixels it was laid out for.
+  void FitStatusPanel();
   void BuildLeftPanel();
   QWidget* BuildDegreeBox();
   QWidget* BuildResultsPage();

@@ -131,8 +131,14 @@ void TDepTreeEditor::LiftChildren(TTreeItem item, CurrentUndoGroup& group) {
   TTreeItem destination = tree_.ParentItem(item);
   while (destination != nullptr && tree_.IsMarked(destination))
     destination = tree_.ParentItem(destination);
-  for (TTreeItem child : tree_.Children(item))
-    Reparent(child, destination, -1, UndoNodeMoved, &group);
+  for (TTreeItem child : tree_.Children(item)) {
+    // A vine joined below the node goes with its join: it stands alone
+    // again, as Remove Subtree leaves it, and its composite node goes.
+    if (void* up = NodeParent(tree_.ItemNode(child)); up != nullptr && IsCompositeNode(up))
+      ReturnSubtree(child, group);
+    else
+      Reparent(child, destination, -1, UndoNodeMoved, &group);
+  }
 }
 
 int TDepTreeEditor::SyncDirectoryOrder(TTreeItem reference, CurrentUndoGroup* group) {
@@ -571,9 +577,18 @@ void TDepTreeEditor::LinkIntoChain(TTreeItem item, TTreeItem target, bool before
 
 void TDepTreeEditor::ReturnNode(TTreeItem item, CurrentUndoGroup& group) {
   void* node = tree_.ItemNode(item);
+  // A composite node whose members went before it leaves with its join.
+  if (DropUnjoinedComposite(node, group)) return;
+  void* parent = NodeParent(node);
   const std::string name = NodeObjectName(node);
-  const std::string parentName = NodeObjectName(NodeParent(node));
+  const std::string parentName = NodeObjectName(parent);
   const bool marked = tree_.IsMarked(item);
+  // The composite node the node leaves goes once it joins nothing, unless
+  // the view shows it (it goes as its own item then): recorded after the
+  // node's item, so that undo makes it again before the node comes back.
+  auto dropLeft = [&] {
+    if (tree_.FindItem(parent) == nullptr) DropUnjoinedComposite(parent, group);
+  };
   if ((VineMode || !ShowsStructureName(node)) && Variable_exists(name.c_str()) == 0) {
     auto latent = std::make_unique<TUndoDepNode>(UndoNodeLatent | UndoNodeRemoved, node, marked, "",
                                                  parentName, name);
@@ -582,6 +597,7 @@ void TDepTreeEditor::ReturnNode(TTreeItem item, CurrentUndoGroup& group) {
     void* former = nullptr;
     Process_dep_node(node, &former, nullptr, DepNodeDetach);
     Delete_TSMObject(node);
+    dropLeft();
     return;
   }
   auto removed =
@@ -595,6 +611,7 @@ void TDepTreeEditor::ReturnNode(TTreeItem item, CurrentUndoGroup& group) {
   tree_.SetListSelected(node, true);
   group.AddItem(std::move(removed));
   group.AddItem(std::move(bareParent));
+  dropLeft();
 }
 
 void TDepTreeEditor::ReturnSubtree(TTreeItem item, CurrentUndoGroup& group) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "dependence_tree.h"
 #include "model_helpers.h"
@@ -111,6 +112,85 @@ bool TUndoStructure::Apply(TWorkbench& wb, bool undo, bool) {
   }
   SetCurrentDependenceStructureRoot(current, nullptr);
   wb.Ui().UpdateView(ViewDependence);
+  return true;
+}
+
+namespace {
+
+// The composite node out of the model, its children left standing alone.
+void TakeOutComposite(void* node) {
+  for (void* c : ChildNodes(node)) {
+    void* former = nullptr;
+    Process_dep_node(c, &former, nullptr, DepNodeDetach);
+  }
+  void* former = nullptr;
+  Process_dep_node(node, &former, nullptr, DepNodeDetach);
+  Delete_TSMObject(node);
+}
+
+}  // namespace
+
+bool CompositeJoinsNothing(void* node) {
+  if (node == nullptr || !IsNodeDesign2() || !IsCompositeNode(node)) return false;
+  const int children = NodeChildCount(node);
+  return children == 0 || (NodeParent(node) == nullptr && children == 1);
+}
+
+TUndoCompositeNode::TUndoCompositeNode(void* composite)
+    : name_(NodeObjectName(composite)),
+      parent_(NodeObjectName(NodeParent(composite))),
+      place_(PlaceAmongSiblings(composite)),
+      position_(ObjectPosition(composite, ObjDependenceNode)),
+      record_(*static_cast<const TDepNodeV2*>(composite)) {
+  const std::vector<void*> table = NodeTable();
+  index_ = static_cast<int>(std::find(table.begin(), table.end(), composite) - table.begin()) + 1;
+  for (void* c : ChildNodes(composite)) children_.push_back(NodeObjectName(c));
+}
+
+bool TUndoCompositeNode::Apply(TWorkbench& wb, bool undo, bool) {
+  if (!undo) {
+    void* node = Fetch_dep_node(0, name_.c_str());
+    if (node == nullptr || !IsCompositeNode(node)) return false;
+    TakeOutComposite(node);
+  } else {
+    if (Fetch_dep_node(0, name_.c_str()) != nullptr) return false;
+    void* node = CreateNamedDependenceNode(name_);
+    if (node == nullptr) return false;
+    // Everything it kept of its own; its links are made again below.
+    TDepNodeV2 own = record_;
+    own.parent = 0;
+    own.childCount = 0;
+    std::fill(std::begin(own.children), std::end(own.children), int16_t{0});
+    *static_cast<TDepNodeV2*>(node) = own;
+    Move_dep_node(node, index_);
+    node = Fetch_dep_node(0, name_.c_str());
+    MoveToPosition(node, ObjDependenceNode, position_);
+    if (!parent_.empty()) {
+      void* parent = Fetch_dep_node(0, parent_.c_str());
+      int32_t at = place_;
+      if (parent == nullptr || !Process_dep_node(node, &parent, &at, DepNodeAttach)) return false;
+    }
+    // Each child keeps its correlation with it through the detach.
+    for (const std::string& name : children_) {
+      void* child = Fetch_dep_node(0, name.c_str());
+      if (child == nullptr) return false;
+      void* former = nullptr;
+      Process_dep_node(child, &former, nullptr, DepNodeDetach);
+      void* up = node;
+      if (!Process_dep_node(child, &up, nullptr, DepNodeAttach)) return false;
+    }
+  }
+  // The view has no item of its own for it in a tree: filled again once
+  // the step is done, it shows the vine where the model has it.
+  UpdateViewOnce(wb, ViewDependence);
+  return true;
+}
+
+bool DropUnjoinedComposite(void* node, CurrentUndoGroup& group) {
+  if (!CompositeJoinsNothing(node)) return false;
+  auto item = std::make_unique<TUndoCompositeNode>(node);
+  TakeOutComposite(node);
+  group.AddItem(std::move(item));
   return true;
 }
 

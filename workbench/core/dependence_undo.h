@@ -44,6 +44,36 @@ class TUndoStructure : public TUndoItem {
   std::vector<std::string> listOrder_;  // the object list's, in order
 };
 
+// A composite node that joins nothing any more (its vine or the tree node
+// it hung from returned to the list) leaves the model with its join. Undo
+// (recorded after the items of the nodes that left it, so applied before
+// them) makes it again as it was: its record, its places in the node table
+// and the object list, its parent and the children it kept, each with its
+// correlation; redo takes it out again.
+class TUndoCompositeNode : public TUndoItem {
+ public:
+  explicit TUndoCompositeNode(void* composite);
+  std::string Caption(bool) const override { return "Delete Nodes from Tree"; }
+  bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+
+ private:
+  std::string name_;
+  std::string parent_;
+  int place_ = 0;  // among the parent's children, 1-based
+  int index_;      // in the node table, 1-based
+  int position_;   // in the object list, 1-based
+  std::vector<std::string> children_;
+  TDepNodeV2 record_{};
+};
+
+// Whether a composite node joins nothing: it has no children, or no parent
+// and no more than one child (the vine it stood for, standing alone).
+bool CompositeJoinsNothing(void* node);
+// Takes such a composite node out of the model, its one child (if any)
+// left as a structure of its own, recorded in group. False when the node
+// is no composite node or still joins something.
+bool DropUnjoinedComposite(void* node, CurrentUndoGroup& group);
+
 // The current structure of a step that takes it away (the whole structure
 // returned to the list). Undo (the item is the first of its step, so it
 // applies last, once the nodes are linked again) makes it current again;

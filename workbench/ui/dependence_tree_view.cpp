@@ -18,6 +18,7 @@
 
 #include "cursors.h"
 #include "dependence_values.h"
+#include "elided_name_rows.h"
 #include "model_helpers.h"
 #include "tesmira/structures.h"
 
@@ -64,6 +65,9 @@ TDepListWidget::TDepListWidget(QWidget* parent) : QTreeWidget(parent) {
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setUniformRowHeights(true);
+  // A long name keeps the letters that tell it from the others of the
+  // list, as in the variables list; the whole name is its tooltip.
+  setItemDelegateForColumn(1, new common::TElidedNameRows(this));
 }
 
 void TDepListWidget::startDrag(Qt::DropActions) {
@@ -476,6 +480,7 @@ void TQtDepTree::AddAvailableNode(const std::string& caption, const std::string&
   auto* item = new QTreeWidgetItem(list_);
   item->setText(0, QString::fromStdString(caption));
   item->setText(1, QString::fromStdString(name));
+  item->setToolTip(1, QString::fromStdString(name));
   item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
   Paint(item);
 }

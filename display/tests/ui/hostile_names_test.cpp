@@ -68,4 +68,47 @@ TEST_F(HostileNamesTest, PickerAndSideListTellEveryNameApart) {
   }
 }
 
+// The picker and the side list at the sizes where telling names apart
+// changes its way (every pair up to 400 names, near neighbours beyond)
+// and at 2000, with names alike but for a letter in their middle; the
+// picker holds every name of the file, the side list those loaded.
+TEST_F(HostileNamesTest, ListsOfEverySizeTellEveryNameApart) {
+  for (uint64_t seed : common::test::HostileNameSeeds(1))
+    for (const int count : {10, 400, 401, 2000}) {
+      SCOPED_TRACE(count);
+      const auto set =
+          common::test::HostileNames(seed, {count, 45, common::test::TNamePlace::Middle, false});
+      SCOPED_TRACE(set.Describe.substr(0, 300));
+      common::test::WriteHostileSampleFile(dir.File("hostile.sae"), set.Names, 5);
+      QStringList names;
+      for (const auto& n : set.Names) names << QString::fromStdString(n);
+      TFrmTesplore window;
+      window.resize(800, 650);
+      window.show();
+      int asked = 0;
+      services.answer = [&](QDialog& dialog) {
+        ++asked;
+        auto& picker = static_cast<TFrmTesploreRandVarPicker&>(dialog);
+        picker.show();
+        QApplication::processEvents();
+        common::test::CheckRowsApart(*picker.m_lstViewRandVars, names);
+        return int(QDialog::Accepted);
+      };
+      window.LoadAndShowSampleFile(QString::fromStdString(dir.File("hostile.sae")));
+      QApplication::processEvents();
+      // More names than a view loads: the picker asked.
+      if (count > static_cast<int>(fn::MaxVariables)) {
+        EXPECT_EQ(asked, 1);
+      }
+      // The side list holds the variables loaded (at most fn::MaxVariables).
+      const fn::SampleData& samples = window.Document().Samples();
+      ASSERT_EQ(samples.NumVariables(),
+                std::min<std::size_t>(static_cast<std::size_t>(count), fn::MaxVariables));
+      QStringList loaded;
+      for (std::size_t k = 0; k < samples.NumVariables(); ++k)
+        loaded << QString::fromStdString(samples.GetVariable(k).GetName());
+      common::test::CheckRowsApart(*window.m_lstRandVar, loaded);
+    }
+}
+
 }  // namespace

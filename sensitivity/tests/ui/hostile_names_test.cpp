@@ -25,6 +25,47 @@ namespace {
 using common::test::CheckNameRows;
 using test::TWindowFixture;
 
+// Each shown text a cut of its whole text; one text reads one way, two
+// texts never alike (a name may stand in two rows).
+void ExpectApart(const QStringList& shown, const QStringList& whole) {
+  QHash<QString, QString> shownOf, wholeOf;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    EXPECT_TRUE(common::test::IsCutOf(shown[i], whole[i])) << shown[i].toStdString();
+    EXPECT_EQ(shownOf.value(whole[i], shown[i]), shown[i]) << whole[i].toStdString();
+    EXPECT_EQ(wholeOf.value(shown[i], whole[i]), whole[i]) << shown.join(" | ").toStdString();
+    shownOf.insert(whole[i], shown[i]);
+    wholeOf.insert(shown[i], whole[i]);
+  }
+}
+
+// The matrix's row captions apart, as the tab a user clicks shows them;
+// the charts' axis titles show their whole text as a tooltip.
+void ExpectMatrixAndChartsApart(TFormTesvaneMain& w) {
+  QTabBar* tabs = w.PageControl1->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  QCoreApplication::processEvents();
+  const TNiceGrid& m = *w.gridCorrMatrix;
+  QStringList rows;
+  for (int r = 0; r < m.RowCount(); ++r) rows << m.ShownGutterText(r);
+  ExpectApart(rows, m.GutterStrings());
+  w.PageControl1->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  for (TSensChart* chart : {w.MainChart, w.Chart1}) {
+    QStringList tips;
+    for (QGraphicsItem* item : chart->View()->scene()->items()) {
+      auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+      if (!text || !text->isVisible()) continue;
+      const QPoint at = chart->View()->mapFromScene(text->sceneBoundingRect().center());
+      if (const QString tip = chart->ToolTipAt(at); !tip.isEmpty()) tips << tip;
+    }
+    // The bottom title at least (a chart too low for the left one leaves
+    // it out).
+    EXPECT_TRUE(tips.contains(chart->BottomTitle())) << tips.join(" | ").toStdString();
+    for (const QString& tip : tips)
+      EXPECT_TRUE(tip == chart->BottomTitle() || tip == chart->LeftTitle()) << tip.toStdString();
+  }
+}
+
 class HostileNamesTest : public TWindowFixture {
  protected:
   QStringList Write(uint64_t seed, int count, int letters) {
@@ -83,12 +124,7 @@ TEST_F(HostileNamesTest, ResultsDetailsMatrixAndChartsKeepNamesApart) {
     for (int b = 1; b < 12; ++b) Check(w.cklstConditioning, b);
     RunAndWait();
     ASSERT_EQ(w.ShownResultCount(), 11);
-    auto distinct = [](const QStringList& shown, const QStringList& whole) {
-      for (qsizetype i = 0; i < shown.size(); ++i)
-        EXPECT_TRUE(common::test::IsCutOf(shown[i], whole[i])) << shown[i].toStdString();
-      EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size())
-          << shown.join(" | ").toStdString();
-    };
+    const auto distinct = ExpectApart;
     AtBothSizes([&] {
       // The list's base names, one per row.
       w.PageControl1->setCurrentIndex(0);
@@ -122,32 +158,7 @@ TEST_F(HostileNamesTest, ResultsDetailsMatrixAndChartsKeepNamesApart) {
         }
         distinct(all, d.GutterStrings());
       }
-      // The matrix's row captions.
-      QTabBar* tabs = w.PageControl1->tabBar();
-      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-      QCoreApplication::processEvents();
-      const TNiceGrid& m = *w.gridCorrMatrix;
-      QStringList rows;
-      for (int r = 0; r < m.RowCount(); ++r) rows << m.ShownGutterText(r);
-      distinct(rows, m.GutterStrings());
-      // The charts' axis titles show their whole text as a tooltip.
-      w.PageControl1->setCurrentIndex(0);
-      QCoreApplication::processEvents();
-      for (TSensChart* chart : {w.MainChart, w.Chart1}) {
-        QStringList tips;
-        for (QGraphicsItem* item : chart->View()->scene()->items()) {
-          auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-          if (!text || !text->isVisible()) continue;
-          const QPoint at = chart->View()->mapFromScene(text->sceneBoundingRect().center());
-          if (const QString tip = chart->ToolTipAt(at); !tip.isEmpty()) tips << tip;
-        }
-        // The bottom title at least (a chart too low for the left one leaves
-        // it out).
-        EXPECT_TRUE(tips.contains(chart->BottomTitle())) << tips.join(" | ").toStdString();
-        for (const QString& tip : tips)
-          EXPECT_TRUE(tip == chart->BottomTitle() || tip == chart->LeftTitle())
-              << tip.toStdString();
-      }
+      ExpectMatrixAndChartsApart(w);
     });
     window.reset();
   }
@@ -157,7 +168,8 @@ TEST_F(HostileNamesTest, ResultsDetailsMatrixAndChartsKeepNamesApart) {
 // result rows, each name standing in many rows of the predicted and the
 // base column. Names alike but for a letter in their middle: each name
 // reads the same in every row of a column, two names never alike; the
-// details' header cuts its two names together, apart.
+// details' header cuts its two names together, apart; the matrix and the
+// charts' titles keep them apart.
 TEST_F(HostileNamesTest, ResultListsOfEverySizeKeepNamesApart) {
   for (uint64_t seed : common::test::HostileNameSeeds(1))
     for (const int count : {4, 20, 21, 45}) {
@@ -200,6 +212,7 @@ TEST_F(HostileNamesTest, ResultListsOfEverySizeKeepNamesApart) {
         if (w.lblPredicted->FullText() != w.lblBase->FullText()) {
           EXPECT_NE(p, b);
         }
+        ExpectMatrixAndChartsApart(w);
       }
       window.reset();
     }

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolTip>
 #include <fstream>
@@ -116,6 +117,25 @@ TEST_F(WholeTextTest, TheMatrixCaptionShowsWhole) {
     EXPECT_FALSE(caption.geometry().intersects(w.ComboBox1->geometry()));
     EXPECT_EQ(CutTexts(w), "");
   });
+}
+
+// The status bar's message whole from 8 to 20 points: its panel widths come
+// from the font in use.
+TEST_F(WholeTextTest, TheStatusReadsWholeInEveryFontSize) {
+  const QFont font = QApplication::font();
+  for (int points : {8, 12, 16, 20}) {
+    SCOPED_TRACE(points);
+    QFont f = font;
+    f.setPointSize(points);
+    QApplication::setFont(f);
+    TFormTesvaneMain& w = Start();
+    w.OpenSampleFile(QString(TESVANE_TEST_DATA) + "/fixture.sae");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.statusPanel1->text(), "Ready to perform calculations");
+    EXPECT_EQ(CutTexts(*w.statusBar()), "");
+    window.reset();
+  }
+  QApplication::setFont(font);
 }
 
 // The text of the tooltip over a point of a grid.

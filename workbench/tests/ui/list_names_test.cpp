@@ -1,4 +1,4 @@
-// The variables and formulas lists at the sizes where telling names apart
+// The variables, formulas and dependence lists at the sizes where telling names apart
 // changes its way (all pairs up to 400 names, near ones beyond) and at the
 // most a model holds: names
 // alike but for two letters in their middle, in a column too narrow for
@@ -12,6 +12,7 @@
 #include <random>
 
 #include "cp437.h"
+#include "dependence_panel.h"
 #include "elided_name_rows.h"
 #include "name_rows.h"
 #include "window_fixture.h"
@@ -62,10 +63,21 @@ TEST_F(WindowTest, ListsOfEverySizeKeepNamesApart) {
     w.show();
     w.OpenGivenFile(model);
     QApplication::processEvents();
-    for (QTableView* list : {w.TestWidgets().listVar, w.TestWidgets().listFor}) {
-      if (list == w.TestWidgets().listFor) w.ChangePanel(TPanel::Formulas);
+    TDependencePanel* dependence = w.DependencePanel();
+    const std::pair<QAbstractItemView*, TPanel> lists[] = {
+        {w.TestWidgets().listVar, TPanel::Variables},
+        {w.TestWidgets().listFor, TPanel::Formulas},
+        {dependence->TestWidgets().listDepends, TPanel::Dependence}};
+    for (const auto& [list, panel] : lists) {
+      SCOPED_TRACE(list->objectName().toStdString());
+      w.ChangePanel(panel);
       QApplication::processEvents();
-      list->setColumnWidth(1, 110);
+      if (auto* table = qobject_cast<QTableView*>(list)) table->setColumnWidth(1, 110);
+      // The name column is the last there: narrowed as a narrow panel has it.
+      if (auto* tree = qobject_cast<QTreeView*>(list)) {
+        tree->header()->setStretchLastSection(false);
+        tree->setColumnWidth(1, 110);
+      }
       auto* delegate = dynamic_cast<common::TElidedNameRows*>(list->itemDelegateForColumn(1));
       ASSERT_NE(delegate, nullptr);
       QAbstractItemModel& m = *list->model();
