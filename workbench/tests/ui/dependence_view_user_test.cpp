@@ -911,6 +911,33 @@ TEST_F(MemberCommands, ADoubleClickLeavesATranscendedDVineAsItWas) {
   EXPECT_FALSE(win->Workbench().Undo.CanUndo());
 }
 
+// A member of a canonical vine dragged back to the list and double-clicked
+// in again joins as a new member: the tree's 0.00 is what a run takes, not
+// the 0.40 it had before; two Undo steps give the 0.40 back.
+TEST_F(MemberCommands, AMemberBackFromTheListJoinsAsANewOne) {
+  OpenModel({"a", "b", "c", "d"});
+  Build("canonical");
+  ShowPanel(true);
+  const std::string before = State();
+  ASSERT_FLOAT_EQ(static_cast<float>(Vine_GetCorrValue(Node("c"), 1)), 0.4f);
+  Select("c");
+  SendDrop(panel->TestWidgets().listDepends->viewport(), "tree", QPoint(10, 10));
+  ASSERT_EQ(ParentOf("c"), "");
+  Select("d");
+  QTreeWidgetItem* c = Listed("c");
+  ASSERT_NE(c, nullptr);
+  const QPoint at = panel->TestWidgets().listDepends->visualItemRect(c).center();
+  QTest::mouseClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(ParentOf("c"), "a");
+  EXPECT_EQ(Item("c")->text(0), "(0.00) c");
+  EXPECT_EQ(Vine_GetCorrValue(Node("c"), 1), 0.0);
+  ExpectViewIsModel("after the add");
+  for (int k = 0; k < 2; ++k) win->TestWidgets().mitUndo->trigger();
+  EXPECT_FLOAT_EQ(static_cast<float>(Vine_GetCorrValue(Node("c"), 1)), 0.4f);
+  EXPECT_EQ(State(), before);
+}
+
 // Generated editing walks over transcended vines, as a user makes
 // them: double-clicks and drags from the list, the list's popup, removes by
 // the Edit menu and by a drag back to the list, values typed after F3 in the
