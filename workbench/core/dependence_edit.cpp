@@ -96,17 +96,20 @@ bool TDepTreeEditor::Reparent(TTreeItem item, TTreeItem parent, int index, uint8
   void* former = nullptr;
   Process_dep_node(node, &former, nullptr, DepNodeDetach);
   tree_.MoveItem(item, parent, index);
-  if (newParent != nullptr) {
-    void* target = newParent;
-    if (!Process_dep_node(node, &target, nullptr, DepNodeAttach)) {
-      // A link the engine refuses (a loop) leaves the item where it was.
-      tree_.MoveItem(item, oldParentItem, oldIndex);
-      if (oldParent != nullptr) {
-        void* back = oldParent;
-        Process_dep_node(node, &back, nullptr, DepNodeAttach);
-      }
-      return false;
-    }
+  // The node takes the item's place among its siblings (place 1-based, 0
+  // behind the last): a canonical vine's order is its root's child list.
+  // The tree in vine mode shows one structure: every move stays within it.
+  auto link = [this](void* child, void* up, int place) {
+    if (VineMode) return AttachWithinStructure(child, up, place);
+    void* target = up;
+    int32_t at = place;
+    return Process_dep_node(child, &target, &at, DepNodeAttach);
+  };
+  if (newParent != nullptr && !link(node, newParent, index >= 0 ? index + 1 : 0)) {
+    // A link the engine refuses (a loop) leaves the item where it was.
+    tree_.MoveItem(item, oldParentItem, oldIndex);
+    if (oldParent != nullptr) link(node, oldParent, oldPlace);
+    return false;
   }
   if (group != nullptr) {
     auto moved =
@@ -247,12 +250,11 @@ bool TDepTreeEditor::DropIntoTree(const TDropRequest& r) {
     if (!vineLayout && !Has(r.Flags, kDropFlags)) return false;
     // The node becomes a root item first; that item then moves.
     void* node = nodes.front();
-    Set_node_correlation_with_parent(node, 0);
-    if (vineLayout) SetDependenceType(node, VineType);
+    auto joined = JoinAsNewMember(node);
     tree_.RemoveAvailableNode(node);
     TTreeItem item = tree_.InsertItem(nullptr, -1, DepItemText(node, VineMode), node);
     tree_.SetCurrent(item);
-    return DropItem(item, r, moveFlag);
+    return DropItem(item, r, moveFlag, std::move(joined));
   }
   TTreeItem item = tree_.Current();
   if (item == nullptr) return false;
@@ -286,8 +288,24 @@ void TDepTreeEditor::TakeStructureCopula(TTreeItem item, int copula, CurrentUndo
   if (!former.empty()) group.AddItem(std::make_unique<TUndoCopula>(std::move(former)));
 }
 
-bool TDepTreeEditor::DropItem(TTreeItem item, const TDropRequest& r, uint8_t moveFlag) {
+std::unique_ptr<TUndoItem> TDepTreeEditor::JoinAsNewMember(void* node) {
+  auto kept = std::make_unique<TUndoJoinedNode>(node);
+  // In vine mode it takes the vine's type before it links, so that the
+  // engine links it as a member, not as a tree's node below the vine.
+  if (VineMode) SetDependenceType(node, VineType);
+  const double value = Vine_GetCorrValue(node, 1);
+  if (static_cast<float>(value) != static_cast<float>(CorrUnavailable) &&
+      static_cast<float>(value) != static_cast<float>(CorrNotSet) && value != 0)
+    Vine_SetCorrValue(node, 1, 0);
+  Set_node_correlation_with_parent(node, 0);
+  return kept;
+}
+
+bool TDepTreeEditor::DropItem(TTreeItem item, const TDropRequest& r, uint8_t moveFlag,
+                              std::unique_ptr<TUndoItem> kept) {
   CurrentUndoGroup group(wb_.Undo);
+  // Undone last: the node is in the list again by then.
+  if (kept) group.AddItem(std::move(kept));
   TTreeItem target = r.Target;
   // A node from the list that joins a structure samples with the
   // structure's copula, the one the panel shows and the copula choice set
@@ -406,7 +424,7 @@ bool TDepTreeEditor::DropSeveral(const TDropRequest& r, std::vector<void*> nodes
   CurrentUndoGroup group(wb_.Undo);
   TTreeItem item = nullptr;
   for (void* node : nodes) {
-    Set_node_correlation_with_parent(node, 0);
+    group.AddItem(JoinAsNewMember(node));
     tree_.RemoveAvailableNode(node);
     TTreeItem parent = nullptr;
     int index = -1;
@@ -428,10 +446,7 @@ bool TDepTreeEditor::DropSeveral(const TDropRequest& r, std::vector<void*> nodes
       flags = parent ? unsigned(HitOnItem) : unsigned(HitNowhere);
     }
     item = tree_.InsertItem(parent, index, "", node);
-    if (VineMode)
-      SetDependenceType(node, VineType);
-    else if (!IsVine(node) && !IsCompositeNode(node))
-      SetDependenceType(node, DepTree);
+    if (!VineMode && !IsVine(node) && !IsCompositeNode(node)) SetDependenceType(node, DepTree);
     if (parent != nullptr) {
       void* p = tree_.ItemNode(parent);
       Process_dep_node(node, &p, nullptr, DepNodeAttach);

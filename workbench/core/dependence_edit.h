@@ -115,7 +115,14 @@ class TDepTreeEditor {
   bool Reparent(TTreeItem item, TTreeItem parent, int index, uint8_t code, CurrentUndoGroup* group);
   bool StandsForStructure(TTreeItem item) const;
   void LiftChildren(TTreeItem item, CurrentUndoGroup& group);
-  bool DropItem(TTreeItem item, const TDropRequest& r, uint8_t moveFlag);
+  // kept: the node's own values before it joined from the list, which
+  // the step gives back on undo.
+  bool DropItem(TTreeItem item, const TDropRequest& r, uint8_t moveFlag,
+                std::unique_ptr<TUndoItem> kept = nullptr);
+  // A node from the list joins as a new member: its type (in vine mode the
+  // vine's), its correlation and its first tree's value are a new node's.
+  // What it had is returned as an undo item.
+  std::unique_ptr<TUndoItem> JoinAsNewMember(void* node);
   // The copula of the structure an item joins: its root's, or -1 when the
   // item joins none.
   int JoinedCopula(TTreeItem item, TTreeItem target);

@@ -110,6 +110,25 @@ int PlaceAmongSiblings(void* node) {
   return it == siblings.end() ? 0 : static_cast<int>(it - siblings.begin()) + 1;
 }
 
+bool AttachWithinStructure(void* node, void* parent, int32_t place) {
+  std::vector<void*> aside;
+  if (NodeChildCount(node) > 0 && IsVineOrMatrix(node) && IsVineOrMatrix(parent))
+    aside = ChildNodes(node);
+  for (void* child : aside) {
+    void* former = nullptr;
+    Process_dep_node(child, &former, nullptr, DepNodeDetach);
+  }
+  void* target = parent;
+  int32_t at = place;
+  const bool linked = Process_dep_node(node, &target, &at, DepNodeAttach);
+  // Below a parent now, the node is no vine head: its members link plainly.
+  for (void* child : aside) {
+    void* up = node;
+    Process_dep_node(child, &up, nullptr, DepNodeAttach);
+  }
+  return linked;
+}
+
 bool ShowsStructureName(void* node) {
   if (node == nullptr) return false;
   int32_t children = 0;
@@ -212,9 +231,16 @@ void TDepTreeAdapter::SortTree() {
     for (std::size_t i = 0; i < kids.size(); ++i) {
       void* node = ItemNode(kids[i]);
       order[i] = i;
-      if (mode == TreeSortDirectory)
-        keys.emplace_back(std::string(), Get_TSMObjectIndex(node, ObjDependenceNode));
-      else
+      if (mode == TreeSortDirectory) {
+        // An item below another that is not its node's parent (a vine below
+        // a tree node, through a composite node) goes after the children.
+        const int place = parent != nullptr && NodeParent(node) == ItemNode(parent)
+                              ? PlaceAmongSiblings(node)
+                              : 0;
+        keys.emplace_back(
+            std::string(),
+            place > 0 ? place : MaxChildren + 1 + Get_TSMObjectIndex(node, ObjDependenceNode));
+      } else
         keys.emplace_back(common::LowerCaseAscii(NodeDisplayName(node, VineMode)), 0);
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

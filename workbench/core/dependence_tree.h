@@ -84,8 +84,10 @@ class TDepTreeAdapter : public IDependenceTree {
   // Re-sorts by the tree's sort mode (undoing a tree change re-sorts).
   void SortAlphabetically() override { SortTree(); }
 
-  // Sorts every level: mode 0 by directory position, otherwise by display
-  // name without regard to case, reversed in mode 2.
+  // Sorts every level: mode 0 as the model holds them (the children in
+  // their parent's order, which a vine's order is; the top level by
+  // directory position), otherwise by display name without regard to case,
+  // reversed in mode 2.
   void SortTree();
   int SortMode = TreeSortDirectory;
   // Vine mode of the panel (names of exposed structure roots differ).
@@ -119,6 +121,13 @@ int NodeChildCount(void* node);
 std::vector<void*> ChildNodes(void* node);
 // The node's place (1-based) among its parent's children; 0 without a parent.
 int PlaceAmongSiblings(void* node);
+// Links node below parent at place (1-based among the children; 0 behind
+// the last) as a member of parent's structure: afterwards parent is the
+// node's parent. The engine joins two vine heads that both have members
+// through composite nodes, as it joins two structures; a member that moves
+// within its vine with the members below it is no such join, so those wait
+// aside while it is linked.
+bool AttachWithinStructure(void* node, void* parent, int32_t place);
 // Every node of the store in the order of its node table.
 std::vector<void*> NodeTable();
 // The place (1-based) of the node of that name in the node table when the

@@ -31,10 +31,11 @@ std::string Refusal(double value) {
 
 bool SameMarker(double a, double b) { return static_cast<float>(a) == static_cast<float>(b); }
 
-// The first item of the newest undo group, when it is of type T.
+// The first item of the group a further edit folds into, when it is of
+// type T.
 template <class T>
 const T* TopItem(TWorkbench& wb) {
-  const TUndoItems* top = wb.Undo.LastUndoGroup();
+  const TUndoItems* top = wb.Undo.FoldableGroup();
   if (top == nullptr || top->Count() == 0) return nullptr;
   return dynamic_cast<const T*>(top->Item(0));
 }

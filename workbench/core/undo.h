@@ -68,6 +68,10 @@ class TUndo {
   bool CanRedo() const;
   // The group Undo would apply, or null.
   const TUndoItems* LastUndoGroup() const;
+  // The group a further edit of the same value folds into: the one Undo
+  // would apply, while there is nothing to redo (an edit after an Undo is a
+  // step of its own, which Redo would not follow); null otherwise.
+  const TUndoItems* FoldableGroup() const { return CanRedo() ? nullptr : LastUndoGroup(); }
   std::string ActionCaption(bool undo) const;
   bool Undo();
   bool Redo();

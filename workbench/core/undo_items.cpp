@@ -407,6 +407,7 @@ TUndoDepNode::TUndoDepNode(uint8_t code, void* node, bool selected, std::string 
       undoParent_(std::move(undoParent)),
       name_(std::move(name)) {
   KeepValues(node);
+  plainRedo_ = !redoParent_.empty() && NodeObjectName(NodeParent(node)) == redoParent_;
 }
 
 void TUndoDepNode::KeepValues(void* node) {
@@ -447,7 +448,8 @@ void* NodeOrNew(const std::string& name) {
 
 }  // namespace
 
-bool TUndoDepNode::Attach(TWorkbench& wb, void*& node, const std::string& parentName, int place) {
+bool TUndoDepNode::Attach(TWorkbench& wb, void*& node, const std::string& parentName, int place,
+                          bool plain) {
   IDependenceTree& tree = wb.Ui().DependenceTree();
   void* parent = parentName.empty() ? nullptr : Fetch_dep_node(0, parentName.c_str());
   if (parent != nullptr && node != parent && IsLinkedNode(parent) != IsLinkedNode(node)) {
@@ -486,7 +488,9 @@ bool TUndoDepNode::Attach(TWorkbench& wb, void*& node, const std::string& parent
   if (parent != nullptr) {
     void* target = parent;
     int32_t at = place;
-    if (!Process_dep_node(node, &target, &at, DepNodeAttach)) return false;
+    if (!(plain ? AttachWithinStructure(node, parent, place)
+                : Process_dep_node(node, &target, &at, DepNodeAttach)))
+      return false;
     TTreeItem parentItem = tree.FindItem(parent);
     if (item != nullptr && parentItem != nullptr) tree.MoveUnder(item, parentItem);
   }
@@ -518,9 +522,9 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
       // unless it was a tree's node without one (its linked file removed).
       if (!treeNode_) SetDependenceType(node, DepLatentNode);
       SetBivariateType(node, copula_);
-      tree.AddTopLevelItem(Cp437ToUtf8(name_), node);
+      if (tree.FindItem(node) == nullptr) tree.AddTopLevelItem(Cp437ToUtf8(name_), node);
       MoveToPosition(node, ObjDependenceNode, position_);
-      if (!Attach(wb, node, parentName, place)) return false;
+      if (!Attach(wb, node, parentName, place, undo || plainRedo_)) return false;
       Set_node_correlation_with_parent(node, correlation_);
       RefreshItemText(wb, node);
       return true;
@@ -538,7 +542,7 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
   void* node = Fetch_dep_node(0, name_.c_str());
   if (node == nullptr) return false;
   if (code_ & UndoNodeMoved) {
-    if (!Attach(wb, node, parentName, place)) return false;
+    if (!Attach(wb, node, parentName, place, undo || plainRedo_)) return false;
     // A child whose parent was deleted, made again or deleted with it, has
     // its correlation back.
     if (!parentName.empty()) Set_node_correlation_with_parent(node, correlation_);
@@ -548,8 +552,10 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
   }
   if (intoTree) {
     tree.RemoveAvailableNode(node);
-    tree.AddTopLevelItem(Cp437ToUtf8(name_), node);
-    if (!Attach(wb, node, parentName, place)) return false;
+    // A step that moved the node twice (to the top level, then below its
+    // parent) shows it once.
+    if (tree.FindItem(node) == nullptr) tree.AddTopLevelItem(Cp437ToUtf8(name_), node);
+    if (!Attach(wb, node, parentName, place, undo || plainRedo_)) return false;
     // A node made again for its variable comes back with its own values.
     SetBivariateType(node, copula_);
     if (!parentName.empty()) Set_node_correlation_with_parent(node, correlation_);
@@ -560,6 +566,9 @@ bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
   void* former = nullptr;
   Process_dep_node(node, &former, nullptr, DepNodeDetach);
   if (TTreeItem item = tree.FindItem(node)) tree.RemoveItem(item);
+  // A step that moved the node twice (to the top level, then below its
+  // parent) gives it back to the list once.
+  tree.RemoveAvailableNode(node);
   tree.AddAvailableNode(std::to_string(VariableIndexByName(ObjRandomVariable, name_)),
                         Cp437ToUtf8(name_), node);
   tree.SortAvailableNodes();

@@ -107,8 +107,9 @@ class TUndoDepNode : public TUndoItem {
   int UndoPlace = 0;
 
  private:
-  // node follows the node when the model's own one takes its place.
-  bool Attach(TWorkbench& wb, void*& node, const std::string& parentName, int place);
+  // node follows the node when the model's own one takes its place; plain:
+  // parent becomes the node's own parent, never a composite node above it.
+  bool Attach(TWorkbench& wb, void*& node, const std::string& parentName, int place, bool plain);
   // What a node keeps of its own besides its place: its copula and its
   // correlation with its parent, given back when it returns to the tree.
   void KeepValues(void* node);
@@ -119,6 +120,10 @@ class TUndoDepNode : public TUndoItem {
   float correlation_ = 0;
   // The node was a tree's node, not a latent one (one without a variable).
   bool treeNode_ = false;
+  // The step linked the node below its redo parent itself, as a move within
+  // a vine does, not through a composite node joining two structures. Undo
+  // always links it where it hung.
+  bool plainRedo_ = false;
   bool selected_;
   std::string redoParent_;
   std::string undoParent_;
@@ -211,6 +216,24 @@ class TUndoCopula : public TUndoItem {
  private:
   std::vector<std::pair<std::string, int>> copulas_;
   bool showPanel_;
+};
+
+// What a node from the list keeps of an earlier membership (its type, its
+// correlation with a parent and its first tree's vine value), which joining
+// a structure resets to a new member's; applying exchanges them with the
+// live ones, so that the node is back in the list as it was.
+class TUndoJoinedNode : public TUndoItem {
+ public:
+  // Keeps what the node holds now.
+  explicit TUndoJoinedNode(void* node);
+  std::string Caption(bool) const override { return "Move Nodes to Tree"; }
+  bool Apply(TWorkbench& wb, bool undo, bool isLast) override;
+
+ private:
+  std::string name_;
+  int type_;
+  double correlation_;
+  double vineValue_;  // CorrUnavailable when the node had none
 };
 
 // 1-based position of an object among the model's objects of a kind

@@ -1,5 +1,6 @@
 // Undo items that exchange one correlation value or a structure's copula
 // types.
+#include "dependence_tree.h"
 #include "tesmira/model.h"
 #include "tesmira/structures.h"
 #include "tesmira/vines.h"
@@ -66,6 +67,38 @@ bool TUndoVineValue::Apply(TWorkbench& wb, bool, bool) {
   }
   wb.Ui().ChangePanel(TPanel::Dependence);
   wb.Ui().RepaintDependenceGrid();
+  return true;
+}
+
+TUndoJoinedNode::TUndoJoinedNode(void* node)
+    : name_(NodeObjectName(node)),
+      type_(GetDependenceType(node)),
+      correlation_(Get_node_correlation_with_parent(node)),
+      vineValue_(Vine_GetCorrValue(node, 1)) {}
+
+bool TUndoJoinedNode::Apply(TWorkbench&, bool, bool) {
+  void* node = Fetch_dep_node(0, name_.c_str());
+  if (node == nullptr) return false;
+  const int type = GetDependenceType(node);
+  const double correlation = Get_node_correlation_with_parent(node);
+  double vineValue = CorrUnavailable;
+  // The node's vine value is read in its own vine's terms: a vine type
+  // first, and the vine value before the correlation, which in the first
+  // tree it sets too.
+  const bool vine = type_ >= DepCanonicalVine && type_ <= DepUserVine;
+  if (vine) SetDependenceType(node, type_);
+  if (static_cast<float>(vineValue_) != static_cast<float>(CorrUnavailable)) {
+    TStructureOf structure(node);
+    vineValue = Vine_GetCorrValue(node, 1);
+    // (A write marks the level as used: only a value that differs.)
+    if (static_cast<float>(vineValue) != static_cast<float>(vineValue_))
+      Vine_SetCorrValue(node, 1, vineValue_);
+  }
+  Set_node_correlation_with_parent(node, static_cast<float>(correlation_));
+  if (!vine) SetDependenceType(node, type_);
+  type_ = type;
+  correlation_ = correlation;
+  vineValue_ = vineValue;
   return true;
 }
 

@@ -23,7 +23,7 @@ bool IsMarker(double value) {
 // cell: a vine value of the same node and level, or the node's own value for
 // tree 1.
 bool MergesWithTop(TWorkbench& wb, const std::string& name, int level) {
-  const TUndoItems* top = wb.Undo.LastUndoGroup();
+  const TUndoItems* top = wb.Undo.FoldableGroup();
   if (top == nullptr || top->Count() == 0) return false;
   if (const auto* v = dynamic_cast<const TUndoVineValue*>(top->Item(0)))
     return v->Name() == name && v->Level() == level;

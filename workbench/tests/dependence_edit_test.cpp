@@ -392,8 +392,10 @@ TEST_F(DepTreeDrops, SortsByNameOrDirectory) {
   EXPECT_EQ(Shape(), "r(c,b,a)");
   editor.ApplySortSetting(TDepTreeSort::Ascending);
   EXPECT_EQ(Shape(), "r(a,b,c)");
+  // Not sorted: the children in their parent's order, as the model holds
+  // them (a vine's order is that list), whatever the directory's order.
   editor.ApplySortSetting(TDepTreeSort::NotSorted);
-  EXPECT_EQ(Shape(), "r(b,a,c)");
+  EXPECT_EQ(Shape(), "r(a,c,b)");
   for (TDepTreeSort setting :
        {TDepTreeSort::Ascending, TDepTreeSort::Descending, TDepTreeSort::NotSorted})
     EXPECT_EQ(TreeSortSettingOfMode(TreeSortModeOfSetting(setting)), setting);

@@ -55,6 +55,17 @@ TEST_F(VineValues, ASingleCellEditedAgainKeepsItsFirstOldValue) {
   ASSERT_TRUE(dwb.Undo.Undo());
   EXPECT_NEAR(V("d", 2), 0.3, 1e-6);
   EXPECT_FALSE(dwb.Undo.CanUndo());
+
+  // After an Undo the same cell again is a step of its own: Redo would
+  // otherwise follow it with a step made on another state.
+  ASSERT_TRUE(dwb.Undo.Redo());  // d@2 0.6
+  ASSERT_TRUE(dwb.Undo.Redo());  // d@3 0.7
+  ASSERT_TRUE(dwb.Undo.Undo());
+  ASSERT_TRUE(ApplyVineCorrelation(dwb, {T("d", 2)}, "0.8").Applied);
+  EXPECT_FALSE(dwb.Undo.CanRedo());
+  ASSERT_TRUE(dwb.Undo.Undo());
+  EXPECT_NEAR(V("d", 2), 0.6, 1e-6);
+  EXPECT_NEAR(V("d", 3), 0.4, 1e-6);
 }
 
 TEST_F(VineValues, RefusedOrEmptyEntriesChangeNothing) {

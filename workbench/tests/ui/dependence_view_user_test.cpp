@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "canonical_vine.h"
+#include "dependence_menu.h"
 #include "dependence_panel.h"
 #include "model_helpers.h"
 #include "morvik_vine.h"
@@ -49,11 +50,12 @@ class DependenceViewUser : public WindowTest {
                       Qt::LeftButton);
     panel->FillDependenceView();
   }
-  // A canonical vine with its root and first tree: a over b, c and d.
+  // A canonical vine with its root and first tree: a over b, c and d; the
+  // model's other variables stay free.
   void CanonicalVine() {
-    SetDependenceType(nullptr, DepCanonicalVine);
     SetCurrentDependenceStructureRoot(Node("a"), "");
-    AddAllNodesToStructure();
+    for (const char* n : {"b", "c", "d"}) ASSERT_TRUE(Attach(n, "a"));
+    SetDependenceType(nullptr, DepCanonicalVine);
     for (const char* n : {"b", "c", "d"}) {
       const double r = n[0] == 'b' ? 0.3 : n[0] == 'c' ? 0.4 : 0.5;
       Set_node_correlation_with_parent(Node(n), r);
@@ -94,8 +96,12 @@ class DependenceViewUser : public WindowTest {
   }
   static std::string Name(void* node) { return NodeObjectName(node); }
   // The tree as "a(b c) | d": items with their children, then the list.
-  std::string View() {
+  // Settled, as a fill shows it: a node without links (one that begins a
+  // structure, or a root that lost its last member) stands in the list,
+  // which is in name order.
+  std::string View(bool settled = false) {
     std::string s;
+    std::vector<std::string> listed;
     std::function<void(QTreeWidgetItem*)> item = [&](QTreeWidgetItem* i) {
       s.append(Name(panel->Tree().ItemNode(i)));
       if (i->childCount() == 0) return;
@@ -106,15 +112,20 @@ class DependenceViewUser : public WindowTest {
       }
       s.push_back(')');
     };
-    for (int k = 0; k < panel->TestWidgets().treeDepends->topLevelItemCount(); ++k) {
-      if (k > 0) s.push_back(' ');
-      item(panel->TestWidgets().treeDepends->topLevelItem(k));
+    QTreeWidget* tree = panel->TestWidgets().treeDepends;
+    for (int k = 0; k < tree->topLevelItemCount(); ++k) {
+      QTreeWidgetItem* top = tree->topLevelItem(k);
+      if (settled && top->childCount() == 0) {
+        listed.push_back(Name(panel->Tree().ItemNode(top)));
+        continue;
+      }
+      if (!s.empty()) s.push_back(' ');
+      item(top);
     }
     s.append(" |");
-    for (void* node : panel->Tree().ListNodes()) {
-      s.push_back(' ');
-      s.append(Name(node));
-    }
+    for (void* node : panel->Tree().ListNodes()) listed.push_back(Name(node));
+    if (settled) std::sort(listed.begin(), listed.end());
+    for (const std::string& name : listed) s.append(" " + name);
     return s;
   }
   // The view shows the model: each item's parent item holds its node's
@@ -137,9 +148,9 @@ class DependenceViewUser : public WindowTest {
       ++shown;
     }
     EXPECT_EQ(shown, Get_TSMObjectsNumber(ObjDependenceNode));
-    const std::string before = View();
+    const std::string before = View(true);
     panel->FillDependenceView();
-    EXPECT_EQ(View(), before);
+    EXPECT_EQ(View(true), before);
   }
 
   std::string model;
@@ -512,6 +523,13 @@ class MemberCommands : public DependenceViewUser {
         ASSERT_TRUE(Attach(c, p));
       SetDependenceType(nullptr, DepDVine);
       Set_node_correlation_with_parent(Node("c"), 0.6);
+    } else if (kind == "user-defined vine") {
+      // Its first tree: b and c below a, d below c.
+      SetCurrentDependenceStructureRoot(Node("a"), "");
+      for (const auto& [c, p] : {std::pair{"b", "a"}, {"c", "a"}, {"d", "c"}})
+        ASSERT_TRUE(Attach(c, p));
+      ASSERT_EQ(SetDependenceType(nullptr, DepUserVine), 1);
+      for (const char* n : {"b", "c", "d"}) ASSERT_TRUE(Vine_SetCorrValue(Node(n), 1, 0.5));
     } else if (kind == "matrix") {
       for (const char* n : {"b", "c", "d"}) ASSERT_TRUE(Attach(n, "a"));
       SetCurrentDependenceStructureRoot(Node("a"), "");
@@ -521,7 +539,8 @@ class MemberCommands : public DependenceViewUser {
     }
   }
   // What the user built: the view, every parent link with its correlation,
-  // each vine value by node and level, and the current structure.
+  // each vine value by node and level, and the current structure (none
+  // while no structure has a link).
   std::string State() {
     void* root = GetCurrentDependenceStructureRoot();
     // The links in name order: the node table's order is no part of it.
@@ -537,8 +556,8 @@ class MemberCommands : public DependenceViewUser {
     std::sort(links.begin(), links.end());
     std::string trees;
     for (const std::string& l : links) trees += l + " ";
-    return View() + " / " + trees + "/" + Values({"a", "b", "c", "d", "f", "g"}) + " / " +
-           (root ? Name(root) : "-");
+    return View(true) + " / " + trees + "/" + Values({"a", "b", "c", "d", "f", "g"}) + " / " +
+           (Member(root) ? Name(root) : "-");
   }
   // A member of a structure: a node with a parent or children.
   static bool Member(void* node) {
@@ -587,7 +606,10 @@ class MemberCommands : public DependenceViewUser {
       auto* view = panel->TestWidgets().vineView;
       return view->CellBounds({0, 0}).isValid() ? view->CellBounds({0, 0}).center() : QPoint(8, 8);
     }
-    return panel->TestWidgets().treeDepends->LabelRect(Item("a")).center();
+    // a gone from the structure: its first item.
+    QTreeWidgetItem* a = Item("a");
+    if (a == nullptr) a = panel->TestWidgets().treeDepends->topLevelItem(0);
+    return a ? panel->TestWidgets().treeDepends->LabelRect(a).center() : QPoint(8, 8);
   }
   void SendDrop(QWidget* to, const char* source, QPoint at, Qt::KeyboardModifiers mods = {}) {
     QMimeData data;
@@ -620,6 +642,31 @@ class MemberCommands : public DependenceViewUser {
     QTest::mouseClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton, {},
                       panel->TestWidgets().listDepends->visualItemRect(f).center());
   }
+  // The model as Save writes it.
+  std::string SavedForm() {
+    MarkObjectsForSave();
+    const std::string path = Path("saved_form.tsm");
+    EXPECT_GT(WriteTSMFile(path.c_str()), 0);
+    return ReadText(path);
+  }
+  // Where two saved forms differ: empty when they do not; otherwise the
+  // first byte that differs, with the bytes around it.
+  static std::string FormDifference(const std::string& a, const std::string& b) {
+    if (a == b) return {};
+    std::size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    std::string text = "sizes " + std::to_string(a.size()) + " " + std::to_string(b.size()) +
+                       ", first difference at byte " + std::to_string(k) + ":";
+    for (const std::string* s : {&a, &b}) {
+      text += "\n ";
+      for (std::size_t i = k >= 8 ? k - 8 : 0; i < std::min(s->size(), k + 8); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>((*s)[i]));
+        text += hex;
+      }
+    }
+    return text;
+  }
   // Edit > Undo: the state before the gesture comes back.
   void UndoTo(const std::string& before) {
     win->TestWidgets().mitUndo->trigger();
@@ -629,39 +676,47 @@ class MemberCommands : public DependenceViewUser {
 };
 
 const TGuardCase kGuardCases[] = {
-    {"tree", false, true},   {"canonical transcended", true, false},
-    {"D-vine", true, true},  {"D-vine transcended", true, false},
+    {"tree", false, true},
+    {"canonical", true, true},
+    {"canonical transcended", true, false},
+    {"D-vine", true, true},
+    {"D-vine transcended", true, false},
     {"matrix", true, false},
+    {"user-defined vine", true, true},
 };
 
-// Adding the free f to each structure by a double-click, the list's popup
-// and a drag, with the first member current (or the drop on it), then the
-// last: every gesture gives the same answer. A transcended vine takes f at
-// its end only (elsewhere its values would pass to other pairs), the matrix
-// view none; where a gesture acts, Undo gives back exactly the state before.
+// Adding the free f to each structure by a double-click, the list's popup,
+// the tree's popup "Add Variable As A Child" (tree mode) and a drag, with
+// the first member current (or the drop on it), then the last: every
+// gesture gives one answer, and where they act one model. A transcended
+// vine takes f at its end only (elsewhere its values would pass to other
+// pairs), the matrix view none; where a gesture acts, Undo gives back
+// exactly the state before, to the model's saved form.
 TEST_F(MemberCommands, EveryGestureOfAnAddGivesOneAnswer) {
   for (const TGuardCase& c : kGuardCases)
     for (const char* member : {"a", "d"}) {
-      // A D-vine shown as its first tree takes a node below the one clicked;
-      // a transcended canonical vine is tried at its root here (at its end
-      // the list's item is not yet the node's after Undo).
-      if (std::string(c.kind) == "D-vine" && member[0] == 'a') continue;
-      if (std::string(c.kind) == "canonical transcended" && member[0] == 'd') continue;
-      SCOPED_TRACE(std::string(c.kind) + ", at " + member);
+      const std::string kind = c.kind;
+      SCOPED_TRACE(kind + ", at " + member);
       OpenModel({"a", "b", "c", "d", "f"});
-      Build(c.kind);
+      Build(kind);
       ShowPanel(c.vines);
-      ASSERT_EQ(panel->MatrixView(), std::string(c.kind) == "matrix");
-      const bool transcended = std::string(c.kind).find("transcended") != std::string::npos;
-      const bool expected = c.editable || (transcended && member[0] == 'd');
+      ASSERT_EQ(panel->MatrixView(), kind == "matrix");
+      const bool transcended = kind.find("transcended") != std::string::npos;
+      const bool canonical = kind.rfind("canonical", 0) == 0;
+      // The commands add below the current member, after it in a chain; at
+      // a canonical vine's root they add at its end. A transcended vine
+      // takes f there only.
+      const bool atEnd = member[0] == 'd' || canonical;
+      const bool expected = c.editable || (transcended && atEnd);
       const std::string before = State();
+      const std::string formBefore = SavedForm();
       const std::string valuesBefore = Values({"a", "b", "c", "d"});
       // The point of the member in the view shown: its label, or its name's cell.
       auto on = [&]() -> QPoint {
         TVineView* view = panel->VineViewVisible() ? panel->TestWidgets().vineView : nullptr;
         const int k = member[0] == 'a' ? 0 : 3;
-        if (auto* canonical = dynamic_cast<TCanonicalVine*>(view)) {
-          const TCanonicalGeometry& g = canonical->Geometry();
+        if (auto* canonicalView = dynamic_cast<TCanonicalVine*>(view)) {
+          const TCanonicalGeometry& g = canonicalView->Geometry();
           return QPoint(4 - view->ScrollX(), k * g.H + g.H / 2 - view->ScrollY());
         }
         if (view != nullptr) return view->CellBounds({k, 0}).center();
@@ -680,70 +735,89 @@ TEST_F(MemberCommands, EveryGestureOfAnAddGivesOneAnswer) {
         if (panel->TestWidgets().treeDepends->currentItem() != Item(member))
           panel->Tree().SetCurrent(Item(member));
       };
+      QTreeWidget* list = panel->TestWidgets().listDepends;
+      // Each gesture tried: false where it has no way in (then it is skipped).
       const std::vector<std::pair<const char*, std::function<bool()>>> gestures = {
           {"double-click",
            [&] {
              current();
-             QTreeWidgetItem* item = Listed("f");
-             if (item == nullptr) item = panel->TestWidgets().listDepends->topLevelItem(0);
+             // The matrix view's list holds the matrix's members.
+             QTreeWidgetItem* item = Listed("f") ? Listed("f") : list->topLevelItem(0);
              if (item == nullptr) return false;
-             const QPoint at = panel->TestWidgets().listDepends->visualItemRect(item).center();
-             QTest::mouseClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton, {},
-                               at);
-             QTest::mouseDClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton, {},
-                                at);
+             const QPoint at = list->visualItemRect(item).center();
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
              return true;
            }},
-          {"popup",
+          {"list popup",
            [&] {
-             // Its answer: whether "Add As Child" is offered (it runs the
-             // double-click's command).
-             if (!Listed("f")) return true;  // nothing to add: the answer is no
+             if (!Listed("f")) return false;
              current();
              ClickF();
-             const QPoint at =
-                 panel->TestWidgets().listDepends->visualItemRect(Listed("f")).center();
-             emit panel->TestWidgets().listDepends->customContextMenuRequested(at);
-             EXPECT_TRUE(panel->TestWidgets().popDepList->isVisible());
-             EXPECT_EQ(panel->TestWidgets().mitAddAsChild->isEnabled(), expected);
-             panel->TestWidgets().popDepList->hide();
-             return false;
+             Popup(list, list->visualItemRect(Listed("f")).center(),
+                   panel->TestWidgets().popDepList, "Add As Child");
+             return true;
+           }},
+          {"tree popup",
+           [&] {
+             QMenu* add = panel->TestWidgets().mnuAddVariableAsChild;
+             if (!Listed("f") || !add->menuAction()->isVisible() || Shown() == nullptr)
+               return false;
+             current();
+             emit Shown()->customContextMenuRequested(on());
+             panel->TestWidgets().popDepTree->hide();
+             if (!add->isEnabled()) return true;
+             add->popup(Shown()->viewport()->mapToGlobal(on()));
+             for (QAction* a : add->actions())
+               if (a->text() == "f")
+                 QTest::mouseClick(add, Qt::LeftButton, {}, add->actionGeometry(a).center());
+             add->hide();
+             return true;
            }},
           {"drag",
            [&] {
              QAbstractScrollArea* view = Shown();
              // The canonical vine's own view takes no drop.
-             if (view == nullptr || dynamic_cast<TCanonicalVine*>(view) != nullptr)
-               return view == nullptr;
-             if (!Listed("f")) return true;
+             if (view == nullptr || dynamic_cast<TCanonicalVine*>(view) != nullptr || !Listed("f"))
+               return false;
              ClickF();
              SendDrop(view->viewport(), "list", on());
-             // A refused drop changes nothing; where the drop may act, the
-             // double-click's answer stands for it.
-             return !expected;
+             return true;
            }},
       };
+      std::string added;  // the state the commands made
+      int acted = 0;
       for (const auto& [gesture, act] : gestures) {
         SCOPED_TRACE(gesture);
         if (!act()) continue;
         QApplication::processEvents();
-        const bool changed = State() != before;
-        EXPECT_EQ(changed, expected)
-            << State() << " levels " << Vine_IsTranscended() << " add "
-            << panel->TestWidgets().mitAddAsChild->isEnabled() << " at "
-            << (panel->TestWidgets().treeDepends->currentItem()
-                    ? Name(panel->Tree().ItemNode(panel->TestWidgets().treeDepends->currentItem()))
-                    : "-");
+        const std::string after = State();
+        const bool changed = after != before;
+        // A drag onto a canonical vine's root puts f first among its
+        // members (where it is dropped), which a transcended one refuses.
+        const bool first = canonical && member[0] == 'a' && std::string(gesture) == "drag";
+        EXPECT_EQ(changed, first ? c.editable : expected) << after;
         // The matrix view's list holds the matrix's members.
         if (!panel->MatrixView()) ExpectViewIsModel("after the gesture");
+        if (changed && first) {
+          EXPECT_EQ(ChildNodes(Node("a")).front(), Node("f"));
+        } else if (changed) {
+          if (added.empty()) added = after;
+          EXPECT_EQ(after, added);
+        }
         if (changed && transcended) {
           // At the end, and every value set stays on its pair.
-          EXPECT_EQ(ParentOf("f"), std::string(c.kind) == "D-vine transcended" ? "d" : "a");
+          EXPECT_EQ(ParentOf("f"), kind == "D-vine transcended" ? "d" : "a");
           EXPECT_EQ(Values({"a", "b", "c", "d"}), valuesBefore);
         }
-        if (changed) UndoTo(before);
+        if (changed) {
+          ++acted;
+          UndoTo(before);
+          EXPECT_EQ(FormDifference(SavedForm(), formBefore), "") << "Undo left the model changed";
+        }
         ASSERT_EQ(State(), before);
       }
+      EXPECT_EQ(acted > 0, expected || (canonical && c.editable));
       win.reset();
     }
 }
@@ -837,6 +911,33 @@ TEST_F(MemberCommands, ADoubleClickLeavesATranscendedDVineAsItWas) {
   EXPECT_FALSE(win->Workbench().Undo.CanUndo());
 }
 
+// A member of a canonical vine dragged back to the list and double-clicked
+// in again joins as a new member: the tree's 0.00 is what a run takes, not
+// the 0.40 it had before; two Undo steps give the 0.40 back.
+TEST_F(MemberCommands, AMemberBackFromTheListJoinsAsANewOne) {
+  OpenModel({"a", "b", "c", "d"});
+  Build("canonical");
+  ShowPanel(true);
+  const std::string before = State();
+  ASSERT_FLOAT_EQ(static_cast<float>(Vine_GetCorrValue(Node("c"), 1)), 0.4f);
+  Select("c");
+  SendDrop(panel->TestWidgets().listDepends->viewport(), "tree", QPoint(10, 10));
+  ASSERT_EQ(ParentOf("c"), "");
+  Select("d");
+  QTreeWidgetItem* c = Listed("c");
+  ASSERT_NE(c, nullptr);
+  const QPoint at = panel->TestWidgets().listDepends->visualItemRect(c).center();
+  QTest::mouseClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(panel->TestWidgets().listDepends->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(ParentOf("c"), "a");
+  EXPECT_EQ(Item("c")->text(0), "(0.00) c");
+  EXPECT_EQ(Vine_GetCorrValue(Node("c"), 1), 0.0);
+  ExpectViewIsModel("after the add");
+  for (int k = 0; k < 2; ++k) win->TestWidgets().mitUndo->trigger();
+  EXPECT_FLOAT_EQ(static_cast<float>(Vine_GetCorrValue(Node("c"), 1)), 0.4f);
+  EXPECT_EQ(State(), before);
+}
+
 // Generated editing walks over transcended vines, as a user makes
 // them: double-clicks and drags from the list, the list's popup, removes by
 // the Edit menu and by a drag back to the list, values typed after F3 in the
@@ -853,12 +954,12 @@ TEST_F(MemberCommands, GeneratedEditingWalksOverVines) {
   // tree parts the view from the model after a drag of a member back to the
   // list, and Undo of a double-click in a canonical vine can list a node
   // twice; seeds 3 and 6 of the four kinds in turn.)
-  const char* kinds[] = {"canonical transcended", "D-vine transcended"};
+  const char* kinds[] = {"canonical transcended", "D-vine transcended", "canonical", "D-vine"};
   for (unsigned seed = first; seed < first + static_cast<unsigned>(walks) && !HasFailure();
        ++seed) {
     std::mt19937 rng(seed);
     auto pick = [&rng](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(rng() % n); };
-    const std::string kind = kinds[seed % 2];
+    const std::string kind = kinds[seed % 4];
     std::string steps = "seed " + std::to_string(seed) + " " + kind + ":";
     SCOPED_TRACE(steps);
     win.reset();
@@ -901,7 +1002,6 @@ TEST_F(MemberCommands, GeneratedEditingWalksOverVines) {
     // than when typed, seed 3 of the D-vine walks.)
     auto chooseValue = [&]() -> bool {
       TVineView* view = panel->VineViewVisible() ? panel->TestWidgets().vineView : nullptr;
-      if (view != nullptr && Vine_IsTranscended() > 1) return false;
       if (view == nullptr) {
         QTreeWidgetItem* item = treeItem();
         if (item == nullptr || item->parent() == nullptr) return false;
@@ -942,6 +1042,7 @@ TEST_F(MemberCommands, GeneratedEditingWalksOverVines) {
       const auto valuesBefore = ValueMap();
       const bool transcended = Vine_IsTranscended() > 1;
       const auto* lastGroup = win->Workbench().Undo.LastUndoGroup();
+      const bool couldRedo = win->Workbench().Undo.CanRedo();
       enum { Other, Edit, Erase, Undo, Redo } what = Other;
       switch (pick(10)) {
         case 0:
@@ -1027,11 +1128,9 @@ TEST_F(MemberCommands, GeneratedEditingWalksOverVines) {
       SCOPED_TRACE(steps);
       ExpectViewIsModel("after the step");
       const std::string after = State();
-      if (what == Undo) {
-        if (at > 0) --at;
-        EXPECT_EQ(after, history[at]);
-      } else if (what == Redo) {
-        if (at + 1 < history.size()) ++at;
+      if (what == Undo || what == Redo) {
+        if (what == Undo && at > 0) --at;
+        if (what == Redo && at + 1 < history.size()) ++at;
         EXPECT_EQ(after, history[at]);
       } else if (what == Erase) {
         // What Erase leaves is a vine not transcended: the walk ends there.
@@ -1041,6 +1140,12 @@ TEST_F(MemberCommands, GeneratedEditingWalksOverVines) {
           history.resize(at + 1);
           history.push_back(after);
           ++at;
+        } else if (what == Edit && after != before && at > 0) {
+          // A further edit of the value the newest step set folds into that
+          // step; after an Undo it is a step of its own.
+          EXPECT_FALSE(couldRedo) << "a change folded into a step Redo would follow";
+          history.resize(at + 1);
+          history[at] = after;
         } else {
           EXPECT_EQ(after, before) << "a change that Undo would not take back";
         }
