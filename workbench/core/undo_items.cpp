@@ -408,6 +408,7 @@ TUndoDepNode::TUndoDepNode(uint8_t code, void* node, bool selected, std::string 
       name_(std::move(name)) {
   KeepValues(node);
   plainRedo_ = !redoParent_.empty() && NodeObjectName(NodeParent(node)) == redoParent_;
+  if (plainRedo_) redoPlace_ = PlaceAmongSiblings(node);
 }
 
 void TUndoDepNode::KeepValues(void* node) {
@@ -503,7 +504,7 @@ bool TUndoDepNode::Attach(TWorkbench& wb, void*& node, const std::string& parent
 bool TUndoDepNode::Apply(TWorkbench& wb, bool undo, bool) {
   IDependenceTree& tree = wb.Ui().DependenceTree();
   const std::string& parentName = undo ? undoParent_ : redoParent_;
-  const int place = undo ? UndoPlace : 0;
+  const int place = undo ? UndoPlace : redoPlace_;
   bool intoTree = ((code_ & UndoNodeRemoved) && undo) || ((code_ & UndoNodeAdded) && !undo);
   if (code_ & UndoNodeLatent) {
     if (intoTree) {

@@ -124,6 +124,8 @@ class TUndoDepNode : public TUndoItem {
   // a vine does, not through a composite node joining two structures. Undo
   // always links it where it hung.
   bool plainRedo_ = false;
+  // Its place among the redo parent's children then (0: behind the last).
+  int redoPlace_ = 0;
   bool selected_;
   std::string redoParent_;
   std::string undoParent_;

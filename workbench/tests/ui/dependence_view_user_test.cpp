@@ -691,7 +691,8 @@ const TGuardCase kGuardCases[] = {
 // gesture gives one answer, and where they act one model. A transcended
 // vine takes f at its end only (elsewhere its values would pass to other
 // pairs), the matrix view none; where a gesture acts, Undo gives back
-// exactly the state before, to the model's saved form.
+// exactly the state before, to the model's saved form, and Redo the state
+// the gesture made.
 TEST_F(MemberCommands, EveryGestureOfAnAddGivesOneAnswer) {
   for (const TGuardCase& c : kGuardCases)
     for (const char* member : {"a", "d"}) {
@@ -814,6 +815,11 @@ TEST_F(MemberCommands, EveryGestureOfAnAddGivesOneAnswer) {
           ++acted;
           UndoTo(before);
           EXPECT_EQ(FormDifference(SavedForm(), formBefore), "") << "Undo left the model changed";
+          // Redo makes the same model again, f in the same place.
+          win->TestWidgets().mitRedo->trigger();
+          EXPECT_EQ(State(), after);
+          ExpectViewIsModel("after redo");
+          UndoTo(before);
         }
         ASSERT_EQ(State(), before);
       }
