@@ -89,7 +89,7 @@ TEST_F(DamagedFilesTest, AnExtractLeavesTheModelDamaged) {
   const std::string damaged = Damaged(ReadBytes(m), ObjRandomVariable, 2);
   WriteText(m, damaged);
   auto& w = OpenThroughTheMenu(m);
-  w.TestWidgets().listVar->selectRow(0);
+  ClickRow(w.TestWidgets().listVar, "a");
   f.chooser.saveAnswers = {Path("part.tsm")};
   w.ExtractClick(true);
   EXPECT_NE(ReadBytes(Path("part.tsm")), "");

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest/QTest>
@@ -34,9 +35,13 @@ class WindowTest : public ModelTest {
     QGuiApplication::clipboard()->clear();
     ModelTest::SetUp();
     settings = QString::fromStdString(Path("tesmira.INI"));
+    startFolder_ = QDir::currentPath();
   }
   void TearDown() override {
     win.reset();
+    // A window starts in the folder its settings name (this case's own), and
+    // a run works in the model's: the next case starts where this one did.
+    QDir::setCurrent(startFolder_);
     ModelTest::TearDown();
   }
   TFrmTesmiraMain& Open(const QStringList& args = {}) {
@@ -135,6 +140,7 @@ class WindowTest : public ModelTest {
 
   QString settings;
   std::unique_ptr<TFrmTesmiraMain> win;
+  QString startFolder_;
 };
 
 }  // namespace tesmira::wb::test
