@@ -138,6 +138,36 @@ TEST_F(WholeTextTest, TheStatusReadsWholeInEveryFontSize) {
   QApplication::setFont(font);
 }
 
+// From 8 to 20 points, at 800 x 650 and maximised, on both pages with
+// results: no widget draws over another and every text reads whole (the
+// left panel scrolls where the window is too low for it).
+TEST_F(WholeTextTest, NothingDrawsOverAnotherInEveryFontSize) {
+  const QFont font = QApplication::font();
+  for (int points : {8, 12, 16, 20}) {
+    SCOPED_TRACE(points);
+    QFont f = font;
+    f.setPointSize(points);
+    QApplication::setFont(f);
+    TFormTesvaneMain& w = Start();
+    w.OpenSampleFile(QString(TESVANE_TEST_DATA) + "/fixture.sae");
+    Check(w.cklstConditioned, 0);
+    for (int b : {1, 3, 4}) Check(w.cklstConditioning, b);
+    RunAndWait();
+    EXPECT_EQ(w.size(), QSize(800, 650));
+    AtBothSizes([&]() {
+      for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        w.PageControl1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(common::test::OverlappingWidgets(&w).join('\n').toStdString(), "");
+        EXPECT_EQ(CutTexts(w), "");
+      }
+    });
+    window.reset();
+  }
+  QApplication::setFont(font);
+}
+
 // The text of the tooltip over a point of a grid.
 QString TipAt(TNiceGrid& grid, const QPoint& at) {
   QToolTip::hideText();
