@@ -1,5 +1,6 @@
 #include "whole_text.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
@@ -13,6 +14,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
@@ -92,8 +94,28 @@ QRect LabelTextRoom(const QLabel* label) {
   return cr;
 }
 
+// A label that wraps its words: the widest word within its room, and all
+// the lines within its height.
+void CheckWrappedLabel(const QLabel* label, QStringList& cuts) {
+  const QRect cr = LabelTextRoom(label);
+  int widest = 0;
+  for (const QString& word : label->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+    widest = std::max(widest, label->fontMetrics().horizontalAdvance(word));
+  const int tall = label->heightForWidth(label->width());
+  if (widest > cr.width())
+    cuts << Describe(label, label->text()) + Needs(widest, cr.width());
+  else if (tall > label->height())
+    cuts << Describe(label, label->text()) +
+                QString(" needs %1 of %2 in height").arg(tall).arg(label->height());
+}
+
 void CheckLabel(const QLabel* label, QStringList& cuts) {
-  if (label->text().isEmpty() || label->wordWrap()) return;
+  if (label->text().isEmpty()) return;
+  if (label->wordWrap()) {
+    if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()))
+      CheckWrappedLabel(label, cuts);
+    return;
+  }
   const int needed = LabelTextWidth(label);
   const QRect cr = LabelTextRoom(label);
   const QRect r = TextRect(cr, needed, label->alignment());
@@ -273,6 +295,42 @@ QStringList CutTexts(QWidget* window, const TWidgetCheck& more) {
   }
   cuts.removeDuplicates();
   return cuts;
+}
+
+namespace {
+// Where a widget lies in its parent, and what it holds: "x,y wxh in Parent".
+QString Placed(const QWidget* w) {
+  const QRect g = w->geometry();
+  QString text = QString("%1,%2 %3x%4 in %5")
+                     .arg(g.x())
+                     .arg(g.y())
+                     .arg(g.width())
+                     .arg(g.height())
+                     .arg(QString::fromLatin1(w->parentWidget()->metaObject()->className()));
+  if (auto* label = qobject_cast<const QLabel*>(w)) text += " " + label->text();
+  return text;
+}
+}  // namespace
+
+QStringList OverlappingWidgets(QWidget* window) {
+  QStringList pairs;
+  std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+    QList<QWidget*> shown;
+    for (QObject* o : parent->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && w->isVisible()) shown << w;
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      for (qsizetype j = i + 1; j < shown.size(); ++j)
+        if (shown[i]->geometry().intersects(shown[j]->geometry()))
+          pairs << Describe(shown[i], Placed(shown[i])) + " over " +
+                       Describe(shown[j], Placed(shown[j]));
+      // A tab bar lays its own scroll buttons one pixel over each other.
+      if (!qobject_cast<QTabBar*>(shown[i])) walk(shown[i]);
+    }
+  };
+  walk(window);
+  return pairs;
 }
 
 QStringList OversizedWindow(const QWidget* window) {

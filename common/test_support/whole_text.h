@@ -42,6 +42,11 @@ QStringList OversizedWindow(const QWidget* window);
 // What a window at its default size must not have: CutTexts and OversizedWindow.
 QStringList WholeTextFaults(QWidget* window, const TWidgetCheck& more = {});
 
+// The visible widgets of a shown window that draw over one another: a
+// pair of siblings whose rectangles meet, one line each (the window's own
+// children and every level below).
+QStringList OverlappingWidgets(QWidget* window);
+
 // A line of the lists above: the widget's class, its name and the text.
 QString Describe(const QWidget* widget, const QString& text);
 

@@ -200,7 +200,15 @@ void TSensChart::resizeEvent(QResizeEvent* e) {
   const int side =
       legendPoints_->sizeHint().width() + legendLine_->sizeHint().width() + legend_->spacing() + 20;
   const auto direction = width() >= side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-  if (legend_->direction() != direction) legend_->setDirection(direction);
+  if (legend_->direction() == direction) return;
+  legend_->setDirection(direction);
+  // The entries one above the other make the chart taller at least: its
+  // parents learn its new least height, or the plot would cover them.
+  updateGeometry();
+}
+
+QSize TSensChart::minimumSizeHint() const {
+  return {120, std::max(120, layout()->minimumSize().height())};
 }
 
 QCheckBox* TSensChart::LegendBox(const QXYSeries* series) const {

@@ -29,8 +29,9 @@ class TSensChart : public QWidget {
  public:
   enum TKind { Scatter, Conditional };
   TSensChart(TKind kind, QWidget* parent = nullptr);
-  // The two charts share their area half and half, whatever their texts.
-  QSize minimumSizeHint() const override { return {120, 120}; }
+  // The two charts share their area half and half, whatever their texts;
+  // in height the title, the least plot and the legend as laid out.
+  QSize minimumSizeHint() const override;
 
   TKind Kind() const { return kind_; }
   QChart* Chart() const { return chart_; }

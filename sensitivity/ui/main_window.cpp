@@ -14,6 +14,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QStyleOptionComboBox>
@@ -182,25 +183,42 @@ void TFormTesvaneMain::BuildLayout() {
   QFont bold = PageControl1->tabBar()->font();
   bold.setBold(true);
   PageControl1->tabBar()->setFont(bold);
-  PageControl1->addTab(BuildResultsPage(), "Results list");
-  PageControl1->addTab(BuildDetailsPage(), "Details");
+  PageControl1->addTab(Scrolled(BuildResultsPage()), "Results list");
+  PageControl1->addTab(Scrolled(BuildDetailsPage()), "Details");
   connect(PageControl1, &QTabWidget::currentChanged, this,
           [this]() { Guard([this]() { PageControl1Change(); }); });
 
   splMain = new QSplitter(Qt::Horizontal);
-  splMain->addWidget(pnlLeft);
+  QScrollArea* left = Scrolled(pnlLeft);
+  // As wide as the panel's texts and lists need; a scroll bar down, in a
+  // window too low for the panel, may add one across.
+  left->setMinimumWidth(pnlLeft->minimumWidth() + 2 * left->frameWidth());
+  splMain->addWidget(left);
   splMain->addWidget(PageControl1);
   splMain->setStretchFactor(1, 1);
   setCentralWidget(splMain);
 }
 
+// A panel in a scroll area without a frame: where the window is too small
+// for the panel in the font in use, it scrolls rather than being drawn over
+// its neighbours or cutting its texts.
+QScrollArea* TFormTesvaneMain::Scrolled(QWidget* panel) {
+  auto* area = new QScrollArea();
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(panel);
+  return area;
+}
+
 void TFormTesvaneMain::BuildStatusBar() {
   // Status bar: three panels of 200, 400 and 50 pixels; the second holds the
-  // progress bar, hidden except during a run.
+  // progress bar, hidden except during a run, and gives up width where the
+  // first needs more for its message in a large font.
   statusPanel1 = new QLabel("Ready to perform calculations");
   statusPanel1->setFixedWidth(200);
   statusPanel2 = new QWidget();
-  statusPanel2->setFixedWidth(400);
+  statusPanel2->setMaximumWidth(400);
+  statusPanel2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* p2 = new QHBoxLayout(statusPanel2);
   p2->setContentsMargins(0, 0, 3, 0);
   ProgressBar1 = new QProgressBar();

@@ -15,6 +15,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
@@ -171,6 +172,7 @@ class TFormTesvaneMain : public QMainWindow, public TScriptHost {
   void BuildContextMenus();
   void BuildLayout();
   void BuildStatusBar();
+  static QScrollArea* Scrolled(QWidget* panel);
   // The first panel as wide as its text in the font in use, at least the
   // 200 pixels it was laid out for.
   void FitStatusPanel();

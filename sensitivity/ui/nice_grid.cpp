@@ -593,7 +593,8 @@ void TNiceGrid::PaintFixedCell(QPainter& p, const QRect& r, const QString& text,
   p.setClipRect(ir, Qt::IntersectClip);
   for (int i = 0; i < n; ++i) {
     const int w = fm.horizontalAdvance(lines[i]);
-    const int x = ir.left() + (ir.width() - w) / 2;
+    // Centred, or from its start where it is wider than the room.
+    const int x = ir.left() + std::max(0, (ir.width() - w) / 2);
     const int y = ir.top() + (ir.height() - n * lh) / 2 + i * lh;
     p.drawText(x, y + fm.ascent(), lines[i]);
   }
@@ -729,7 +730,15 @@ void TNiceGrid::ApplyGutterFit() {
   // The captions' padding: the cell's frame and a few pixels each side.
   const int want = std::max(gutterMinimum_, widest + 10);
   const int room = viewport()->width() - gutterKeep_;
-  const int width = std::max(std::min(want, room), std::min(want, 3 * fm.averageCharWidth()));
+  int width = std::max(std::min(want, room), std::min(want, 3 * fm.averageCharWidth()));
+  // A caption cut to the room keeps the letters that tell it from the
+  // others, which may take more: the gutter holds the widest caption so cut.
+  const int padding = width - CaptionRoom(QRect(-1, 0, width + 1, 1)).width();
+  int cut = 0;
+  for (int r = 0; r < RowCount(); ++r)
+    for (const QString& line : GutterLines(r, fm, width - padding))
+      cut = std::max(cut, fm.horizontalAdvance(line));
+  width = std::max(width, cut + padding);
   if (width != core_.GutterWidth()) core_.SetGutterWidth(width);
 }
 

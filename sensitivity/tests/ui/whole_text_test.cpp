@@ -12,6 +12,8 @@
 #include <fstream>
 
 #include "about_box.h"
+#include "hostile_names.h"
+#include "name_rows.h"
 #include "nice_grid.h"
 #include "options_dialog.h"
 #include "ui_test_support.h"
@@ -133,6 +135,75 @@ TEST_F(WholeTextTest, TheStatusReadsWholeInEveryFontSize) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.statusPanel1->text(), "Ready to perform calculations");
     EXPECT_EQ(CutTexts(*w.statusBar()), "");
+    window.reset();
+  }
+  QApplication::setFont(font);
+}
+
+// From 8 to 20 points, at 800 x 650 and maximised, on both pages with
+// results: no widget draws over another and every text reads whole (the
+// left panel scrolls where the window is too low for it).
+TEST_F(WholeTextTest, NothingDrawsOverAnotherInEveryFontSize) {
+  const QFont font = QApplication::font();
+  for (int points : {8, 12, 16, 20}) {
+    SCOPED_TRACE(points);
+    QFont f = font;
+    f.setPointSize(points);
+    QApplication::setFont(f);
+    TFormTesvaneMain& w = Start();
+    w.OpenSampleFile(QString(TESVANE_TEST_DATA) + "/fixture.sae");
+    Check(w.cklstConditioned, 0);
+    for (int b : {1, 3, 4}) Check(w.cklstConditioning, b);
+    RunAndWait();
+    EXPECT_EQ(w.size(), QSize(800, 650));
+    AtBothSizes([&]() {
+      for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        w.PageControl1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(common::test::OverlappingWidgets(&w).join('\n').toStdString(), "");
+        EXPECT_EQ(CutTexts(w), "");
+      }
+    });
+    window.reset();
+  }
+  QApplication::setFont(font);
+}
+
+// The output matrix's row captions, names of 45 letters alike but for one
+// in their middle, from 8 to 20 points: each shows its start and the letters
+// that tell it apart, within the room of its caption.
+TEST_F(WholeTextTest, TheMatrixRowCaptionsFitTheirGutterInEveryFontSize) {
+  const auto set = common::test::HostileNames(1, {6, 45, common::test::TNamePlace::Middle});
+  SCOPED_TRACE(set.Describe.substr(0, 300));
+  common::test::WriteHostileSampleFile(Folder() + "/hostile.sae", set.Names, 30);
+  const QFont font = QApplication::font();
+  for (int points : {8, 12, 16, 20}) {
+    SCOPED_TRACE(points);
+    QFont f = font;
+    f.setPointSize(points);
+    QApplication::setFont(f);
+    TFormTesvaneMain& w = Start();
+    w.OpenSampleFile(QString::fromStdString(Folder() + "/hostile.sae"));
+    Check(w.cklstConditioned, 0);
+    for (int b = 1; b < 6; ++b) Check(w.cklstConditioning, b);
+    RunAndWait();
+    w.PageControl1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    TNiceGrid& matrix = *w.gridCorrMatrix;
+    const QStringList captions = matrix.GutterStrings();
+    ASSERT_GE(captions.size(), 2);
+    const QFontMetrics fm(matrix.GutterFont());
+    for (int r = 0; r < captions.size(); ++r) {
+      const QString shown = matrix.ShownGutterText(r);
+      EXPECT_TRUE(common::test::IsCutOf(shown, captions[r])) << shown.toStdString();
+      EXPECT_EQ(shown.left(1), captions[r].left(1)) << shown.toStdString();
+      EXPECT_LE(fm.horizontalAdvance(shown), matrix.GutterWidth() - 3) << shown.toStdString();
+    }
+    QStringList rows;
+    for (int r = 0; r < captions.size(); ++r) rows << matrix.ShownGutterText(r);
+    rows.removeDuplicates();
+    EXPECT_EQ(rows.size(), captions.size()) << rows.join(" | ").toStdString();
     window.reset();
   }
   QApplication::setFont(font);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -17,6 +18,7 @@
 #include "model_helpers.h"
 #include "random_paint.h"
 #include "tesmira/distributions.h"
+#include "whole_text.h"
 #include "window_fixture.h"
 
 namespace tesmira::wb {
@@ -41,6 +43,35 @@ class VariableFrameTest : public WindowTest {
     return Frame(w);
   }
 };
+
+// A Normal variable's properties: at the window's default size the three
+// columns and their Update buttons show without a scroll across; at
+// 800 x 650 the grid may scroll, but nothing is drawn over anything.
+TEST_F(VariableFrameTest, ThePropertiesFitAtTheDefaultSize) {
+  auto& w = Open();
+  w.OpenGivenFile(WriteModel("m.tsm", {"x", "y"}));
+  // The size a first start takes on a screen larger than it.
+  w.resize(900, 640);
+  w.show();
+  w.ChangePanel(TPanel::Variables);
+  ClickRow(w.TestWidgets().listVar, "x");
+  QApplication::processEvents();
+  TRandomVariablesForm& fr = Frame(w);
+  QScrollArea& grid = *fr.TestWidgets().scrParams;
+  EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    const QWidget& update = *fr.TestWidgets().updates[c];
+    ASSERT_TRUE(update.isVisible());
+    const QRect shown(update.mapTo(grid.viewport(), QPoint()), update.size());
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), grid.viewport()->width() - 1);
+  }
+  w.resize(800, 650);
+  QApplication::processEvents();
+  EXPECT_EQ(common::test::OverlappingWidgets(&w).join('\n').toStdString(), "");
+  EXPECT_EQ(common::test::CutTexts(&w).join('\n').toStdString(), "");
+}
 
 TEST_F(VariableFrameTest, EditsTheSelectedVariable) {
   auto& w = Open();
