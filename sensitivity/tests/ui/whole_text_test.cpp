@@ -10,6 +10,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolTip>
 #include <fstream>
+#include <functional>
 
 #include "about_box.h"
 #include "hostile_names.h"
@@ -48,7 +49,25 @@ void ExpectWhole(QWidget& window, const char* name) {
   EXPECT_EQ(common::test::WholeTextFaults(&window, CheckGridNumbers).join('\n').toStdString(), "");
 }
 
-class WholeTextTest : public TWindowFixture {};
+class WholeTextTest : public TWindowFixture {
+ protected:
+  // A window started at each font size from 8 to 20 points on the sample
+  // file, handed to check; the program's font is given back at the end.
+  void AtEveryFontSize(const QString& file, const std::function<void(TFormTesvaneMain&)>& check) {
+    const QFont font = QApplication::font();
+    for (int points : {8, 12, 16, 20}) {
+      SCOPED_TRACE(points);
+      QFont f = font;
+      f.setPointSize(points);
+      QApplication::setFont(f);
+      TFormTesvaneMain& w = Start();
+      w.OpenSampleFile(file);
+      check(w);
+      window.reset();
+    }
+    QApplication::setFont(font);
+  }
+};
 
 TEST_F(WholeTextTest, MainWindowAndDialogsShowTheirTextsWhole) {
   TFormTesvaneMain& w = Start();
@@ -124,34 +143,18 @@ TEST_F(WholeTextTest, TheMatrixCaptionShowsWhole) {
 // The status bar's message whole from 8 to 20 points: its panel widths come
 // from the font in use.
 TEST_F(WholeTextTest, TheStatusReadsWholeInEveryFontSize) {
-  const QFont font = QApplication::font();
-  for (int points : {8, 12, 16, 20}) {
-    SCOPED_TRACE(points);
-    QFont f = font;
-    f.setPointSize(points);
-    QApplication::setFont(f);
-    TFormTesvaneMain& w = Start();
-    w.OpenSampleFile(QString(TESVANE_TEST_DATA) + "/fixture.sae");
+  AtEveryFontSize(QString(TESVANE_TEST_DATA) + "/fixture.sae", [&](TFormTesvaneMain& w) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.statusPanel1->text(), "Ready to perform calculations");
     EXPECT_EQ(CutTexts(*w.statusBar()), "");
-    window.reset();
-  }
-  QApplication::setFont(font);
+  });
 }
 
 // From 8 to 20 points, at 800 x 650 and maximised, on both pages with
 // results: no widget draws over another and every text reads whole (the
 // left panel scrolls where the window is too low for it).
 TEST_F(WholeTextTest, NothingDrawsOverAnotherInEveryFontSize) {
-  const QFont font = QApplication::font();
-  for (int points : {8, 12, 16, 20}) {
-    SCOPED_TRACE(points);
-    QFont f = font;
-    f.setPointSize(points);
-    QApplication::setFont(f);
-    TFormTesvaneMain& w = Start();
-    w.OpenSampleFile(QString(TESVANE_TEST_DATA) + "/fixture.sae");
+  AtEveryFontSize(QString(TESVANE_TEST_DATA) + "/fixture.sae", [&](TFormTesvaneMain& w) {
     Check(w.cklstConditioned, 0);
     for (int b : {1, 3, 4}) Check(w.cklstConditioning, b);
     RunAndWait();
@@ -165,9 +168,7 @@ TEST_F(WholeTextTest, NothingDrawsOverAnotherInEveryFontSize) {
         EXPECT_EQ(CutTexts(w), "");
       }
     });
-    window.reset();
-  }
-  QApplication::setFont(font);
+  });
 }
 
 // The output matrix's row captions, names of 45 letters alike but for one
@@ -177,14 +178,7 @@ TEST_F(WholeTextTest, TheMatrixRowCaptionsFitTheirGutterInEveryFontSize) {
   const auto set = common::test::HostileNames(1, {6, 45, common::test::TNamePlace::Middle});
   SCOPED_TRACE(set.Describe.substr(0, 300));
   common::test::WriteHostileSampleFile(Folder() + "/hostile.sae", set.Names, 30);
-  const QFont font = QApplication::font();
-  for (int points : {8, 12, 16, 20}) {
-    SCOPED_TRACE(points);
-    QFont f = font;
-    f.setPointSize(points);
-    QApplication::setFont(f);
-    TFormTesvaneMain& w = Start();
-    w.OpenSampleFile(QString::fromStdString(Folder() + "/hostile.sae"));
+  AtEveryFontSize(QString::fromStdString(Folder() + "/hostile.sae"), [&](TFormTesvaneMain& w) {
     Check(w.cklstConditioned, 0);
     for (int b = 1; b < 6; ++b) Check(w.cklstConditioning, b);
     RunAndWait();
@@ -204,9 +198,7 @@ TEST_F(WholeTextTest, TheMatrixRowCaptionsFitTheirGutterInEveryFontSize) {
     for (int r = 0; r < captions.size(); ++r) rows << matrix.ShownGutterText(r);
     rows.removeDuplicates();
     EXPECT_EQ(rows.size(), captions.size()) << rows.join(" | ").toStdString();
-    window.reset();
-  }
-  QApplication::setFont(font);
+  });
 }
 
 // The text of the tooltip over a point of a grid.
