@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,7 +177,8 @@ double LeastTransportCost(const std::vector<double>& row, const std::vector<std:
 // then a cost or supply past the network's numbers. Every sample's optimum
 // is the LP's least cost (a capacity at or past 2^39 is unbounded); a
 // number the network cannot hold otherwise is refused naming its arc or
-// node, and the files of the run before are kept. An arc whose cost is a
+// node, as is a capacity past a single's range, which no sample file holds;
+// the files of the run before are kept. An arc whose cost is a
 // formula is left out, and named. TESMIRA_NETWORK_SEED sets the first
 // seed, TESMIRA_NETWORK_CASES how many run (default 8).
 TEST_F(ZoziVorRunTest, GeneratedCapacitiesAcrossADoublesRangeGiveTheLeastCost) {
@@ -184,6 +186,7 @@ TEST_F(ZoziVorRunTest, GeneratedCapacitiesAcrossADoublesRangeGiveTheLeastCost) {
                                      "1e15", ">>",   "1e300",        "1.7e308"};
   const double kValues[] = {100,  1e12, 549755813887.0, 549755813888.0, 1e13,
                             1e15, 1e38, 1e300,          1.7e308};
+  const double kSingleMax = std::numeric_limits<float>::max();
   tesmira::test::ForEachSeed(
       "TESMIRA_NETWORK_SEED", "TESMIRA_NETWORK_CASES", 8, [&](uint64_t seed) {
         std::mt19937_64 rng(seed);
@@ -226,6 +229,16 @@ TEST_F(ZoziVorRunTest, GeneratedCapacitiesAcrossADoublesRangeGiveTheLeastCost) {
           if (code != RunZoziVorFailure || Message(r).find(expected) != 0)
             failure +=
                 " code " + std::to_string(code) + ": " + Message(r) + "\nexpected " + expected;
+          if (ReadAll(Path("model.sae")) != before) failure += " the sample file was replaced";
+        } else if (std::fmax(kValues[c], kValues[x]) > kSingleMax) {
+          // A capacity the sample file cannot hold (its values are singles)
+          // stops the run at its first sample, naming the arc's variable or
+          // formula; the files of the run before stay.
+          const char* arc = kValues[c] > kSingleMax ? "u3" : "ux";
+          if (code != RunStoppedWithMessage ||
+              Message(r).find("past a single's range") == std::string::npos ||
+              Message(r).find(arc) == std::string::npos)
+            failure += " code " + std::to_string(code) + ": " + Message(r);
           if (ReadAll(Path("model.sae")) != before) failure += " the sample file was replaced";
         } else if (code != RunCompleted) {
           failure += " code " + std::to_string(code) + ": " + Message(r);
