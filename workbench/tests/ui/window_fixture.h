@@ -15,6 +15,7 @@
 
 #include "main_window.h"
 #include "model_fixture.h"
+#include "model_helpers.h"
 #include "report_panel.h"
 #include "run_commands.h"
 #include "simulation_dialog.h"
@@ -36,12 +37,16 @@ class WindowTest : public ModelTest {
     ModelTest::SetUp();
     settings = QString::fromStdString(Path("tesmira.INI"));
     startFolder_ = QDir::currentPath();
+    startDisplay_ = CurrentDisplaySettings();
   }
   void TearDown() override {
     win.reset();
     // A window starts in the folder its settings name (this case's own), and
     // a run works in the model's: the next case starts where this one did.
     QDir::setCurrent(startFolder_);
+    // The number format is the program's, and a window reads it from its
+    // settings: the next case starts from the one this case found.
+    SetCurrentDisplaySettings(startDisplay_);
     ModelTest::TearDown();
   }
   TFrmTesmiraMain& Open(const QStringList& args = {}) {
@@ -141,6 +146,7 @@ class WindowTest : public ModelTest {
   QString settings;
   std::unique_ptr<TFrmTesmiraMain> win;
   QString startFolder_;
+  TDisplaySettings startDisplay_{};
 };
 
 }  // namespace tesmira::wb::test
