@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../engine/tests/support/private_folder.h"
 #include "cp437_text.h"
 #include "fakes.h"
 #include "fn/sample_data.h"
@@ -163,10 +164,12 @@ void ExpectOneReading(const common::test::TDialectFile& f, const std::string& pa
 
 class Dialects : public ::testing::Test {
  protected:
-  Dialects() : dir_(fs::temp_directory_path() / ("dialects_" + std::to_string(::getpid()))) {
-    fs::create_directories(dir_);
+  // A short folder: a sample file the workbench makes variables from keeps
+  // its path in a field of 126 letters, which a long TMPDIR would pass.
+  Dialects() : dir_(tesmira::test::MakeShortPrivateFolder("dialects_")) {}
+  ~Dialects() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
   }
-  ~Dialects() override { fs::remove_all(dir_); }
   fs::path dir_;
 };
 
