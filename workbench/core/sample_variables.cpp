@@ -9,7 +9,6 @@
 #include "file_commands.h"
 #include "model_helpers.h"
 #include "name_rule.h"
-#include "sample_text.h"
 #include "tesmira/model.h"
 #include "tesmira/model_files.h"
 #include "tesmira/objects.h"
